@@ -1,0 +1,71 @@
+// Engine memory: the one allocation funnel of the engine, with the memory
+// reserve that lets an operation which runs out of memory still finish
+// cleanly, and a fault plan through which tests make allocations fail (Linux
+// overcommit never fails on its own).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Allocation flags: a 32-bit word passed with every allocation. Bits other
+// than these two are tags chosen by the caller and have no effect.
+enum AllocFlag : uint32_t {
+  kAllocZeroFill = 0x04,   // zero-fill the new block
+  kAllocNoReserve = 0x80,  // never give up the reserve for this request
+};
+
+inline constexpr size_t kSmallReserveBytes = 10240;
+inline constexpr size_t kLargeReserveBytes = 40960;
+
+void* EngineAlloc(size_t size, uint32_t flags);
+bool EngineRealloc(void** pp, size_t size, bool mayUseReserve);
+void EngineFree(void* p);
+
+// Typed convenience over EngineRealloc for T** without casts at the caller.
+template <class T>
+bool EngineReallocT(T** pp, size_t size, bool mayUseReserve) {
+  void* p = *pp;
+  if (!EngineRealloc(&p, size, mayUseReserve)) return false;
+  *pp = static_cast<T*>(p);
+  return true;
+}
+
+void AllocateMemoryReserve();
+bool InstallMemoryReserve();
+void FreeMemoryReserve();
+bool MemoryIsLow();
+bool WarnIfMemoryLow();
+bool CanAllocate();
+
+// Which reserve blocks are held (for tests and the low-memory notice).
+struct MemoryReserveState {
+  bool small = false;
+  bool large = false;
+};
+MemoryReserveState GetMemoryReserveState();
+
+// --- Fault injection -------------------------------------------------------
+// A fault plan makes requests to the C heap fail on demand. Every heap request
+// of the engine (blocks, resizes, reserve blocks) passes through it.
+struct AllocFaultPlan {
+  uint32_t failNext = 0;         // fail this many requests, then succeed
+  int64_t succeedFirst = -1;     // >= 0: let this many succeed, then fail all
+  size_t failAbove = SIZE_MAX;   // fail every request larger than this
+  bool exhausted = false;        // fail every request (the heap is full)
+};
+void SetAllocFaultPlan(const AllocFaultPlan& plan);
+void ClearAllocFaultPlan();
+
+// Engine blocks currently allocated and not freed (reserve blocks excluded).
+int64_t EngineLiveBlocks();
+// Heap requests refused by the fault plan so far.
+uint64_t EngineInjectedFailures();
+
+// RAII: installs a plan for a scope and clears it on the way out.
+class ScopedAllocFaults {
+ public:
+  explicit ScopedAllocFaults(const AllocFaultPlan& plan) { SetAllocFaultPlan(plan); }
+  ~ScopedAllocFaults() { ClearAllocFaultPlan(); }
+  ScopedAllocFaults(const ScopedAllocFaults&) = delete;
+  ScopedAllocFaults& operator=(const ScopedAllocFaults&) = delete;
+};

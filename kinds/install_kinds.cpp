@@ -1,0 +1,5 @@
+#include "kinds/install_kinds.h"
+
+void InstallConstructionKinds() {
+  // Each kind's installer is called from here as the kind is built.
+}

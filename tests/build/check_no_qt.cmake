@@ -1,0 +1,11 @@
+# Fails when any of PROGRAMS (a ;-list) loads a Qt library.
+foreach(program IN LISTS PROGRAMS)
+  execute_process(COMMAND ldd ${program} OUTPUT_VARIABLE deps RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "ldd failed on ${program}")
+  endif()
+  if(deps MATCHES "libQt")
+    message(FATAL_ERROR "${program} loads Qt:\n${deps}")
+  endif()
+  message(STATUS "${program}: no Qt")
+endforeach()

@@ -1,0 +1,44 @@
+#include "tests/support/test_page.h"
+
+#include <stdexcept>
+
+#include "core/engine_memory.h"
+#include "core/object_kinds.h"
+
+TestPage::TestPage() {
+  if (!NewListPool(&page_.listPool, kDefaultPoolWords)) throw std::runtime_error("no pool");
+  previous_ = SetCurrentPage(&page_);
+}
+
+TestPage::~TestPage() {
+  SetCurrentPage(&page_);
+  for (SketchObject* o : objects_) {
+    ReleaseObjectHandle(o->handle);
+    EngineFree(o);
+  }
+  FreeCurrentListPool();
+  page_.listPool = nullptr;
+  g_currentPage = nullptr;
+  SetCurrentPage(previous_);
+}
+
+SketchObject* TestPage::MakeBareObject(int32_t kind, int32_t type) {
+  const ObjectKind* k = GetObjectKind(kind);
+  size_t size = k ? static_cast<size_t>(k->recordSize) : kKindDataOffset;
+  auto* o = static_cast<SketchObject*>(EngineAlloc(size, kAllocZeroFill));
+  o->kind = kind;
+  o->type = type;
+  o->defined = 1;
+  o->selectable = 1;
+  o->givenIndex = -1;
+  o->scriptIndex = -1;
+  o->orderPrev = o->orderNext = o->selectionLink = o->ringNext = o->ringPrev = o->movingLink = NotLinked();
+  RegisterObjectHandle(o);
+  objects_.push_back(o);
+  return o;
+}
+
+void TestPage::Link(SketchObject* child, SketchObject* parent) {
+  ListAppendObject(&child->parents, parent);
+  ListAppendObject(&parent->children, child);
+}

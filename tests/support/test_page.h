@@ -1,0 +1,28 @@
+// TestPage: a page with its own list pool, made current for the fixture's
+// lifetime, and bare objects for tests of the tables below object creation.
+#pragma once
+
+#include <vector>
+
+#include "core/sketch.h"
+#include "core/sketch_object.h"
+
+class TestPage {
+ public:
+  TestPage();
+  ~TestPage();
+  TestPage(const TestPage&) = delete;
+  TestPage& operator=(const TestPage&) = delete;
+
+  Sketch* page() { return &page_; }
+
+  /* A zeroed object of the kind and type with a handle and unlinked links. */
+  SketchObject* MakeBareObject(int32_t kind, int32_t type);
+  /* Appends parent to the object's parents and the object to parent's children. */
+  void Link(SketchObject* child, SketchObject* parent);
+
+ private:
+  Sketch page_{};
+  Sketch* previous_;
+  std::vector<SketchObject*> objects_;
+};

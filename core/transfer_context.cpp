@@ -60,7 +60,7 @@ ResultCode ConvertFromStored(TransferEnd* source, uint8_t* destination, bool des
     return Convert(converter, destination, source->cursor, 1, source, size, storedSize);
   }
   if (!converter) {
-    std::memcpy(destination, source->cursor, std::min(available, size));
+    if (available > 0) std::memcpy(destination, source->cursor, std::min(available, size));
     return kResultOk;
   }
   uint8_t local[kLocalFieldBytes];
@@ -73,7 +73,7 @@ ResultCode ConvertFromStored(TransferEnd* source, uint8_t* destination, bool des
     std::memset(image, 0, storedSize);
   }
   if (!IsFatalError(result)) {
-    std::memcpy(image, source->cursor, available);
+    if (available > 0) std::memcpy(image, source->cursor, available);
     MergeError(&result, converter(destination, image, 1, source));
   }
   if (image != local) EngineFree(image);
@@ -265,7 +265,8 @@ ResultCode TransferField(TransferContext* context, void* scratch, uintptr_t offs
       field = TransferFieldAddress(source.form == kFormLive ? &source : &target, offset);
       if (!field) return kResultDataMissing;
     }
-    if ((source.form != kFormLive && !source.cursor) || (target.form != kFormLive && !target.cursor)) {
+    bool sourceNeedsBytes = source.form == kFormImage || (source.form == kFormStored && Available(source) > 0);
+    if ((sourceNeedsBytes && !source.cursor) || (target.form != kFormLive && !target.cursor)) {
       return kResultDataMissing;
     }
     switch (source.form) {

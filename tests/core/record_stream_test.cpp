@@ -427,6 +427,46 @@ TEST_F(RecordStreamTest, ReadingAnAdoptedBlock) {
   EXPECT_EQ(EngineLiveBlocks(), blocks_);
 }
 
+TEST_F(RecordStreamTest, ReadBuffersOutOfMemory) {
+  StreamHandle h = 0;
+  ASSERT_EQ(StreamOpenMemory(0, &h), 0);
+  ASSERT_EQ(StreamWriteChunk(h, 6, 7, "abcdef"), 0);
+  ASSERT_EQ(StreamSeek(h, 0, SEEK_SET), 0);
+  void* block = nullptr;
+  {
+    ScopedAllocFaults faults({.exhausted = true});
+    EXPECT_EQ(StreamReadNew(h, &block, 4, 0), kResultOutOfMemory);
+  }
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(StreamError(h), kResultOutOfMemory);
+  StreamDiscard(h);
+
+  ASSERT_EQ(StreamOpenMemory(0, &h), 0);
+  ASSERT_EQ(StreamWriteChunk(h, 6, 7, "abcdef"), 0);
+  ASSERT_EQ(StreamSeek(h, 0, SEEK_SET), 0);
+  uint32_t id = 0, length = 0;
+  const uint8_t* data = nullptr;
+  {
+    ScopedAllocFaults faults({.exhausted = true});
+    EXPECT_EQ(StreamReadChunk(h, &id, &length, &data), kResultOutOfMemory);
+  }
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(StreamClose(h, nullptr), kResultOutOfMemory);
+  StreamDiscard(h);
+
+  // Adopting a block when no slot can be had leaves the block to the caller.
+  std::vector<StreamHandle> handles(7);
+  for (StreamHandle& k : handles) ASSERT_EQ(StreamOpenMemory(64, &k), 0);
+  void* mine = EngineAlloc(8, 0);
+  {
+    ScopedAllocFaults faults({.exhausted = true});
+    EXPECT_EQ(StreamOpenOnBlock(mine, 8, &h), kResultOutOfMemory);
+  }
+  EngineFree(mine);
+  for (StreamHandle k : handles) StreamDiscard(k);
+  EXPECT_EQ(EngineLiveBlocks(), blocks_);
+}
+
 TEST_F(RecordStreamTest, HandlesAreNumberedAndReused) {
   std::vector<StreamHandle> handles;
   for (int i = 0; i < 40; ++i) {

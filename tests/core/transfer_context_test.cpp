@@ -91,6 +91,27 @@ TEST(TransferFieldTest, StoredRecordLengthsGiveTheirNotices) {
   }
 }
 
+TEST(TransferFieldTest, ShortRecordOfALargeFieldOutOfMemory) {
+  // Fields too large for the stack get their overlay buffer from the engine.
+  std::vector<uint8_t> live(1000, 0x5A);
+  FieldConverter copy = [](void* d, const void* s, int32_t, const TransferEnd*) {
+    std::memcpy(d, s, 1000);
+    return ResultCode{kResultOk};
+  };
+  std::vector<uint8_t> record(600, 0x11);
+  TransferContext c;
+  c.source = StoredEnd(record.data(), 600);
+  c.target = LiveEnd(live.data());
+  {
+    ScopedAllocFaults faults({.exhausted = true});
+    EXPECT_EQ(TransferField(&c, nullptr, 0, 1000, 1000, copy), kResultOutOfMemory);
+  }
+  EXPECT_EQ(live[0], 0x5A);
+  EXPECT_EQ(TransferField(&c, nullptr, 0, 1000, 1000, copy), kResultRecordShort);
+  EXPECT_EQ(live[599], 0x11);
+  EXPECT_EQ(live[600], 0x5A);
+}
+
 TEST(TransferFieldTest, ShortRecordIntoAnImageLeavesZeros) {
   std::vector<uint8_t> record = StoredField(2.5, 9, 8);
   Field image{1.5, 7, 0};

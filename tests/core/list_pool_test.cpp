@@ -54,7 +54,7 @@ TEST_F(ListPoolTest, NewPoolLayout) {
   ListPool* small;
   ASSERT_TRUE(NewListPool(&small, 3));  // below 4 means 1024
   EXPECT_EQ(small[1], 4104u);
-  EngineFree(small);
+  FreeListPool(small);
 }
 
 TEST_F(ListPoolTest, AppendGrowsCapacityByDoublingThenBy32) {

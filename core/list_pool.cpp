@@ -39,11 +39,13 @@ ListPool* g_currentListPool = nullptr;
 ** moving to a larger block, say) costs the tree nothing.
 **
 ** The index lies in the pool's own allocation, right after the pool's last
-** word (at byte offset pool[1]): the pending list (IndexHead), the tree
-** (2 * leaves u16) and first[] (one byte per chunk). Its place and shape
-** follow from the pool's size alone, so a ListPool* still addresses word 0 of
-** one block; growing the pool resizes pool and index in one request, and a
-** refused request leaves both as they were.
+** word (at byte offset pool[1]): IndexHead (the pending list and the
+** spare-capacity bound that lets compaction skip a useless walk), the tree
+** (2 * leaves u16) and first[] (one byte per chunk), about 9 bytes per 128
+** bytes of pool. Its place and shape follow from the pool's size alone, so a
+** ListPool* still addresses word 0 of one block; growing the pool resizes
+** pool and index in one request, and a refused request leaves both as they
+** were.
 */
 
 namespace {

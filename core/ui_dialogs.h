@@ -27,8 +27,11 @@ bool RunCalculator(int32_t helpTopic, int32_t titleItem);
 int ShowMessageDialog(const char* caption, const char* text, int32_t code, int32_t buttonStyle,
                       int32_t callerFlag, int32_t noticeFlag);
 
-/* A message box with OK and Cancel (buttons 3) or Yes and No (12); true for OK or Yes. */
-bool ShowMessageBox(const char* caption, const char* text, int32_t buttons, int32_t code, int32_t flag);
+/*
+** A message box with OK and Cancel (buttons 3) or Yes and No (12); true for
+** OK or Yes. With keepIdle the idle work goes on while it is open.
+*/
+bool ShowMessageBox(const char* caption, const char* text, int32_t buttons, int32_t keepIdle);
 
 /* The system's standard beep. */
 void AlertBeep();

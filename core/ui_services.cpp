@@ -133,8 +133,8 @@ int ShowMessageDialog(const char* caption, const char* text, int32_t code, int32
   return CallUi<&UiServices::ShowMessageDialog>(caption, text, code, buttonStyle, callerFlag, noticeFlag);
 }
 
-bool ShowMessageBox(const char* caption, const char* text, int32_t buttons, int32_t code, int32_t flag) {
-  return CallUi<&UiServices::ShowMessageBox>(caption, text, buttons, code, flag);
+bool ShowMessageBox(const char* caption, const char* text, int32_t buttons, int32_t keepIdle) {
+  return CallUi<&UiServices::ShowMessageBox>(caption, text, buttons, keepIdle);
 }
 
 void AlertBeep() { CallUi<&UiServices::AlertBeep>(); }

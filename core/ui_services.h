@@ -77,7 +77,7 @@ struct UiServices {
   bool (*RunCalculator)(int32_t helpTopic, int32_t titleItem);
   int (*ShowMessageDialog)(const char* caption, const char* text, int32_t code, int32_t buttonStyle,
                            int32_t callerFlag, int32_t noticeFlag);
-  bool (*ShowMessageBox)(const char* caption, const char* text, int32_t buttons, int32_t code, int32_t flag);
+  bool (*ShowMessageBox)(const char* caption, const char* text, int32_t buttons, int32_t keepIdle);
   void (*AlertBeep)();
   void (*BeginProgress)(int32_t messageItem, int32_t range, int32_t cancelAllowed, ProgressRecord** record);
   bool (*UpdateProgress)(int32_t position, ProgressRecord* record);

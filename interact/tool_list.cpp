@@ -65,7 +65,7 @@ bool TestToolFlags(const ToolList* list, int32_t index, uint8_t bits) {
   return entry && (entry->flags & bits) != 0;
 }
 
-bool AppendTool(ToolList** list, Sketch* tool, int32_t value) {
+bool AppendTool(ToolList** list, Sketch* tool, uint8_t flags, int32_t value) {
   if (!*list) {
     *list = NewToolList(0, nullptr);
     if (!*list) return false;
@@ -76,6 +76,6 @@ bool AppendTool(ToolList** list, Sketch* tool, int32_t value) {
     if (!EngineReallocT(&l->entries, bytes, true)) return false;
     l->capacity += kToolListGrowth;
   }
-  l->entries[l->count++] = ToolEntry{.tool = tool, .value = value, .useCount = 0, .flags = 0};
+  l->entries[l->count++] = ToolEntry{.tool = tool, .value = value, .useCount = 0, .flags = flags};
   return true;
 }

@@ -64,8 +64,9 @@ void ClearToolFlags(ToolList* list, int32_t index, uint8_t bits);
 bool TestToolFlags(const ToolList* list, int32_t index, uint8_t bits);
 
 /*
-** Appends a tool, making the list when *list is null and growing its entries
-** by 5 when it is full. An existing list stays where it is. False when
-** memory is short; the list is then unchanged.
+** Appends a tool with its flag byte and value word, making the list when
+** *list is null and growing its entries by 5 when it is full. An existing
+** list stays where it is. False when memory is short; the list is then
+** unchanged.
 */
-bool AppendTool(ToolList** list, Sketch* tool, int32_t value);
+bool AppendTool(ToolList** list, Sketch* tool, uint8_t flags, int32_t value);

@@ -32,7 +32,7 @@ TEST_F(NoServices, EveryWrapperGivesItsNeutralAnswerAndClearsItsOutArguments) {
   EXPECT_EQ(RunModalDialog(kDialogIterate, nullptr, nullptr, 41, 1), 0);
   EXPECT_FALSE(RunCalculator(0, 35));
   EXPECT_EQ(ShowMessageDialog("c", "t", 100, 0, 0, 0), 0);
-  EXPECT_FALSE(ShowMessageBox("c", "t", 3, 116, 0));
+  EXPECT_FALSE(ShowMessageBox("c", "t", 3, 0));
   EXPECT_FALSE(PollUserInterrupt(4));
   EXPECT_EQ(BuildMenuBar(nullptr), 0);
   EXPECT_FALSE(InitDisplayMetrics());
@@ -79,7 +79,7 @@ TEST_F(NoServices, AnInstalledTableWithNullEntriesIsSkippedEntryByEntry) {
   AlertBeep();
   AlertBeep();
   EXPECT_EQ(beeps, 2);
-  EXPECT_FALSE(ShowMessageBox("c", "t", 12, 0, 0));
+  EXPECT_FALSE(ShowMessageBox("c", "t", 12, 0));
   EXPECT_TRUE(UpdateProgress(1, nullptr));
   EXPECT_EQ(InstalledUiServices(), &only);
 }
@@ -90,7 +90,7 @@ TEST(UiServicesTest, CallsReachTheInstalledTableWithTheirArguments) {
   FieldChangeCallback onChange = [](void*) { return 0; };
   ui.QueueAnswerFor("RunModalDialog", 1);
   EXPECT_EQ(RunModalDialog(kDialogIterate, fields, onChange, 41, 1), 1);
-  ShowMessageBox("Question", "确定吗?", 12, 116, 0);
+  ShowMessageBox("Question", "确定吗?", 12, 1);
   ScrollSketchTo(-5, 300);
 
   const auto& calls = ui.Calls();
@@ -100,7 +100,7 @@ TEST(UiServicesTest, CallsReachTheInstalledTableWithTheirArguments) {
   EXPECT_EQ(calls[0].pointers, (std::vector<const void*>{fields, reinterpret_cast<const void*>(onChange)}));
   EXPECT_EQ(calls[1].name, "ShowMessageBox");
   EXPECT_EQ(calls[1].text, (std::vector<std::string>{"Question", "确定吗?"}));
-  EXPECT_EQ(calls[1].numbers, (std::vector<int64_t>{12, 116, 0}));
+  EXPECT_EQ(calls[1].numbers, (std::vector<int64_t>{12, 1}));
   EXPECT_EQ(calls[2].numbers, (std::vector<int64_t>{-5, 300}));
 }
 
@@ -139,7 +139,7 @@ TEST(RecordingUiTest, AnswersComeFromTheScriptInItsOrder) {
   ui.QueueAnswer(1);
   ui.QueueAnswer(0);
   EXPECT_EQ(GetViewPort(nullptr), nullptr);  // does not take a question's answer
-  EXPECT_TRUE(ShowMessageBox("c", "t", 3, 0, 0));
+  EXPECT_TRUE(ShowMessageBox("c", "t", 3, 0));
   // An answer queued for the entry comes first.
   ui.QueueAnswerFor("ShowMessageDialog", 46);
   EXPECT_EQ(ShowMessageDialog("c", "t", 14, 46, 0, 0), 46);

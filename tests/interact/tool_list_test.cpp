@@ -32,8 +32,8 @@ TEST_F(ToolListTest, AListMadeForNoToolsHasRoomForFive) {
 
 TEST_F(ToolListTest, AcquiringCountsUsesAndAnEntryWithoutAToolIsNotAvailable) {
   ToolList* list = nullptr;
-  ASSERT_TRUE(AppendTool(&list, &tools_[0], 0));
-  ASSERT_TRUE(AppendTool(&list, nullptr, 0));  // a tool whose file is missing
+  ASSERT_TRUE(AppendTool(&list, &tools_[0], 0, 0));
+  ASSERT_TRUE(AppendTool(&list, nullptr, 0, 0));  // a tool whose file is missing
 
   Sketch* tool = nullptr;
   EXPECT_EQ(AcquireTool(list, 0, &tool), kResultOk);
@@ -56,8 +56,7 @@ TEST_F(ToolListTest, AcquiringCountsUsesAndAnEntryWithoutAToolIsNotAvailable) {
 
 TEST_F(ToolListTest, ChangedFlagsAreClearedAndTestedByBits) {
   ToolList* list = nullptr;
-  ASSERT_TRUE(AppendTool(&list, &tools_[0], 0));
-  list->entries[0].flags = kToolChanged | kToolChangedToo | 0x20;
+  ASSERT_TRUE(AppendTool(&list, &tools_[0], kToolChanged | kToolChangedToo | 0x20, 0));
   EXPECT_TRUE(TestToolFlags(list, 0, kToolChangedMask));
   ClearToolFlags(list, 0, kToolChanged);
   EXPECT_TRUE(TestToolFlags(list, 0, kToolChangedMask));
@@ -71,9 +70,9 @@ TEST_F(ToolListTest, ChangedFlagsAreClearedAndTestedByBits) {
 
 TEST_F(ToolListTest, AppendingKeepsTheListWhereItsOwnersHoldIt) {
   ToolList* list = nullptr;
-  ASSERT_TRUE(AppendTool(&list, &tools_[0], 100));
+  ASSERT_TRUE(AppendTool(&list, &tools_[0], 0, 100));
   ToolList* const held = list;  // as the document and the Tool Folder hold it
-  for (int i = 1; i < 17; ++i) ASSERT_TRUE(AppendTool(&list, &tools_[i], 100 + i));
+  for (int i = 1; i < 17; ++i) ASSERT_TRUE(AppendTool(&list, &tools_[i], 0, 100 + i));
   EXPECT_EQ(list, held);
   EXPECT_EQ(ToolCount(held), 17);
   EXPECT_EQ(held->capacity, 20);  // grown by 5 at a time
@@ -88,17 +87,17 @@ TEST_F(ToolListTest, NoMemoryLeavesTheListAsItWas) {
   ToolList* list = nullptr;
   {
     ScopedAllocFaults faults({.exhausted = true});
-    EXPECT_FALSE(AppendTool(&list, &tools_[0], 0));
+    EXPECT_FALSE(AppendTool(&list, &tools_[0], 0, 0));
     EXPECT_EQ(list, nullptr);
   }
   {
     ScopedAllocFaults faults({.succeedFirst = 1});  // the record, not its entries
     EXPECT_EQ(NewToolList(3, nullptr), nullptr);
   }
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(AppendTool(&list, &tools_[i], i));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(AppendTool(&list, &tools_[i], 0, i));
   {
     ScopedAllocFaults faults({.exhausted = true});
-    EXPECT_FALSE(AppendTool(&list, &tools_[5], 5));
+    EXPECT_FALSE(AppendTool(&list, &tools_[5], 0, 5));
   }
   EXPECT_EQ(ToolCount(list), 5);
   EXPECT_EQ(list->entries[4].tool, &tools_[4]);

@@ -48,7 +48,7 @@ const FontEntry* FontEntryOfNumber(int32_t fontNumber);
 
 // A font request in neutral form, filled from a TextStyle (TextStyleToLogFont)
 // and turned into a real font by the window side.
-struct FontSpec {
+struct FontRequest {
   int32_t height;          // negative: character height in pixels
   int32_t width;           // average character width; 0 for the font's own
   int32_t weight;          // 400 normal, 700 bold

@@ -7,7 +7,7 @@
 
 struct DrawPort;
 struct FontId;
-struct FontSpec;
+struct FontRequest;
 struct PlatformFont;
 struct SketchObject;
 struct TextStyle;
@@ -23,14 +23,14 @@ int32_t GetFontEntry(FontId* buffer, int32_t fontNumber);
 int32_t FindFontIndex(int32_t* fontNumber, const FontId* font);
 
 /* Fills a neutral font request from a TextStyle. */
-void TextStyleToLogFont(const TextStyle* style, FontSpec* spec);
+void TextStyleToLogFont(const TextStyle* style, FontRequest* request);
 
 /* Index of an installed font by face name (case-insensitive), 0 when absent. */
 int32_t FindFontByName(const char* faceName);
 
 /* The platform font of a style (or of the style in the math-symbol font); null on failure. */
-PlatformFont* CreateFontFromSpec(const TextStyle* style, FontSpec* spec);
-PlatformFont* CreateSymbolFont(const TextStyle* style, FontSpec* spec);
+PlatformFont* CreateFontFromSpec(const TextStyle* style, FontRequest* request);
+PlatformFont* CreateSymbolFont(const TextStyle* style, FontRequest* request);
 
 /* Chooses the math-symbol font at start-up. */
 bool ChooseSymbolFont();

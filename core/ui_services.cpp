@@ -194,18 +194,18 @@ int32_t FindFontIndex(int32_t* fontNumber, const FontId* font) {
   return CallUi<&UiServices::FindFontIndex>(fontNumber, font);
 }
 
-void TextStyleToLogFont(const TextStyle* style, FontSpec* spec) {
-  CallUi<&UiServices::TextStyleToLogFont>(style, spec);
+void TextStyleToLogFont(const TextStyle* style, FontRequest* request) {
+  CallUi<&UiServices::TextStyleToLogFont>(style, request);
 }
 
 int32_t FindFontByName(const char* faceName) { return CallUi<&UiServices::FindFontByName>(faceName); }
 
-PlatformFont* CreateFontFromSpec(const TextStyle* style, FontSpec* spec) {
-  return CallUi<&UiServices::CreateFontFromSpec>(style, spec);
+PlatformFont* CreateFontFromSpec(const TextStyle* style, FontRequest* request) {
+  return CallUi<&UiServices::CreateFontFromSpec>(style, request);
 }
 
-PlatformFont* CreateSymbolFont(const TextStyle* style, FontSpec* spec) {
-  return CallUi<&UiServices::CreateSymbolFont>(style, spec);
+PlatformFont* CreateSymbolFont(const TextStyle* style, FontRequest* request) {
+  return CallUi<&UiServices::CreateSymbolFont>(style, request);
 }
 
 bool ChooseSymbolFont() { return CallUi<&UiServices::ChooseSymbolFont>(); }

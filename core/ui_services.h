@@ -24,7 +24,7 @@
 struct DeviceContext;
 struct DrawPort;
 struct FontId;
-struct FontSpec;
+struct FontRequest;
 struct LayoutDescriptor;
 struct MenuItemEntry;
 struct PageSwitch;
@@ -109,10 +109,10 @@ struct UiServices {
   // --- Fonts and text -------------------------------------------------------
   int32_t (*GetFontEntry)(FontId* buffer, int32_t fontNumber);
   int32_t (*FindFontIndex)(int32_t* fontNumber, const FontId* font);
-  void (*TextStyleToLogFont)(const TextStyle* style, FontSpec* spec);
+  void (*TextStyleToLogFont)(const TextStyle* style, FontRequest* request);
   int32_t (*FindFontByName)(const char* faceName);
-  PlatformFont* (*CreateFontFromSpec)(const TextStyle* style, FontSpec* spec);
-  PlatformFont* (*CreateSymbolFont)(const TextStyle* style, FontSpec* spec);
+  PlatformFont* (*CreateFontFromSpec)(const TextStyle* style, FontRequest* request);
+  PlatformFont* (*CreateSymbolFont)(const TextStyle* style, FontRequest* request);
   bool (*ChooseSymbolFont)();
   void (*MeasureStyledText)(const char* text, int32_t length, const TextStyle* style, int16_t* width,
                             int16_t* height);

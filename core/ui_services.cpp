@@ -29,3 +29,13 @@ int ShowMessageDialog(const char* caption, const char* text, int32_t code, int32
   if (!g_services->ShowMessageDialog) return 0;
   return g_services->ShowMessageDialog(caption, text, code, buttonStyle, callerFlag, noticeFlag);
 }
+
+bool InitMenuBuilder() { return g_services->InitMenuBuilder && g_services->InitMenuBuilder(); }
+
+void UpdateMotionBarItem(int32_t index) {
+  if (g_services->UpdateMotionBarItem) g_services->UpdateMotionBarItem(index);
+}
+
+int32_t GetScreenPixelsPerInch() {
+  return g_services->GetScreenPixelsPerInch ? g_services->GetScreenPixelsPerInch() : 0;
+}

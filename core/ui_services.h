@@ -15,6 +15,11 @@ struct UiServices {
   // Messages.
   int (*ShowMessageDialog)(const char* caption, const char* text, int32_t code, int32_t buttonStyle,
                            int32_t callerFlag, int32_t noticeFlag);
+
+  // Menus, bars and the screen.
+  bool (*InitMenuBuilder)();                 // creates the list of inserted menus and items
+  void (*UpdateMotionBarItem)(int32_t index);  // refreshes one item of the Motion Controller bar
+  int32_t (*GetScreenPixelsPerInch)();       // the screen's horizontal logical resolution
 };
 
 /* Installs the table (null for none); returns the previous one. */
@@ -28,3 +33,7 @@ uint32_t GetTickCount();
 
 int ShowMessageDialog(const char* caption, const char* text, int32_t code, int32_t buttonStyle,
                       int32_t callerFlag, int32_t noticeFlag);
+
+bool InitMenuBuilder();
+void UpdateMotionBarItem(int32_t index);
+int32_t GetScreenPixelsPerInch();

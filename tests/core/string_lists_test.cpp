@@ -143,3 +143,23 @@ TEST(StringListsTest, CopiesAreCutOnCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SeparatorStringsTest, LoadedOnceIntoOneBufferWithTheBuildTagTest) {
+  ASSERT_TRUE(LoadSeparatorStrings());
+  const SeparatorStrings& s = GetSeparatorStrings();
+  EXPECT_STREQ(s.range, "...");
+  EXPECT_EQ(s.rangeLength, 3u);
+  EXPECT_STREQ(s.ellipsis, "...");
+  EXPECT_EQ(s.ellipsisLength, 3u);
+  EXPECT_STREQ(s.pi, "p");
+  EXPECT_EQ(s.piLength, 1u);
+  // Consecutive NUL-ended strings in one buffer.
+  EXPECT_EQ(s.ellipsis, s.range + 4);
+  EXPECT_EQ(s.pi, s.ellipsis + 4);
+  EXPECT_TRUE(CheckResourceBuildTag());
+  EXPECT_TRUE(LoadStringListTable());
+}
+
+}  // namespace

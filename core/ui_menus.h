@@ -56,6 +56,9 @@ bool CanSaveWithoutPrompt();
 /* Sets the display metrics to the screen values and makes the number font; false when it cannot be made. */
 bool InitDisplayMetrics();
 
+/* The screen's horizontal logical resolution in pixels per inch; 0 without a platform. */
+int32_t GetScreenPixelsPerInch();
+
 /* A page's print settings: scale 100 percent, no fit to page, one copy. */
 void InitPrintSettings(PrintSettings* settings);
 

@@ -180,6 +180,7 @@ bool ShowNotationBar(int32_t show) { return CallUi<&UiServices::ShowNotationBar>
 bool IsMotionControlBarVisible() { return CallUi<&UiServices::IsMotionControlBarVisible>(); }
 bool CanSaveWithoutPrompt() { return CallUi<&UiServices::CanSaveWithoutPrompt>(); }
 bool InitDisplayMetrics() { return CallUi<&UiServices::InitDisplayMetrics>(); }
+int32_t GetScreenPixelsPerInch() { return CallUi<&UiServices::GetScreenPixelsPerInch>(); }
 void InitPrintSettings(PrintSettings* settings) { CallUi<&UiServices::InitPrintSettings>(settings); }
 void SetPrintScale(PrintSettings* settings, DrawPort* port) { CallUi<&UiServices::SetPrintScale>(settings, port); }
 

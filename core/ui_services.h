@@ -103,6 +103,7 @@ struct UiServices {
   bool (*IsMotionControlBarVisible)();
   bool (*CanSaveWithoutPrompt)();
   bool (*InitDisplayMetrics)();
+  int32_t (*GetScreenPixelsPerInch)();  // the screen's horizontal logical resolution
   void (*InitPrintSettings)(PrintSettings* settings);
   void (*SetPrintScale)(PrintSettings* settings, DrawPort* port);
 

@@ -1,20 +1,12 @@
 #include "interact/action_buttons.h"
 
+#include "core/packed_reals.h"
 #include "core/utf8_text.h"
-
-namespace {
-
-// The packed forms of 3 and 100 (sign, 7-bit exponent E, 24-bit mantissa M
-// with its leading bit stored; value M x 2^(E - 87)).
-constexpr uint32_t kPackedThree = 0x41C00000;
-constexpr uint32_t kPackedHundred = 0x46C80000;
-
-}  // namespace
 
 void InitAnimationEntry(AnimationEntry* entry) {
   *entry = AnimationEntry{};
-  entry->speed = kPackedThree;
-  entry->high = kPackedHundred;
+  entry->speed = PackReal32(3.0);
+  entry->high = PackReal32(100.0);
 }
 
 // Least bodies until action buttons are built: no button exists, so there is

@@ -126,6 +126,7 @@ const UiServices kRecordingServices = {
     RECORD(IsMotionControlBarVisible),
     RECORD(CanSaveWithoutPrompt),
     RECORD(InitDisplayMetrics),
+    RECORD(GetScreenPixelsPerInch),
     RECORD(InitPrintSettings),
     RECORD(SetPrintScale),
     // Fonts and text.

@@ -6,6 +6,7 @@
 
 #include "core/construction_codes.h"
 #include "core/engine_memory.h"
+#include "core/packed_reals.h"
 #include "core/record_header.h"
 #include "core/sketch_object.h"
 #include "core/type_hierarchy.h"
@@ -431,8 +432,9 @@ void CopyValueBytes(void* destination, const void* source, uint32_t byteCount, i
   std::memmove(destination, source, byteCount);
 }
 
+/* CopyEightByteItems over a byte count (a value list holds at most 32767 such items). */
 void CopyEightByteValueItems(void* destination, const void* source, uint32_t byteCount, int32_t) {
-  std::memmove(destination, source, byteCount / 8 * 8);
+  CopyEightByteItems(destination, source, static_cast<uint16_t>(std::min<uint32_t>(byteCount / 8, 0xFFFF)));
 }
 
 void CopySixteenByteValueItems(void* destination, const void* source, uint32_t byteCount, int32_t) {

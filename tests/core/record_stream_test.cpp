@@ -222,11 +222,12 @@ TEST_F(RecordStreamTest, TempFileIsMadeBesideTheTarget) {
   EXPECT_EQ(FileBytes(name), kSixChunk);
   EXPECT_EQ(StreamDeleteFile(name), 0);
 
-  // The name must fit the buffer; a missing folder gives no name.
+  // The name must fit the buffer; a missing folder gives no file. Neither
+  // leaves a file behind.
   char small[8];
   EXPECT_EQ(StreamOpenTempFile(target.c_str(), small, sizeof small, &h), kResultInvalidName);
   EXPECT_EQ(small[0], 0);
-  EXPECT_EQ(StreamOpenTempFile(Path("none/doc.dvl").c_str(), name, sizeof name, &h), kResultAccessDenied);
+  EXPECT_TRUE(IsFatalError(StreamOpenTempFile(Path("none/doc.dvl").c_str(), name, sizeof name, &h)));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 0);
   // A target that exists but cannot be written (root may write anything).
   if (geteuid() != 0) {

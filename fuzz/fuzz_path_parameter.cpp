@@ -1,7 +1,8 @@
-// Reads a point's stored path parameter from arbitrary bytes for a path
-// type chosen by the first byte: a damaged record may claim any length and
-// any edge, and must come back as notice 10, code 35 or a parameter whose
-// edge lies inside the polygon, and positions that stay on the polygon.
+// Streams a point's stored path parameter from an arbitrary stored value
+// block (leading word and data) into a live point on a polygon: a damaged
+// block may claim any type, length and edge, and must come back as notice
+// 10, a damaged-data code or a parameter whose edge lies inside the polygon,
+// which then positions the point on the polygon.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "core/list_pool.h"
 #include "core/object_handle.h"
 #include "core/sketch_object.h"
+#include "core/transfer_context.h"
 #include "kinds/path_table.h"
 #include "kinds/point_kind_data.h"
 #include "kinds/polygon_kind_data.h"
@@ -30,7 +32,6 @@ SketchObject* Make(int32_t type) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
   ListPool* pool = nullptr;
   if (!NewListPool(&pool, 256)) return 0;
   ListPool* previous = SetCurrentListPool(pool);
@@ -44,18 +45,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SketchObject* point = Make<PointKindData>(4);
   ListAppendObject(&point->parents, square);
 
-  // Stored types: the polygon, a circle, a segment, a point (no path), unknown.
-  const int32_t stored[] = {15, 28, 14, 4, 1000};
-  int32_t type = stored[data[0] % 5];
-  ResultCode code = ReadStoredPointParameter(point, square, type, data + 1, static_cast<int32_t>(size - 1));
-  if (code != kResultOk && code != kResultNotPathType && code != kResultDamaged) std::abort();
-  if (code == kResultNotPathType && point->values != 0) std::abort();
-  if (code == kResultOk && type == 15) {
-    PathParameter parameter;
-    if (!ReadPointParameter(point, 4, &parameter)) std::abort();
-    if (parameter.polygon.edge < 0 || parameter.polygon.edge > 3) std::abort();
-    PathRowOf(square)->computePoint(square, point);
+  TransferContext context;
+  context.source = StoredEnd(data, static_cast<int32_t>(size));
+  context.target = LiveEnd(point);
+  ResultCode code = StreamPointPathParameter(&context);
+  if (code == kResultNotPathType && context.target.valueList != 0) std::abort();
+  if (context.target.valueList) point->values = context.target.valueList;
+  PathParameter stored;
+  if (!IsFatalError(code) && PathRowOf(square) && ReadPointParameter(point, 4, &stored) && size >= 4 &&
+      (data[2] | data[3] << 8) == 15) {
+    if (stored.polygon.edge < 0 || stored.polygon.edge > 3) std::abort();
   }
+  PathRowOf(square)->computePoint(square, point);
+  const PointKindData* at = KindData<PointKindData>(point);
+  if (!(at->x >= 0 && at->x <= 10 && at->y >= 0 && at->y <= 10)) std::abort();
+
   ReleaseObjectHandle(point->handle);
   ReleaseObjectHandle(square->handle);
   EngineFree(point);

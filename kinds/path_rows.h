@@ -24,11 +24,9 @@ extern LocusEvaluator g_locusEvaluator;
 /* A random number 0-1 from the engine's generator: NextRandom() / 32767. */
 double RandomFraction();
 
-/* Stored bytes of one and two doubles, little-endian. */
-void EncodeOneDouble(const PathParameter& stored, uint8_t* bytes);
-bool DecodeOneDouble(SketchObject* path, const uint8_t* bytes, int32_t length, PathParameter* stored);
-void EncodeTwoDoubles(const PathParameter& stored, uint8_t* bytes);
-bool DecodeTwoDoubles(SketchObject* path, const uint8_t* bytes, int32_t length, PathParameter* stored);
+/* Word 7 of the rows whose stored parameter is doubles, and of the polygon row. */
+ResultCode StreamRealPathParameter(TransferContext* context);
+ResultCode StreamPolygonPathParameter(TransferContext* context);
 
 // --- Segment, ray and line (rows 0-2) -----------------------------------------
 
@@ -56,8 +54,6 @@ void PolygonNewPoint(SketchObject* path, bool preferVisible, const Rect16* visib
 void PolygonProject(SketchObject* path, PointD position, PointD* projected, double* t, PathParameter* stored);
 void PolygonSample(SketchObject* path, int32_t n, ParameterRange range, PathSampleCallback callback,
                    void* argument);
-void EncodePolygonParameter(const PathParameter& stored, uint8_t* bytes);
-bool DecodePolygonParameter(SketchObject* path, const uint8_t* bytes, int32_t length, PathParameter* stored);
 int32_t ClosedEndKind(SketchObject* path);
 void PolygonRangeLength(SketchObject* path, ParameterRange range, double* length);
 void PolygonSetParameter(SketchObject* path, double t, PathParameter* stored);

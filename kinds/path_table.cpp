@@ -1,58 +1,65 @@
 #include "kinds/path_table.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
+#include "core/construction_codes.h"
 #include "core/list_pool.h"
 #include "core/random_numbers.h"
+#include "core/record_header.h"
 #include "core/sketch_object.h"
+#include "core/transfer_context.h"
 #include "core/type_hierarchy.h"
 #include "kinds/path_rows.h"
 #include "kinds/point_kind_data.h"
+#include "kinds/polygon_kind_data.h"
 
 // The seven rows, one per path type. Columns: stored words; 1 position at,
 // 2 compute point, 3 new point, 4 project, 5 visible range, 6 sample,
-// 7 parameter bytes (encode, decode), 8 end kind, 9 range length,
+// 7 stream parameter, 8 end kind, 9 range length,
 // 10 set parameter, 11 travel.
 const PathRow PathTypeTable[kPathRowCount] = {
     /* kPathSegment */ {.parameterWords = 2, .positionAt = StraightPositionAt,
                       .computePoint = ComputeFromStoredParameter, .newPoint = SegmentNewPoint,
                       .project = StraightProject, .visibleRange = UnitRange, .sample = StraightSample,
-                      .encodeParameter = EncodeOneDouble, .decodeParameter = DecodeOneDouble,
+                      .streamParameter = StreamRealPathParameter,
                       .endKind = SegmentEndKind, .rangeLength = StraightRangeLength,
                       .setParameter = CopyParameter, .travel = TravelOnPath},
     /* kPathRay */ {.parameterWords = 2, .positionAt = StraightPositionAt,
                   .computePoint = ComputeFromStoredParameter, .newPoint = RayLineNewPoint,
                   .project = StraightProject, .visibleRange = RayVisibleRange, .sample = StraightSample,
-                  .encodeParameter = EncodeOneDouble, .decodeParameter = DecodeOneDouble,
+                  .streamParameter = StreamRealPathParameter,
                   .endKind = RayEndKind, .rangeLength = StraightRangeLength, .setParameter = CopyParameter,
                   .travel = TravelOnPath},
     /* kPathLine */ {.parameterWords = 2, .positionAt = StraightPositionAt,
                    .computePoint = ComputeFromStoredParameter, .newPoint = RayLineNewPoint,
                    .project = StraightProject, .visibleRange = LineVisibleRange, .sample = StraightSample,
-                   .encodeParameter = EncodeOneDouble, .decodeParameter = DecodeOneDouble,
+                   .streamParameter = StreamRealPathParameter,
                    .endKind = LineEndKind, .rangeLength = StraightRangeLength, .setParameter = CopyParameter,
                    .travel = TravelOnPath},
     /* kPathPolygon */ {.parameterWords = 4, .positionAt = PolygonPositionAt,
                       .computePoint = PolygonComputePoint, .newPoint = PolygonNewPoint,
                       .project = PolygonProject, .visibleRange = UnitRange, .sample = PolygonSample,
-                      .encodeParameter = EncodePolygonParameter, .decodeParameter = DecodePolygonParameter,
+                      .streamParameter = StreamPolygonPathParameter,
                       .endKind = ClosedEndKind, .rangeLength = PolygonRangeLength,
                       .setParameter = PolygonSetParameter, .travel = TravelOnPath},
     /* kPathCircle */ {.parameterWords = 4, .positionAt = CirclePositionAt,
                      .computePoint = CircleComputePoint, .newPoint = CircleNewPoint, .project = CircleProject,
                      .visibleRange = CircleVisibleRange, .sample = CircleSample,
-                     .encodeParameter = EncodeTwoDoubles, .decodeParameter = DecodeTwoDoubles,
+                     .streamParameter = StreamRealPathParameter,
                      .endKind = ClosedEndKind, .rangeLength = CircleRangeLength,
                      .setParameter = CircleSetParameter, .travel = CircleTravel},
     /* kPathLocus */ {.parameterWords = 2, .positionAt = LocusPositionAt,
                     .computePoint = ComputeFromStoredParameter, .newPoint = LocusNewPoint,
                     .project = LocusProject, .visibleRange = UnitRange, .sample = LocusSample,
-                    .encodeParameter = EncodeOneDouble, .decodeParameter = DecodeOneDouble,
+                    .streamParameter = StreamRealPathParameter,
                     .endKind = LocusEndKind, .rangeLength = LocusRangeLength, .setParameter = CopyParameter,
                     .travel = LocusTravel},
     /* kPathArc */ {.parameterWords = 2, .positionAt = ArcPositionAt, .computePoint = ComputeFromStoredParameter,
                   .newPoint = ArcNewPoint, .project = ArcProject, .visibleRange = UnitRange,
-                  .sample = ArcSample, .encodeParameter = EncodeOneDouble, .decodeParameter = DecodeOneDouble,
+                  .sample = ArcSample, .streamParameter = StreamRealPathParameter,
                   .endKind = ArcEndKind, .rangeLength = ArcRangeLength, .setParameter = CopyParameter,
                   .travel = ArcTravel},
 };
@@ -156,71 +163,77 @@ bool WritePointParameter(SketchObject* point, int32_t words, const PathParameter
   return true;
 }
 
-const PathRow* PathRowForStoredType(int32_t storedType) { return PathRowForType(TypeFromStored(storedType)); }
-
-ResultCode ReadStoredPointParameter(SketchObject* point, SketchObject* path, int32_t storedType,
-                                    const uint8_t* bytes, int32_t length) {
-  const PathRow* row = PathRowForStoredType(storedType);
-  if (!row) return kResultNotPathType;
-  PathParameter stored{};
-  if (!row->decodeParameter(path, bytes, length, &stored)) return kResultDamaged;
-  return WritePointParameter(point, row->parameterWords, stored) ? kResultOk : kResultOutOfMemory;
-}
-
-int32_t WriteStoredPointParameter(const SketchObject* point, uint8_t* bytes) {
-  SketchObject* path = point->parents ? ObjectAt(point->parents, 0) : nullptr;
-  const PathRow* row = PathRowOf(path);
-  PathParameter stored{};
-  if (!row || !ReadPointParameter(point, row->parameterWords, &stored)) return 0;
-  row->encodeParameter(stored, bytes);
-  return row->parameterWords * 4;
-}
-
-// --- Stored bytes of the doubles rows ----------------------------------------------
+// --- Streaming a point's stored parameter -----------------------------------------
 
 namespace {
 
-void PutDouble(double v, uint8_t* bytes) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+constexpr int32_t kPointOnPathCode = 15;
+constexpr int32_t kPolygonParameterBytes = 16;
+constexpr uint32_t kPolygonParameterCopied = 12;  // u and k; the reserved word stays zero
+
+/* The type of the path a point's value block belongs to (kTypeUnknown when it cannot be told). */
+int32_t PathTypeOfSource(const TransferContext* context) {
+  const TransferEnd& source = context->source;
+  if (source.form == kFormLive) {
+    const auto* point = static_cast<const SketchObject*>(source.base);
+    const SketchObject* path = point && point->parents ? ObjectAt(point->parents, 0) : nullptr;
+    return path && !IsNotLinked(path) ? path->type : kTypeUnknown;
+  }
+  if (!source.cursor || source.length < 4) return kTypeUnknown;
+  const uint8_t* word = source.cursor;
+  if (source.form == kFormImage) return LoadLE16(word + 2);
+  int32_t stored = source.version == kLayoutHandheld ? static_cast<int8_t>(word[2]) : LoadLE16(word + 2);
+  return TypeFromStored(stored);
 }
 
-double GetDouble(const uint8_t* bytes) {
-  uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits |= uint64_t{bytes[i]} << (8 * i);
-  double v;
-  std::memcpy(&v, &bits, 8);
-  return v;
+void CopyPolygonParameterBytes(void* destination, const void* source, uint32_t byteCount, int32_t) {
+  std::memmove(destination, source, std::min(byteCount, kPolygonParameterCopied));
+}
+
+/* A parameter read from outside names an edge of the polygon and a finite fraction. */
+void CheckPolygonParameter(const TransferEnd& target) {
+  uint32_t count = 0;
+  uint32_t* items = ListItemsAndCount(target.valueList, &count);
+  if (!items || count < 4) return;
+  PathParameter stored;
+  std::memcpy(&stored, items, sizeof stored);
+  const auto* point = static_cast<const SketchObject*>(target.base);
+  const SketchObject* path = point && point->parents ? ObjectAt(point->parents, 0) : nullptr;
+  int32_t edges = path && !IsNotLinked(path) && PathRowOf(path) == &PathTypeTable[kPathPolygon]
+                      ? KindData<PolygonKindData>(path)->vertexCount
+                      : INT32_MAX;
+  stored.polygon.edge = std::clamp<int32_t>(stored.polygon.edge, 0, std::max(edges - 1, 0));
+  if (!std::isfinite(stored.polygon.u)) stored.polygon.u = 0;
+  stored.polygon.reserved = 0;
+  std::memcpy(items, &stored, sizeof stored);
 }
 
 }  // namespace
 
-void EncodeOneDouble(const PathParameter& stored, uint8_t* bytes) { PutDouble(stored.t, bytes); }
+ResultCode StreamRealPathParameter(TransferContext* context) { return TransferRealValueBlock(context); }
 
-bool DecodeOneDouble(SketchObject*, const uint8_t* bytes, int32_t length, PathParameter* stored) {
-  if (length < 8) return false;
-  *stored = {};
-  stored->t = GetDouble(bytes);
-  return true;
+ResultCode StreamPolygonPathParameter(TransferContext* context) {
+  ResultCode code = TransferValueBlock(context, kPolygonParameterBytes, kPolygonParameterBytes, true,
+                                       CopyPolygonParameterBytes);
+  const TransferEnd& target = context->target;
+  if (context->operation == kTransferCopy && target.form == kFormLive && target.valueList &&
+      !IsFatalError(code)) {
+    CheckPolygonParameter(target);
+  }
+  return code;
 }
 
-void EncodeTwoDoubles(const PathParameter& stored, uint8_t* bytes) {
-  PutDouble(stored.circle.cosine, bytes);
-  PutDouble(stored.circle.sine, bytes + 8);
+ResultCode StreamPointPathParameter(TransferContext* context) {
+  const PathRow* row = PathRowForType(PathTypeOfSource(context));
+  if (!row) {
+    if (context->operation == kTransferMeasure) context->target.length = 0;
+    return kResultNotPathType;
+  }
+  return row->streamParameter(context);
 }
 
-bool DecodeTwoDoubles(SketchObject*, const uint8_t* bytes, int32_t length, PathParameter* stored) {
-  if (length < 16) return false;
-  stored->circle = {GetDouble(bytes), GetDouble(bytes + 8)};
-  return true;
-}
-
-void EncodePolygonParameter(const PathParameter& stored, uint8_t* bytes) {
-  PutDouble(stored.polygon.u, bytes);
-  uint32_t k = static_cast<uint32_t>(stored.polygon.edge);
-  for (int i = 0; i < 4; ++i) bytes[8 + i] = static_cast<uint8_t>(k >> (8 * i));
-  std::memset(bytes + 12, 0, 4);
+void InstallPathTable() {
+  if (ConstructionOps* ops = MutableConstructionOps(kPointOnPathCode)) ops->data = StreamPointPathParameter;
 }
 
 // --- Loci ------------------------------------------------------------------------------

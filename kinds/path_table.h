@@ -20,6 +20,7 @@
 #include "core/type_hierarchy.h"
 
 struct SketchObject;
+struct TransferContext;
 
 // The stored parameter of a polygon: the local fraction along one edge, the
 // edge index and 4 reserved bytes.
@@ -72,11 +73,7 @@ struct PathRow {
   void (*visibleRange)(SketchObject* path, const Rect16* visible, ParameterRange* range);  // 5
   void (*sample)(SketchObject* path, int32_t n, ParameterRange range, PathSampleCallback callback,
                  void* argument);                                                        // 6
-  // 7: the stored parameter's bytes in records (little-endian): encode writes
-  // the row's stored size, decode reads it (the polygon's edge index clamped
-  // into the polygon; false when the bytes are too few).
-  void (*encodeParameter)(const PathParameter& stored, uint8_t* bytes);
-  bool (*decodeParameter)(SketchObject* path, const uint8_t* bytes, int32_t length, PathParameter* stored);
+  ResultCode (*streamParameter)(TransferContext* context);                               // 7
   int32_t (*endKind)(SketchObject* path);                                                // 8
   void (*rangeLength)(SketchObject* path, ParameterRange range, double* length);         // 9
   void (*setParameter)(SketchObject* path, double t, PathParameter* stored);             // 10
@@ -122,31 +119,22 @@ bool ReadPointParameter(const SketchObject* point, int32_t words, PathParameter*
 /* Writes the stored parameter into the point's value list (2 or 4 words); false when memory is short. */
 bool WritePointParameter(SketchObject* point, int32_t words, const PathParameter& stored);
 
-/*
-** The path row a stored point record names through the type of its path
-** (the parent's stored type number): null, meaning notice 10 and no
-** parameter, for an unknown type or one without a path.
-*/
-const PathRow* PathRowForStoredType(int32_t storedType);
-
-/*
-** Reads a point's stored parameter from the bytes of its stored value
-** block, given the stored type of its path (parent 0). Returns 0 with the
-** parameter written into the point's value list; notice 10 for an unknown
-** or pathless type (nothing is read and the point keeps no parameter); 35
-** when the bytes are too few; 100 when memory is short.
-*/
-ResultCode ReadStoredPointParameter(SketchObject* point, SketchObject* path, int32_t storedType,
-                                    const uint8_t* bytes, int32_t length);
-
-/*
-** Writes a point's stored parameter as the bytes of its value block (16
-** bytes of room); returns the byte count, 0 when the point's path (parent
-** 0) has no path row or the point keeps no parameter (notice 10).
-*/
-int32_t WriteStoredPointParameter(const SketchObject* point, uint8_t* bytes);
-
 inline constexpr ResultCode kResultNotPathType = 10;  // notice: a pathless or unknown type
+
+/*
+** The construction data of a point on a path: moves its stored parameter
+** (the value block) through the context by the row of its path, found from
+** the type of parent 0 for a live source and from the type code of the
+** block's leading word for an image or a stored record. An unknown type or
+** one without a path gives notice 10 and moves nothing (the point then takes
+** a parameter from its position when it is computed). The doubles rows move
+** their doubles; the polygon row a 16-byte record of which the first 12
+** bytes (u, k) are copied, with k clamped into the polygon on reading.
+*/
+ResultCode StreamPointPathParameter(TransferContext* context);
+
+/* Makes StreamPointPathParameter the data function of the point on a path (construction 15). */
+void InstallPathTable();
 
 // --- Loci ----------------------------------------------------------------------
 

@@ -163,20 +163,6 @@ void PolygonSample(SketchObject* path, int32_t n, ParameterRange, PathSampleCall
   }
 }
 
-bool DecodePolygonParameter(SketchObject* path, const uint8_t* bytes, int32_t length, PathParameter* stored) {
-  PathParameter wide{};
-  if (length < 12 || !DecodeOneDouble(path, bytes, 8, &wide)) return false;
-  uint32_t k = 0;
-  for (int i = 0; i < 4; ++i) k |= uint32_t{bytes[8 + i]} << (8 * i);
-  stored->polygon = {wide.t, static_cast<int32_t>(k), 0};
-  // A damaged record may name an edge the polygon does not have.
-  const PolygonKindData* p = path ? KindData<PolygonKindData>(path) : nullptr;
-  int32_t edges = p ? p->vertexCount : 0;
-  stored->polygon.edge = edges > 0 ? std::clamp<int32_t>(stored->polygon.edge, 0, edges - 1) : 0;
-  if (!std::isfinite(stored->polygon.u)) stored->polygon.u = 0;
-  return true;
-}
-
 int32_t ClosedEndKind(SketchObject*) { return kPathClosed; }
 
 void PolygonRangeLength(SketchObject* path, ParameterRange range, double* length) {

@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "core/construction_codes.h"
 #include "core/engine_memory.h"
 #include "core/object_handle.h"
 #include "core/random_numbers.h"
 #include "core/sketch_object.h"
+#include "core/transfer_context.h"
 #include "kinds/arc_kind_data.h"
 #include "kinds/circle_kind_data.h"
+#include "kinds/install_kinds.h"
 #include "kinds/locus_kind_data.h"
 #include "kinds/point_kind_data.h"
 #include "kinds/polygon_kind_data.h"
@@ -93,6 +97,7 @@ class PathTest : public ::testing::Test {
   SketchObject* PointOn(SketchObject* path, double x = 0, double y = 0) {
     SketchObject* p = Make<PointKindData>(kTypePoint);
     p->kind = 1;
+    p->constructionCode = 15;  // point on a path
     ListAppendObject(&p->parents, path);
     KindData<PointKindData>(p)->x = x;
     KindData<PointKindData>(p)->y = y;
@@ -147,6 +152,12 @@ TEST_F(PathTest, RowsByTypeAndTheirStoredSizes) {
   const int32_t words[] = {2, 2, 2, 4, 4, 2, 2};
   for (int r = 0; r < kPathRowCount; ++r) EXPECT_EQ(PathTypeTable[r].parameterWords, words[r]);
   EXPECT_EQ(PathRowOf(nullptr), nullptr);
+}
+
+TEST_F(PathTest, PointsOnPathsStreamThroughTheirPathRow) {
+  InstallConstructionKinds();
+  EXPECT_EQ(GetConstructionOps(15)->data, StreamPointPathParameter);
+  ResetConstructionOps();
 }
 
 TEST_F(PathTest, EndKinds) {
@@ -386,31 +397,67 @@ TEST_F(PathTest, PolygonRow) {
   EXPECT_EQ(stored.polygon.edge, 1);
 }
 
+// A stored value block: the leading word (stored construction code 15, the
+// path's stored type), then the parameter's bytes.
+std::vector<uint8_t> StoredBlock(int32_t storedType, const void* data, size_t bytes) {
+  std::vector<uint8_t> record = {15, 0, static_cast<uint8_t>(storedType), static_cast<uint8_t>(storedType >> 8)};
+  const auto* p = static_cast<const uint8_t*>(data);
+  record.insert(record.end(), p, p + bytes);
+  return record;
+}
+
+ResultCode ReadStored(SketchObject* point, std::vector<uint8_t>& record) {
+  TransferContext context;
+  context.source = StoredEnd(record.data(), static_cast<int32_t>(record.size()));
+  context.target = LiveEnd(point);
+  ResultCode code = StreamPointPathParameter(&context);
+  if (context.target.valueList) point->values = context.target.valueList;
+  return code;
+}
+
+std::vector<uint8_t> WriteStored(SketchObject* point, ResultCode* code) {
+  TransferContext context;
+  context.operation = kTransferMeasure;
+  context.source = LiveEnd(point);
+  context.target = StoredEnd(nullptr, -1);
+  *code = StreamPointPathParameter(&context);
+  std::vector<uint8_t> record(static_cast<size_t>(std::max(context.target.length, 0)));
+  if (*code != kResultOk) return record;
+  context.operation = kTransferCopy;
+  context.target = StoredEnd(record.data(), static_cast<int32_t>(record.size()));
+  *code = StreamPointPathParameter(&context);
+  return record;
+}
+
 TEST_F(PathTest, StoredParametersOfDocuments) {
   SketchObject* square = Square();
   SketchObject* point = PointOn(square);
-  // Stored types: the polygon interior is 15, a point 4 (no path), 1000 unknown.
-  uint8_t bytes[16] = {};
-  const double u = 0.25;
-  std::memcpy(bytes, &u, 8);
-  bytes[8] = 99;  // an edge the square does not have
-  EXPECT_EQ(ReadStoredPointParameter(point, square, 15, bytes, 16), kResultOk);
+  // Stored types: the polygon interior is 15, a circle 28, a point 4 (no path), 1000 unknown.
+  struct {
+    double u;
+    int32_t edge, reserved;
+  } polygon = {0.25, 99, 0x55555555};  // an edge the square does not have
+  std::vector<uint8_t> record = StoredBlock(15, &polygon, sizeof polygon);
+  EXPECT_EQ(ReadStored(point, record), kResultOk);
   PathParameter stored;
   ASSERT_TRUE(ReadPointParameter(point, 4, &stored));
   EXPECT_EQ(stored.polygon.edge, 3);  // clamped into the polygon
   EXPECT_EQ(stored.polygon.u, 0.25);
-  uint8_t written[16];
-  std::memset(written, 0xAA, sizeof written);
-  EXPECT_EQ(WriteStoredPointParameter(point, written), 16);
-  EXPECT_EQ(written[8], 3);
-  EXPECT_EQ(written[12], 0);  // the reserved bytes are zero
-  EXPECT_EQ(ReadStoredPointParameter(point, square, 15, bytes, 11), kResultDamaged);
+  EXPECT_EQ(stored.polygon.reserved, 0);  // only u and k are copied
+  ResultCode code;
+  std::vector<uint8_t> written = WriteStored(point, &code);
+  EXPECT_EQ(code, kResultOk);
+  ASSERT_EQ(written.size(), 20u);
+  EXPECT_EQ(written[2], 15);           // the path's stored type in the leading word
+  EXPECT_EQ(written[4 + 8], 3);        // the edge
+  EXPECT_EQ(written[4 + 12], 0);       // the reserved bytes are zero
 
   SketchObject* fresh = PointOn(square);
-  EXPECT_EQ(ReadStoredPointParameter(fresh, square, 4, bytes, 16), kResultNotPathType);
-  EXPECT_EQ(ReadStoredPointParameter(fresh, square, 1000, bytes, 16), kResultNotPathType);
+  std::vector<uint8_t> pathless = StoredBlock(4, &polygon, sizeof polygon);
+  EXPECT_EQ(ReadStored(fresh, pathless), kResultNotPathType);
+  std::vector<uint8_t> unknown = StoredBlock(1000, &polygon, sizeof polygon);
+  EXPECT_EQ(ReadStored(fresh, unknown), kResultNotPathType);
   EXPECT_EQ(fresh->values, 0u);  // the point keeps no parameter
-  EXPECT_EQ(WriteStoredPointParameter(fresh, written), 0);
   // ... and gets one from its position before it is computed.
   KindData<PointKindData>(fresh)->x = 10;
   KindData<PointKindData>(fresh)->y = 4;
@@ -418,14 +465,20 @@ TEST_F(PathTest, StoredParametersOfDocuments) {
   ASSERT_TRUE(ReadPointParameter(fresh, 4, &stored));
   EXPECT_EQ(stored.polygon.edge, 1);
   EXPECT_DOUBLE_EQ(stored.polygon.u, 0.4);
+  SketchObject* orphan = Make<PointKindData>(kTypePoint);  // no parent at all
+  WriteStored(orphan, &code);
+  EXPECT_EQ(code, kResultNotPathType);
 
   SketchObject* circle = Circle(0, 0, 5);
   SketchObject* onCircle = PointOn(circle);
   const double cs[2] = {0.6, -0.8};
-  std::memcpy(bytes, cs, 16);
-  EXPECT_EQ(ReadStoredPointParameter(onCircle, circle, 28, bytes, 16), kResultOk);  // circle: stored type 28
-  EXPECT_EQ(WriteStoredPointParameter(onCircle, written), 16);
-  EXPECT_EQ(std::memcmp(written, cs, 16), 0);
+  std::vector<uint8_t> circleRecord = StoredBlock(28, cs, sizeof cs);
+  EXPECT_EQ(ReadStored(onCircle, circleRecord), kResultOk);
+  written = WriteStored(onCircle, &code);
+  EXPECT_EQ(code, kResultOk);
+  EXPECT_EQ(written, circleRecord);
+  PathRowOf(circle)->computePoint(circle, onCircle);
+  EXPECT_POINT((PointD{KindData<PointKindData>(onCircle)->x, KindData<PointKindData>(onCircle)->y}), 3, 4);
 }
 
 TEST_F(PathTest, ArcRow) {

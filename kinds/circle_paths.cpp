@@ -3,6 +3,7 @@
 // stored parameter is (cos a, sin a).
 #include <cmath>
 
+#include "core/random_numbers.h"
 #include "core/screen_rects.h"
 #include "core/sketch_object.h"
 #include "kinds/circle_kind_data.h"
@@ -40,7 +41,7 @@ void CircleNewPoint(SketchObject* path, bool preferVisible, const Rect16* visibl
   int draws = preferVisible && path->defined && visible && RectsOverlap(path->bounds, *visible) ? kVisibleDraws : 1;
   double a;
   for (;;) {
-    a = RandomFraction() * kTwoPi;
+    a = NextRandom() * kTwoPi / kRandomMax;  // r x 2 pi / 32767, in that order
     *position = On(c, std::cos(a), std::sin(a));
     if (--draws == 0 || PointInRect(ScreenPoint(*position), *visible)) break;
   }

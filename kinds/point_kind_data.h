@@ -1,8 +1,10 @@
-// The kind data of a point (object kind 1). The points' own file fills in
-// the rest of the kind; the path operations read and write the position.
+// The kind data of a point (object kind 1): its position in sketch units
+// (one unit is one screen pixel at output scale 1; y grows downwards). The
+// points' own file (kinds/points.cpp) keeps it; the bounds rectangle of the
+// object header is the point's screen footprint.
 #pragma once
 
 struct PointKindData {
-  double x;  // sketch units, x grows to the right
-  double y;  // y grows downwards
+  double x;
+  double y;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/plane_geometry.h"
+#include "core/random_numbers.h"
 #include "core/screen_rects.h"
 #include "core/sketch_object.h"
 #include "kinds/path_rows.h"
@@ -60,7 +61,7 @@ void SegmentNewPoint(SketchObject* path, bool preferVisible, const Rect16* visib
   if (preferVisible && path->defined) {
     int tries = visible && RectsOverlap(path->bounds, *visible) ? kSegmentTries : 1;
     for (;;) {
-      t = 0.1 + 0.8 * RandomFraction();
+      t = 0.1 + 0.8 * NextRandom() / kRandomMax;
       if (t > 0.4 && t < 0.6) continue;  // away from the middle; such a draw is no try
       if (--tries == 0 || (visible && PointInRect(ScreenPoint(At(line, t)), *visible))) break;
     }
@@ -82,10 +83,10 @@ void RayLineNewPoint(SketchObject* path, bool preferVisible, const Rect16* visib
     if (range.low < -1 && range.high > 1) range.low = -1;
     if (range.high > 2 && range.low <= 0) range.high = 2;
   }
-  double t = range.low + RandomFraction() * (range.high - range.low);
+  double t = range.low + NextRandom() * (range.high - range.low) / kRandomMax;
   for (int again = 0; preferVisible && again < kRayLineRedraws; ++again) {
     if (std::fabs(t) >= 0.1 && std::fabs(t - 1) >= 0.1) break;
-    t = range.low + RandomFraction() * (range.high - range.low);
+    t = range.low + NextRandom() * (range.high - range.low) / kRandomMax;
   }
   CopyParameter(path, t, stored);
   *position = At(line, t);

@@ -261,7 +261,7 @@ TEST(ConstructionCodeTableTest, TransformationRowsPassTheirVariant) {
 TEST(ConstructionCodeTableTest, ValueMoversCarryWholeItems) {
   TestPage page;
   SketchObject* point = page.MakeBareObject(kKindPoint, 53);
-  point->constructionCode = kCodePlotValues;
+  point->constructionCode = kCodePlotStoredRectangular;
   ASSERT_TRUE(ListAlloc(4, 4, &point->values));
   const double values[2] = {1.25, -7.5};
   std::memcpy(ListItems(point->values), values, sizeof values);
@@ -269,12 +269,12 @@ TEST(ConstructionCodeTableTest, ValueMoversCarryWholeItems) {
   out.source = LiveEnd(point);
   std::vector<uint8_t> stored(20);
   out.target = StoredEnd(stored.data(), -1);
-  ASSERT_EQ(GetConstructionOps(kCodePlotValues)->data(&out), 0);
+  ASSERT_EQ(GetConstructionOps(kCodePlotStoredRectangular)->data(&out), 0);
   EXPECT_EQ(LoadLE32(stored.data()) & 0xFFFF, 67u);
   TransferContext in;
   in.source = StoredEnd(stored.data(), 20);
   in.target = LiveEnd(nullptr);
-  ASSERT_EQ(GetConstructionOps(kCodePlotValues)->data(&in), 0);
+  ASSERT_EQ(GetConstructionOps(kCodePlotStoredRectangular)->data(&in), 0);
   EXPECT_EQ(std::memcmp(ListItems(in.target.valueList), values, sizeof values), 0);
   ListFree(&in.target.valueList);
 

@@ -167,7 +167,8 @@ int MapCircle(const SketchObject* source, SketchObject* image, const void* argum
 /* Printing and pictures: centre and radius at the output scale for the renderer, then put back. */
 void DrawCircleScaled(DrawPort* port, SketchObject* circle, const PrintSettings*) {
   const ObjectKind* kind = GetObjectKind(circle->kind);
-  CircleKindData saved = *Data(circle);
+  CircleKindData saved;
+  std::memcpy(&saved, Data(circle), sizeof saved);  // every byte, so it goes back exactly
   Rect16 bounds = circle->bounds;
   int32_t defined = circle->defined;
   const double s = g_outputState.outputScale;
@@ -177,7 +178,7 @@ void DrawCircleScaled(DrawPort* port, SketchObject* circle, const PrintSettings*
   c->radius *= s;
   UpdateCircleScreenGeometry(circle);
   if (circle->defined && kind && kind->draw) kind->draw(port, circle);
-  *c = saved;
+  std::memcpy(c, &saved, sizeof saved);
   circle->bounds = bounds;
   circle->defined = defined;
 }

@@ -1,12 +1,15 @@
 #include "kinds/install_kinds.h"
 
 #include "core/object_kinds.h"
+#include "kinds/arc_kind_data.h"
 #include "kinds/circles.h"
 #include "kinds/coord_system_kind_data.h"
 #include "kinds/iterated_image_kind_data.h"
 #include "kinds/kind_access.h"
+#include "kinds/locus_kind_data.h"
 #include "kinds/path_table.h"
 #include "kinds/points.h"
+#include "kinds/polygon_kind_data.h"
 #include "kinds/straights.h"
 
 void InstallConstructionKinds() {
@@ -15,9 +18,13 @@ void InstallConstructionKinds() {
   InstallPointKind();
   InstallStraightKinds();
   InstallCircleKinds();
-  // Stand-ins: the coordinate-system and iterated-image kinds are not built
-  // yet; their records hold what points read of them until they install
-  // their own.
+  // Stand-ins: until the kinds below install their own entries, their
+  // records hold the kind data that the path rows, the intersections and the
+  // points read of them, so no read passes the end of such an object.
+  ReserveKindRecord<PolygonKindData>(kKindPolygonInterior);
+  ReserveKindRecord<LocusKindData>(kKindLocus);
   ReserveKindRecord<CoordSystemKindData>(kKindCoordinateSystem);
+  ReserveKindRecord<ArcKindData>(kKindArc);
+  ReserveKindRecord<ArcKindData>(kKindArcInterior);
   ReserveKindRecord<IteratedImageKindData>(kKindIteratedImage);
 }

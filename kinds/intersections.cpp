@@ -8,6 +8,7 @@
 #include "core/type_hierarchy.h"
 #include "kinds/arc_kind_data.h"
 #include "kinds/circle_kind_data.h"
+#include "kinds/kind_access.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ bool GetLineGeometry(const SketchObject* object, LineRecord* line, int32_t* gene
     if (isArc) *isArc = 0;
     return true;
   }
-  if (object->kind == kKindArc && KindData<ArcKindData>(object)->orientation == 0) {
+  const ArcKindData* arc = KindDataOf<ArcKindData>(object, kKindArc);
+  if (arc && arc->orientation == 0) {
     // A collinear arc keeps its endpoints in the centre, radius and first-angle fields.
-    const ArcKindData* arc = KindData<ArcKindData>(object);
     if (line) {
       LineRecord r{arc->cx, arc->cy, arc->radius, arc->firstAngle, 0, 0, 0};
       r.dx = r.x2 - r.x1;
@@ -88,13 +89,11 @@ int IntersectLines(const LineRecord& a, int32_t typeA, const LineRecord& b, int3
 
 bool GetCircleLike(const SketchObject* object, CircleLike* out) {
   if (!object) return false;
-  if (object->kind == kKindCircle) {
-    const CircleKindData* c = KindData<CircleKindData>(object);
+  if (const CircleKindData* c = KindDataOf<CircleKindData>(object, kKindCircle)) {
     *out = {c->cx, c->cy, c->radius, 1, false, 0, 0};
     return true;
   }
-  if (object->kind == kKindArc) {
-    const ArcKindData* arc = KindData<ArcKindData>(object);
+  if (const ArcKindData* arc = KindDataOf<ArcKindData>(object, kKindArc)) {
     if (arc->orientation == 0) return false;  // collinear: a segment
     *out = {arc->cx, arc->cy, arc->radius, arc->orientation, true, arc->rangeStart, arc->rangeEnd};
     return true;

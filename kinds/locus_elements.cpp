@@ -31,8 +31,10 @@ const LocusElementDescriptor* LocusElementDescriptorOf(int32_t geometryCategory)
 bool PointNearSegment16(Point16 point, Point16 a, Point16 b) {
   const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
   if (dx == 0 && dy == 0) return false;
-  if (point.x < std::min(a.x, b.x) - 2 || point.x > std::max(a.x, b.x) + 2 || point.y < std::min(a.y, b.y) - 2 ||
-      point.y > std::max(a.y, b.y) + 2) {
+  // The box is grown by the band itself, so horizontal and vertical pieces
+  // are hit within 4 pixels as slanted ones are.
+  if (point.x < std::min(a.x, b.x) - 4 || point.x > std::max(a.x, b.x) + 4 || point.y < std::min(a.y, b.y) - 4 ||
+      point.y > std::max(a.y, b.y) + 4) {
     return false;
   }
   const double cross = static_cast<double>(dx * (point.y - a.y) - dy * (point.x - a.x));

@@ -70,7 +70,7 @@ static_assert(sizeof(CircleElement) == 12, "circle elements are 12 bytes");
 
 /*
 ** True when the screen point lies within 4 pixels of the segment a-b:
-** inside its bounding box grown by 2 pixels and 16 x its squared length
+** inside its bounding box grown by 4 pixels and 16 x its squared length
 ** greater than the squared cross product. A zero-length segment is never hit.
 */
 bool PointNearSegment16(Point16 point, Point16 a, Point16 b);

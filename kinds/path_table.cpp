@@ -157,7 +157,11 @@ bool WritePointParameter(SketchObject* point, int32_t words, const PathParameter
   if (point->values == 0) {
     if (!ListAlloc(n, n, &point->values)) return false;
   } else if (!ListSetCount(point->values, n)) {
-    return false;
+    // A list too small for this row's parameter (it belonged to another
+    // path, or was cut when read) grows to it.
+    while (ListCount(point->values) < n) {
+      if (!ListAppend(&point->values, 0)) return false;
+    }
   }
   std::memcpy(ListItems(point->values), &stored, n * 4);
   return true;

@@ -273,7 +273,8 @@ void ScaleDefiningPoints(SketchObject* object) {
 template <class Data>
 void DrawStraightAtOutputScale(DrawPort* port, SketchObject* object) {
   const ObjectKind* kind = GetObjectKind(object->kind);
-  Data saved = *KindData<Data>(object);
+  Data saved;
+  std::memcpy(&saved, KindData<Data>(object), sizeof saved);  // every byte, so it goes back exactly
   Rect16 bounds = object->bounds, defining = object->definingBounds;
   int32_t defined = object->defined;
   ScaleDefiningPoints(object);
@@ -285,7 +286,7 @@ void DrawStraightAtOutputScale(DrawPort* port, SketchObject* object) {
   }
   UpdateStraightExtent(object);
   if (object->defined && kind && kind->draw) kind->draw(port, object);
-  *KindData<Data>(object) = saved;
+  std::memcpy(KindData<Data>(object), &saved, sizeof saved);
   object->bounds = bounds;
   object->definingBounds = defining;
   object->defined = defined;

@@ -81,7 +81,7 @@ void WriteRunElement(std::string_view text, MarkupWriteCursor* c) {
 // --- Cursor and numbers --------------------------------------------------------------
 
 void WriteMarkupChars(MarkupWriteCursor* cursor, std::string_view text) {
-  if (!cursor) return;
+  if (!cursor || text.empty()) return;
   if (cursor->buffer && cursor->count < cursor->capacity) {
     const size_t room = cursor->capacity - cursor->count;
     std::memcpy(cursor->buffer + cursor->count, text.data(), std::min(room, text.size()));

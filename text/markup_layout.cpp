@@ -48,8 +48,15 @@ bool MetricsChanged(const NodeMetrics& before, const MarkupNode* node) {
 
 namespace {
 
+/* Measures the node; a kind without Measure keeps no size but still counts its positions. */
 int32_t MeasureNode(MarkupNode* node, const NodeKind* kind, const TextContext* context) {
-  const int32_t changed = kind->measure ? kind->measure(node, context) : 0;
+  int32_t changed = 0;
+  if (kind->measure) {
+    changed = kind->measure(node, context);
+  } else if (kind->countPositions) {
+    const int32_t before = node->positions;
+    changed = kind->countPositions(node) != before;
+  }
   node->dirty = kNodeClean;
   return changed;
 }

@@ -19,7 +19,7 @@ size_t Utf8FitLength(std::string_view text, size_t maxBytes) {
 size_t CopyUtf8(char* buffer, size_t size, std::string_view text) {
   if (size == 0 || buffer == nullptr) return 0;
   size_t n = Utf8FitLength(text, size - 1);
-  std::memmove(buffer, text.data(), n);
+  if (n > 0) std::memmove(buffer, text.data(), n);  // an empty view may have no data
   buffer[n] = '\0';
   return n;
 }

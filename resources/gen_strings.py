@@ -5,7 +5,7 @@ usage: gen_strings.py string_lists.txt strings.txt out.cpp
 
 string_lists.txt: one line per list: list, first id, last id (tab separated).
 strings.txt:      one line per item: list, item, text (tab separated). The text
-                  is UTF-8 and may use the escapes \\n, \\t, \\\\ and \\x (a
+                  is UTF-8 and may use the escapes \\n, \\r, \\t and \\\\ (a
                   literal backslash followed by x is written \\\\x). Lines that
                   start with # and empty lines are skipped.
 
@@ -33,6 +33,8 @@ def unescape(text, where):
         n = text[i + 1]
         if n == "n":
             out.append("\n")
+        elif n == "r":
+            out.append("\r")
         elif n == "t":
             out.append("\t")
         elif n == "\\":

@@ -1,0 +1,33 @@
+// Services of pictures: the clipboard, a picture object's image and its
+// chunks in record streams. Wrappers of the services table
+// (core/ui_services.h).
+#pragma once
+
+#include <cstdint>
+
+#include "core/result_code.h"
+
+struct LayoutDescriptor;
+struct PictureData;
+struct SketchObject;
+
+// Chunk ids of a picture's image in a record stream.
+inline constexpr uint32_t kPictureMetafileChunk = 8000;
+inline constexpr uint32_t kPictureDibChunk = 8002;
+
+/* Takes a metafile or bitmap from the clipboard; false when it holds neither. */
+bool PastePictureFromClipboard(PictureData* data);
+
+/* Gives the picture object its image and frame. */
+void SetPictureData(SketchObject* picture, PictureData* data);
+
+void FreePictureData(PictureData* data);
+
+/* Writes the picture's chunks 8000 and 8002; a result code. */
+ResultCode WritePictureChunks(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout);
+
+/*
+** Reads one picture chunk: 0, 4 for a chunk of another id, 22 at the end of
+** the stream. Without a platform it answers 22, so a reading loop ends.
+*/
+ResultCode ReadPictureChunk(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout);

@@ -1,0 +1,29 @@
+// Editing services of the interaction layer that the rest of the engine
+// calls: construction order after re-parenting, the split and merge menu
+// state, colouring the selection, and the compute of independent objects.
+#pragma once
+
+#include <cstdint>
+
+#include "core/colour_values.h"
+
+struct SketchObject;
+
+/* Moves the object behind its latest parent in the construction order (renumbering unless told not to). */
+void RestoreDependencyOrder(SketchObject* object, int32_t moveAfterParents, int32_t skipRenumbering);
+
+/*
+** The state of the Split/Merge command row when the selection is about
+** points: the text item of string list 1, the argument form, the handler
+** (14 split, 15 merge) and its parameter. False when no point variant applies.
+*/
+bool SplitMergeMenuState(int32_t* textItem, int32_t* argumentForm, int32_t* handler, int32_t* parameter);
+
+/* Sets the colour of every selected object and, when asked, the default colour of its category. */
+void ApplyColorToSelection(ColorRef colour, int32_t keepDefaults);
+
+/*
+** The compute of construction row 0: recomputes an independent calculation
+** or parameter from its definition or value; nothing for other kinds.
+*/
+void ComputeIndependentObject(SketchObject* object, SketchObject* const* parents);

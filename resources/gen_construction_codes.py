@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Turns the construction-code data file into C++.
+
+usage: gen_construction_codes.py construction_codes.txt ids.h rows.inc ops.inc
+
+construction_codes.txt: one line per row, columns separated by whitespace,
+in the order the file's header names them. Lines that start with # and
+empty lines are skipped.
+
+ids.h:    the enum ConstructionCodeId, one name per row.
+rows.inc: the initializers of the ConstructionCodeTable's rows, one line each.
+ops.inc:  the initializers of the default operation entries (the
+          construction-data functions the file names), one line each.
+The two .inc files are included inside array initializers by
+core/construction_codes.cpp.
+
+A malformed row stops the build with a message naming the line: rows out of
+order, a name given twice, a stored code outside 0-92 or given twice, a drag
+digit outside 0-7, a number outside its field.
+"""
+import re
+import sys
+
+COLUMNS = ["row", "name", "stored", "kind", "type", "dup", "distinct", "sig", "variant",
+           "measure", "item", "cs", "flags", "principal", "cache", "sentence", "compute",
+           "data", "drag"]
+ROWS = 93
+IDENT = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+
+
+def fail(msg):
+    sys.stderr.write("gen_construction_codes: " + msg + "\n")
+    sys.exit(1)
+
+
+def number(text, where, lo, hi):
+    try:
+        v = int(text, 0)
+    except ValueError:
+        fail("%s: '%s' is not a number" % (where, text))
+    if v < lo or v > hi:
+        fail("%s: %d outside %d..%d" % (where, v, lo, hi))
+    return v
+
+
+def drag_rules(text, where):
+    groups = text.split("/")
+    if len(groups) == 1:
+        groups = groups * 3
+    if len(groups) != 3 or any(len(g) != 5 or any(c not in "01234567" for c in g) for g in groups):
+        fail(where + ": drag rules are five digits 0-7, or three such groups split by /")
+    return [[int(c) for c in g] for g in groups]
+
+
+def main():
+    if len(sys.argv) != 5:
+        fail("usage: gen_construction_codes.py construction_codes.txt ids.h rows.inc ops.inc")
+    rows, names, stored_seen = [], set(), {}
+    with open(sys.argv[1], encoding="utf-8") as f:
+        for n, line in enumerate(f, 1):
+            line = line.strip()
+            where = "construction_codes.txt:%d" % n
+            if line.startswith("#row"):
+                if line[1:].split() != COLUMNS:
+                    fail(where + ": the header must name the columns " + " ".join(COLUMNS))
+                continue
+            if not line or line.startswith("#"):
+                continue
+            fields = line.split()
+            if len(fields) != len(COLUMNS):
+                fail("%s: %d columns, expected %d" % (where, len(fields), len(COLUMNS)))
+            c = dict(zip(COLUMNS, fields))
+            r = number(c["row"], where, 0, ROWS - 1)
+            if r != len(rows):
+                fail("%s: row %d out of order (expected %d)" % (where, r, len(rows)))
+            name = c["name"]
+            if not IDENT.match(name) or not name.startswith("kCode") or name in names:
+                fail("%s: name '%s' must be a new identifier starting with kCode" % (where, name))
+            names.add(name)
+            stored = number(c["stored"], where, 0, ROWS - 1)
+            if stored in stored_seen:
+                fail("%s: stored code %d already used by row %d" % (where, stored, stored_seen[stored]))
+            stored_seen[stored] = r
+            row = {
+                "name": name,
+                "stored": stored,
+                "kind": "kKindImageOfFirstParent" if c["kind"] == "image" else str(number(c["kind"], where, 0, 17)),
+                "type": number(c["type"], where, 0, 77),
+                "dup": number(c["dup"], where, 0, 9),
+                "distinct": number(c["distinct"], where, 0, 0xFFFF),
+                "sig": number(c["sig"], where, 0, 0xFFFF),
+                "variant": number(c["variant"], where, 0, 21),
+                "measure": number(c["measure"], where, 0, 19),
+                "item": number(c["item"], where, 0, 0xFFFF),
+                "cs": number(c["cs"], where, 0, 8),
+                "flags": number(c["flags"], where, 0, 0xFFFFFFFF),
+                "principal": number(c["principal"], where, -1, 7),
+                "cache": number(c["cache"], where, -2, 0x7FFF),
+                "sentence": number(c["sentence"], where, 0, 0xFFFF),
+                "computed": c["compute"] != "none",
+                "data": None if c["data"] == "-" else c["data"],
+                "drag": drag_rules(c["drag"], where),
+            }
+            if not IDENT.match(c["compute"]):
+                fail(where + ": compute names where the function comes from, or none")
+            if row["data"] is not None and not IDENT.match(row["data"]):
+                fail(where + ": data is a function name or -")
+            rows.append(row)
+    if len(rows) != ROWS:
+        fail("construction_codes.txt holds %d rows, expected %d" % (len(rows), ROWS))
+
+    ids = ["// Generated by resources/gen_construction_codes.py from construction_codes.txt; do not edit.",
+           "#pragma once", "", "#include <cstdint>", "",
+           "enum ConstructionCodeId : int32_t {"]
+    for i, row in enumerate(rows):
+        ids.append("  %s = %d," % (row["name"], i))
+    ids += ["};"]
+
+    banner = "// Generated by resources/gen_construction_codes.py from construction_codes.txt; do not edit."
+    inc = [banner,
+           "// row name                                      stored kind type dup distinct sig variant measure"
+           " item cs flags principal cache sentence computed drag"]
+    for i, row in enumerate(rows):
+        drag = ", ".join("{" + ", ".join(str(d) for d in g) + "}" for g in row["drag"])
+        inc.append("/* %2d %-38s */ {%2d, %s, %2d, %d, %4d, %3d, %2d, %2d, %3d, %d, 0x%05x, %2d, %2d, %2d, %s, {%s}},"
+                   % (i, row["name"], row["stored"], row["kind"], row["type"], row["dup"], row["distinct"],
+                      row["sig"], row["variant"], row["measure"], row["item"], row["cs"], row["flags"],
+                      row["principal"], row["cache"], row["sentence"],
+                      "true" if row["computed"] else "false", drag))
+    ops = [banner]
+    for i, row in enumerate(rows):
+        entry = "{.data = %s}" % row["data"] if row["data"] else "{}"
+        ops.append("/* %2d %-38s */ %s," % (i, row["name"], entry))
+    for path, lines in ((sys.argv[2], ids), (sys.argv[3], inc), (sys.argv[4], ops)):
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+
+
+main()

@@ -104,7 +104,7 @@ class TextPort {
   virtual void FillRect(const TextRect& rect, uint32_t colour) = 0;
   virtual void InvertRect(const TextRect& rect) = 0;
   // An ellipse inscribed in the rectangle: outlined with the selected pen,
-  // or filled in the pen's colour.
+  // or filled in the text colour.
   virtual void Ellipse(const TextRect& rect, bool filled) = 0;
   virtual void Polyline(std::span<const TextPoint> points) = 0;
   // A closed outline through the points in the selected pen.

@@ -275,8 +275,8 @@ int32_t LineStackMeasure(MarkupNode* node, const TextContext* context) {
   for (MarkupNode* line = node->firstChild; line; line = line->nextSibling) {
     if (previous) y += previous->descent + line->ascent;
     line->y = y;
-    line->x = stack->alignment == kAlignCentre  ? (width - line->width) / 2
-              : stack->alignment == kAlignRight ? width - line->width
+    line->x = stack->alignment == kLineAlignCentre  ? (width - line->width) / 2
+              : stack->alignment == kLineAlignRight ? width - line->width
                                                 : 0;
     previous = line;
   }

@@ -124,7 +124,7 @@ void SetNodeOption(MarkupNode* node, int32_t value) {
     choice->shown = value;
     MarkNodeDirty(node);
   } else if (LineStackNode* stack = AsLineStack(node)) {
-    if (value < kAlignLeft || value > kAlignRight || value == stack->alignment) return;
+    if (value < kLineAlignLeft || value > kLineAlignRight || value == stack->alignment) return;
     stack->alignment = value;
     MarkNodeDirty(node);
   }

@@ -120,9 +120,9 @@ struct ChoiceNode : MarkupNode {
 };
 
 enum LineAlignment : int32_t {
-  kAlignLeft = 0,
-  kAlignCentre = 1,
-  kAlignRight = 2,
+  kLineAlignLeft = 0,
+  kLineAlignCentre = 1,
+  kLineAlignRight = 2,
 };
 
 // Lines stacked vertically, optionally wrapped to a width.

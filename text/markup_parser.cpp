@@ -349,11 +349,11 @@ int32_t ParseLineStack(int32_t kind, MarkupNode** out, MarkupParseCursor* c, Mar
   if (AtEnd(c)) return kParseSyntaxError;
   const char letter = *c->at++;
   int32_t result = kParseOk;
-  int32_t alignment = kAlignCentre;
+  int32_t alignment = kLineAlignCentre;
   if (letter == 'L') {
-    alignment = kAlignLeft;
+    alignment = kLineAlignLeft;
   } else if (letter == 'R') {
-    alignment = kAlignRight;
+    alignment = kLineAlignRight;
   } else if (letter != 'C') {
     result = kParseRecovered;
   }

@@ -172,7 +172,7 @@ size_t WriteRunReplacing(const MarkupNode* run, std::string_view substring, cons
 
 void WriteLineStackAttributes(const MarkupNode* node, MarkupWriteCursor* c, const WriteOptions* o) {
   const int32_t a = static_cast<const LineStackNode*>(node)->alignment;
-  WriteChar(c, a == kAlignLeft ? 'L' : a == kAlignRight ? 'R' : 'C');
+  WriteChar(c, a == kLineAlignLeft ? 'L' : a == kLineAlignRight ? 'R' : 'C');
 }
 
 void WriteTextRunAttributes(const MarkupNode* node, MarkupWriteCursor* c, const WriteOptions* o) {
@@ -354,7 +354,7 @@ MarkupNode* PlainTextToMarkup(const char* chars, size_t length, bool keepLines) 
   }
   MarkupNode* stack = NewMarkupNode(kLineStackNode, nullptr, 0);
   if (!stack) return nullptr;
-  static_cast<LineStackNode*>(stack)->alignment = kAlignLeft;
+  static_cast<LineStackNode*>(stack)->alignment = kLineAlignLeft;
   MarkupNode* tail = nullptr;
   auto addLine = [&](MarkupNode* line) {
     if (!line) return false;

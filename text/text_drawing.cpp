@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/chunked_array.h"
+#include "core/colour_values.h"
 #include "core/engine_memory.h"
+#include "core/ui_views.h"
 
 namespace {
 
@@ -333,9 +335,11 @@ void SelectTextPen(const TextContext* context, int32_t minimumWidth, int32_t wid
 }
 
 uint32_t TextColorOf(const TextStyle& style) {
-  if (style.red <= 0) return 0;
-  auto channel = [](int16_t field) { return static_cast<uint32_t>(std::clamp<int>(field, 1, 256) - 1); };
-  return channel(style.red) | channel(style.green) << 8 | channel(style.blue) << 16;
+  ColorRef colour = kBlack;
+  TripleToColor(&style, &colour);
+  if (colour == kNoColour) colour = kBlack;
+  FadeColor(&colour);
+  return colour;
 }
 
 void FreeTextDrawingCaches() {

@@ -71,7 +71,7 @@ TextFontSpec TextFontSpecOf(const TextStyle& style, bool symbol);
 /* Selects a solid pen of the text colour, as wide as the larger of the two widths. */
 void SelectTextPen(const TextContext* context, int32_t minimumWidth, int32_t width);
 
-/* The style's colour (0x00BBGGRR); black when the style has no colour. */
+/* The style's colour (0x00BBGGRR), black when it has none, faded while the object drawn fades. */
 uint32_t TextColorOf(const TextStyle& style);
 
 /* Frees the object stack, the fill stack and the cached pen (shut-down). */

@@ -63,7 +63,7 @@ TEST(MarkupLanguageTest, ParsedTreesHaveTheirKindsAndData) {
   EXPECT_EQ(choice->firstChild, nullptr);  // alternatives are trees of their own
 
   Tree stack = ParseTree("<VR<T1xa><0>>");
-  EXPECT_EQ(AsLineStack(stack.get())->alignment, kAlignRight);
+  EXPECT_EQ(AsLineStack(stack.get())->alignment, kLineAlignRight);
   EXPECT_EQ(AsLineStack(stack.get())->wrapWidth, 0);
   EXPECT_EQ(ChildAt(stack.get(), 1)->kind, kEmptyNode);
 }

@@ -281,10 +281,10 @@ TEST(LeafNodesTest, ChoiceInterface) {
   EXPECT_EQ(MarkupText(choice.get()), "<?1<T1xa><T1xc><T1xd><T1xe><T1xf><T1xg>>");
 
   Tree stack = ParseTree("<VL<T1xa>>");
-  SetNodeOption(stack.get(), kAlignRight);
-  EXPECT_EQ(AsLineStack(stack.get())->alignment, kAlignRight);
+  SetNodeOption(stack.get(), kLineAlignRight);
+  EXPECT_EQ(AsLineStack(stack.get())->alignment, kLineAlignRight);
   SetNodeOption(stack.get(), 7);
-  EXPECT_EQ(AsLineStack(stack.get())->alignment, kAlignRight);
+  EXPECT_EQ(AsLineStack(stack.get())->alignment, kLineAlignRight);
 }
 
 TEST(NormalizeMarkupTest, TextOnlyRules) {

@@ -36,7 +36,6 @@ class NullPort : public TextPort {
   TextPenHandle SelectedPen() override { return pen_; }
   void SetTextColor(uint32_t) override {}
   uint32_t TextColor() override { return 0; }
-  uint32_t WindowColor() override { return 0xFFFFFF; }
   bool GetFontMetrics(TextFontMetrics* m) override {
     *m = {size_, size_ / 4, size_ / 4, size_ / 2};
     return true;

@@ -27,9 +27,6 @@ class DcTextPort : public TextPort {
 
   DeviceContext* Dc() const { return dc_; }
 
-  // The background colour of windows, for erasing (white unless set).
-  void SetWindowColor(uint32_t colour) { windowColour_ = colour; }
-
   /* The face name a font request is made in. */
   static std::string FaceOf(const TextFontSpec& spec);
 
@@ -46,7 +43,6 @@ class DcTextPort : public TextPort {
   TextPenHandle SelectedPen() override;
   void SetTextColor(uint32_t colour) override;
   uint32_t TextColor() override;
-  uint32_t WindowColor() override { return windowColour_; }
   bool GetFontMetrics(TextFontMetrics* metrics) override;
   int32_t TextWidth(std::string_view text) override;
   int32_t CharExtents(std::string_view text, std::span<int32_t> extents) override;
@@ -64,5 +60,4 @@ class DcTextPort : public TextPort {
 
  private:
   DeviceContext* dc_;
-  uint32_t windowColour_ = 0xFFFFFF;
 };

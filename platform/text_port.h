@@ -82,8 +82,6 @@ class TextPort {
 
   virtual void SetTextColor(uint32_t colour) = 0;
   virtual uint32_t TextColor() = 0;
-  // The background colour of windows (the system window colour).
-  virtual uint32_t WindowColor() = 0;
 
   // --- Measuring, in the selected font ----------------------------------------
   virtual bool GetFontMetrics(TextFontMetrics* metrics) = 0;

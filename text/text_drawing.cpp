@@ -5,6 +5,7 @@
 #include "core/chunked_array.h"
 #include "core/colour_values.h"
 #include "core/engine_memory.h"
+#include "core/ui_services.h"
 #include "core/ui_views.h"
 
 namespace {
@@ -548,7 +549,7 @@ void FillRectTextColor(const TextContext* context, const TextRect& rect) {
 }
 
 void EraseRectWindowColor(const TextContext* context, const TextRect& rect) {
-  if (context->port) context->port->FillRect(rect, context->port->WindowColor());
+  if (context->port) context->port->FillRect(rect, GetSystemWindowColor());
 }
 
 void InvertRectArea(const TextContext* context, const TextRect& rect) {
@@ -628,6 +629,12 @@ uint32_t SelectionHighlightColorOf(uint32_t windowColour) {
   return out;
 }
 
-void SelectionHighlightColor(TextPort* port, uint32_t* colour) {
-  *colour = SelectionHighlightColorOf(port ? port->WindowColor() : 0xFFFFFF);
+void SelectionHighlightColor(uint32_t* colour) { *colour = SelectionHighlightColorOf(GetSystemWindowColor()); }
+
+bool MouseButtonStillDown() { return IsPrimaryButtonDown(); }
+
+void GetPointerPosition(TextPoint* point) {
+  int16_t x = 0, y = 0;
+  GetValueDropPoint(&x, &y);
+  *point = {x, y};
 }

@@ -132,7 +132,7 @@ void PushTextColorPen(const TextContext* context);
 void PopTextColorPen(const TextContext* context);
 void FillRectTextColor(const TextContext* context, const TextRect& rect);
 
-/* Fills with the window colour; inverts the pixels (the selection highlight). */
+/* Fills with the system window colour; inverts the pixels (the selection highlight). */
 void EraseRectWindowColor(const TextContext* context, const TextRect& rect);
 void InvertRectArea(const TextContext* context, const TextRect& rect);
 
@@ -179,4 +179,11 @@ void InitTextContextFromDC(TextContext* context, TextPort* port, bool bold);
 
 /* The window colour with each channel lowered by 25; a channel of 25 or less becomes 1. */
 uint32_t SelectionHighlightColorOf(uint32_t windowColour);
-void SelectionHighlightColor(TextPort* port, uint32_t* colour);
+/* The same for the system window colour. */
+void SelectionHighlightColor(uint32_t* colour);
+
+/* Whether the primary mouse button is still down (no while its release waits to be handled). */
+bool MouseButtonStillDown();
+
+/* The pointer's position as a drop point: in the calculator's expression or in the view's sketch coordinates. */
+void GetPointerPosition(TextPoint* point);

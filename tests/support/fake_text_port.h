@@ -46,7 +46,6 @@ class FakeTextPort : public TextPort {
   TextPenHandle SelectedPen() override { return pen_; }
   void SetTextColor(uint32_t colour) override { textColour_ = colour; }
   uint32_t TextColor() override { return textColour_; }
-  uint32_t WindowColor() override { return windowColour; }
   bool GetFontMetrics(TextFontMetrics* metrics) override;
   int32_t TextWidth(std::string_view text) override;
   int32_t CharExtents(std::string_view text, std::span<int32_t> extents) override;
@@ -76,7 +75,6 @@ class FakeTextPort : public TextPort {
   int32_t livePens() const { return static_cast<int32_t>(pens_.size()); }
   const TextFontSpec* SpecOf(TextFontHandle font) const;
   const TextFontSpec& SelectedSpec() const;
-  uint32_t windowColour = 0xFFFFFF;
   bool failFonts = false;      // CreateFont answers 0
 
   static constexpr TextFontHandle kDefaultFont = 1;

@@ -8,6 +8,7 @@
 #include "core/output_state.h"
 #include "tests/support/fake_text_port.h"
 #include "tests/support/markup_test_util.h"
+#include "tests/support/recording_ui.h"
 #include "text/markup_node.h"
 
 namespace {
@@ -146,9 +147,8 @@ TEST_F(TextDrawingTest, CaretAndHighlightGeometry) {
   EXPECT_EQ(SelectionHighlightColorOf(0xFFFFFF), 0xE6E6E6u);
   EXPECT_EQ(SelectionHighlightColorOf(0x1E6414), 0x054B01u);  // (20,100,30) -> (1,75,5)
   uint32_t colour = 0;
-  port_.windowColour = 0x000000;
-  SelectionHighlightColor(&port_, &colour);
-  EXPECT_EQ(colour, 0x010101u);
+  SelectionHighlightColor(&colour);  // no platform: the window colour is white
+  EXPECT_EQ(colour, 0xE6E6E6u);
 
   DrawArcMark(&context_, {0, 0, 40, 40});
   const auto arcs = port_.CallsOf("arc");
@@ -353,6 +353,26 @@ TEST_F(TextDrawingTest, ContextsForDialogsAndMeasuringPorts) {
   EXPECT_EQ(AcquireMeasurePort(nullptr, nullptr), &desktop);
   ReleaseMeasurePort(nullptr, &desktop);
   SetDesktopTextPort(nullptr);
+}
+
+TEST_F(TextDrawingTest, PlatformServicesBehindTheTextLayer) {
+  RecordingUi ui;
+  ui.SetStandingAnswer("GetSystemWindowColor", 0x1E6414);
+  uint32_t colour = 0;
+  SelectionHighlightColor(&colour);
+  EXPECT_EQ(colour, 0x054B01u);
+  EraseRectWindowColor(&context_, {0, 0, 2, 2});
+  EXPECT_EQ(port_.CallsOf("fill")[0].colour, 0x1E6414u);
+  ui.QueueAnswerFor("IsPrimaryButtonDown", 1);
+  EXPECT_TRUE(MouseButtonStillDown());
+  EXPECT_FALSE(MouseButtonStillDown());
+  TextPoint p = {5, 5};
+  GetPointerPosition(&p);
+  EXPECT_EQ(ui.CallsNamed("GetValueDropPoint").size(), 1u);
+  // Text colours pass through the fade of the object being drawn.
+  ui.ClearCalls();
+  TextColorOf(context_.style);
+  EXPECT_EQ(ui.CallsNamed("FadeColor").size(), 1u);
 }
 
 TEST_F(TextDrawingTest, EndingTheOutermostDrawingLevelRestoresThePen) {

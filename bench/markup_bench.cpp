@@ -16,8 +16,8 @@ class FixedPort : public TextPort {
  public:
   void SaveState() override {}
   void RestoreState() override {}
-  TextFontHandle CreateFont(const TextFontSpec& spec) override {
-    size_ = spec.pixelSize;
+  TextFontHandle CreateFont(const TextFontRequest& request) override {
+    size_ = request.pixelSize;
     return ++next_;
   }
   void DeleteFont(TextFontHandle) override {}

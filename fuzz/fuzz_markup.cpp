@@ -22,9 +22,9 @@ class NullPort : public TextPort {
   void RestoreState() override {
     if (--depth_ < 0) std::abort();
   }
-  TextFontHandle CreateFont(const TextFontSpec& spec) override {
-    if (spec.pixelSize < 1) std::abort();
-    size_ = spec.pixelSize;
+  TextFontHandle CreateFont(const TextFontRequest& request) override {
+    if (request.pixelSize < 1) std::abort();
+    size_ = request.pixelSize;
     return ++next_;
   }
   void DeleteFont(TextFontHandle) override {}

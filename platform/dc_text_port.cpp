@@ -14,9 +14,9 @@ bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
 
-std::string DcTextPort::FaceOf(const TextFontSpec& spec) {
-  if (spec.symbol) return kSymbolTextFace;
-  const FontEntry* entry = FontEntryOfNumber(spec.face);
+std::string DcTextPort::FaceOf(const TextFontRequest& request) {
+  if (request.symbol) return kSymbolTextFace;
+  const FontEntry* entry = FontEntryOfNumber(request.face);
   if (entry && entry->faceName[0] != '\0') {
     return std::string(entry->faceName, strnlen(entry->faceName, sizeof entry->faceName));
   }
@@ -32,19 +32,19 @@ void DcTextPort::RestoreState() { dc_->RestoreDc(-1); }
 ** or expanded width is 4/5 or 5/4 of the face's own average character width
 ** at that size, rounded as (8w + 5) / 10 and (5w + 2) / 4.
 */
-TextFontHandle DcTextPort::CreateFont(const TextFontSpec& spec) {
+TextFontHandle DcTextPort::CreateFont(const TextFontRequest& request) {
   DcLogFont lf = {};
-  lf.height = -std::max(1, spec.pixelSize);
-  lf.weight = spec.bold ? 700 : 400;
-  lf.italic = spec.italic ? 1 : 0;
-  lf.underline = spec.underline ? 1 : 0;
-  lf.charSet = spec.symbol ? kCharsetSymbol : kCharsetDefault;
+  lf.height = -std::max(1, request.pixelSize);
+  lf.weight = request.bold ? 700 : 400;
+  lf.italic = request.italic ? 1 : 0;
+  lf.underline = request.underline ? 1 : 0;
+  lf.charSet = request.symbol ? kCharsetSymbol : kCharsetDefault;
   lf.pitchAndFamily = kPitchVariable;
-  const std::string face = FaceOf(spec);
+  const std::string face = FaceOf(request);
   const size_t n = std::min(face.size(), sizeof lf.faceName - 1);
   std::memcpy(lf.faceName, face.data(), n);
   lf.faceName[n] = '\0';
-  if (spec.widthPercent != 100) {
+  if (request.widthPercent != 100) {
     const DcObject probe = dc_->CreateFontIndirect(lf);
     if (probe == 0) return 0;
     const DcObject previous = dc_->SelectObject(probe);
@@ -52,7 +52,7 @@ TextFontHandle DcTextPort::CreateFont(const TextFontSpec& spec) {
     dc_->GetTextMetrics(&m);
     dc_->SelectObject(previous);
     dc_->DeleteObject(probe);
-    lf.width = spec.widthPercent < 100 ? (8 * m.aveCharWidth + 5) / 10 : (5 * m.aveCharWidth + 2) / 4;
+    lf.width = request.widthPercent < 100 ? (8 * m.aveCharWidth + 5) / 10 : (5 * m.aveCharWidth + 2) / 4;
   }
   return dc_->CreateFontIndirect(lf);
 }

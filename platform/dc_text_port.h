@@ -28,12 +28,12 @@ class DcTextPort : public TextPort {
   DeviceContext* Dc() const { return dc_; }
 
   /* The face name a font request is made in. */
-  static std::string FaceOf(const TextFontSpec& spec);
+  static std::string FaceOf(const TextFontRequest& request);
 
   // TextPort.
   void SaveState() override;
   void RestoreState() override;
-  TextFontHandle CreateFont(const TextFontSpec& spec) override;
+  TextFontHandle CreateFont(const TextFontRequest& request) override;
   void DeleteFont(TextFontHandle font) override;
   void SelectFont(TextFontHandle font) override;
   TextFontHandle SelectedFont() override;

@@ -27,7 +27,7 @@ using TextPenHandle = uint32_t;
 
 // A font request. The face is a font number counting from 1 into the table of
 // installed fonts (0, or a number beyond the table, is the default font).
-struct TextFontSpec {
+struct TextFontRequest {
   int32_t face;
   int32_t pixelSize;     // character height in pixels, at least 1
   bool bold;
@@ -70,7 +70,7 @@ class TextPort {
   // CreateFont answers 0 when the font cannot be made. A font or pen is
   // deleted only while not selected; DeleteFont of the selected font first
   // selects the port's own default font.
-  virtual TextFontHandle CreateFont(const TextFontSpec& spec) = 0;
+  virtual TextFontHandle CreateFont(const TextFontRequest& request) = 0;
   virtual void DeleteFont(TextFontHandle font) = 0;
   virtual void SelectFont(TextFontHandle font) = 0;
   virtual TextFontHandle SelectedFont() = 0;

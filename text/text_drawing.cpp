@@ -49,7 +49,7 @@ bool g_styleCached = false;
 // The symbol-font cache: the symbol font last made, and its request.
 TextFontHandle g_symbolFont = 0;
 TextPort* g_symbolFontPort = nullptr;
-TextFontSpec g_symbolSpec = {};
+TextFontRequest g_symbolRequest = {};
 
 // The pen cache.
 TextPenHandle g_cachedPen = 0;
@@ -150,7 +150,7 @@ bool SameFontFields(const TextStyle& a, const TextStyle& b) {
          a.nesting == b.nesting;
 }
 
-bool SameSpec(const TextFontSpec& a, const TextFontSpec& b) {
+bool SameRequest(const TextFontRequest& a, const TextFontRequest& b) {
   return a.face == b.face && a.pixelSize == b.pixelSize && a.bold == b.bold && a.italic == b.italic &&
          a.underline == b.underline && a.widthPercent == b.widthPercent && a.symbol == b.symbol;
 }
@@ -160,20 +160,20 @@ bool SameSpec(const TextFontSpec& a, const TextFontSpec& b) {
 ** at the current level) unless the cached one fits. Returns the font that was
 ** selected before, or 0 when no symbol font could be had (nothing changed).
 */
-bool SelectSymbolFont(TextPort* port, const TextFontSpec& spec, TextFontHandle* previous) {
+bool SelectSymbolFont(TextPort* port, const TextFontRequest& request, TextFontHandle* previous) {
   *previous = port->SelectedFont();
-  if (g_symbolFont == 0 || g_symbolFontPort != port || !SameSpec(spec, g_symbolSpec)) {
-    TextFontHandle font = port->CreateFont(spec);
+  if (g_symbolFont == 0 || g_symbolFontPort != port || !SameRequest(request, g_symbolRequest)) {
+    TextFontHandle font = port->CreateFont(request);
     if (font == 0) return false;
     StackEntry e = {.kind = kEntryFont, .handle = font, .level = g_level, .owned = 1, .symbol = 1,
-                    .pixelSize = spec.pixelSize, .style = {}, .port = port};
+                    .pixelSize = request.pixelSize, .style = {}, .port = port};
     if (!PushEntry(e)) {
       port->DeleteFont(font);
       return false;
     }
     g_symbolFont = font;
     g_symbolFontPort = port;
-    g_symbolSpec = spec;
+    g_symbolRequest = request;
   }
   port->SelectFont(g_symbolFont);
   return true;
@@ -273,32 +273,32 @@ void EndTextDrawing(const TextContext* context) {
   if (g_level == 0 && context->port->SelectedPen() != g_keptPen) context->port->SelectPen(g_keptPen);
 }
 
-TextFontSpec TextFontSpecOf(const TextStyle& style, bool symbol) {
-  TextFontSpec spec = {};
-  spec.face = style.font;
-  spec.pixelSize = std::max(1, NestedTextSize(style));
-  spec.bold = style.bold >= kStyleOn;
-  spec.italic = style.italic >= kStyleOn;
-  spec.underline = style.underline >= kStyleOn;
-  spec.widthPercent = style.width == kWidthCondensed ? 80 : style.width > kWidthNormal ? 125 : 100;
-  spec.symbol = symbol;
-  return spec;
+TextFontRequest TextFontRequestOf(const TextStyle& style, bool symbol) {
+  TextFontRequest request = {};
+  request.face = style.font;
+  request.pixelSize = std::max(1, NestedTextSize(style));
+  request.bold = style.bold >= kStyleOn;
+  request.italic = style.italic >= kStyleOn;
+  request.underline = style.underline >= kStyleOn;
+  request.widthPercent = style.width == kWidthCondensed ? 80 : style.width > kWidthNormal ? 125 : 100;
+  request.symbol = symbol;
+  return request;
 }
 
 void SelectTextStyleFont(const TextContext* context) {
   TextPort* port = context->port;
   if (!port) return;
   port->SetTextColor(TextColorOf(context->style));
-  const TextFontSpec spec = TextFontSpecOf(context->style, false);
+  const TextFontRequest request = TextFontRequestOf(context->style, false);
   if (AnyFontCreated() && g_currentFont != 0 && g_currentFontPort == port &&
       port->SelectedFont() == g_currentFont && g_styleCached &&
-      SameFontFields(context->style, g_cachedStyle) && spec.pixelSize == g_cachedPixelSize) {
+      SameFontFields(context->style, g_cachedStyle) && request.pixelSize == g_cachedPixelSize) {
     return;
   }
-  TextFontHandle font = port->CreateFont(spec);
+  TextFontHandle font = port->CreateFont(request);
   if (font == 0) return;
   StackEntry e = {.kind = kEntryFont, .handle = font, .level = g_level, .owned = 1, .symbol = 0,
-                  .pixelSize = spec.pixelSize, .style = context->style, .port = port};
+                  .pixelSize = request.pixelSize, .style = context->style, .port = port};
   if (!PushEntry(e)) {
     port->DeleteFont(font);
     return;
@@ -307,7 +307,7 @@ void SelectTextStyleFont(const TextContext* context) {
   g_currentFont = font;
   g_currentFontPort = port;
   g_cachedStyle = context->style;
-  g_cachedPixelSize = spec.pixelSize;
+  g_cachedPixelSize = request.pixelSize;
   g_styleCached = true;
 }
 
@@ -431,7 +431,7 @@ int32_t MeasureSymbolChar(const TextContext* context, int32_t code, int32_t size
   if (code == kSymbolParallel) return 7 * size / 8;
   if (code < 0 || code > kSymbolLastFontChar) return QuestionMarkWidth(context);
   TextFontHandle previous = 0;
-  if (!SelectSymbolFont(context->port, TextFontSpecOf(context->style, true), &previous)) return 0;
+  if (!SelectSymbolFont(context->port, TextFontRequestOf(context->style, true), &previous)) return 0;
   const int32_t w = context->port->SymbolCharWidth(SymbolCodeChar(code));
   context->port->SelectFont(previous);
   return w;
@@ -441,10 +441,10 @@ void MeasureSymbolPair(const TextContext* context, uint8_t first, uint8_t second
                        int32_t* firstWidth, int32_t* secondWidth, int32_t* ascent, int32_t* descent) {
   *firstWidth = *secondWidth = *ascent = *descent = 0;
   if (!context->port) return;
-  TextFontSpec spec = TextFontSpecOf(context->style, true);
-  spec.pixelSize = std::max(1, size);
+  TextFontRequest request = TextFontRequestOf(context->style, true);
+  request.pixelSize = std::max(1, size);
   TextFontHandle previous = 0;
-  if (!SelectSymbolFont(context->port, spec, &previous)) return;
+  if (!SelectSymbolFont(context->port, request, &previous)) return;
   *firstWidth = context->port->SymbolCharWidth(first);
   *secondWidth = context->port->SymbolCharWidth(second);
   TextFontMetrics m = {};
@@ -487,7 +487,7 @@ void DrawSymbolChar(const TextContext* context, int32_t code, int32_t size) {
     return;
   }
   TextFontHandle previous = 0;
-  if (!SelectSymbolFont(port, TextFontSpecOf(context->style, true), &previous)) return;
+  if (!SelectSymbolFont(port, TextFontRequestOf(context->style, true), &previous)) return;
   TextFontMetrics m = {};
   port->GetFontMetrics(&m);
   port->DrawSymbolChar(context->penX, context->penY - m.ascent, SymbolCodeChar(code));
@@ -498,10 +498,10 @@ void DrawSymbolPair(const TextContext* context, uint8_t first, uint8_t second, i
                     int32_t gap) {
   TextPort* port = context->port;
   if (!port) return;
-  TextFontSpec spec = TextFontSpecOf(context->style, true);
-  spec.pixelSize = std::max(1, size);
+  TextFontRequest request = TextFontRequestOf(context->style, true);
+  request.pixelSize = std::max(1, size);
   TextFontHandle previous = 0;
-  if (!SelectSymbolFont(port, spec, &previous)) return;
+  if (!SelectSymbolFont(port, request, &previous)) return;
   TextFontMetrics m = {};
   port->GetFontMetrics(&m);
   port->DrawSymbolChar(context->penX, context->penY - m.ascent, first);

@@ -66,7 +66,7 @@ int32_t TextLevelDepth();
 void SelectTextStyleFont(const TextContext* context);
 
 /* The font request for a style: face, pixel size (NestedTextSize), weight, slant, width. */
-TextFontSpec TextFontSpecOf(const TextStyle& style, bool symbol);
+TextFontRequest TextFontRequestOf(const TextStyle& style, bool symbol);
 
 /* Selects a solid pen of the text colour, as wide as the larger of the two widths. */
 void SelectTextPen(const TextContext* context, int32_t minimumWidth, int32_t width);

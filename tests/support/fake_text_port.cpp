@@ -11,7 +11,7 @@ int32_t Utf8Chars(std::string_view text) {
 }  // namespace
 
 FakeTextPort::FakeTextPort() {
-  TextFontSpec own = {};
+  TextFontRequest own = {};
   own.pixelSize = 16;
   own.widthPercent = 100;
   fonts_[kDefaultFont] = own;
@@ -31,10 +31,10 @@ void FakeTextPort::RestoreState() {
   textColour_ = s.textColour;
 }
 
-TextFontHandle FakeTextPort::CreateFont(const TextFontSpec& spec) {
+TextFontHandle FakeTextPort::CreateFont(const TextFontRequest& request) {
   if (failFonts) return 0;
   const TextFontHandle h = next_++;
-  fonts_[h] = spec;
+  fonts_[h] = request;
   ++fontsCreated;
   return h;
 }
@@ -82,20 +82,20 @@ void FakeTextPort::SelectPen(TextPenHandle pen) {
   pen_ = pen;
 }
 
-const TextFontSpec* FakeTextPort::SpecOf(TextFontHandle font) const {
+const TextFontRequest* FakeTextPort::RequestOf(TextFontHandle font) const {
   auto it = fonts_.find(font);
   return it == fonts_.end() ? nullptr : &it->second;
 }
 
-const TextFontSpec& FakeTextPort::SelectedSpec() const { return fonts_.at(font_); }
+const TextFontRequest& FakeTextPort::SelectedRequest() const { return fonts_.at(font_); }
 
 int32_t FakeTextPort::CharWidth() const {
-  const TextFontSpec& s = SelectedSpec();
+  const TextFontRequest& s = SelectedRequest();
   return s.pixelSize / 2 * (s.widthPercent > 0 ? s.widthPercent : 100) / 100;
 }
 
 bool FakeTextPort::GetFontMetrics(TextFontMetrics* metrics) {
-  const int32_t s = SelectedSpec().pixelSize;
+  const int32_t s = SelectedRequest().pixelSize;
   *metrics = {s, s / 4, s / 4, s / 2};
   return true;
 }
@@ -112,12 +112,12 @@ int32_t FakeTextPort::CharExtents(std::string_view text, std::span<int32_t> exte
   return n;
 }
 
-int32_t FakeTextPort::SymbolCharWidth(uint8_t code) { return SelectedSpec().pixelSize * 3 / 4; }
+int32_t FakeTextPort::SymbolCharWidth(uint8_t code) { return SelectedRequest().pixelSize * 3 / 4; }
 
 FakeDrawCall FakeTextPort::Call(const std::string& op) const {
   FakeDrawCall c;
   c.op = op;
-  const TextFontSpec& s = SelectedSpec();
+  const TextFontRequest& s = SelectedRequest();
   c.fontSize = s.pixelSize;
   c.fontBold = s.bold;
   c.fontItalic = s.italic;

@@ -36,7 +36,7 @@ class FakeTextPort : public TextPort {
 
   void SaveState() override;
   void RestoreState() override;
-  TextFontHandle CreateFont(const TextFontSpec& spec) override;
+  TextFontHandle CreateFont(const TextFontRequest& request) override;
   void DeleteFont(TextFontHandle font) override;
   void SelectFont(TextFontHandle font) override;
   TextFontHandle SelectedFont() override { return font_; }
@@ -73,8 +73,8 @@ class FakeTextPort : public TextPort {
   int32_t savedDepth() const { return static_cast<int32_t>(saved_.size()); }
   int32_t liveFonts() const { return static_cast<int32_t>(fonts_.size()) - 1; }
   int32_t livePens() const { return static_cast<int32_t>(pens_.size()); }
-  const TextFontSpec* SpecOf(TextFontHandle font) const;
-  const TextFontSpec& SelectedSpec() const;
+  const TextFontRequest* RequestOf(TextFontHandle font) const;
+  const TextFontRequest& SelectedRequest() const;
   bool failFonts = false;      // CreateFont answers 0
 
   static constexpr TextFontHandle kDefaultFont = 1;
@@ -92,7 +92,7 @@ class FakeTextPort : public TextPort {
   FakeDrawCall Call(const std::string& op) const;
   int32_t CharWidth() const;
 
-  std::map<TextFontHandle, TextFontSpec> fonts_;
+  std::map<TextFontHandle, TextFontRequest> fonts_;
   std::map<TextPenHandle, Pen> pens_;
   std::vector<Saved> saved_;
   TextFontHandle font_ = kDefaultFont;

@@ -52,6 +52,25 @@ TEST(MarkupTreeTest, NewNodesAreDirtyFlaggedAndAppended) {
   EXPECT_EQ(ChildAt(row.get(), 2), nullptr);
 }
 
+TEST(MarkupTreeTest, EmptyRowsHoldOneEmptyNode) {
+  Tree parent(NewMarkupNode(kRowNode, nullptr, 0));
+  MarkupNode* row = NewEmptyRow(parent.get());
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->parent, parent.get());
+  EXPECT_EQ(MarkupText(parent.get()), "<H<H<0>>>");
+  const int64_t live = EngineLiveBlocks();
+  {
+    ScopedAllocFaults faults({.succeedFirst = 1});
+    EXPECT_EQ(NewEmptyRow(nullptr), nullptr);
+  }
+  EXPECT_EQ(EngineLiveBlocks(), live);
+  {
+    ScopedAllocFaults faults({.succeedFirst = 1});
+    EXPECT_EQ(NewMarkupNode(kChoiceNode, nullptr, 0), nullptr);  // its alternatives array fails
+  }
+  EXPECT_EQ(EngineLiveBlocks(), live);
+}
+
 TEST(MarkupTreeTest, DirtyMarksClimbToTheFirstMarkedAncestor) {
   Tree tree = ParseTree("<H<SW2<H<T1xa><T1xb>>><T1xc>>");
   std::function<void(MarkupNode*)> clean = [&](MarkupNode* n) {

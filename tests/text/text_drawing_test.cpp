@@ -55,10 +55,10 @@ TEST_F(TextDrawingTest, NestedLevelsFreeTheirFontsAndReselectTheOuterOne) {
   BeginTextDrawing(&context_);
   SelectTextStyleFont(&context_);
   const TextFontHandle outer = port_.SelectedFont();
-  EXPECT_EQ(port_.SelectedSpec().pixelSize, 12);
+  EXPECT_EQ(port_.SelectedRequest().pixelSize, 12);
   OpenTextLevel(&port_);
   SelectTextStyleFont(&big);
-  EXPECT_EQ(port_.SelectedSpec().pixelSize, 24);
+  EXPECT_EQ(port_.SelectedRequest().pixelSize, 24);
   EXPECT_EQ(port_.liveFonts(), 2);
   CloseTextLevel(&port_);
   EXPECT_EQ(port_.liveFonts(), 1);
@@ -70,7 +70,7 @@ TEST_F(TextDrawingTest, NestedLevelsFreeTheirFontsAndReselectTheOuterOne) {
   EXPECT_EQ(port_.fontsCreated, made);
   SelectTextStyleFont(&big);
   EXPECT_EQ(port_.fontsCreated, made + 1);
-  EXPECT_EQ(port_.SelectedSpec().pixelSize, 24);
+  EXPECT_EQ(port_.SelectedRequest().pixelSize, 24);
   EndTextDrawing(&context_);
   EXPECT_EQ(TextLevelDepth(), 0);
   EXPECT_EQ(port_.liveFonts(), 0);
@@ -87,7 +87,7 @@ TEST_F(TextDrawingTest, TheFontCacheFollowsTheOutputScale) {
   SelectTextStyleFont(&context_);
   g_outputState = saved;
   EXPECT_EQ(port_.fontsCreated, made + 1);
-  EXPECT_EQ(port_.SelectedSpec().pixelSize, 24);
+  EXPECT_EQ(port_.SelectedRequest().pixelSize, 24);
   EndTextLevel(&context_);
 }
 
@@ -99,20 +99,20 @@ TEST_F(TextDrawingTest, FontRequestsFromStyles) {
   s.italic = 1;
   s.underline = 2;
   s.width = 2;
-  TextFontSpec spec = TextFontSpecOf(s, false);
-  EXPECT_EQ(spec.face, 4);
-  EXPECT_EQ(spec.pixelSize, 20);
-  EXPECT_TRUE(spec.bold);
-  EXPECT_FALSE(spec.italic);
-  EXPECT_TRUE(spec.underline);
-  EXPECT_EQ(spec.widthPercent, 80);
+  TextFontRequest request = TextFontRequestOf(s, false);
+  EXPECT_EQ(request.face, 4);
+  EXPECT_EQ(request.pixelSize, 20);
+  EXPECT_TRUE(request.bold);
+  EXPECT_FALSE(request.italic);
+  EXPECT_TRUE(request.underline);
+  EXPECT_EQ(request.widthPercent, 80);
   s.width = 3;
-  EXPECT_EQ(TextFontSpecOf(s, true).widthPercent, 125);
-  EXPECT_TRUE(TextFontSpecOf(s, true).symbol);
+  EXPECT_EQ(TextFontRequestOf(s, true).widthPercent, 125);
+  EXPECT_TRUE(TextFontRequestOf(s, true).symbol);
   s.width = 1;
   s.size = 0;
-  EXPECT_EQ(TextFontSpecOf(s, false).widthPercent, 100);
-  EXPECT_EQ(TextFontSpecOf(s, false).pixelSize, 1);
+  EXPECT_EQ(TextFontRequestOf(s, false).widthPercent, 100);
+  EXPECT_EQ(TextFontRequestOf(s, false).pixelSize, 1);
 }
 
 TEST_F(TextDrawingTest, PensAreCachedAndFreedWithTheirLevel) {
@@ -237,7 +237,7 @@ TEST_F(TextDrawingTest, SymbolMeasures) {
   EXPECT_EQ(SymbolStrokeWidth(&context_), 1);
   EXPECT_EQ(SymbolStrokeWidth(&(context_)), 1);
   // The text font is selected again after measuring a symbol.
-  EXPECT_FALSE(port_.SelectedSpec().symbol);
+  EXPECT_FALSE(port_.SelectedRequest().symbol);
   // A symbol font that cannot be made measures and draws nothing.
   port_.failFonts = true;
   const TextContext other = Sized(30);

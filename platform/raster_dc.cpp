@@ -206,6 +206,18 @@ class RasterDc : public DeviceContext {
   DcObject GetStockObject(int32_t which) override { return dc_objects::Stock(which); }
   bool DeleteObject(DcObject object) override { return dc_objects::Delete(object); }
   int32_t GetObjectType(DcObject object) override { return dc_objects::Type(object); }
+  bool GetLogPen(DcObject pen, DcLogPen* out) override {
+    const PenInfo* p = dc_objects::Pen(pen);
+    if (!p) return false;
+    *out = {p->style, p->width, p->color};
+    return true;
+  }
+  bool GetLogBrush(DcObject brush, DcLogBrush* out) override {
+    const BrushInfo* b = dc_objects::Brush(brush);
+    if (!b) return false;
+    *out = {b->style, b->color, b->hatch};
+    return true;
+  }
   bool GetLogFont(DcObject font, DcLogFont* out) override {
     auto data = dc_objects::Font(font);
     if (!data) return false;

@@ -16,6 +16,14 @@ struct SketchDocument;
 // rules, 1 pictures, 2 interiors, ..., 10 points).
 inline constexpr int32_t kCategoryRingCount = 11;
 
+// A mark slot (entries 0-20) or flagged set (21-26) of a page: the marked
+// object or null, and its state (3 marked, 0 empty, 1 and 2 taken out by undo).
+struct MarkSlot {
+  SketchObject* object;
+  int32_t state;
+};
+inline constexpr int32_t kMarkSlotCount = 27;
+
 // An entry of a stored construction's givens map: the given object and the
 // type it stands for.
 struct GivenEntry {
@@ -40,6 +48,7 @@ struct Sketch {
   Rect16 invalidRect;                              // area that must be repainted
   Rect16 traceArea;                                // where traces were drawn (the fade rectangle)
   SketchDocument* document;                        // the owning document
+  MarkSlot markSlots[kMarkSlotCount];
 };
 
 extern Sketch* g_currentPage;

@@ -8,6 +8,7 @@
 #include "platform/ticks.h"
 #include "winport/color_model.h"
 #include "winport/display_setup.h"
+#include "winport/mark_animation.h"
 #include "winport/render_framework.h"
 #include "winport/view_painting.h"
 #include "winport/view_registry.h"
@@ -69,6 +70,7 @@ const UiServices kPlatformServices = {
     .ChooseHighlightColor = winport::ChooseHighlightColor,
     .UpdateHighlightColor = winport::UpdateHighlightColor,
     .DrawTextEditFrame = DrawTextEditFrameEntry,
+    .AnimateMark = winport::AnimateMark,
     .PortCurrentDc = PortCurrentDc,
     .PortWindowDc = PortWindowDc,
     .PortContrastColor = PortContrastColor,

@@ -295,8 +295,11 @@ void BeginBufferedPaint(DrawPort* port) {
   }
 
   if (port->imageDc) {
+    // Only the part being repainted is ever copied to the window, so only it
+    // is erased (the whole buffer when no update rectangle is set).
     port->currentDc = port->imageDc;
-    PrepareViewImage(port, nullptr);
+    const DcRect& u = port->updateRect;
+    PrepareViewImage(port, u.left < u.right && u.top < u.bottom ? &u : nullptr);
   } else {
     port->currentDc = port->windowDc;
   }

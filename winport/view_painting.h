@@ -52,7 +52,8 @@ DcRect ClientDeviceRect(const DrawPort* port);
 /*
 ** Makes sure the image and fade layer exist for the client size (re-making
 ** them after a resize and keeping a running fade), points the current
-** context at the image (or the window when there is none) and erases it.
+** context at the image (or the window when there is none) and erases the
+** port's update rectangle in it (the whole image when that is empty).
 */
 void BeginBufferedPaint(DrawPort* port);
 

@@ -23,7 +23,42 @@ int16_t Widen(int16_t v, int32_t by) {
   return static_cast<int16_t>(std::clamp<int32_t>(v + by, -30000, 30000));
 }
 
+struct ObserverEntry {
+  void* record;
+  PaintObserver observer;
+};
+
+std::vector<ObserverEntry>& Observers() {
+  static std::vector<ObserverEntry> observers;
+  return observers;
+}
+
 }  // namespace
+
+void AddPaintObserver(void* record, PaintObserver observer) {
+  RemovePaintObserver(record);
+  Observers().push_back({record, observer});
+}
+
+void RemovePaintObserver(void* record) {
+  auto& o = Observers();
+  o.erase(std::remove_if(o.begin(), o.end(), [record](const ObserverEntry& e) { return e.record == record; }),
+          o.end());
+}
+
+bool HasPaintObserver(void* record) {
+  for (const ObserverEntry& e : Observers()) {
+    if (e.record == record) return true;
+  }
+  return false;
+}
+
+void NotifyPaintObservers(const Rect16& rect, DrawPort* port) {
+  std::vector<ObserverEntry> snapshot = Observers();
+  for (const ObserverEntry& e : snapshot) {
+    if (HasPaintObserver(e.record)) e.observer(e.record, rect, port);
+  }
+}
 
 void RegisterSketchView(SketchViewHost* view) {
   auto& v = Views();

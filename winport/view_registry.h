@@ -59,6 +59,14 @@ void InvalidateAllViews(int32_t flag);
 /* One fade frame in every view of the document. */
 void StepDocumentFades(SketchDocument* document);
 
+// Drawing on top of every repaint: a view calls NotifyPaintObservers after
+// drawing a rectangle of its page, before the image goes to the window.
+using PaintObserver = void (*)(void* record, const Rect16& rect, DrawPort* port);
+void AddPaintObserver(void* record, PaintObserver observer);
+void RemovePaintObserver(void* record);
+void NotifyPaintObservers(const Rect16& rect, DrawPort* port);
+bool HasPaintObserver(void* record);
+
 /*
 ** Frees view buffers of every document to recover memory: pass 1 the fade
 ** layers of every view, pass 2 the fade layers and images of every view whose

@@ -220,6 +220,7 @@ void TestView::Paint(const Rect16* rect) {
   port_.updateRect = {r.left, r.top, r.right, r.bottom};
   winport::BeginBufferedPaint(&port_);
   DrawTestPage(&port_, page_, r);
+  winport::NotifyPaintObservers(r, &port_);
   if (port_.imageDc) {
     windowDc_->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, port_.imageDc, r.left, r.top,
                       kRopSrcCopy);

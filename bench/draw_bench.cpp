@@ -54,7 +54,8 @@ class Scene {
       int16_t x1 = int16_t(x(random)), y1 = int16_t(y(random));
       int16_t x2 = int16_t(std::clamp(x1 + x(random) / 8 - 100, 0, kWidth));
       int16_t y2 = int16_t(std::clamp(y1 + y(random) / 8 - 75, 0, kHeight));
-      KindData<StraightKindData>(o)->drawn = {x1, y1, x2, y2};
+      KindData<StraightKindData>(o)->drawn[0] = {x1, y1};
+      KindData<StraightKindData>(o)->drawn[1] = {x2, y2};
       o->bounds = {std::min(x1, x2), std::min(y1, y2), int16_t(std::max(x1, x2) + 1), int16_t(std::max(y1, y2) + 1)};
       Link(o, 6);
     }

@@ -1,31 +1,22 @@
-// The kind data of straight objects (kind 2) and axes (kind 9, which go on
-// with their own fields): the defining line, its hit term and the two
-// screen points between which it is drawn (clipped for lines and rays).
+// The kind data of straight objects (kind 2) and axes (kind 9). The
+// straight objects' own file computes it; the path operations and the
+// intersection routines read the LineRecord at its start.
 #pragma once
 
-#include <cstdint>
+#include "core/screen_rects.h"
 
-// The line through the two defining points.
+// Seven doubles: the two defining points, their difference and the slope
+// dy / dx (plus or minus infinity when dx is 0).
 struct LineRecord {
-  double x1;
-  double y1;
-  double x2;
-  double y2;
-  double dx;     // x2 - x1
-  double dy;     // y2 - y1
-  double slope;  // dy / dx, plus or minus infinity when dx is 0
+  double x1, y1;  // first defining point
+  double x2, y2;  // second defining point
+  double dx, dy;  // x2 - x1, y2 - y1
+  double slope;
 };
-
-// Two screen points: the drawn segment.
-struct DrawnSegment {
-  int16_t x1;
-  int16_t y1;
-  int16_t x2;
-  int16_t y2;
-};
+static_assert(sizeof(LineRecord) == 7 * sizeof(double), "LineRecord is seven doubles");
 
 struct StraightKindData {
   LineRecord line;
-  double hitTerm;  // 16 x (dx squared + dy squared)
-  DrawnSegment drawn;
+  double hitTerm;      // 16 x (dx^2 + dy^2)
+  Point16 drawn[2];    // the screen points between which the object is drawn
 };

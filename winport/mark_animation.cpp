@@ -15,6 +15,7 @@
 #include "kinds/straight_kind_data.h"
 #include "platform/draw_port.h"
 #include "winport/page_access.h"
+#include "winport/point_line_renderers.h"
 #include "winport/render_framework.h"
 #include "winport/view_painting.h"
 #include "winport/view_registry.h"
@@ -135,7 +136,7 @@ bool PrepareMarkAnimation(int32_t slot, MarkAnimation* a) {
       if (first->kind != kKindStraight && first->kind != kKindAxis) return false;
       Rect16 window = page->window;
       if (!first->defined || (!IsEmptyRect(window) && !RectsOverlap(first->bounds, window))) return false;
-      const DrawnSegment& d = KindData<StraightKindData>(first)->drawn;
+      DrawnSegment d = DrawnSegmentOf(first);
       for (int i = 1; i <= 2; ++i) {
         a->points[i - 1] = {d.x1 + (d.x2 - d.x1) * i / 3.0, d.y1 + (d.y2 - d.y1) * i / 3.0};
       }

@@ -25,9 +25,12 @@ constexpr int32_t kTypeLine = 12;
 constexpr int32_t kTypeRay = 13;
 constexpr int32_t kPreviewFadeLevel = 15;
 
-const DrawnSegment& DrawnOf(const SketchObject* object) { return KindData<StraightKindData>(object)->drawn; }
-
 }  // namespace
+
+DrawnSegment DrawnSegmentOf(const SketchObject* object) {
+  const Point16* d = KindData<StraightKindData>(object)->drawn;
+  return {d[0].x, d[0].y, d[1].x, d[1].y};
+}
 
 void DrawPoint(DrawPort* port, SketchObject* point) {
   DeviceContext* dc = port->currentDc;
@@ -163,7 +166,7 @@ void DrawStraight(DrawPort* port, SketchObject* object) {
   dc->SaveDc();
   dc->SelectObject(pen);
   const StraightKindData* data = KindData<StraightKindData>(object);
-  DrawClippedSegment(port, data->drawn);
+  DrawClippedSegment(port, DrawnSegmentOf(object));
   guard.AfterDeviceCall();
   bool ray = TypeIsA(object->type, kTypeRay);
   bool line = TypeIsA(object->type, kTypeLine);
@@ -216,7 +219,7 @@ void DrawOffsetSegmentPair(DrawPort* port, int32_t offset, const DrawnSegment& s
 
 void DrawStraightSelected(DrawPort* port, SketchObject* object) {
   OutputFpuGuard guard;
-  DrawOffsetSegmentPair(port, object->lineStyle == kLineThick ? 3 : 2, DrawnOf(object));
+  DrawOffsetSegmentPair(port, object->lineStyle == kLineThick ? 3 : 2, DrawnSegmentOf(object));
 }
 
 void DrawAxisSelected(DrawPort* port, SketchObject* axis) { DrawStraightSelected(port, axis); }

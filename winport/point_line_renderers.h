@@ -14,6 +14,17 @@ struct SketchObject;
 
 namespace winport {
 
+// A 16-bit screen segment from (x1, y1) to (x2, y2).
+struct DrawnSegment {
+  int16_t x1;
+  int16_t y1;
+  int16_t x2;
+  int16_t y2;
+};
+
+/* The segment between a straight object's (or axis's) two drawn endpoints. */
+DrawnSegment DrawnSegmentOf(const SketchObject* object);
+
 void DrawPoint(DrawPort* port, SketchObject* point);
 void DrawPointSelected(DrawPort* port, SketchObject* point);
 

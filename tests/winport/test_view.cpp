@@ -151,7 +151,8 @@ SketchObject* PaintFixture::Segment(int16_t x1, int16_t y1, int16_t x2, int16_t 
   double dx = x2 - x1, dy = y2 - y1;
   d->line = {double(x1), double(y1), double(x2), double(y2), dx, dy, dx != 0 ? dy / dx : HUGE_VAL};
   d->hitTerm = 16 * (dx * dx + dy * dy);
-  d->drawn = {x1, y1, x2, y2};
+  d->drawn[0] = {x1, y1};
+  d->drawn[1] = {x2, y2};
   o->bounds = {std::min(x1, x2), std::min(y1, y2), static_cast<int16_t>(std::max(x1, x2) + 1),
                static_cast<int16_t>(std::max(y1, y2) + 1)};
   AddToRing(o);

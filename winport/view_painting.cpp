@@ -229,6 +229,11 @@ void BeginBufferedPaint(DrawPort* port) {
   Rect16 keptFade = port->fadeRect;
   DcRect client = ClientDeviceRect(port);
   int32_t width = client.right - client.left, height = client.bottom - client.top;
+  if (width <= 0 || height <= 0) {
+    // A window without a client area (minimised) has nothing to buffer.
+    port->currentDc = port->windowDc;
+    return;
+  }
 
   // A new client size: the old buffers go; a running fade's layer is kept aside.
   DeviceContext* oldFadeDc = nullptr;

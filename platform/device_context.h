@@ -283,6 +283,18 @@ struct DcTextMetrics {
   uint8_t pitchAndFamily;
 };
 
+struct DcLogPen {
+  int32_t style;  // DcPenStyle
+  int32_t width;
+  DcColor color;
+};
+
+struct DcLogBrush {
+  int32_t style;  // DcBrushStyle
+  DcColor color;
+  int32_t hatch;  // DcHatchStyle of a hatched brush
+};
+
 // Window and viewport of a context's mapping.
 struct DcMapping {
   int32_t mode;  // DcMapMode
@@ -310,8 +322,7 @@ struct DcConstPixels {
 
 // --- The context -------------------------------------------------------------
 
-class DeviceContext {
- public:
+struct DeviceContext {
   virtual ~DeviceContext() = default;
 
   // Drawing objects (process-wide; see the header comment).
@@ -327,7 +338,9 @@ class DeviceContext {
   /* False for a stale handle or a bitmap still selected; stock objects stay. */
   virtual bool DeleteObject(DcObject object) = 0;
   virtual int32_t GetObjectType(DcObject object) = 0;
-  /* Copies the description of a pen, brush or font; false for others. */
+  /* Copy the description of a pen, brush or font; false for a handle of another kind. */
+  virtual bool GetLogPen(DcObject pen, DcLogPen* out) = 0;
+  virtual bool GetLogBrush(DcObject brush, DcLogBrush* out) = 0;
   virtual bool GetLogFont(DcObject font, DcLogFont* out) = 0;
 
   /*

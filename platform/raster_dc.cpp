@@ -5,6 +5,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstring>
 #include <numbers>
 #include <utility>
@@ -206,6 +207,18 @@ class RasterDc : public DeviceContext {
   DcObject GetStockObject(int32_t which) override { return dc_objects::Stock(which); }
   bool DeleteObject(DcObject object) override { return dc_objects::Delete(object); }
   int32_t GetObjectType(DcObject object) override { return dc_objects::Type(object); }
+  bool GetLogPen(DcObject pen, DcLogPen* out) override {
+    const PenInfo* p = dc_objects::Pen(pen);
+    if (!p) return false;
+    *out = {p->style, p->width, p->color};
+    return true;
+  }
+  bool GetLogBrush(DcObject brush, DcLogBrush* out) override {
+    const BrushInfo* b = dc_objects::Brush(brush);
+    if (!b) return false;
+    *out = {b->style, b->color, b->hatch};
+    return true;
+  }
   bool GetLogFont(DcObject font, DcLogFont* out) override {
     auto data = dc_objects::Font(font);
     if (!data) return false;
@@ -517,13 +530,13 @@ class RasterDc : public DeviceContext {
       copy.assign(px.bits, px.bits + static_cast<size_t>(px.stride) * px.height);
       src.bits = copy.data();
     }
-    return StretchFrom(dest, src, {sc[0].x, sc[0].y, sc[1].x, sc[1].y}, rop3);
+    return StretchFrom(dest, src, {sc[0].x, sc[0].y, sc[1].x, sc[1].y}, rop3, true);
   }
   bool StretchPixels(int32_t x, int32_t y, int32_t width, int32_t height, const DcConstPixels& pixels,
                      int32_t xs, int32_t ys, int32_t ws, int32_t hs, uint32_t rop3) override {
     if (!pixels.bits) return false;
     DcRect dest = DeviceCorners(x, y, x + width, y + height);
-    return StretchFrom(dest, pixels, {xs, ys, xs + ws, ys + hs}, rop3);
+    return StretchFrom(dest, pixels, {xs, ys, xs + ws, ys + hs}, rop3, false);
   }
 
   // Text.
@@ -756,6 +769,7 @@ class RasterDc : public DeviceContext {
       if (dash) {
         for (int i = 0; i < dash->count; ++i) period += dash->runs[i];
       }
+      copy = !dash && rop2 == kRop2CopyPen;
     }
     void operator()(int32_t x, int32_t y) {
       bool on = true;
@@ -769,17 +783,14 @@ class RasterDc : public DeviceContext {
       if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
       if (!on && !opaque) return;
       uint32_t* px = base + stride * y + x;
-      *px = ApplyRop2(rop2, on ? pen : bk, *px);
-      if (!touched) {
-        box = {x, y, x + 1, y + 1};
-        touched = true;
-      } else {
-        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
-               std::max(box.bottom, y + 1)};
-      }
+      *px = copy ? pen : ApplyRop2(rop2, on ? pen : bk, *px);
+      if (x < box.left) box.left = x;
+      if (x >= box.right) box.right = x + 1;
+      if (y < box.top) box.top = y;
+      if (y >= box.bottom) box.bottom = y + 1;
     }
     void Finish() {
-      if (touched) dc->Damage(box);
+      if (box.left < box.right) dc->Damage(box);
     }
 
     RasterDc* dc;
@@ -792,10 +803,9 @@ class RasterDc : public DeviceContext {
     uint32_t pen, bk;
     bool opaque;
     int32_t rop2;
-    bool touched = false;
-    DcRect box{};
+    bool copy;  // a solid pen in copy mode: no raster operation to work out
+    DcRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   };
-
   // --- Elliptic figures ---
 
   bool ArcFigure(Figure figure, int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys,
@@ -936,8 +946,9 @@ class RasterDc : public DeviceContext {
   /*
   ** Stretches the source box (device pixels of src; the corners may run
   ** backwards to mirror) onto the destination corners, nearest pixel.
+  ** sourceOpaque: the source's top bytes are 0xFF already (another context).
   */
-  bool StretchFrom(DcRect dest, const DcConstPixels& src, DcRect sbox, uint32_t rop3) {
+  bool StretchFrom(DcRect dest, const DcConstPixels& src, DcRect sbox, uint32_t rop3, bool sourceOpaque) {
     int32_t dw = dest.right - dest.left, dh = dest.bottom - dest.top;
     int32_t sw = sbox.right - sbox.left, sh = sbox.bottom - sbox.top;
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return true;
@@ -963,6 +974,7 @@ class RasterDc : public DeviceContext {
           s.left + static_cast<int32_t>((2 * i + 1) * asw / (2 * static_cast<int64_t>(adw)));
     }
     bool fast = rop3 == kRopSrcCopy && asw == adw && !flipX;
+    bool rowCopy = fast && ash == adh && !flipY;
     DcRect touched{clipped.right, clipped.bottom, clipped.left, clipped.top};
     for (int32_t y = clipped.top; y < clipped.bottom; ++y) {
       int64_t j = y - d.top;
@@ -972,6 +984,26 @@ class RasterDc : public DeviceContext {
       const uint32_t* srow = src.bits + static_cast<size_t>(src.stride) * sy;
       uint32_t* row = base + stride * y;
       int32_t first = -1, last = -1;
+      if (rowCopy) {
+        // Unscaled copy: the columns are consecutive; copy the part inside the source.
+        int32_t x0 = clipped.left, x1 = clipped.right;
+        while (x0 < x1 && (columns[static_cast<size_t>(x0 - clipped.left)] < 0)) ++x0;
+        while (x1 > x0 && columns[static_cast<size_t>(x1 - 1 - clipped.left)] >= src.width) --x1;
+        if (x1 > x0) {
+          std::memcpy(row + x0, srow + columns[static_cast<size_t>(x0 - clipped.left)],
+                      static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+          if (!sourceOpaque) {
+            for (int32_t x = x0; x < x1; ++x) row[x] |= 0xFF000000u;
+          }
+          first = x0;
+          last = x1 - 1;
+        }
+        if (first >= 0) {
+          touched = {std::min(touched.left, first), std::min(touched.top, y), std::max(touched.right, last + 1),
+                     std::max(touched.bottom, y + 1)};
+        }
+        continue;
+      }
       for (int32_t x = clipped.left; x < clipped.right; ++x) {
         int32_t sx = columns[static_cast<size_t>(x - clipped.left)];
         if (sx < 0 || sx >= src.width) continue;

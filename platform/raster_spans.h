@@ -95,7 +95,10 @@ void CapsuleRegion(RasterPointD p, RasterPointD q, double radius, SpanSet* out);
 void DiscRegion(RasterPointD centre, double radius, SpanSet* out);
 
 // One-pixel line stepping: calls plot(x, y) for each pixel of the line from
-// (x0, y0) toward (x1, y1), leaving out (x1, y1). Returns the number of steps.
+// (x0, y0) toward (x1, y1), leaving out (x1, y1). The minor coordinate at
+// step i is the start's plus floor((2 i minor + major) / (2 major)) (half
+// steps round away from the start), kept incrementally. Returns the number
+// of steps.
 template <class Plot>
 int32_t StepLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot) {
   int64_t dx = static_cast<int64_t>(x1) - x0;
@@ -104,20 +107,22 @@ int32_t StepLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot) {
   int64_t ady = dy < 0 ? -dy : dy;
   int64_t steps = adx > ady ? adx : ady;
   if (steps == 0) return 0;
-  int64_t sx = dx < 0 ? -1 : 1;
-  int64_t sy = dy < 0 ? -1 : 1;
-  // The minor coordinate rounds half away from the start, so a line and its
-  // reverse agree except at the exact half steps.
+  int32_t sx = dx < 0 ? -1 : 1;
+  int32_t sy = dy < 0 ? -1 : 1;
+  bool xMajor = adx >= ady;
+  int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+  int64_t error = major;  // 2 i minor + major, less the 2 major of each minor step taken
+  int32_t x = x0, y = y0;
   for (int64_t i = 0; i < steps; ++i) {
-    int64_t x, y;
-    if (adx >= ady) {
-      x = x0 + sx * i;
-      y = y0 + sy * ((2 * i * ady + adx) / (2 * adx));
-    } else {
-      y = y0 + sy * i;
-      x = x0 + sx * ((2 * i * adx + ady) / (2 * ady));
+    plot(x, y);
+    error += 2 * minor;
+    if (error >= 2 * major) {
+      error -= 2 * major;
+      if (xMajor) y += sy;
+      else x += sx;
     }
-    plot(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    if (xMajor) x += sx;
+    else y += sy;
   }
   return static_cast<int32_t>(steps);
 }

@@ -1,12 +1,14 @@
 // The raster back end's pixel rules, checked pixel by pixel on small images.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <string>
 #include <vector>
 
 #include "platform/raster_dc.h"
 #include "platform/raster_dc_qt.h"
+#include "platform/surface_widget.h"
 
 namespace {
 
@@ -593,6 +595,29 @@ TEST(RasterWindow, DrawingOnTheWindowReportsTheChangedArea) {
   surface.Resize(60, 40);
   EXPECT_EQ(dc->GetPixel(10, 10), kBlack);  // kept across the resize
   EXPECT_EQ(dc->GetPixel(55, 10), kWhite);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SurfaceWidget, DrawingOnTheWindowContextReachesTheScreen) {
+  SurfaceWidget widget;
+  widget.resize(60, 40);
+  widget.show();
+  QApplication::processEvents();
+  std::unique_ptr<DeviceContext> dc = CreateWindowDc(&widget.Surface());
+  DcObject red = dc->CreateSolidBrush(DcRgb(255, 0, 0));
+  dc->FillRect({10, 10, 20, 20}, red);
+  dc->DeleteObject(red);
+  QApplication::processEvents();
+  QImage shown = widget.grab().toImage();
+  EXPECT_EQ(QColor(shown.pixel(15, 15)), QColor(255, 0, 0));
+  EXPECT_EQ(QColor(shown.pixel(25, 15)), QColor(255, 255, 255));
+  widget.resize(80, 50);
+  QApplication::processEvents();
+  EXPECT_EQ(widget.Surface().Image().width(), 80);
+  EXPECT_EQ(dc->GetPixel(15, 15), DcRgb(255, 0, 0));  // kept across the resize
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "core/screen_rects.h"
+
 // Seven doubles: the two defining points, their difference and the slope
 // dy / dx (plus or minus infinity when dx is 0).
 struct LineRecord {
@@ -17,17 +19,11 @@ struct LineRecord {
 };
 static_assert(sizeof(LineRecord) == 7 * sizeof(double), "LineRecord is seven doubles");
 
-// Two screen points: the segment between which the object is drawn (clipped
-// to (-20000, -20000, 20000, 20000) for lines, rays and axes).
-struct DrawnSegment {
-  int16_t x1, y1;
-  int16_t x2, y2;
-};
-
 struct StraightKindData {
   LineRecord line;
-  double hitTerm;      // 16 x (dx^2 + dy^2): the squared 4-pixel band of the hit test
-  DrawnSegment drawn;
+  double hitTerm;    // 16 x (dx^2 + dy^2): the squared 4-pixel band of the hit test
+  Point16 drawn[2];  // the screen points between which the object is drawn (clipped
+                     // to (-20000, -20000, 20000, 20000) for lines, rays and axes)
 };
 
 // Axes: a line with a unit length and tick marks.

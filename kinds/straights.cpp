@@ -66,7 +66,7 @@ Rect16 Grown(Rect16 r, int32_t d) {
   return {Clamp16(r.left - d), Clamp16(r.top - d), Clamp16(r.right + d), Clamp16(r.bottom + d)};
 }
 
-Rect16 DrawnRect(const DrawnSegment& s) { return RectOfPoints({s.x1, s.y1}, {s.x2, s.y2}); }
+Rect16 DrawnRect(const Point16 (&drawn)[2]) { return RectOfPoints(drawn[0], drawn[1]); }
 
 /* Sets the defining points and recomputes the extent; the object is defined unless they coincide. */
 int SetDefiningPoints(SketchObject* object, PointD a, PointD b) {
@@ -216,8 +216,8 @@ int HitStraight(SketchObject* object, PointD point) {
 
 /* The drawn segment meets the marquee rectangle. */
 int StraightInRectangle(const Rect16* rect, SketchObject* object) {
-  const DrawnSegment& s = KindData<StraightKindData>(object)->drawn;
-  return SegmentMeetsRect(*rect, {s.x1, s.y1}, {s.x2, s.y2});
+  const Point16* drawn = KindData<StraightKindData>(object)->drawn;
+  return SegmentMeetsRect(*rect, drawn[0], drawn[1]);
 }
 
 SketchObject* LiveTargetObject(const TransferContext* context) {
@@ -351,8 +351,8 @@ uint8_t* StoreStraightElement(SketchObject* object, uint8_t* element, double) {
     ScaleDefiningPoints(object);
     UpdateStraightExtent(object);
   }
-  const DrawnSegment& s = KindData<StraightKindData>(object)->drawn;
-  StraightElement e{s.x1, s.y1, s.x2, s.y2, object->defined ? 1 : 0};
+  const Point16* drawn = KindData<StraightKindData>(object)->drawn;
+  StraightElement e{drawn[0].x, drawn[0].y, drawn[1].x, drawn[1].y, object->defined ? 1 : 0};
   std::memcpy(element, &e, sizeof e);
   return element + sizeof e;
 }
@@ -442,7 +442,8 @@ void UpdateStraightExtent(SketchObject* object) {
     case kFormSegment:
       break;
   }
-  d->drawn = {first.x, first.y, second.x, second.y};
+  d->drawn[0] = first;
+  d->drawn[1] = second;
   object->bounds = RectOfPoints(first, second);
   object->definingBounds = RectOfPoints(sa, sb);
   if (object->kind != kKindAxis) {

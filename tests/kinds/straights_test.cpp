@@ -28,7 +28,13 @@ class StraightTest : public KindTest {
   SketchObject* Through(int32_t code, double x1, double y1, double x2, double y2) {
     return Make(code, {Free(x1, y1), Free(x2, y2)});
   }
-  static const DrawnSegment& Drawn(const SketchObject* o) { return Straight(o).drawn; }
+  struct Ends {
+    int16_t x1, y1, x2, y2;
+  };
+  static Ends Drawn(const SketchObject* o) {
+    const Point16* d = Straight(o).drawn;
+    return {d[0].x, d[0].y, d[1].x, d[1].y};
+  }
   static int Hit(SketchObject* o, double x, double y) { return GetObjectKind(o->kind)->hitTest(o, {x, y}); }
   static const AxisKindData& Axis(const SketchObject* o) { return *KindData<AxisKindData>(o); }
 

@@ -40,6 +40,7 @@ int Undefined(SketchObject* object) {
 }
 
 int SetCircle(SketchObject* circle, double cx, double cy, double radius) {
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius)) return Undefined(circle);  // the last geometry stays
   CircleKindData* c = Data(circle);
   c->cx = cx;
   c->cy = cy;

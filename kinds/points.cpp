@@ -66,9 +66,9 @@ bool HasOwnParameter(const SketchObject* point) {
   return row && (row->flags & kCcOwnParameter);
 }
 
-/* A compute's result: the point at the position, or undefined with its last geometry. */
+/* A compute's result: the point at the position, or undefined with its last geometry (also for a non-finite one). */
 int Place(SketchObject* point, bool ok, PointD at) {
-  if (!ok) {
+  if (!ok || !std::isfinite(at.x) || !std::isfinite(at.y)) {
     point->defined = 0;
     return 0;
   }

@@ -68,8 +68,12 @@ Rect16 Grown(Rect16 r, int32_t d) {
 
 Rect16 DrawnRect(const Point16 (&drawn)[2]) { return RectOfPoints(drawn[0], drawn[1]); }
 
-/* Sets the defining points and recomputes the extent; the object is defined unless they coincide. */
+/* Sets the defining points and recomputes the extent; the object is defined unless they coincide or are not finite. */
 int SetDefiningPoints(SketchObject* object, PointD a, PointD b) {
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) {
+    object->defined = 0;  // the last geometry stays
+    return 0;
+  }
   LineRecord& line = KindData<StraightKindData>(object)->line;
   line.x1 = a.x;
   line.y1 = a.y;
@@ -149,7 +153,9 @@ int ComputeBisector(SketchObject* object, SketchObject* const* parents) {
 ** origin along the axis.
 */
 int SetAxis(SketchObject* axis, PointD origin, double pixelsPerUnit) {
-  if (!(pixelsPerUnit > 0) || !std::isfinite(pixelsPerUnit)) return Undefined(axis);
+  if (!(pixelsPerUnit > 0) || !std::isfinite(pixelsPerUnit) || !std::isfinite(origin.x) || !std::isfinite(origin.y)) {
+    return Undefined(axis);
+  }
   AxisKindData* data = KindData<AxisKindData>(axis);
   data->originX = origin.x;
   data->originY = origin.y;

@@ -62,6 +62,23 @@ TEST_F(PointTest, ANonFinitePositionIsUndefinedAndNeverReachesTheScreen) {
   }
 }
 
+TEST_F(PointTest, ANonFiniteResultKeepsTheLastGeometry) {
+  SketchObject* a = Free(0, 0);
+  SketchObject* b = Free(4, 2);
+  SketchObject* ab = Make(kCodeSegment, {a, b});
+  SketchObject* mid = Make(kCodeMidpoint, {ab});
+  SketchObject* circle = Make(kCodeCircleByPoint, {a, b});
+  MoveTo(b, kInf, 2);
+  EXPECT_EQ(Compute(ab), 0);
+  EXPECT_EQ(Line(ab).x2, 4);
+  EXPECT_EQ(Compute(circle), 0);
+  EXPECT_EQ(Circle(circle).radius, std::sqrt(20.0));
+  ab->defined = 1;  // as if the segment still stood at infinity
+  KindData<StraightKindData>(ab)->line.x2 = kInf;
+  EXPECT_EQ(Compute(mid), 0);
+  EXPECT_AT(mid, 2, 1);
+}
+
 TEST_F(PointTest, MidpointsAndIntersectionsByTheirConstructions) {
   SketchObject* a = Free(0, 0);
   SketchObject* b = Free(3, 5);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/display_metrics.h"
+#include "core/engine_memory.h"
 #include "core/output_state.h"
 #include "core/transfer_context.h"
 #include "kinds/iterated_image_kind_data.h"
@@ -232,6 +233,39 @@ TEST_F(PointTest, UnitPointsKeepTheirDistanceOnTheirAxis) {
   EXPECT_EQ(Compute(lost), 1);
   EXPECT_AT(lost, 150, 100);
   EXPECT_DOUBLE_EQ(ValueItem(lost, 0), 50);
+}
+
+TEST_F(PointTest, OutOfMemoryForTheirOwnValuesPointsStillStand) {
+  SketchObject* origin = Free(100, 100);
+  SketchObject* segment = Make(kCodeSegment, {Free(0, 0), Free(10, 0)});
+  SketchObject* unit = page_.MakeBareObject(kKindPoint, kTypeUnitPoint);
+  unit->constructionCode = kCodeUnitPointX;
+  page_.Link(unit, origin);
+  SketchObject* on = page_.MakeBareObject(kKindPoint, kTypeFreePoint);
+  on->constructionCode = kCodePointOnPath;
+  page_.Link(on, segment);
+  MoveTo(unit, 130, 7);
+  MoveTo(on, 4, 4);
+  {
+    ScopedAllocFaults faults({.exhausted = true});
+    HandleList filler = 0;
+    for (uint32_t words : {256u, 64u, 16u, 4u, 2u, 1u}) {  // fill the page's pool: no value list can be made now
+      while (ListAlloc(words, words, &filler)) {
+      }
+    }
+    EXPECT_EQ(Compute(unit), 1);
+    EXPECT_AT(unit, 130, 100);
+    EXPECT_EQ(ListCount(unit->values), 0u);
+    EXPECT_EQ(Compute(on), 1);
+    EXPECT_AT(on, 4, 0);
+    const double t = 0.9;
+    SetPointValue(on, 9, 0, 1, &t, 0);  // the parameter cannot be kept; the position is
+    EXPECT_AT(on, 9, 0);
+  }
+  EXPECT_EQ(Compute(on), 1);  // with memory again it takes the parameter of its position
+  EXPECT_DOUBLE_EQ(ValueItem(on, 0), 0.9);
+  EXPECT_EQ(Compute(unit), 1);
+  EXPECT_DOUBLE_EQ(ValueItem(unit, 0), 30);
 }
 
 TEST_F(PointTest, PlottedPoints) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/command_state.h"
+#include "core/object_handle.h"
 #include "core/prefs.h"
 #include "tests/support/page_invariants.h"
 #include "tests/support/recording_ui.h"
@@ -19,12 +20,21 @@ struct FactoryPrefs {
   }
 };
 
+// Checks, when the test's page is gone, that every object made on it was
+// freed (objects left outside the order are otherwise still reachable
+// through the handle table, so the leak checker would not see them).
+struct NoObjectLeft {
+  uint32_t before = LiveObjectHandles();
+  ~NoObjectLeft() { EXPECT_EQ(LiveObjectHandles(), before) << "objects left behind"; }
+};
+
 class PageFixture : public ::testing::Test {
  protected:
   Sketch* page() { return page_.page(); }
   /* Checks the page's invariants (a test failure names the broken ones). */
   void ExpectConsistent() { EXPECT_EQ(CheckPageInvariants(page()), ""); }
 
+  NoObjectLeft noObjectLeft_;
   RecordingUi ui_;
   FactoryPrefs prefs_;
   TestConstructions constructions_;

@@ -127,6 +127,7 @@ TEST_F(PageOrderTest, RelinkingUsesTheRingTheObjectWasLinkedInto) {
   RemoveFromOrder(locus);  // the category moved on; the stored ring is 6
   EXPECT_EQ(page()->rings[6], nullptr);
   EXPECT_EQ(page()->rings[10], nullptr);
+  DeselectObject(other);
   DeleteObject(other, false, true);
   DeleteObject(locus, false, true);
 }

@@ -55,7 +55,13 @@ int ComputeIntersection(SketchObject* o, SketchObject* const* parents) {
     o->defined = 0;
     return 0;
   }
+  // Segments: the crossing must lie on both.
   double t = ((b->x1 - a->x1) * b->dy - (b->y1 - a->y1) * b->dx) / d;
+  double u = ((b->x1 - a->x1) * a->dy - (b->y1 - a->y1) * a->dx) / d;
+  if (t < -1e-12 || t > 1 + 1e-12 || u < -1e-12 || u > 1 + 1e-12) {
+    o->defined = 0;
+    return 0;
+  }
   SetPoint(o, a->x1 + t * a->dx, a->y1 + t * a->dy);
   return 1;
 }

@@ -1,6 +1,6 @@
 // Small constructions for engine tests: record sizes for the geometric kinds
 // and computes for free points, segments, midpoints, intersections of
-// straights, fixed rotations and reflections of points, registered through
+// segments (undefined when they do not cross), fixed rotations and reflections of points, registered through
 // the construction-code table for the lifetime of a TestConstructions object
 // (the kind and construction tables are put back afterwards).
 #pragma once

@@ -149,6 +149,7 @@ TEST_F(ObjectVisibilityTest, DeletingASelectedObjectDeselectsItFirst) {
 }
 
 TEST_F(ObjectVisibilityTest, APageWithSelectedMarkedHiddenObjectsIsDisposedOf) {
+  for (int i = 0; i < 8; ++i) FreePoint(i, i);  // the handle table has room for what follows
   int64_t blocks = EngineLiveBlocks();
   uint32_t handles = LiveObjectHandles();
   Sketch* other = NewSketch(0, nullptr);

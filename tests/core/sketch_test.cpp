@@ -135,9 +135,13 @@ TEST_F(SketchTest, DisposingOfAPageThatIsNotCurrentKeepsTheCurrentOne) {
 }
 
 TEST_F(SketchTest, AHundredPagesWithObjectsLeaveNoMemoryBehind) {
-  int64_t blocks = EngineLiveBlocks();
-  uint32_t handles = LiveObjectHandles();
-  for (int i = 0; i < 100; ++i) {
+  int64_t blocks = 0;
+  uint32_t handles = 0;
+  for (int i = 0; i < 101; ++i) {
+    if (i == 1) {  // the first page made the handle table; count from here on
+      blocks = EngineLiveBlocks();
+      handles = LiveObjectHandles();
+    }
     Sketch* page = NewSketch(0, nullptr);
     ASSERT_NE(page, nullptr);
     {

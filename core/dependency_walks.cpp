@@ -94,20 +94,26 @@ void ScanOrder(SketchObject* from, int32_t stamp, SketchObject** first, SketchOb
   }
 }
 
+// An object collected by CollectDependents with its order stamp, so that
+// sorting them reads no object.
+struct Collected {
+  int32_t orderStamp;
+  SketchObject* object;
+};
+
 /*
 ** Stamps everything reachable through children lists from the objects
 ** already in found (all stamped), appending each newly reached object of the
 ** order. False when memory ran out.
 */
-bool ReachDependents(WorkArray<SketchObject*, 64>& found, int32_t stamp) {
+bool ReachDependents(WorkArray<Collected, 64>& found, int32_t stamp) {
   for (size_t next = 0; next < found.Size(); ++next) {
-    SketchObject* o = found[next];
-    uint32_t n = ListCount(o->children);
-    for (uint32_t i = 0; i < n; ++i) {
-      SketchObject* c = ObjectAt(o->children, static_cast<uint16_t>(i));
-      if (!c || IsNotLinked(c) || !InOrder(c) || c->visitStamp == stamp) continue;
+    SketchObject* o = found[next].object;
+    for (uint32_t item : ListSpan(o->children)) {
+      SketchObject* c = ObjectFromHandle(item);
+      if (!c || IsNotLinked(c) || c->visitStamp == stamp || !InOrder(c)) continue;
       c->visitStamp = stamp;
-      if (!found.Push(c)) return false;
+      if (!found.Push({c->orderStamp, c})) return false;
     }
   }
   return true;
@@ -167,28 +173,29 @@ uint32_t CollectDependents(SketchObject** head, bool singleStart) {
   int32_t stamp = NextVisitStamp();
   bool single = singleStart || start->scratchLink == nullptr;
 
-  WorkArray<SketchObject*, 64> found;
-  bool ok = true;
+  // Stamps are read while objects are collected, so they must be valid first.
+  bool ok = ValidateOrderStamps();
+  WorkArray<Collected, 64> found;
   if (single) {
     start->visitStamp = stamp;
     start->scratchLink = nullptr;
     if (!InOrder(start)) return 1;  // nothing in the order depends on it
-    ok = found.Push(start);
+    ok = ok && found.Push({start->orderStamp, start});
   } else {
     for (SketchObject* o = start; o; o = o->scratchLink) o->visitStamp = stamp;
     for (SketchObject* o = start; o && ok; o = o->scratchLink) {
-      if (InOrder(o)) ok = found.Push(o);
+      if (InOrder(o)) ok = found.Push({o->orderStamp, o});
     }
   }
-  ok = ok && ReachDependents(found, stamp) && ValidateOrderStamps();
+  ok = ok && ReachDependents(found, stamp);
 
   SketchObject* first = nullptr;
   SketchObject* tail = nullptr;
   uint32_t count = 0;
   if (ok) {
     std::sort(found.Data(), found.Data() + found.Size(),
-              [](const SketchObject* a, const SketchObject* b) { return a->orderStamp < b->orderStamp; });
-    for (size_t i = 0; i < found.Size(); ++i) Append(&first, &tail, found[i], &count);
+              [](const Collected& a, const Collected& b) { return a.orderStamp < b.orderStamp; });
+    for (size_t i = 0; i < found.Size(); ++i) Append(&first, &tail, found[i].object, &count);
   } else if (single) {
     // Out of memory: the one scan over the order after the start.
     Append(&first, &tail, start, &count);

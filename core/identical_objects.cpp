@@ -99,9 +99,20 @@ SketchObject* FindIdenticalObject(int32_t mode, HandleList parents, HandleList v
   if (!first) return nullptr;
   bool reverseAllowed = mode == 4 || mode == 5;
   bool sameValues = mode == 2 || mode == 3 || mode == 6;
-  uint32_t n = ListCount(first->children);
+  // An object with the same parents is a child of each of them, so the
+  // shortest children list will do (a point with thousands of segments from
+  // it is looked through only when it is the only parent). Mode 9 asks for
+  // the first parent alone.
+  SketchObject* searched = first;
+  if (mode != 9) {
+    for (uint32_t item : ListSpan(parents)) {
+      SketchObject* p = ObjectFromHandle(item);
+      if (p && !IsNotLinked(p) && ListCount(p->children) < ListCount(searched->children)) searched = p;
+    }
+  }
+  uint32_t n = ListCount(searched->children);
   for (uint32_t i = 0; i < n; ++i) {
-    SketchObject* child = ObjectAt(first->children, static_cast<uint16_t>(i));
+    SketchObject* child = ObjectAt(searched->children, static_cast<uint16_t>(i));
     if (!child || IsNotLinked(child) || child->constructionCode != code) continue;
     if (mode == 9) {
       if (Parent(child, 0) == first) return child;

@@ -61,7 +61,8 @@ SketchObject* CreateObjectNoUndo(const CreationSpec* spec, void* creationArgumen
 
 /*
 ** An existing object identical to the one the arguments describe, or null.
-** Looks at the children of the first parent for one of the same code whose
+** Looks at the children of a parent (the one with the fewest; the first
+** parent in mode 9) for one of the same code whose
 ** parents are the same (in modes 4 and 5 also reversed; *reversed tells in
 ** mode 4) and, in modes 2, 3 and 6, whose value block is the same; mode 9
 ** asks only for the same first parent. Failing that: mode 5 finds a point

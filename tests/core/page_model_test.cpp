@@ -61,7 +61,9 @@ class PageModelTest : public PageFixture, public ::testing::WithParamInterface<u
       const ConstructionCodeRow* row = GetConstructionCodeRow(o->constructionCode);
       if (row && (row->flags & kCcAllParentsDefined)) {
         for (uint32_t item : ListSpan(o->parents)) {
-          if (!ObjectFromHandle(item)->defined) EXPECT_FALSE(o->defined) << "object " << o->handle;
+          if (!ObjectFromHandle(item)->defined) {
+            EXPECT_FALSE(o->defined) << "object " << o->handle;
+          }
         }
       }
       if (o->constructionCode != kCodeMidpoint || !o->defined) continue;

@@ -68,8 +68,8 @@ Rect16 RedrawRectangle(const Rect16& r) {
 
 void DrawSelectionHighlights(DrawPort* port, const Rect16* redraw, int32_t k) {
   Sketch* page = CurrentPage();
-  if (!page || k < 0 || k >= kRingCount || !page->rings[k]) return;
-  SketchObject* last = page->rings[k];
+  if (!page || k < 0 || k >= kRingCount || !page->categoryRings[k]) return;
+  SketchObject* last = page->categoryRings[k];
   bool begun = false;
   SketchObject* o = last;
   do {
@@ -95,7 +95,7 @@ void DrawSketch(DrawPort* port, const Rect16* rect, int32_t mode, const PrintSet
   Rect16 redraw = RedrawRectangle(*rect);
 
   for (int32_t k = 1; k < kRingCount; ++k) {
-    SketchObject* last = page->rings[k];
+    SketchObject* last = page->categoryRings[k];
     if (!last) continue;
     HighlightMode highlight = kHighlightModes[k];
     bool anyDrawn = false;

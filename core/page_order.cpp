@@ -123,10 +123,10 @@ void AddToCategoryRing(SketchObject* object) {
   int32_t k = ObjectCategory(object);
   if (k < 0 || k >= kRingCount) k = 0;
   object->ringIndex = k;
-  SketchObject* last = page->rings[k];
+  SketchObject* last = page->categoryRings[k];
   if (!last) {
     object->ringNext = object->ringPrev = object;
-    page->rings[k] = object;
+    page->categoryRings[k] = object;
     return;
   }
   bool ordered = object->kind == kKindPoint || object->kind == kKindStraight;
@@ -142,7 +142,7 @@ void AddToCategoryRing(SketchObject* object) {
     return;
   }
   LinkAfter(object, last);
-  page->rings[k] = object;
+  page->categoryRings[k] = object;
 }
 
 void RemoveFromCategoryRing(SketchObject* object) {
@@ -151,11 +151,11 @@ void RemoveFromCategoryRing(SketchObject* object) {
   int32_t k = object->ringIndex;
   if (k >= 0 && k < kRingCount) {
     if (object->ringNext == object) {
-      if (page->rings[k] == object) page->rings[k] = nullptr;
+      if (page->categoryRings[k] == object) page->categoryRings[k] = nullptr;
     } else {
       object->ringPrev->ringNext = object->ringNext;
       object->ringNext->ringPrev = object->ringPrev;
-      if (page->rings[k] == object) page->rings[k] = object->ringPrev;
+      if (page->categoryRings[k] == object) page->categoryRings[k] = object->ringPrev;
     }
     if (page->lastSelected[k] == object) page->lastSelected[k] = nullptr;
   }

@@ -37,6 +37,10 @@ struct GivenEntry {
 };
 static_assert(sizeof(GivenEntry) == 8, "givens map entries are 8 bytes");
 
+// Drawing categories: ring k holds the objects of category k (0 iteration
+// rules, 1 pictures, 2 interiors, ..., 10 points).
+inline constexpr int32_t kCategoryRingCount = kRingCount;
+
 // Why objects are being made on a page (read by kind initialisers and text caches).
 enum CreationContext : int32_t {
   kCreateInteractive = 0,
@@ -60,8 +64,8 @@ struct Sketch {
   SketchObject* firstObject;         // the construction order
   SketchObject* lastObject;
   SketchObject* selectionHead;       // most recently selected; null when nothing is
-  SketchObject* rings[kRingCount];   // ring k's last object; null when empty
-  SketchObject* lastSelected[kRingCount];
+  SketchObject* categoryRings[kCategoryRingCount];  // ring k's last object; null when empty
+  SketchObject* lastSelected[kCategoryRingCount];
   Rect16 invalidRect;                // to be repainted
   Rect16 extent;                     // area of everything shown, for scrolling and printing
   ListPool* listPool;                // the page's pool (current while the page is current)

@@ -1,15 +1,10 @@
-// LineRecord: seven doubles at the start of the kind data of straight
-// objects and axes: the two defining points, the direction and the slope.
+// The LineRecord at the start of the kind data of straight objects and
+// axes, as the mark finders and the tests read it.
 #pragma once
 
-struct SketchObject;
+#include "kinds/straight_kind_data.h"
 
-struct LineRecord {
-  double x1, y1;  // first defining point
-  double x2, y2;  // second defining point
-  double dx, dy;  // x2 - x1, y2 - y1
-  double slope;
-};
+struct SketchObject;
 
 /*
 ** The line record of a straight object or an axis, or null for other kinds

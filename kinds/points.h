@@ -4,12 +4,9 @@
 
 #include <cstdint>
 
-struct SketchObject;
+#include "kinds/point_kind_data.h"
 
-struct PointKindData {
-  double x;  // sketch units, x grows to the right
-  double y;  // y grows downwards
-};
+struct SketchObject;
 
 /*
 ** The point's position, or null when the object is not a point or its kind

@@ -116,7 +116,7 @@ TEST_F(ObjectVisibilityTest, DeletingUnlinksEverythingAndReleasesTheHandle) {
   EXPECT_EQ(page()->hiddenCount, 0);
   EXPECT_EQ(page()->marks.slot[kSlotMirror].object, nullptr);
   EXPECT_EQ(MarkCount(kSetRelabel), 0);
-  EXPECT_EQ(page()->rings[6], nullptr);
+  EXPECT_EQ(page()->categoryRings[6], nullptr);
   ExpectConsistent();
 }
 

@@ -189,7 +189,7 @@ TEST_P(PageModelTest, InvariantsHoldAfterEveryStep) {
   // Everything goes, dependents first, and the page is empty and whole.
   while (page()->lastObject) DeleteWithDependents(page()->lastObject);
   EXPECT_EQ(page()->hiddenCount, 0);
-  for (SketchObject* ring : page()->rings) EXPECT_EQ(ring, nullptr);
+  for (SketchObject* ring : page()->categoryRings) EXPECT_EQ(ring, nullptr);
   ExpectConsistent();
 }
 

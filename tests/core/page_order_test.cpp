@@ -20,7 +20,7 @@ class PageOrderTest : public PageFixture {
   /* Ring k from its first object (the last one's next) to its last. */
   std::vector<SketchObject*> Ring(int32_t k) {
     std::vector<SketchObject*> out;
-    SketchObject* last = page()->rings[k];
+    SketchObject* last = page()->categoryRings[k];
     if (!last) return out;
     SketchObject* o = last->ringNext;
     do {
@@ -49,7 +49,7 @@ TEST_F(PageOrderTest, PointsOnPathsComeFirstThenFreePointsThenTheRest) {
   ASSERT_EQ(ring.size(), 6u);
   SketchObject* endpoint = ObjectAt(path->parents, 1);
   EXPECT_EQ(ring, (std::vector<SketchObject*>{q, p, b, endpoint, a, m}));
-  EXPECT_EQ(page()->rings[10], m);
+  EXPECT_EQ(page()->categoryRings[10], m);
   ExpectConsistent();
 }
 
@@ -72,14 +72,14 @@ TEST_F(PageOrderTest, RemovingTheOnlyObjectEmptiesItsRingAndItsLastSelected) {
   DeselectObject(a);
   int32_t structure = page()->structureCounter;
   RemoveFromOrder(a);
-  EXPECT_EQ(page()->rings[10], nullptr);
+  EXPECT_EQ(page()->categoryRings[10], nullptr);
   EXPECT_EQ(page()->lastSelected[10], nullptr);
   EXPECT_EQ(page()->firstObject, nullptr);
   EXPECT_TRUE(IsNotLinked(a->orderNext));
   EXPECT_EQ(a->ringIndex, -1);
   EXPECT_GT(page()->structureCounter, structure);
   InsertInOrder(a, NotLinked());
-  EXPECT_EQ(page()->rings[10], a);
+  EXPECT_EQ(page()->categoryRings[10], a);
   ExpectConsistent();
 }
 
@@ -114,19 +114,19 @@ TEST_F(PageOrderTest, RelinkingUsesTheRingTheObjectWasLinkedInto) {
   int32_t status;
   SketchObject* locus = CreateObjectNoUndo(&spec, nullptr, 0, 0, nullptr, &status, false);
   SketchObject* other = CreateObjectNoUndo(&spec, nullptr, 0, 0, nullptr, &status, false);
-  ASSERT_EQ(page()->rings[6], other);
+  ASSERT_EQ(page()->categoryRings[6], other);
   SelectObject(other);
   g_locusRing = 10;
   RelinkCategoryRing(other);
-  EXPECT_EQ(page()->rings[6], locus);  // not left pointing at an object of another ring
-  EXPECT_EQ(page()->rings[10], other);
+  EXPECT_EQ(page()->categoryRings[6], locus);  // not left pointing at an object of another ring
+  EXPECT_EQ(page()->categoryRings[10], other);
   EXPECT_EQ(page()->lastSelected[6], nullptr);
   EXPECT_EQ(other->ringIndex, 10);
   RemoveFromOrder(other);  // the category says 10 and so does the stored ring
   g_locusRing = 2;
   RemoveFromOrder(locus);  // the category moved on; the stored ring is 6
-  EXPECT_EQ(page()->rings[6], nullptr);
-  EXPECT_EQ(page()->rings[10], nullptr);
+  EXPECT_EQ(page()->categoryRings[6], nullptr);
+  EXPECT_EQ(page()->categoryRings[10], nullptr);
   DeselectObject(other);
   DeleteObject(other, false, true);
   DeleteObject(locus, false, true);

@@ -93,7 +93,7 @@ std::string CheckPageInvariants(Sketch* page) {
   // Rings: consistent circles of the order's objects, each in its stored ring.
   std::set<const SketchObject*> inRings;
   for (int32_t k = 0; k < kRingCount; ++k) {
-    SketchObject* last = page->rings[k];
+    SketchObject* last = page->categoryRings[k];
     if (!last) continue;
     SketchObject* o = last;
     size_t guard = 0;

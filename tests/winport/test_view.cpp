@@ -14,7 +14,6 @@ namespace {
 // A document the test pages belong to: its address is all that is used.
 char g_testDocument;
 
-bool IsSelected(const SketchObject* o) { return o->selectionLink != NotLinked(); }
 
 void DrawSelectionHighlights(DrawPort* port, Sketch* page, const Rect16& r, int32_t k) {
   SketchObject* last = page->categoryRings[k];

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/construct_transaction.h"
 #include "core/construction_codes.h"
 #include "core/engine_memory.h"
 #include "core/object_delete.h"

@@ -8,6 +8,7 @@
 #include "core/object_create.h"
 #include "core/object_kinds.h"
 #include "core/object_visibility.h"
+#include "core/sketch_object.h"
 #include "core/page_order.h"
 #include "core/undo.h"
 #include "kinds/coordinate_systems.h"
@@ -146,6 +147,40 @@ TEST_F(MarkFindersTest, TheCoordinateSystemStandsInWithItsOrigin) {
   EXPECT_EQ(GetMarkedCoordinateSystem(0, false, &created, nullptr, nullptr), system);
   EXPECT_TRUE(created);
   EXPECT_EQ(system->hidden, kShown);
+}
+
+TEST_F(MarkFindersTest, ASystemOnAUnitCircleStandsInWithItsCentreOrANewPoint) {
+  CreationSpec axisSpec{kCodeIndependent, 0, kShown, kKindAxis, kLineNormal, 33, 0};
+  CreationSpec systemSpec{kCodeIndependent, 0, kShown, kKindCoordinateSystem, kLineNormal, 34, 0};
+  SketchObject* centre = FreePoint(30, 30);
+  SketchObject* circle = Construct(kCodeCircleByPoint, {centre, FreePoint(40, 30)});
+  int32_t status;
+  SketchObject* axis = CreateObjectNoUndo(&axisSpec, nullptr, MakeList({circle}), 0, nullptr, &status, false);
+  SketchObject* system = CreateObjectNoUndo(&systemSpec, nullptr, MakeList({axis}), 0, nullptr, &status, false);
+  axis->defined = system->defined = 1;
+  MarkObject(kSlotCoordinateSystem, system, 0);
+  EXPECT_EQ(GetMarkedSlotObject(kSlotCoordinateSystem, false), centre);
+
+  // An origin that is neither: a new free point at the system's origin, with its own step.
+  SketchObject* loose = CreateObjectNoUndo(&axisSpec, nullptr, 0, 0, nullptr, &status, false);
+  SketchObject* other = CreateObjectNoUndo(&systemSpec, nullptr, MakeList({loose}), 0, nullptr, &status, false);
+  other->defined = 1;
+  KindData<CoordSystemKindData>(other)->originX = 70;
+  KindData<CoordSystemKindData>(other)->originY = 80;
+  MarkObject(kSlotCoordinateSystem, other, 0);
+  uint32_t objects = OrderCount();
+  int depth = UndoDepth(page());
+  SketchObject* made = GetMarkedSlotObject(kSlotCoordinateSystem, false);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->constructionCode, kCodeIndependent);
+  EXPECT_DOUBLE_EQ(PositionOf(made).x, 70);
+  EXPECT_DOUBLE_EQ(PositionOf(made).y, 80);
+  EXPECT_EQ(OrderCount(), objects + 1);
+  EXPECT_EQ(UndoDepth(page()), depth + 1);
+  // Hidden, it makes nothing unless hidden objects are allowed.
+  other->hidden = kHiddenByUser;
+  loose->hidden = kHiddenByUser;
+  EXPECT_EQ(GetMarkedSlotObject(kSlotCoordinateSystem, false), nullptr);
 }
 
 TEST_F(MarkFindersTest, WithoutACoordinateSystemNoneIsFound) {

@@ -17,6 +17,7 @@
 #include "core/undo.h"
 #include "kinds/points.h"
 #include "text/auto_labels.h"
+#include "text/text_object_ops.h"
 #include "tests/support/page_fixture.h"
 #include "tests/support/undo_inspect.h"
 
@@ -235,6 +236,27 @@ TEST_F(ObjectCreateTest, StyleAndTypeComeFromTheRowOrTheFirstParent) {
   EXPECT_EQ(segmentImage->kind, kKindStraight);
   EXPECT_EQ(segmentImage->type, 14);
   EXPECT_EQ(segmentImage->lineStyle, ab->lineStyle);
+}
+
+TextStyle g_kindStyle;
+TextStyle* KindStyle(SketchObject*) { return &g_kindStyle; }
+const TextObjectOps kCaptionOps = {.styleAddress = KindStyle};
+
+TEST_F(ObjectCreateTest, TextsTakeTheirCategorysStyleInTheirClasssColour) {
+  MutableObjectKind(kKindCaption)->textObjectOps = &kCaptionOps;
+  g_prefs.defaultStyles[kTextCaption].size = 18;
+  g_kindStyle = {};
+  CreationSpec spec{kCodeIndependent, 0, kShown, kKindCaption, kLineNormal, 19, 0};
+  int32_t status;
+  SketchObject* caption = CreateObjectNoUndo(&spec, nullptr, 0, 0, nullptr, &status, false);
+  EXPECT_EQ(caption->label.style.size, 18);
+  ColorRef colour;
+  TripleToColor(&caption->label.style, &colour);
+  EXPECT_EQ(colour, page()->prefs.colours.colours[kColourTexts]);
+  EXPECT_EQ(g_kindStyle.size, 18);  // the kind's own text style follows
+  // A point's label style has no colour of its own.
+  EXPECT_EQ(a_->label.style.size, g_prefs.defaultStyles[0].size);
+  EXPECT_EQ(a_->label.style.red, 0);
 }
 
 TEST_F(ObjectCreateTest, AnImageWithoutAPreImageIsRefused) {

@@ -59,13 +59,6 @@ void UnlinkFirstParents(SketchObject* object, HandleList parents, uint32_t end) 
   }
 }
 
-/* Number of selected objects of the current page. */
-uint32_t SelectedCount() {
-  uint32_t n = 0;
-  for (SketchObject* o = CurrentPage()->selectionHead; o; o = o->selectionLink) ++n;
-  return n;
-}
-
 }  // namespace
 
 SketchObject* NewObjectRecord(int32_t kind, const CreationSpec* spec) {
@@ -270,7 +263,7 @@ SketchObject* RecordCreationUndo(SketchObject* object, bool inserted, int32_t st
   bool reshown = (status & kCreationReshown) != 0;
   if ((status & kCreationReused) && !reshown) return object;
   Sketch* page = CurrentPage();
-  uint32_t selected = page ? SelectedCount() : 0;
+  uint32_t selected = SelectionCount();
   UndoSpec spec{};
   spec.actionCode = reshown ? kUndoActionShow : kUndoActionConstruct;
   spec.typeWord = static_cast<int16_t>(2 * object->type - 2);

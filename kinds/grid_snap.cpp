@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "core/marks.h"
 #include "core/object_kinds.h"
+#include "core/sketch.h"
 #include "core/sketch_object.h"
 #include "kinds/coord_system_kind_data.h"
 
@@ -29,5 +31,10 @@ PointD SnapToGrid(PointD position, const SketchObject* system) {
   return {cs->originX + std::cos(t) * cs->xUnit * q, cs->originY - std::sin(t) * q * cs->yUnit};
 }
 
-// Stand-in until the page keeps its mark slots: no system is marked.
-const SketchObject* MarkedCoordinateSystem() { return nullptr; }
+const SketchObject* MarkedCoordinateSystem() {
+  const Sketch* page = CurrentPage();
+  if (!page) return nullptr;
+  const MarkSlot& slot = page->marks.slot[kSlotCoordinateSystem];
+  if (slot.state != kMarkStateSet || !slot.object || !slot.object->defined) return nullptr;
+  return slot.object->kind == kKindCoordinateSystem ? slot.object : nullptr;
+}

@@ -15,8 +15,5 @@ struct SketchObject;
 */
 PointD SnapToGrid(PointD position, const SketchObject* system);
 
-/*
-** The page's marked coordinate system (mark slot 20) when it is set and
-** defined, else null. Until the page keeps its marks there is none.
-*/
+/* The current page's marked coordinate system (mark slot 20) when it is set and defined, else null. */
 const SketchObject* MarkedCoordinateSystem();

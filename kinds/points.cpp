@@ -27,6 +27,7 @@
 #include "kinds/object_values.h"
 #include "kinds/path_table.h"
 #include "kinds/straight_kind_data.h"
+#include "text/auto_labels.h"
 
 static_assert(std::endian::native == std::endian::little,
               "stored doubles are little-endian and are moved as the memory holds them");
@@ -592,8 +593,7 @@ void SetPointValue(SketchObject* point, double x, double y, int32_t defined, con
     RederivePointParameter(point);
   }
   if (point->defined) UpdatePointScreenGeometry(point);
-  // The label is placed again by the label code once it is built (updateLabel with a shown label).
-  (void)updateLabel;
+  if (updateLabel && point->label.shown) PlaceLabel(point);
 }
 
 void SnapPointToGridOf(SketchObject* point, const SketchObject* system, double tolerance) {

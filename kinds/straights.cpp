@@ -19,13 +19,13 @@
 #include "core/transfer_context.h"
 #include "core/type_hierarchy.h"
 #include "core/units.h"
-#include "core/utf8_text.h"
 #include "kinds/circle_kind_data.h"
 #include "kinds/intersections.h"
 #include "kinds/kind_access.h"
 #include "kinds/locus_elements.h"
 #include "kinds/object_values.h"
 #include "kinds/point_kind_data.h"
+#include "text/auto_labels.h"
 
 static_assert(std::endian::native == std::endian::little,
               "stored doubles are little-endian and are moved as the memory holds them");
@@ -316,9 +316,7 @@ int InitAxis(SketchObject* axis, void* creationArgument) {
   if (!axis) return 1;
   AxisKindData* data = KindData<AxisKindData>(axis);
   data->horizontal = reinterpret_cast<intptr_t>(creationArgument) != 0 ? 1 : 0;
-  if (axis->label.origin < kUserLabelOrigin && !axis->label.heapText) {
-    CopyUtf8(axis->label.inlineText, sizeof axis->label.inlineText, data->horizontal ? "x" : "y");
-  }
+  if (axis->label.origin < kUserLabelOrigin) StoreLabelText(axis, data->horizontal ? "x" : "y");
   return 1;
 }
 
@@ -408,12 +406,7 @@ const LocusElementDescriptor kStraightLocusElements = {
 
 const LineRecord* LineData(const SketchObject* object) {
   if (!object) return nullptr;
-  if (object->kind == kKindAxis) {
-    const AxisKindData* a = KindDataOf<AxisKindData>(object, kKindAxis);
-    return a ? &a->straight.line : nullptr;
-  }
-  const StraightKindData* d = KindDataOf<StraightKindData>(object, kKindStraight);
-  return d ? &d->line : nullptr;
+  return KindDataOf<LineRecord>(object, object->kind == kKindAxis ? kKindAxis : kKindStraight);
 }
 
 LineRecord* MutableLineData(SketchObject* object) { return const_cast<LineRecord*>(LineData(object)); }

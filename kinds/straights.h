@@ -13,19 +13,13 @@
 #include <cstdint>
 
 #include "core/geometry_types.h"
+#include "kinds/line_record.h"
 #include "kinds/straight_kind_data.h"
 
 struct SketchObject;
 
 inline constexpr int16_t kStraightClipLimit = 20000;  // lines and rays are drawn inside +-20000
 inline constexpr int32_t kAxisOffsetToDefiningPoints = 100;
-
-/*
-** The line record of a straight object or an axis, or null for other kinds
-** (and when the kinds are not installed).
-*/
-const LineRecord* LineData(const SketchObject* object);
-LineRecord* MutableLineData(SketchObject* object);
 
 /*
 ** Recomputes everything that follows from the defining points x1, y1, x2,

@@ -2,14 +2,16 @@
 // its definition to 1e-9 relative: a midpoint is equidistant from the ends,
 // a perpendicular is perpendicular and a parallel parallel through their
 // point, a bisector halves its angle, an intersection lies on both objects,
-// a point on a path lies on it, a circle passes through its point.
+// a point on a path lies on it, a circle passes through its point. The
+// objects are made by their construction codes and each drag recomputes the
+// dragged point's dependents, as on a page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 
-#include "tests/kinds/kind_fixture.h"
+#include "tests/kinds/kind_model_fixture.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ double Distance(PointD a, PointD b) { return std::hypot(a.x - b.x, a.y - b.y); }
                                        << tolerance;
 }
 
-class ConstructionPropertyTest : public KindTest {
+class ConstructionPropertyTest : public KindModelTest {
  protected:
   static PointD P1(const SketchObject* o) { return {Line(o).x1, Line(o).y1}; }
   static PointD Centre(const SketchObject* c) { return {Circle(c).cx, Circle(c).cy}; }
@@ -45,39 +47,37 @@ class ConstructionPropertyTest : public KindTest {
 TEST_F(ConstructionPropertyTest, DependentsSatisfyTheirDefinitions) {
   std::mt19937_64 random(20260101);
   std::uniform_real_distribution<double> coordinate(-500, 500);
-  SketchObject* a = Free(0, 0);
-  SketchObject* b = Free(1, 0);
-  SketchObject* c = Free(0, 1);
-  SketchObject* d = Free(1, 1);
-  SketchObject* p = Free(2, 2);
-  SketchObject* ab = Make(kCodeSegment, {a, b});
-  SketchObject* cd = Make(kCodeLine, {c, d});
-  SketchObject* ac = Make(kCodeRay, {a, c});
-  SketchObject* mid = Make(kCodeMidpoint, {ab});
-  SketchObject* perpendicular = Make(kCodePerpendicular, {p, ab});
-  SketchObject* parallel = Make(kCodeParallel, {p, cd});
-  SketchObject* bisector = Make(kCodeAngleBisector, {b, a, c});
-  SketchObject* c1 = Make(kCodeCircleByPoint, {a, b});
-  SketchObject* c2 = Make(kCodeCircleByPoint, {c, d});
-  SketchObject* byRadius = Make(kCodeCircleByRadius, {p, ab});
-  SketchObject* interior = Make(kCodeCircleInterior, {c1});
-  SketchObject* lineLine = Make(kCodeIntersectStraights, {cd, ab});
-  SketchObject* lineCircle1 = Make(kCodeIntersectStraightCircle1, {cd, c1});
-  SketchObject* lineCircle2 = Make(kCodeIntersectStraightCircle2, {cd, c1});
-  SketchObject* circles1 = Make(kCodeIntersectCircles1, {c1, c2});
-  SketchObject* circles2 = Make(kCodeIntersectCircles2, {c1, c2});
-  SketchObject* rayCircle = Make(kCodeIntersectStraightCircle2, {ac, c2});
-  SketchObject* onLine = Make(kCodePointOnPath, {cd}, {1.75});
-  SketchObject* onCircle = Make(kCodePointOnPath, {c2}, {0.6, -0.8});
-  SketchObject* onOnCircle = Make(kCodeMidpoint, {Make(kCodeSegment, {onCircle, lineLine})});
-  SketchObject* order[] = {ab, cd, ac, mid, perpendicular, parallel, bisector, c1, c2, byRadius, interior,
-                           lineLine, lineCircle1, lineCircle2, circles1, circles2, rayCircle, onLine, onCircle,
-                           ObjectAt(onOnCircle->parents, 0), onOnCircle};
-
+  SketchObject* a = Point(0, 0);
+  SketchObject* b = Point(1, 0);
+  SketchObject* c = Point(0, 1);
+  SketchObject* d = Point(1, 1);
+  SketchObject* p = Point(2, 2);
+  SketchObject* ab = Build(kCodeSegment, {a, b});
+  SketchObject* cd = Build(kCodeLine, {c, d});
+  SketchObject* ac = Build(kCodeRay, {a, c});
+  SketchObject* mid = Build(kCodeMidpoint, {ab});
+  SketchObject* perpendicular = Build(kCodePerpendicular, {p, ab});
+  SketchObject* parallel = Build(kCodeParallel, {p, cd});
+  SketchObject* bisector = Build(kCodeAngleBisector, {b, a, c});
+  SketchObject* c1 = Build(kCodeCircleByPoint, {a, b});
+  SketchObject* c2 = Build(kCodeCircleByPoint, {c, d});
+  SketchObject* byRadius = Build(kCodeCircleByRadius, {p, ab});
+  SketchObject* interior = Build(kCodeCircleInterior, {c1});
+  SketchObject* lineLine = Build(kCodeIntersectStraights, {cd, ab});
+  SketchObject* lineCircle1 = Build(kCodeIntersectStraightCircle1, {cd, c1});
+  SketchObject* lineCircle2 = Build(kCodeIntersectStraightCircle2, {cd, c1});
+  SketchObject* circles1 = Build(kCodeIntersectCircles1, {c1, c2});
+  SketchObject* circles2 = Build(kCodeIntersectCircles2, {c1, c2});
+  SketchObject* rayCircle = Build(kCodeIntersectStraightCircle2, {ac, c2});
+  SketchObject* onLine = Build(kCodePointOnPath, {cd}, {1.75});
+  SketchObject* onCircle = Build(kCodePointOnPath, {c2}, {0.6, -0.8});
+  SketchObject* onOnCircle = Build(kCodeMidpoint, {Build(kCodeSegment, {onCircle, lineLine})});
   int defined[4] = {0, 0, 0, 0};  // intersections seen defined, for the test's own coverage
   for (int trial = 0; trial < kTrials; ++trial) {
-    for (SketchObject* f : {a, b, c, d, p}) MoveTo(f, coordinate(random), coordinate(random));
-    for (SketchObject* o : order) Compute(o);
+    for (SketchObject* f : {a, b, c, d, p}) {
+      double x = coordinate(random), y = coordinate(random);
+      Drag(f, x, y);
+    }
     const double scale = 1000;
     SCOPED_TRACE(trial);
 

@@ -1,0 +1,89 @@
+// A fixture for the construction kinds on a real page: the recording
+// services, the factory preferences, the kinds installed, and objects made
+// by CreateObjectByCode and computed by RecomputeObject, as the tools and
+// commands make them. Dragging a free point recomputes its dependents in
+// construction order, as a drag does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "core/construction_codes.h"
+#include "core/dependency_walks.h"
+#include "core/display_metrics.h"
+#include "core/object_create.h"
+#include "core/object_kinds.h"
+#include "core/recompute.h"
+#include "core/sketch_object.h"
+#include "kinds/circle_kind_data.h"
+#include "kinds/install_kinds.h"
+#include "kinds/point_kind_data.h"
+#include "kinds/points.h"
+#include "kinds/straight_kind_data.h"
+#include "tests/support/page_fixture.h"
+
+// The kind and construction tables with the construction kinds installed,
+// put back afterwards.
+struct InstalledKinds {
+  InstalledKinds() {
+    ResetObjectKindOperations();
+    ResetConstructionOps();
+    InstallConstructionKinds();
+  }
+  ~InstalledKinds() {
+    ResetObjectKindOperations();
+    ResetConstructionOps();
+  }
+};
+
+class KindModelTest : public ::testing::Test {
+ protected:
+  /* A free point at (x, y), as the point tool makes it. */
+  SketchObject* Point(double x, double y) {
+    int32_t status = 0;
+    SketchObject* p = CreateObjectByCode(kCodeIndependent, nullptr, 0, 0, true, false, &status);
+    EXPECT_NE(p, nullptr);
+    SetPointValue(p, x, y, 1, nullptr, 0);
+    RecomputeObject(p, nullptr, true);
+    return p;
+  }
+
+  /* An object of the construction on the parents with the value block's doubles, recomputed when new. */
+  SketchObject* Build(int32_t code, std::initializer_list<SketchObject*> parents,
+                      std::initializer_list<double> values = {}, void* creationArgument = nullptr) {
+    std::vector<uint32_t> words(2 * values.size());
+    if (values.size()) std::memcpy(words.data(), std::data(values), 8 * values.size());
+    int32_t status = 0;
+    SketchObject* o = CreateObjectByCode(code, creationArgument, MakeList(parents), MakeValueList(words), true,
+                                         false, &status);
+    EXPECT_NE(o, nullptr) << "construction " << code;
+    if (o && status == kCreationNew) RecomputeObject(o, nullptr, true);
+    return o;
+  }
+
+  /* Moves a free point and recomputes what depends on it, in construction order. */
+  static void Drag(SketchObject* point, double x, double y) { MoveFreePoint(point, x, y); }
+
+  static PointD At(const SketchObject* p) {
+    const PointKindData* d = KindData<PointKindData>(p);
+    return {d->x, d->y};
+  }
+  static const LineRecord& Line(const SketchObject* o) { return KindData<StraightKindData>(o)->line; }
+  static const CircleKindData& Circle(const SketchObject* o) { return *KindData<CircleKindData>(o); }
+  static double ValueItem(const SketchObject* o, uint32_t i) {
+    double v;
+    std::memcpy(&v, reinterpret_cast<const uint8_t*>(ListItems(o->values)) + 8 * i, sizeof v);
+    return v;
+  }
+
+  Sketch* page() { return page_.page(); }
+
+  NoObjectLeft noObjectLeft_;
+  RecordingUi ui_;
+  FactoryPrefs prefs_;
+  InstalledKinds kinds_;
+  TestPage page_;
+};

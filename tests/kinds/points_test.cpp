@@ -414,6 +414,49 @@ TEST_F(PointTest, GeometryStreamRoundTripsByteForByte) {
   EXPECT_EQ(r->bounds.left, 5 - g_displayMetrics.PointMetric);
 }
 
+TEST_F(PointTest, ValueBlocksOfUnitPointsAndPlottedPointsRoundTrip) {
+  SketchObject* origin = Free(100, 100);
+  SketchObject* system = System(100, 100, 30, 30);
+  struct Case {
+    SketchObject* point;
+    SketchObject* parent;
+    int32_t bytes;
+  };
+  const Case cases[] = {{Make(kCodeUnitPointY, {origin}, {37.5}), origin, 12},
+                        {Make(kCodePlotStoredPolar, {system}, {2, kEngineHalfPi}), system, 20}};
+  for (const Case& c : cases) {
+    const ConstructionOps* ops = GetConstructionOps(c.point->constructionCode);
+    TransferContext measure;
+    measure.operation = kTransferMeasure;
+    measure.source = LiveEnd(c.point);
+    measure.target = StoredEnd(nullptr, 0);
+    ASSERT_EQ(ops->data(&measure), kResultOk);
+    ASSERT_EQ(measure.target.length, c.bytes);
+    std::vector<uint8_t> record(c.bytes), again(c.bytes);
+    TransferContext out;
+    out.source = LiveEnd(c.point);
+    out.target = StoredEnd(record.data(), c.bytes);
+    ASSERT_EQ(ops->data(&out), kResultOk);
+
+    SketchObject* copy = page_.MakeBareObject(kKindPoint, c.point->type);
+    copy->constructionCode = c.point->constructionCode;
+    page_.Link(copy, c.parent);
+    TransferContext in;
+    in.source = StoredEnd(record.data(), c.bytes);
+    in.target = LiveEnd(copy);
+    ASSERT_EQ(ops->data(&in), kResultOk);
+    copy->values = in.target.valueList;
+    EXPECT_EQ(Compute(copy), 1);
+    EXPECT_EQ(At(copy).x, At(c.point).x);
+    EXPECT_EQ(At(copy).y, At(c.point).y);
+    TransferContext back;
+    back.source = LiveEnd(copy);
+    back.target = StoredEnd(again.data(), c.bytes);
+    ASSERT_EQ(ops->data(&back), kResultOk);
+    EXPECT_EQ(record, again);
+  }
+}
+
 TEST_F(PointTest, CopyAndMap) {
   const ObjectKind* kind = GetObjectKind(kKindPoint);
   SketchObject* from = Free(3, 4);

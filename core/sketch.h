@@ -9,6 +9,7 @@
 #include "core/object_handle.h"
 
 struct SketchObject;
+struct UndoRecord;
 
 // An entry of a stored construction's givens map: the given object and the
 // type it stands for.
@@ -26,6 +27,11 @@ struct Sketch {
   char* toolComment;
   int32_t givenCount;
   int32_t toolObjectCount;
+  // Undo chain: the newest done record, the oldest undone one, and the last
+  // done record when the page was last written or read.
+  UndoRecord* lastDoneUndo;
+  UndoRecord* nextRedoUndo;
+  UndoRecord* undoAtSave;
 };
 
 extern Sketch* g_currentPage;

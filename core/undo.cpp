@@ -1,0 +1,508 @@
+#include "core/undo.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string_view>
+#include <thread>
+
+#include "core/command_state.h"
+#include "core/deadlines.h"
+#include "core/engine_memory.h"
+#include "core/record_header.h"
+#include "core/sketch.h"
+#include "core/sketch_object.h"
+#include "core/string_lists.h"
+#include "core/type_hierarchy.h"
+#include "core/ui_services.h"
+#include "core/undo_objects.h"
+#include "core/utf8_text.h"
+#include "interact/motion.h"
+
+namespace {
+
+constexpr uint32_t kHeaderBytes = 16;     // the header entry and its 12 payload bytes
+constexpr uint32_t kCodeOffset = 12;
+constexpr uint32_t kTypeWordOffset = 14;
+constexpr uint32_t kFixedBytes = kHeaderBytes + 4;  // header and end word
+constexpr size_t kMaxNameBytes = 255;
+constexpr int32_t kUndoStateGroup = 6;
+constexpr int32_t kDocumentStateGroup = 4;
+constexpr uint16_t kUndoKeepModes = kModeMotion | kModePaused | kModeTextEditing;  // 14
+constexpr uint32_t kRedoBit = 0x1;
+constexpr uint32_t kRepeatBit = 0x200;
+constexpr uint32_t kUndoStepMilliseconds = 50;
+constexpr int32_t kEscapeInterrupt = 4;
+constexpr int kUndoTemplateItem = 50;
+constexpr int kActionList = 8;
+constexpr int kMenuTextLimit = 254;
+
+// The position at the last save when its record was discarded: equal to no
+// record, so the page counts as changed until it is saved again.
+UndoRecord g_lostSavePosition = {};
+
+// Owners' entry operations, by type.
+UndoEntryOps g_entryOps[kUndoEntryTypeCount] = {};
+
+EditorUndoFn g_editorCanUndo = nullptr;
+EditorUndoFn g_editorUndo = nullptr;
+
+// When an owner's entry holds something to free: on the done side (the
+// record is dropped while its step is done), the undone side, or either.
+enum ReleaseSide : uint8_t { kReleaseNever, kReleaseDone, kReleaseUndone, kReleaseEither };
+constexpr ReleaseSide OwnerReleaseSide(uint32_t type) {
+  switch (type) {
+    case kUndoReparented: return kReleaseDone;
+    case kUndoMergedPoints: return kReleaseUndone;
+    case kUndoSplitPoint: return kReleaseDone;
+    case kUndoCaptionText:
+    case kUndoCalculationEdit:
+    case kUndoObjectLists: return kReleaseEither;
+    default: return kReleaseNever;
+  }
+}
+
+/* Whether this code applies the type itself rather than an owner. */
+constexpr bool AppliedHere(uint32_t type) {
+  switch (type) {
+    case kUndoCreated:
+    case kUndoDeleted:
+    case kUndoHidden:
+    case kUndoShown:
+    case kUndoMotionState:
+    case kUndoMotionMoved:
+    case kUndoGeometryImage:
+    case kUndoValueList:
+    case kUndoParameterValues:
+    case kUndoSelectAfter:
+    case kUndoSelectBefore:
+    case kUndoEnd:
+    case kUndoHeader:
+    case kUndoName:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One entry met by a walk over a record.
+struct EntryView {
+  uint32_t type;
+  uint32_t length;
+  uint8_t* payload;
+  uint8_t* following;  // the bytes after the payload, up to the record's end
+  uint32_t followingLength;
+};
+
+/*
+** Walks the record's entries from its start, calling visit for each until
+** the end word, a length that runs past the block (taken as the end), or
+** visit answering false. The header and name entries are visited too.
+*/
+template <class Visit>
+void WalkEntries(UndoRecord* record, Visit visit) {
+  uint8_t* p = UndoRecordBegin(record);
+  uint8_t* end = UndoRecordEnd(record);
+  while (end - p >= 4) {
+    uint32_t word = LoadLE32(p);
+    EntryView entry{UndoEntryTypeOf(word), UndoEntryLengthOf(word), p + 4, nullptr, 0};
+    if (entry.type == kUndoEnd) return;
+    if (entry.length > static_cast<size_t>(end - entry.payload)) return;
+    entry.following = entry.payload + entry.length;
+    entry.followingLength = static_cast<uint32_t>(end - entry.following);
+    if (!visit(entry)) return;
+    p = entry.following;
+  }
+}
+
+/* The index-th entry of the record (counting every entry met). */
+bool EntryAt(UndoRecord* record, int32_t index, EntryView* out) {
+  int32_t i = 0;
+  bool found = false;
+  WalkEntries(record, [&](const EntryView& e) {
+    if (i++ != index) return true;
+    *out = e;
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+bool IsFrontPage(const Sketch* page) { return page != nullptr && page == CurrentPage(); }
+
+void MarkUndoGroupStale(const Sketch* page) {
+  if (IsFrontPage(page)) MarkCommandStateStale(kUndoStateGroup);
+}
+
+/* The type word of one object type over a count: 2t-2 for one, 2t-1 for several; item 0 without a type. */
+int16_t TypeWordOf(int32_t type, int32_t count) {
+  if (type < 1) return 0;
+  return static_cast<int16_t>(2 * type - (count > 1 ? 1 : 2));
+}
+
+/* The chain's length along the scratch links. */
+int32_t ChainLength(SketchObject* chain) {
+  int32_t n = 0;
+  for (SketchObject* o = chain; o && !IsNotLinked(o); o = o->scratchLink) ++n;
+  return n;
+}
+
+/* The undo direction's page positions after a successful replay. */
+void AdvanceUndoPosition(Sketch* page, UndoRecord* record, int32_t undo) {
+  if (undo) {
+    page->nextRedoUndo = record;
+    SetLastDoneUndo(record->older);
+  } else {
+    SetLastDoneUndo(record);
+    page->nextRedoUndo = record->newer;
+  }
+}
+
+/*
+** Takes back the first `applied` entries of a failed replay, newest first.
+** False when one of them cannot be taken back.
+*/
+bool RollBack(UndoRecord* record, int32_t undo, int32_t applied) {
+  bool ok = true;
+  for (int32_t i = applied - 1; i >= 0; --i) {
+    EntryView e;
+    if (!EntryAt(record, i, &e)) continue;
+    if (ApplyUndoEntry(!undo, e.type, e.length, e.payload, e.following, e.followingLength) != kResultOk) ok = false;
+  }
+  return ok;
+}
+
+/*
+** Expands ^A, ^B and ^C of a menu template into buffer: a code's text is
+** put in only when it and the rest of the template still fit, otherwise it
+** is left out. An optional "|" and form letter after a code choose the form
+** of a type name.
+*/
+size_t ExpandUndoTemplate(std::string_view pattern, const std::string_view texts[3], int32_t typeWord,
+                          char* buffer, size_t size) {
+  if (size == 0) return 0;
+  size_t room = std::min<size_t>(size - 1, kMenuTextLimit), out = 0;
+  size_t i = 0;
+  while (i < pattern.size()) {
+    size_t caret = pattern.find('^', i);
+    std::string_view literal = pattern.substr(i, caret == std::string_view::npos ? std::string_view::npos : caret - i);
+    size_t n = Utf8FitLength(literal, room - out);
+    std::memcpy(buffer + out, literal.data(), n);
+    out += n;
+    if (n < literal.size()) break;
+    if (caret == std::string_view::npos || caret + 1 >= pattern.size()) break;
+    char letter = pattern[caret + 1];
+    i = caret + 2;
+    int form = 0;
+    if (i + 1 < pattern.size() && pattern[i] == '|' && pattern[i + 1] >= 'a' && pattern[i + 1] <= 'z') {
+      form = pattern[i + 1] - 'a';
+      i += 2;
+    }
+    std::string_view text;
+    char name[256];
+    if (letter == 'C' && typeWord >= 0) {
+      size_t length = TypeName(typeWord / 2 + 1, (typeWord & 1) != 0, form, name, sizeof name);
+      text = std::string_view(name, length);
+    } else if (letter >= 'A' && letter <= 'C') {
+      text = texts[letter - 'A'];
+    }
+    size_t rest = pattern.size() - i;
+    if (out + text.size() + rest <= room) {
+      std::memcpy(buffer + out, text.data(), text.size());
+      out += text.size();
+    }
+  }
+  buffer[out] = '\0';
+  return out;
+}
+
+}  // namespace
+
+// --- Records ------------------------------------------------------------------------
+
+int16_t UndoRecordCode(const UndoRecord* record) {
+  return static_cast<int16_t>(LoadLE16(record->words + kCodeOffset));
+}
+
+int16_t UndoRecordTypeWord(const UndoRecord* record) {
+  return static_cast<int16_t>(LoadLE16(record->words + kTypeWordOffset));
+}
+
+size_t UndoRecordSize(const UndoRecord* record) { return sizeof(UndoRecord) + record->wordBytes; }
+
+UndoRecord* NewUndoRecord(const UndoSpec* spec, int32_t entryCount, uint32_t payloadBytes, uint8_t** cursor) {
+  *cursor = nullptr;
+  if (entryCount < 0) return nullptr;
+  size_t nameLength = spec->name ? Utf8FitLength(spec->name, kMaxNameBytes) : 0;
+  size_t bytes = size_t{payloadBytes} + 4 * size_t(entryCount) + kFixedBytes;
+  if (spec->name) bytes += 4 + nameLength + 1;
+  if (bytes > UINT32_MAX / 2) return nullptr;
+  auto* record = static_cast<UndoRecord*>(EngineAlloc(sizeof(UndoRecord) + bytes, kAllocZeroFill));
+  if (!record) return nullptr;
+  record->wordBytes = static_cast<uint32_t>(bytes);
+  uint8_t* w = record->words;
+  StoreLE32(w, kUndoHeaderWord);
+  int16_t code = static_cast<int16_t>(spec->code | (spec->flag ? kUndoFlagBit : 0));
+  int16_t typeWord = spec->typeWord == kUndoTypeFromObjects ? SelectionTypeWord() : spec->typeWord;
+  StoreLE16(w + kCodeOffset, static_cast<uint16_t>(spec->name ? 0 : code));
+  StoreLE16(w + kTypeWordOffset, static_cast<uint16_t>(typeWord));
+  uint8_t* at = w + kHeaderBytes;
+  if (spec->name) {
+    AppendUndoWord(&at, kUndoName, static_cast<uint32_t>(nameLength + 1));
+    AppendUndoBytes(&at, spec->name, nameLength);
+    *at++ = 0;
+  }
+  StoreLE32(UndoRecordEnd(record) - 4, kUndoEndWord);
+  *cursor = at;
+  return record;
+}
+
+void AppendUndoWord(uint8_t** cursor, uint32_t type, uint32_t length) { AppendUndoU32(cursor, UndoEntryWord(type, length)); }
+
+void AppendUndoU32(uint8_t** cursor, uint32_t value) {
+  StoreLE32(*cursor, value);
+  *cursor += 4;
+}
+
+void AppendUndoBytes(uint8_t** cursor, const void* data, size_t count) {
+  if (count) std::memcpy(*cursor, data, count);
+  *cursor += count;
+}
+
+void AppendUndoObjectChain(uint8_t** cursor, int32_t count, SketchObject* chain, uint32_t type) {
+  AppendUndoWord(cursor, type, static_cast<uint32_t>(count) * kUndoItemSize);
+  SketchObject* o = chain;
+  for (int32_t i = 0; i < count; ++i) {
+    AppendUndoU32(cursor, o && !IsNotLinked(o) ? o->handle : kNoObject);
+    if (o && !IsNotLinked(o)) o = o->scratchLink;
+  }
+}
+
+bool FinishUndoRecord(UndoRecord* record, uint8_t* cursor) {
+  uint8_t* begin = UndoRecordBegin(record) + kHeaderBytes;
+  uint8_t* end = UndoRecordEnd(record);
+  if (cursor < begin || cursor > end - 4) return false;
+  StoreLE32(cursor, kUndoEndWord);
+  return true;
+}
+
+ResultCode PushUndoRecord(UndoRecord* record, bool performNow) {
+  Sketch* page = CurrentPage();
+  if (!page || !record) return kResultDataMissing;
+  size_t bytes = 0;
+  DropRedoRecords(page, &bytes);
+  UndoRecord* last = page->lastDoneUndo;
+  record->older = last;
+  record->newer = nullptr;
+  if (last) last->newer = record;
+  if (!performNow) {
+    SetLastDoneUndo(record);
+    page->nextRedoUndo = nullptr;
+  } else {
+    page->nextRedoUndo = record;
+    ResultCode r = ReplayUndoRecord(0);
+    if (r != kResultOk) {
+      // The step is not done: the record goes as an undone step.
+      page->nextRedoUndo = nullptr;
+      UndoRecord* doomed = record;
+      FreeUndoRecord(&doomed, &bytes, true, true);
+      MarkUndoGroupStale(page);
+      return r;
+    }
+  }
+  MarkUndoGroupStale(page);
+  return kResultOk;
+}
+
+ResultCode RecordListChange(const UndoSpec* spec, SketchObject* chain, bool performNow) {
+  int32_t count = ChainLength(chain);
+  UndoSpec s = *spec;
+  if (s.typeWord == kUndoTypeFromObjects) {
+    int32_t type = 0;
+    for (SketchObject* o = chain; o && !IsNotLinked(o); o = o->scratchLink) {
+      type = o == chain ? o->type : CommonAncestorType(type, o->type);
+    }
+    s.typeWord = TypeWordOf(type, count);
+  }
+  uint8_t* cursor;
+  UndoRecord* record = NewUndoRecord(&s, 1, static_cast<uint32_t>(count) * kUndoItemSize, &cursor);
+  if (!record) return kResultOutOfMemory;
+  AppendUndoObjectChain(&cursor, count, chain, static_cast<uint32_t>(s.code));
+  FinishUndoRecord(record, cursor);
+  return PushUndoRecord(record, performNow);
+}
+
+// --- Positions ---------------------------------------------------------------------------
+
+UndoRecord* PageLastDone(const Sketch* page) { return page ? page->lastDoneUndo : nullptr; }
+UndoRecord* PageNextRedo(const Sketch* page) { return page ? page->nextRedoUndo : nullptr; }
+UndoRecord* PageUndoAtSave(const Sketch* page) { return page ? page->undoAtSave : nullptr; }
+
+void SetLastDoneUndo(UndoRecord* record) {
+  Sketch* page = CurrentPage();
+  if (!page) return;
+  UndoRecord* old = page->lastDoneUndo;
+  page->lastDoneUndo = record;
+  if (old == page->undoAtSave || record == page->undoAtSave) MarkCommandStateStale(kDocumentStateGroup);
+}
+
+void MarkUndoPositionSaved(Sketch* page) {
+  if (page) page->undoAtSave = page->lastDoneUndo;
+}
+
+// --- Replay ----------------------------------------------------------------------------------
+
+ResultCode ReplayUndoRecord(int32_t undo) {
+  Sketch* page = CurrentPage();
+  if (!page) return kResultDataMissing;
+  DeselectAllForUndo();
+  UndoRecord* record = undo ? page->lastDoneUndo : page->nextRedoUndo;
+  if (!record || record->damaged) return kResultDataMissing;
+  int32_t applied = 0;
+  ResultCode failure = kResultOk;
+  WalkEntries(record, [&](const EntryView& e) {
+    ResultCode r = ApplyUndoEntry(undo, e.type, e.length, e.payload, e.following, e.followingLength);
+    if (r != kResultOk) {
+      failure = r;
+      return false;
+    }
+    ++applied;
+    return true;
+  });
+  MarkUndoGroupStale(page);
+  if (failure != kResultOk) {
+    if (!RollBack(record, undo, applied)) record->damaged = 1;
+    DeselectAllForUndo();
+    return failure;
+  }
+  AdvanceUndoPosition(page, record, undo);
+  return kResultOk;
+}
+
+ResultCode ApplyUndoEntry(int32_t undo, uint32_t type, uint32_t length, uint8_t* payload, uint8_t* following,
+                          uint32_t followingLength) {
+  if (type >= kUndoEntryTypeCount) return kResultOk;
+  if (AppliedHere(type)) return ApplyObjectEntry(undo, type, length, payload, following, followingLength);
+  const UndoEntryOps& ops = g_entryOps[type];
+  if (!ops.apply) return kResultOk;  // an entry whose owner is not there changes nothing
+  return ops.apply(undo, payload, length, following, followingLength);
+}
+
+bool RegisterUndoEntryOps(uint32_t type, const UndoEntryOps* ops) {
+  if (type >= kUndoEntryTypeCount || AppliedHere(type)) return false;
+  g_entryOps[type] = ops ? *ops : UndoEntryOps{};
+  return true;
+}
+
+// --- Discarding ------------------------------------------------------------------------------
+
+void DropRedoRecords(Sketch* page, size_t* bytes) {
+  if (!page) return;
+  ScopedCurrentPage current(page);
+  UndoRecord* r = page->nextRedoUndo;
+  if (!r) return;
+  while (r->newer) r = r->newer;
+  while (r && r != page->lastDoneUndo) FreeUndoRecord(&r, bytes, false, true);
+  page->nextRedoUndo = nullptr;
+}
+
+void FreeUndoRecord(UndoRecord** record, size_t* bytes, bool towardNewer, bool undoneSide) {
+  UndoRecord* r = *record;
+  if (!r) return;
+  WalkEntries(r, [&](const EntryView& e) {
+    ReleaseUndoEntry(e.type, e.payload, e.length, undoneSide);
+    return true;
+  });
+  if (bytes) *bytes += UndoRecordSize(r);
+  if (r->older) r->older->newer = r->newer;
+  if (r->newer) r->newer->older = r->older;
+  Sketch* page = CurrentPage();
+  if (page && page->undoAtSave == r) page->undoAtSave = &g_lostSavePosition;
+  *record = towardNewer ? r->newer : r->older;
+  EngineFree(r);
+}
+
+void ReleaseUndoEntry(uint32_t type, uint8_t* payload, uint32_t length, bool undoneSide) {
+  if ((type == kUndoCreated && undoneSide) || (type == kUndoDeleted && !undoneSide)) {
+    FreeDetachedObjectsOfEntry(payload, length);
+    return;
+  }
+  if (type >= kUndoEntryTypeCount || !g_entryOps[type].release) return;
+  ReleaseSide side = OwnerReleaseSide(type);
+  if (side == kReleaseEither || (side == kReleaseDone && !undoneSide) || (side == kReleaseUndone && undoneSide)) {
+    g_entryOps[type].release(payload, length);
+  }
+}
+
+size_t FreeAllUndo(Sketch* page) {
+  if (!page) return 0;
+  ScopedCurrentPage current(page);
+  size_t bytes = 0;
+  DropRedoRecords(page, &bytes);
+  UndoRecord* r = page->lastDoneUndo;
+  while (r && r->older) r = r->older;
+  while (r) FreeUndoRecord(&r, &bytes, true, false);
+  page->lastDoneUndo = nullptr;
+  page->undoAtSave = nullptr;
+  return bytes;
+}
+
+// --- Texts and the command --------------------------------------------------------------------
+
+size_t UndoMenuText(char* text, size_t size, int32_t which) {
+  if (!text || size == 0) return 0;
+  char pattern[256];
+  CopyUtf8(pattern, sizeof pattern, text);
+  Sketch* page = CurrentPage();
+  UndoRecord* record = which == kUndoTemplateItem ? PageLastDone(page) : PageNextRedo(page);
+  std::string_view texts[3];
+  int32_t typeWord = kUndoNoType;
+  if (record) {
+    int16_t code = UndoRecordCode(record);
+    typeWord = UndoRecordTypeWord(record);
+    EntryView first;
+    if (EntryAt(record, 1, &first) && first.type == kUndoName && first.length > 0) {
+      const char* name = reinterpret_cast<const char*>(first.payload);
+      texts[0] = std::string_view(name, strnlen(name, first.length));
+      typeWord = kUndoNoType;
+    } else {
+      texts[0] = ListString(kActionList, code & 0x7FFF);
+      if (code & kUndoFlagBit) texts[1] = ListString(kActionList, kUndoActionHide);
+    }
+  }
+  return ExpandUndoTemplate(pattern, texts, typeWord, text, size);
+}
+
+int32_t UndoCommand(uint32_t flags) {
+  StopModes(kUndoKeepModes);
+  bool redo = (flags & kRedoBit) != 0;
+  if (g_runningModes & kModeTextEditing) {
+    if (g_editorUndo) g_editorUndo(redo);
+    return kResultOk;
+  }
+  uint32_t deadline = 0;
+  SetDeadline(&deadline, kUndoStepMilliseconds);
+  ResultCode r = ReplayUndoRecord(!redo);
+  if (!(flags & kRepeatBit)) return r;
+  for (;;) {
+    Sketch* page = CurrentPage();
+    if (r != kResultOk || !(redo ? PageNextRedo(page) : PageLastDone(page))) return r;
+    DeselectAllForUndo();
+    RefreshView(1);
+    // Each step stays on screen until 50 ms after the previous one began.
+    int32_t left = static_cast<int32_t>(deadline - GetTickCount());
+    if (left > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int32_t>(left, kUndoStepMilliseconds)));
+    }
+    if (PollUserInterrupt(kEscapeInterrupt)) return r;
+    SetDeadline(&deadline, kUndoStepMilliseconds);
+    r = ReplayUndoRecord(!redo);
+  }
+}
+
+void RegisterEditorUndo(EditorUndoFn canUndo, EditorUndoFn undo) {
+  g_editorCanUndo = canUndo;
+  g_editorUndo = undo;
+}
+
+bool TextEditorCanUndo(bool redo) { return g_editorCanUndo && g_editorCanUndo(redo); }

@@ -204,7 +204,9 @@ void MarkCommandStateStale(int32_t group) {
   if (!IdleTaskQueued(&g_refreshTask)) AddIdleTask(&g_refreshTask, RefreshCommandState, kCommandRefreshPriority);
 }
 
-uint16_t StaleCommandGroups() { return g_staleMask; }
+uint32_t StaleCommandGroups() { return g_staleMask; }
+
+void ClearStaleCommandGroups() { g_staleMask = 0; }
 
 int32_t RefreshCommandState(IdleTask*, int32_t) {
   if (g_staleMask == 0) return 0;

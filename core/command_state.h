@@ -87,7 +87,10 @@ void SetMenuEntryState(int32_t index, int32_t state, int32_t text, int32_t marks
 void MarkCommandStateStale(int32_t group);
 
 /* The stale groups, bit n for group n. */
-uint16_t StaleCommandGroups();
+uint32_t StaleCommandGroups();
+
+/* Forgets every stale group without refreshing (tests). */
+void ClearStaleCommandGroups();
 
 /*
 ** The refresh task: refreshes the lowest stale group (making the front page

@@ -5,7 +5,7 @@
 #include "core/colour_values.h"
 #include "core/command_state.h"
 #include "core/engine_memory.h"
-#include "core/preferences.h"
+#include "core/prefs.h"
 #include "core/record_stream.h"
 #include "core/status_line.h"
 #include "core/string_lists.h"

@@ -30,7 +30,7 @@ struct Sketch {
   // Undo chain: the newest done record, the oldest undone one, and the last
   // done record when the page was last written or read.
   UndoRecord* lastDoneUndo;
-  UndoRecord* nextRedoUndo;
+  UndoRecord* nextRedo;
   UndoRecord* undoAtSave;
 };
 

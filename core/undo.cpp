@@ -9,7 +9,6 @@
 #include "core/command_state.h"
 #include "core/deadlines.h"
 #include "core/engine_memory.h"
-#include "core/record_header.h"
 #include "core/sketch.h"
 #include "core/sketch_object.h"
 #include "core/string_lists.h"
@@ -21,10 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kHeaderBytes = 16;     // the header entry and its 12 payload bytes
-constexpr uint32_t kCodeOffset = 12;
-constexpr uint32_t kTypeWordOffset = 14;
-constexpr uint32_t kFixedBytes = kHeaderBytes + 4;  // header and end word
 constexpr size_t kMaxNameBytes = 255;
 constexpr int32_t kUndoStateGroup = 6;
 constexpr int32_t kDocumentStateGroup = 4;
@@ -52,12 +47,12 @@ EditorUndoFn g_editorUndo = nullptr;
 enum ReleaseSide : uint8_t { kReleaseNever, kReleaseDone, kReleaseUndone, kReleaseEither };
 constexpr ReleaseSide OwnerReleaseSide(uint32_t type) {
   switch (type) {
-    case kUndoReparented: return kReleaseDone;
-    case kUndoMergedPoints: return kReleaseUndone;
-    case kUndoSplitPoint: return kReleaseDone;
-    case kUndoCaptionText:
-    case kUndoCalculationEdit:
-    case kUndoObjectLists: return kReleaseEither;
+    case kUndoEntryReparented: return kReleaseDone;
+    case kUndoEntryMergedPoints: return kReleaseUndone;
+    case kUndoEntrySplitPoint: return kReleaseDone;
+    case kUndoEntryCaptionText:
+    case kUndoEntryCalculationEdit:
+    case kUndoEntryObjectLists: return kReleaseEither;
     default: return kReleaseNever;
   }
 }
@@ -65,20 +60,20 @@ constexpr ReleaseSide OwnerReleaseSide(uint32_t type) {
 /* Whether this code applies the type itself rather than an owner. */
 constexpr bool AppliedHere(uint32_t type) {
   switch (type) {
-    case kUndoCreated:
-    case kUndoDeleted:
-    case kUndoHidden:
-    case kUndoShown:
-    case kUndoMotionState:
-    case kUndoMotionMoved:
-    case kUndoGeometryImage:
-    case kUndoValueList:
-    case kUndoParameterValues:
-    case kUndoSelectAfter:
-    case kUndoSelectBefore:
-    case kUndoEnd:
-    case kUndoHeader:
-    case kUndoName:
+    case kUndoEntryCreated:
+    case kUndoEntryDeleted:
+    case kUndoEntryHidden:
+    case kUndoEntryShown:
+    case kUndoEntryMotionState:
+    case kUndoEntryMotionMoved:
+    case kUndoEntryGeometryImage:
+    case kUndoEntryValueList:
+    case kUndoEntryParameterValues:
+    case kUndoEntrySelectAfter:
+    case kUndoEntrySelectionBefore:
+    case kUndoEntryEnd:
+    case kUndoEntryHeader:
+    case kUndoEntryName:
       return true;
     default:
       return false;
@@ -89,27 +84,27 @@ constexpr bool AppliedHere(uint32_t type) {
 struct EntryView {
   uint32_t type;
   uint32_t length;
-  uint8_t* payload;
-  uint8_t* following;  // the bytes after the payload, up to the record's end
-  uint32_t followingLength;
+  uint32_t* payload;
+  uint32_t* following;  // the words after the payload, up to the record's end
+  uint32_t followingWords;
 };
 
 /*
-** Walks the record's entries from its start, calling visit for each until
-** the end word, a length that runs past the block (taken as the end), or
-** visit answering false. The header and name entries are visited too.
+** Walks the record's entries, calling visit for each until the end word, a
+** payload that runs past the block (taken as the end), or visit answering
+** false. The name entry is visited too.
 */
 template <class Visit>
 void WalkEntries(UndoRecord* record, Visit visit) {
-  uint8_t* p = UndoRecordBegin(record);
-  uint8_t* end = UndoRecordEnd(record);
-  while (end - p >= 4) {
-    uint32_t word = LoadLE32(p);
-    EntryView entry{UndoEntryTypeOf(word), UndoEntryLengthOf(word), p + 4, nullptr, 0};
-    if (entry.type == kUndoEnd) return;
-    if (entry.length > static_cast<size_t>(end - entry.payload)) return;
-    entry.following = entry.payload + entry.length;
-    entry.followingLength = static_cast<uint32_t>(end - entry.following);
+  uint32_t* p = UndoEntries(record);
+  uint32_t* end = p + record->wordCount;
+  while (p < end) {
+    EntryView entry{UndoEntryTypeOf(*p), UndoEntryLengthOf(*p), p + 1, nullptr, 0};
+    if (entry.type == kUndoEntryEnd) return;
+    uint32_t words = UndoPayloadWords(entry.length);
+    if (words > static_cast<size_t>(end - entry.payload)) return;
+    entry.following = entry.payload + words;
+    entry.followingWords = static_cast<uint32_t>(end - entry.following);
     if (!visit(entry)) return;
     p = entry.following;
   }
@@ -150,11 +145,11 @@ int32_t ChainLength(SketchObject* chain) {
 /* The undo direction's page positions after a successful replay. */
 void AdvanceUndoPosition(Sketch* page, UndoRecord* record, int32_t undo) {
   if (undo) {
-    page->nextRedoUndo = record;
+    page->nextRedo = record;
     SetLastDoneUndo(record->older);
   } else {
     SetLastDoneUndo(record);
-    page->nextRedoUndo = record->newer;
+    page->nextRedo = record->newer;
   }
 }
 
@@ -167,7 +162,7 @@ bool RollBack(UndoRecord* record, int32_t undo, int32_t applied) {
   for (int32_t i = applied - 1; i >= 0; --i) {
     EntryView e;
     if (!EntryAt(record, i, &e)) continue;
-    if (ApplyUndoEntry(!undo, e.type, e.length, e.payload, e.following, e.followingLength) != kResultOk) ok = false;
+    if (ApplyUndoEntry(!undo, e.type, e.length, e.payload, e.following, e.followingWords) != kResultOk) ok = false;
   }
   return ok;
 }
@@ -187,7 +182,7 @@ size_t ExpandUndoTemplate(std::string_view pattern, const std::string_view texts
     size_t caret = pattern.find('^', i);
     std::string_view literal = pattern.substr(i, caret == std::string_view::npos ? std::string_view::npos : caret - i);
     size_t n = Utf8FitLength(literal, room - out);
-    std::memcpy(buffer + out, literal.data(), n);
+    if (n) std::memcpy(buffer + out, literal.data(), n);
     out += n;
     if (n < literal.size()) break;
     if (caret == std::string_view::npos || caret + 1 >= pattern.size()) break;
@@ -207,7 +202,7 @@ size_t ExpandUndoTemplate(std::string_view pattern, const std::string_view texts
       text = texts[letter - 'A'];
     }
     size_t rest = pattern.size() - i;
-    if (out + text.size() + rest <= room) {
+    if (!text.empty() && out + text.size() + rest <= room) {
       std::memcpy(buffer + out, text.data(), text.size());
       out += text.size();
     }
@@ -220,92 +215,72 @@ size_t ExpandUndoTemplate(std::string_view pattern, const std::string_view texts
 
 // --- Records ------------------------------------------------------------------------
 
-int16_t UndoRecordCode(const UndoRecord* record) {
-  return static_cast<int16_t>(LoadLE16(record->words + kCodeOffset));
+uint32_t UndoRecordBytes(const UndoRecord* record) {
+  return static_cast<uint32_t>(sizeof(UndoRecord)) + 4 * record->wordCount;
 }
 
-int16_t UndoRecordTypeWord(const UndoRecord* record) {
-  return static_cast<int16_t>(LoadLE16(record->words + kTypeWordOffset));
-}
-
-size_t UndoRecordSize(const UndoRecord* record) { return sizeof(UndoRecord) + record->wordBytes; }
-
-UndoRecord* NewUndoRecord(const UndoSpec* spec, int32_t entryCount, uint32_t payloadBytes, uint8_t** cursor) {
+UndoRecord* NewUndoRecord(const UndoSpec* spec, uint32_t entryCount, uint32_t payloadBytes, uint32_t** cursor) {
   *cursor = nullptr;
-  if (entryCount < 0) return nullptr;
   size_t nameLength = spec->name ? Utf8FitLength(spec->name, kMaxNameBytes) : 0;
-  size_t bytes = size_t{payloadBytes} + 4 * size_t(entryCount) + kFixedBytes;
-  if (spec->name) bytes += 4 + nameLength + 1;
-  if (bytes > UINT32_MAX / 2) return nullptr;
-  auto* record = static_cast<UndoRecord*>(EngineAlloc(sizeof(UndoRecord) + bytes, kAllocZeroFill));
+  uint64_t words = uint64_t{entryCount} + UndoPayloadWords(payloadBytes) + 1;  // the end word
+  if (spec->name) words += 1 + UndoPayloadWords(static_cast<uint32_t>(nameLength + 1));
+  if (words > (UINT32_MAX - sizeof(UndoRecord)) / 8) return nullptr;
+  auto* record = static_cast<UndoRecord*>(EngineAlloc(sizeof(UndoRecord) + 4 * words, kAllocZeroFill));
   if (!record) return nullptr;
-  record->wordBytes = static_cast<uint32_t>(bytes);
-  uint8_t* w = record->words;
-  StoreLE32(w, kUndoHeaderWord);
-  int16_t code = static_cast<int16_t>(spec->code | (spec->flag ? kUndoFlagBit : 0));
-  int16_t typeWord = spec->typeWord == kUndoTypeFromObjects ? SelectionTypeWord() : spec->typeWord;
-  StoreLE16(w + kCodeOffset, static_cast<uint16_t>(spec->name ? 0 : code));
-  StoreLE16(w + kTypeWordOffset, static_cast<uint16_t>(typeWord));
-  uint8_t* at = w + kHeaderBytes;
+  record->headerWord = kUndoHeaderWord;
+  record->wordCount = static_cast<uint32_t>(words);
+  record->storedCode =
+      spec->name ? 0 : static_cast<int16_t>(static_cast<uint16_t>(spec->actionCode) | (spec->flag ? kUndoFlagBit : 0));
+  record->typeWord = spec->typeWord == kUndoTypeFromSelection ? SelectionTypeWord() : spec->typeWord;
+  uint32_t* at = UndoEntries(record);
   if (spec->name) {
-    AppendUndoWord(&at, kUndoName, static_cast<uint32_t>(nameLength + 1));
-    AppendUndoBytes(&at, spec->name, nameLength);
-    *at++ = 0;
+    AppendUndoWord(&at, kUndoEntryName, static_cast<uint32_t>(nameLength + 1));
+    std::memcpy(at, spec->name, nameLength);  // the rest of its words is zero: the NUL and the padding
+    at += UndoPayloadWords(static_cast<uint32_t>(nameLength + 1));
   }
-  StoreLE32(UndoRecordEnd(record) - 4, kUndoEndWord);
+  UndoEntries(record)[words - 1] = kUndoEndWord;
   *cursor = at;
   return record;
 }
 
-void AppendUndoWord(uint8_t** cursor, uint32_t type, uint32_t length) { AppendUndoU32(cursor, UndoEntryWord(type, length)); }
+void AppendUndoWord(uint32_t** cursor, uint32_t type, uint32_t length) { *(*cursor)++ = UndoEntryWord(type, length); }
 
-void AppendUndoU32(uint8_t** cursor, uint32_t value) {
-  StoreLE32(*cursor, value);
-  *cursor += 4;
-}
-
-void AppendUndoBytes(uint8_t** cursor, const void* data, size_t count) {
-  if (count) std::memcpy(*cursor, data, count);
-  *cursor += count;
-}
-
-void AppendUndoObjectChain(uint8_t** cursor, int32_t count, SketchObject* chain, uint32_t type) {
-  AppendUndoWord(cursor, type, static_cast<uint32_t>(count) * kUndoItemSize);
+void AppendUndoObjectChain(uint32_t** cursor, uint32_t count, SketchObject* chain, uint32_t type) {
+  AppendUndoWord(cursor, type, count * kUndoItemSize);
   SketchObject* o = chain;
-  for (int32_t i = 0; i < count; ++i) {
-    AppendUndoU32(cursor, o && !IsNotLinked(o) ? o->handle : kNoObject);
-    if (o && !IsNotLinked(o)) o = o->scratchLink;
+  for (uint32_t i = 0; i < count; ++i) {
+    bool linked = o && !IsNotLinked(o);
+    *(*cursor)++ = linked ? o->handle : kNoObject;
+    if (linked) o = o->scratchLink;
   }
 }
 
-bool FinishUndoRecord(UndoRecord* record, uint8_t* cursor) {
-  uint8_t* begin = UndoRecordBegin(record) + kHeaderBytes;
-  uint8_t* end = UndoRecordEnd(record);
-  if (cursor < begin || cursor > end - 4) return false;
-  StoreLE32(cursor, kUndoEndWord);
+bool FinishUndoRecord(UndoRecord* record, uint32_t* cursor) {
+  uint32_t* begin = UndoEntries(record);
+  if (cursor < begin || cursor >= begin + record->wordCount) return false;
+  *cursor = kUndoEndWord;
   return true;
 }
 
 ResultCode PushUndoRecord(UndoRecord* record, bool performNow) {
   Sketch* page = CurrentPage();
   if (!page || !record) return kResultDataMissing;
-  size_t bytes = 0;
-  DropRedoRecords(page, &bytes);
+  DropRedoRecords(page, nullptr);
   UndoRecord* last = page->lastDoneUndo;
   record->older = last;
   record->newer = nullptr;
   if (last) last->newer = record;
   if (!performNow) {
     SetLastDoneUndo(record);
-    page->nextRedoUndo = nullptr;
+    page->nextRedo = nullptr;
   } else {
-    page->nextRedoUndo = record;
+    page->nextRedo = record;
     ResultCode r = ReplayUndoRecord(0);
     if (r != kResultOk) {
       // The step is not done: the record goes as an undone step.
-      page->nextRedoUndo = nullptr;
+      page->nextRedo = nullptr;
       UndoRecord* doomed = record;
-      FreeUndoRecord(&doomed, &bytes, true, true);
+      FreeUndoRecord(&doomed, nullptr, true, true);
       MarkUndoGroupStale(page);
       return r;
     }
@@ -317,17 +292,17 @@ ResultCode PushUndoRecord(UndoRecord* record, bool performNow) {
 ResultCode RecordListChange(const UndoSpec* spec, SketchObject* chain, bool performNow) {
   int32_t count = ChainLength(chain);
   UndoSpec s = *spec;
-  if (s.typeWord == kUndoTypeFromObjects) {
+  if (s.typeWord == kUndoTypeFromSelection) {
     int32_t type = 0;
     for (SketchObject* o = chain; o && !IsNotLinked(o); o = o->scratchLink) {
       type = o == chain ? o->type : CommonAncestorType(type, o->type);
     }
     s.typeWord = TypeWordOf(type, count);
   }
-  uint8_t* cursor;
+  uint32_t* cursor;
   UndoRecord* record = NewUndoRecord(&s, 1, static_cast<uint32_t>(count) * kUndoItemSize, &cursor);
   if (!record) return kResultOutOfMemory;
-  AppendUndoObjectChain(&cursor, count, chain, static_cast<uint32_t>(s.code));
+  AppendUndoObjectChain(&cursor, static_cast<uint32_t>(count), chain, static_cast<uint32_t>(s.actionCode));
   FinishUndoRecord(record, cursor);
   return PushUndoRecord(record, performNow);
 }
@@ -335,7 +310,7 @@ ResultCode RecordListChange(const UndoSpec* spec, SketchObject* chain, bool perf
 // --- Positions ---------------------------------------------------------------------------
 
 UndoRecord* PageLastDone(const Sketch* page) { return page ? page->lastDoneUndo : nullptr; }
-UndoRecord* PageNextRedo(const Sketch* page) { return page ? page->nextRedoUndo : nullptr; }
+UndoRecord* PageNextRedo(const Sketch* page) { return page ? page->nextRedo : nullptr; }
 UndoRecord* PageUndoAtSave(const Sketch* page) { return page ? page->undoAtSave : nullptr; }
 
 void SetLastDoneUndo(UndoRecord* record) {
@@ -356,12 +331,12 @@ ResultCode ReplayUndoRecord(int32_t undo) {
   Sketch* page = CurrentPage();
   if (!page) return kResultDataMissing;
   DeselectAllForUndo();
-  UndoRecord* record = undo ? page->lastDoneUndo : page->nextRedoUndo;
+  UndoRecord* record = undo ? page->lastDoneUndo : page->nextRedo;
   if (!record || record->damaged) return kResultDataMissing;
   int32_t applied = 0;
   ResultCode failure = kResultOk;
   WalkEntries(record, [&](const EntryView& e) {
-    ResultCode r = ApplyUndoEntry(undo, e.type, e.length, e.payload, e.following, e.followingLength);
+    ResultCode r = ApplyUndoEntry(undo, e.type, e.length, e.payload, e.following, e.followingWords);
     if (r != kResultOk) {
       failure = r;
       return false;
@@ -379,13 +354,13 @@ ResultCode ReplayUndoRecord(int32_t undo) {
   return kResultOk;
 }
 
-ResultCode ApplyUndoEntry(int32_t undo, uint32_t type, uint32_t length, uint8_t* payload, uint8_t* following,
-                          uint32_t followingLength) {
+ResultCode ApplyUndoEntry(int32_t undo, uint32_t type, uint32_t length, uint32_t* payload, uint32_t* following,
+                          uint32_t followingWords) {
   if (type >= kUndoEntryTypeCount) return kResultOk;
-  if (AppliedHere(type)) return ApplyObjectEntry(undo, type, length, payload, following, followingLength);
+  if (AppliedHere(type)) return ApplyObjectEntry(undo, type, length, payload, following, followingWords);
   const UndoEntryOps& ops = g_entryOps[type];
   if (!ops.apply) return kResultOk;  // an entry whose owner is not there changes nothing
-  return ops.apply(undo, payload, length, following, followingLength);
+  return ops.apply(undo, payload, length, following, followingWords);
 }
 
 bool RegisterUndoEntryOps(uint32_t type, const UndoEntryOps* ops) {
@@ -396,24 +371,24 @@ bool RegisterUndoEntryOps(uint32_t type, const UndoEntryOps* ops) {
 
 // --- Discarding ------------------------------------------------------------------------------
 
-void DropRedoRecords(Sketch* page, size_t* bytes) {
+void DropRedoRecords(Sketch* page, uint32_t* bytes) {
   if (!page) return;
   ScopedCurrentPage current(page);
-  UndoRecord* r = page->nextRedoUndo;
+  UndoRecord* r = page->nextRedo;
   if (!r) return;
   while (r->newer) r = r->newer;
   while (r && r != page->lastDoneUndo) FreeUndoRecord(&r, bytes, false, true);
-  page->nextRedoUndo = nullptr;
+  page->nextRedo = nullptr;
 }
 
-void FreeUndoRecord(UndoRecord** record, size_t* bytes, bool towardNewer, bool undoneSide) {
+void FreeUndoRecord(UndoRecord** record, uint32_t* bytes, bool towardNewer, bool undoneSide) {
   UndoRecord* r = *record;
   if (!r) return;
   WalkEntries(r, [&](const EntryView& e) {
     ReleaseUndoEntry(e.type, e.payload, e.length, undoneSide);
     return true;
   });
-  if (bytes) *bytes += UndoRecordSize(r);
+  if (bytes) *bytes += UndoRecordBytes(r);
   if (r->older) r->older->newer = r->newer;
   if (r->newer) r->newer->older = r->older;
   Sketch* page = CurrentPage();
@@ -422,8 +397,8 @@ void FreeUndoRecord(UndoRecord** record, size_t* bytes, bool towardNewer, bool u
   EngineFree(r);
 }
 
-void ReleaseUndoEntry(uint32_t type, uint8_t* payload, uint32_t length, bool undoneSide) {
-  if ((type == kUndoCreated && undoneSide) || (type == kUndoDeleted && !undoneSide)) {
+void ReleaseUndoEntry(uint32_t type, uint32_t* payload, uint32_t length, bool undoneSide) {
+  if ((type == kUndoEntryCreated && undoneSide) || (type == kUndoEntryDeleted && !undoneSide)) {
     FreeDetachedObjectsOfEntry(payload, length);
     return;
   }
@@ -434,10 +409,10 @@ void ReleaseUndoEntry(uint32_t type, uint8_t* payload, uint32_t length, bool und
   }
 }
 
-size_t FreeAllUndo(Sketch* page) {
+uint32_t FreeAllUndo(Sketch* page) {
   if (!page) return 0;
   ScopedCurrentPage current(page);
-  size_t bytes = 0;
+  uint32_t bytes = 0;
   DropRedoRecords(page, &bytes);
   UndoRecord* r = page->lastDoneUndo;
   while (r && r->older) r = r->older;
@@ -458,16 +433,16 @@ size_t UndoMenuText(char* text, size_t size, int32_t which) {
   std::string_view texts[3];
   int32_t typeWord = kUndoNoType;
   if (record) {
-    int16_t code = UndoRecordCode(record);
-    typeWord = UndoRecordTypeWord(record);
+    int16_t code = record->storedCode;
+    typeWord = record->typeWord;
     EntryView first;
-    if (EntryAt(record, 1, &first) && first.type == kUndoName && first.length > 0) {
+    if (EntryAt(record, 0, &first) && first.type == kUndoEntryName && first.length > 0) {
       const char* name = reinterpret_cast<const char*>(first.payload);
       texts[0] = std::string_view(name, strnlen(name, first.length));
       typeWord = kUndoNoType;
     } else {
-      texts[0] = ListString(kActionList, code & 0x7FFF);
-      if (code & kUndoFlagBit) texts[1] = ListString(kActionList, kUndoActionHide);
+      texts[0] = ListString(kActionList, static_cast<uint16_t>(code) & 0x7FFF);
+      if (static_cast<uint16_t>(code) & kUndoFlagBit) texts[1] = ListString(kActionList, kUndoActionHide0);
     }
   }
   return ExpandUndoTemplate(pattern, texts, typeWord, text, size);

@@ -6,18 +6,18 @@ int16_t SelectionTypeWord() { return 0; }
 
 void DeselectAllForUndo() {}
 
-ResultCode ApplyObjectEntry(int32_t, uint32_t type, uint32_t, uint8_t*, uint8_t*, uint32_t) {
+ResultCode ApplyObjectEntry(int32_t, uint32_t type, uint32_t, uint32_t*, uint32_t*, uint32_t) {
   switch (type) {
-    case kUndoGeometryImage:
-    case kUndoValueList:
-    case kUndoParameterValues:
-    case kUndoEnd:
-    case kUndoHeader:
-    case kUndoName:
+    case kUndoEntryGeometryImage:
+    case kUndoEntryValueList:
+    case kUndoEntryParameterValues:
+    case kUndoEntryEnd:
+    case kUndoEntryHeader:
+    case kUndoEntryName:
       return kResultOk;
     default:
       return kResultDataMissing;
   }
 }
 
-void FreeDetachedObjectsOfEntry(uint8_t*, uint32_t) {}
+void FreeDetachedObjectsOfEntry(uint32_t*, uint32_t) {}

@@ -14,8 +14,8 @@ int16_t SelectionTypeWord();
 void DeselectAllForUndo();
 
 /* Applies an entry of a type the undo code owns. */
-ResultCode ApplyObjectEntry(int32_t undo, uint32_t type, uint32_t length, uint8_t* payload, uint8_t* following,
-                            uint32_t followingLength);
+ResultCode ApplyObjectEntry(int32_t undo, uint32_t type, uint32_t length, uint32_t* payload, uint32_t* following,
+                            uint32_t followingWords);
 
 /* Frees for good the detached objects an entry names. */
-void FreeDetachedObjectsOfEntry(uint8_t* payload, uint32_t length);
+void FreeDetachedObjectsOfEntry(uint32_t* payload, uint32_t length);

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/engine_memory.h"
-#include "core/preferences.h"
+#include "core/prefs.h"
 #include "core/record_stream.h"
 
 namespace {
@@ -39,16 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const DocumentPrefs& d = record.document;
   Check(d.traceFading >= -kMaxTraceFading && d.traceFading <= kMaxTraceFading);
-  for (int32_t p : d.precision) Check(p >= 0 && p <= kMaxPrecision);
+  for (int32_t p : d.precisions) Check(p >= 0 && p <= kMaxPrecision);
   Check(d.distanceUnit >= 0 && d.distanceUnit < 3 && d.angleUnit >= 0 && d.angleUnit < 3);
-  Check(record.resolution >= kMinResolution && record.resolution <= kMaxResolution);
+  Check(record.screenResolution >= kMinResolution && record.screenResolution <= kMaxResolution);
   Check(std::isfinite(record.motionSpeed) && record.motionSpeed > 0);
   Check(record.maxLocusSamples >= kMinSamples);
   Check(record.newLocusSamples >= kMinSamples && record.newLocusSamples <= record.maxLocusSamples);
   Check(record.newPlotSamples >= kMinSamples && record.newPlotSamples <= record.maxLocusSamples);
   Check(record.oversampling >= 1 && record.pictureEnlargement >= 1);
   Check(std::memchr(record.symbolFont, 0, sizeof record.symbolFont) != nullptr);
-  for (const TextStyle& s : record.textStyles) Check(s.size >= 1 && s.font >= 1);
+  for (const TextStyle& s : record.defaultStyles) Check(s.size >= 1 && s.font >= 1);
   Check(!colours || (colours->count >= 1 && colours->count <= kCustomColourCount));
   EngineFree(colours);
 

@@ -9,7 +9,7 @@
 #include "core/colour_values.h"
 #include "core/engine_memory.h"
 #include "core/host_settings.h"
-#include "core/preferences.h"
+#include "core/prefs.h"
 #include "core/record_stream.h"
 #include "core/status_line.h"
 #include "tests/support/prefs_files.h"

@@ -1,5 +1,5 @@
 // The preferences record, its stored items and the preferences file.
-#include "core/preferences.h"
+#include "core/prefs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -61,20 +61,20 @@ class Preferences : public ::testing::Test {
 
 TEST_F(Preferences, DefaultsAreTheFactorySettings) {
   const PrefsRecord& p = g_prefs;
-  EXPECT_EQ(p.document.showParentLabels, 1);
+  EXPECT_EQ(p.document.labelMeasuredParents, 1);
   EXPECT_EQ(p.document.labelNewPoints, 0);
-  EXPECT_EQ(p.document.showTextBar, 1);
+  EXPECT_EQ(p.document.textBarWhileEditing, 1);
   DefaultColorBlock colours;
   SetDefaultColors(&colours);
-  EXPECT_TRUE(std::equal(std::begin(colours.colours), std::end(colours.colours), p.document.colours));
+  EXPECT_EQ(std::memcmp(&colours, &p.document.colours, sizeof colours), 0);
   EXPECT_EQ(p.document.traceFading, 0);
-  EXPECT_EQ(p.document.fadeHidden, 1);
-  EXPECT_EQ(std::vector<int32_t>(p.document.precision, p.document.precision + 3), std::vector<int32_t>(3, 2));
+  EXPECT_EQ(p.document.fadeHiddenObjects, 1);
+  EXPECT_EQ(std::vector<int32_t>(p.document.precisions, p.document.precisions + 3), std::vector<int32_t>(3, 2));
   EXPECT_EQ(p.document.distanceUnit, kUnitCentimetres);
   EXPECT_EQ(p.document.angleUnit, kAngleDegrees);
   EXPECT_EQ(p.slowBackgroundPages, 1);
   EXPECT_EQ(p.motionSpeed, 0.6);
-  EXPECT_EQ(p.resolution, 96);  // no display resolution from the platform
+  EXPECT_EQ(p.screenResolution, 96);  // no display resolution from the platform
   EXPECT_EQ(p.newLocusSamples, 250);
   EXPECT_EQ(p.newPlotSamples, 500);
   EXPECT_EQ(p.maxLocusSamples, 10000);
@@ -87,9 +87,9 @@ TEST_F(Preferences, DefaultsAreTheFactorySettings) {
   for (int c = 0; c < kTextCategoryCount; ++c) {
     TextStyle style;
     DefaultCategoryTextStyle(c, &style);
-    EXPECT_EQ(std::memcmp(&p.textStyles[c], &style, sizeof style), 0) << c;
+    EXPECT_EQ(std::memcmp(&p.defaultStyles[c], &style, sizeof style), 0) << c;
   }
-  EXPECT_EQ(p.textStyles[4].size, 10);
+  EXPECT_EQ(p.defaultStyles[4].size, 10);
   EXPECT_DOUBLE_EQ(p.pixelsPerUnit[kUnitCentimetres], 96 * 0.39370078740157477);
   EXPECT_DOUBLE_EQ(PixelsPerUnit(kUnitInches), 96);
 }
@@ -97,7 +97,7 @@ TEST_F(Preferences, DefaultsAreTheFactorySettings) {
 TEST_F(Preferences, TheResolutionComesFromTheDisplay) {
   ui_.SetStandingAnswer("GetScreenPixelsPerInch", 120);
   SetPrefsDefaults(&g_prefs);
-  EXPECT_EQ(g_prefs.resolution, 120);
+  EXPECT_EQ(g_prefs.screenResolution, 120);
   EXPECT_EQ(g_prefs.workingResolution, 120);
   EXPECT_DOUBLE_EQ(g_prefs.pixelsPerUnit[kUnitInches], 120);
 }
@@ -172,13 +172,13 @@ TEST_F(Preferences, DamagedItemsAreSkippedWithTheirDefaults) {
       {kPrefsCustomColours, colourList},
       {kPrefsAngleUnit, U16(2)},             // a good item after the damaged ones
   }));
-  EXPECT_EQ(p.resolution, 96);
+  EXPECT_EQ(p.screenResolution, 96);
   EXPECT_EQ(p.workingResolution, 96);
-  EXPECT_EQ(p.document.precision[0], 2);
-  EXPECT_EQ(p.document.precision[1], kMaxPrecision);
+  EXPECT_EQ(p.document.precisions[0], 2);
+  EXPECT_EQ(p.document.precisions[1], kMaxPrecision);
   EXPECT_EQ(p.motionSpeed, 0.6);
   EXPECT_EQ(p.oversampling, 5);
-  EXPECT_EQ(p.document.showTextBar, 1);
+  EXPECT_EQ(p.document.textBarWhileEditing, 1);
   EXPECT_EQ(p.document.angleUnit, 2);
   EXPECT_EQ(GetCustomColorTable()->count, 16);  // the default table stays
   EXPECT_EQ(GetCustomColorTable()->colours[1], Rgb(255, 0, 0));
@@ -204,10 +204,10 @@ TEST_F(Preferences, TraceFadingKeepsItsSpeedWhileOff) {
 TEST_F(Preferences, EveryFieldSurvivesTheFile) {
   PrefsRecord& p = g_prefs;
   p.document = {0, 1, 0, {}, 7, 0, {0, 5, 3}, kUnitInches, kAngleRadians};
-  for (int i = 0; i < kPrefsColourCount; ++i) p.document.colours[i] = Rgb(i, 2 * i, 3 * i);
+  for (int i = 0; i < kDefaultColourCount; ++i) p.document.colours.colours[i] = Rgb(i, 2 * i, 3 * i);
   p.slowBackgroundPages = 0;
   p.motionSpeed = 1.75;
-  p.resolution = p.workingResolution = 144;
+  p.screenResolution = p.workingResolution = 144;
   p.newLocusSamples = 300;
   p.newPlotSamples = 600;
   p.maxLocusSamples = 5000;
@@ -216,9 +216,9 @@ TEST_F(Preferences, EveryFieldSurvivesTheFile) {
   p.oversampling = 10;
   p.pictureEnlargement = 4;
   std::strcpy(p.symbolFont, "Math Symbols");
-  p.textStyles[2].bold = 2;
-  p.textStyles[2].size = 18;
-  ColorToTriple(Rgb(10, 20, 30), &p.textStyles[2]);
+  p.defaultStyles[2].bold = 2;
+  p.defaultStyles[2].size = 18;
+  ColorToTriple(Rgb(10, 20, 30), &p.defaultStyles[2]);
   CustomColorTable* colours = NewCustomColorTable();
   colours->count = 3;
   colours->colours[2] = Rgb(1, 2, 3);
@@ -253,7 +253,7 @@ int32_t FakeFindFont(int32_t* fontNumber, const FontId* font) {
 TEST_F(Preferences, ATextStyleKeepsItsFontByName) {
   ui_.Services().GetFontEntry = FakeFontEntry;
   ui_.Services().FindFontIndex = FakeFindFont;
-  g_prefs.textStyles[1].font = 7;
+  g_prefs.defaultStyles[1].font = 7;
   ASSERT_EQ(WritePrefsFile(), 1);
   std::vector<Bytes> styles = ChunksWithId(SplitChunks(ReadFileBytes(GetPreferencesPath())), kPrefsTextStyle);
   ASSERT_EQ(styles.size(), 5u);
@@ -261,15 +261,15 @@ TEST_F(Preferences, ATextStyleKeepsItsFontByName) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(styles[1].data() + 26)), "Face 7");
   SetPrefsDefaults(&g_prefs);
   ReadPrefsFile();
-  EXPECT_EQ(g_prefs.textStyles[1].font, 7);
-  EXPECT_EQ(g_prefs.textStyles[0].font, 1);
+  EXPECT_EQ(g_prefs.defaultStyles[1].font, 7);
+  EXPECT_EQ(g_prefs.defaultStyles[0].font, 1);
 }
 
 TEST_F(Preferences, AStyleWhoseFontIsStoredTooLongIsNotWritten) {
   // Font 3's stored form is 247 bytes long: the styles that use it are left out.
   ui_.Services().GetFontEntry = [](FontId* b, int32_t n) { return n == 3 ? 247 : FakeFontEntry(b, n); };
-  g_prefs.textStyles[3].font = 3;
-  g_prefs.textStyles[4].font = 3;
+  g_prefs.defaultStyles[3].font = 3;
+  g_prefs.defaultStyles[4].font = 3;
   ASSERT_EQ(WritePrefsFile(), 1);
   std::vector<Bytes> styles = ChunksWithId(SplitChunks(ReadFileBytes(GetPreferencesPath())), kPrefsTextStyle);
   ASSERT_EQ(styles.size(), 3u);
@@ -292,11 +292,11 @@ TEST_F(Preferences, AStoredStyleIsReadWithinItsChunkAndSanitised) {
   StoreLE16(style.data() + 18, 300);         // red 300, green and blue 0: no colour
   std::memcpy(style.data() + 26, "Face 4", 6);
   PrefsRecord p = ReadFile(PrefsFile({{kPrefsTextStyle, style}, {kPrefsTextStyle, Bytes(27, 0)}}));
-  EXPECT_EQ(p.textStyles[2].font, 4);
-  EXPECT_EQ(p.textStyles[2].size, 12);
-  EXPECT_EQ(p.textStyles[2].bold, 0);
-  EXPECT_EQ(p.textStyles[2].red, 0);
-  EXPECT_EQ(p.textStyles[2].blue, 0);
+  EXPECT_EQ(p.defaultStyles[2].font, 4);
+  EXPECT_EQ(p.defaultStyles[2].size, 12);
+  EXPECT_EQ(p.defaultStyles[2].bold, 0);
+  EXPECT_EQ(p.defaultStyles[2].red, 0);
+  EXPECT_EQ(p.defaultStyles[2].blue, 0);
 }
 
 TEST_F(Preferences, AFailedWriteLeavesTheOldFile) {
@@ -318,7 +318,7 @@ TEST_F(Preferences, AFailedWriteLeavesTheOldFile) {
 TEST_F(Preferences, DocumentPartsTravelAloneInAStream) {
   DocumentPrefs page = g_prefs.document;
   page.distanceUnit = kUnitPixels;
-  page.precision[2] = 4;
+  page.precisions[2] = 4;
   StreamHandle s = 0;
   ASSERT_EQ(StreamOpenMemory(0, &s), kResultOk);
   ASSERT_EQ(WriteDocumentPrefs(s, &page), kResultOk);

@@ -51,9 +51,8 @@ enum PrefsItem : uint32_t {
   kPrefsLastProgramItem = 20999,
 };
 
-inline constexpr int kPrefsColourCount = 12;
-inline constexpr int kPrecisionCount = 3;        // distances, angles, other values
-inline constexpr int kTextCategoryCount = 5;     // text categories 0-4
+inline constexpr int32_t kPrecisionCount = 3;     // distances, angles, other values
+inline constexpr int32_t kTextCategoryCount = 5;  // default styles of text categories 0-4
 inline constexpr int kSymbolFontNameBytes = 256;
 inline constexpr int16_t kMaxTraceFading = 16;
 inline constexpr int kMaxPrecision = 15;         // a stored precision above it reads as it
@@ -64,24 +63,24 @@ inline constexpr int32_t kMinSamples = 12;
 
 // The document part, copied into every page.
 struct DocumentPrefs {
-  int32_t showParentLabels;  // 10002: label measured objects' parents when measuring
-  int32_t labelNewPoints;    // 10003
-  int32_t showTextBar;       // 10004: while a caption is edited
-  ColorRef colours[kPrefsColourCount];  // 10020: by colour class; 6 selection, 7 background
-  int32_t traceFading;       // 10021: 1-16 fading on at that speed; 0 traces stay; negative off, magnitude kept
-  int32_t fadeHidden;        // 10022: fade objects in and out when hidden or shown
-  int32_t precision[kPrecisionCount];  // 10040: decimal places of distances, angles, other values
-  int32_t distanceUnit;      // 10041: DistanceUnit
-  int32_t angleUnit;         // 10042: AngleUnit
+  int32_t labelMeasuredParents;  // 10002: show the parents' labels when a measurement is made
+  int32_t labelNewPoints;        // 10003: label new points automatically
+  int32_t textBarWhileEditing;   // 10004: show the text bar while a caption is edited
+  DefaultColorBlock colours;     // 10020: the default colour of every colour class; 6 selection, 7 background
+  int32_t traceFading;           // 10021: 1-16 fading on at that speed; 0 traces stay; negative off, speed kept
+  int32_t fadeHiddenObjects;     // 10022: fade objects in and out when they are hidden or shown
+  int32_t precisions[kPrecisionCount];  // 10040: decimal places of distances, angles, other values
+  int32_t distanceUnit;          // 10041: DistanceUnit
+  int32_t angleUnit;             // 10042: AngleUnit
 };
 
 struct PrefsRecord {
   DocumentPrefs document;
   // Program part.
-  int32_t slowBackgroundPages;   // 20002
-  double motionSpeed;            // 20003: the base speed of motion
-  int32_t resolution;            // 20004: screen pixels per inch, as stored
-  TextStyle textStyles[kTextCategoryCount];  // 20013: default style of each text category
+  int32_t slowBackgroundPages;   // 20002: background pages tick after the idle loop's extra delay
+  double motionSpeed;            // 20003: the base speed of motion controllers
+  int32_t screenResolution;      // 20004: pixels per inch, as stored
+  TextStyle defaultStyles[kTextCategoryCount];  // 20013: the default style of each text category
   int32_t newLocusSamples;       // 20006
   int32_t newPlotSamples;        // 20007
   int32_t maxLocusSamples;       // 20008
@@ -91,9 +90,9 @@ struct PrefsRecord {
   int32_t pictureEnlargement;    // 20016: pictures for the clipboard and export drawn this many times larger
   char symbolFont[kSymbolFontNameBytes];  // 20017
   // Derived (never stored; DerivePrefs).
-  int32_t workingResolution;     // the resolution in effect since start-up
+  int32_t workingResolution;     // the screen resolution in effect since start-up
   double pixelsPerUnit[3];       // by DistanceUnit
-  int32_t defaultLineStyle;      // of new objects
+  int32_t defaultLineStyle;      // the line style of new objects (1; the line-style command changes it)
 };
 
 // The program's preferences.

@@ -1,4 +1,4 @@
-#include "core/preferences.h"
+#include "core/prefs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,7 +145,7 @@ bool ReadTextStyle(PrefsRecord* record, const uint8_t* data, uint32_t length) {
   FindFontIndex(&fontNumber, font.faceName[0] ? &font : nullptr);
   style.font = static_cast<int16_t>(std::clamp<int32_t>(fontNumber, 1, INT16_MAX));
   SanitiseTextStyle(category, &style);
-  record->textStyles[category] = style;
+  record->defaultStyles[category] = style;
   return true;
 }
 
@@ -178,21 +178,19 @@ ResultCode WritePrefsStream(StreamHandle stream, const PrefsRecord* record) {
 void SetPrefsDefaults(PrefsRecord* record) {
   *record = PrefsRecord{};
   DocumentPrefs& d = record->document;
-  d.showParentLabels = 1;
+  d.labelMeasuredParents = 1;
   d.labelNewPoints = 0;
-  d.showTextBar = 1;
-  DefaultColorBlock colours;
-  SetDefaultColors(&colours);
-  std::copy(std::begin(colours.colours), std::end(colours.colours), d.colours);
+  d.textBarWhileEditing = 1;
+  SetDefaultColors(&d.colours);
   d.traceFading = 0;
-  d.fadeHidden = 1;
-  std::fill(std::begin(d.precision), std::end(d.precision), 2);
+  d.fadeHiddenObjects = 1;
+  std::fill(std::begin(d.precisions), std::end(d.precisions), 2);
   d.distanceUnit = kUnitCentimetres;
   d.angleUnit = kAngleDegrees;
 
   record->slowBackgroundPages = 1;
   record->motionSpeed = kDefaultMotionSpeed;
-  for (int32_t c = 0; c < kTextCategoryCount; ++c) DefaultCategoryTextStyle(c, &record->textStyles[c]);
+  for (int32_t c = 0; c < kTextCategoryCount; ++c) DefaultCategoryTextStyle(c, &record->defaultStyles[c]);
   record->newLocusSamples = kDefaultLocusSamples;
   record->newPlotSamples = kDefaultPlotSamples;
   record->maxLocusSamples = kDefaultMaxLocusSamples;
@@ -202,11 +200,11 @@ void SetPrefsDefaults(PrefsRecord* record) {
   record->pictureEnlargement = 1;
   GetListStringN(kSymbolFontList, kSymbolFontItem, record->symbolFont, sizeof record->symbolFont);
 
-  record->resolution = record->workingResolution = kDefaultResolution;
+  record->screenResolution = record->workingResolution = kDefaultResolution;
   DerivePrefs(record);
   int16_t screen = kDefaultResolution;
   GetScreenResolution(&screen);
-  if (screen >= kMinResolution && screen <= kMaxResolution) record->resolution = record->workingResolution = screen;
+  if (screen >= kMinResolution && screen <= kMaxResolution) record->screenResolution = record->workingResolution = screen;
   DerivePrefs(record);
 }
 
@@ -229,21 +227,21 @@ void CopyDocumentPrefs(DocumentPrefs* to, const DocumentPrefs* from) {
 // --- Document items ------------------------------------------------------------
 
 ResultCode WriteDocumentPrefs(StreamHandle stream, const DocumentPrefs* prefs) {
-  ResultCode r = WriteU16(stream, kPrefsShowParentLabels, prefs->showParentLabels != 0);
+  ResultCode r = WriteU16(stream, kPrefsShowParentLabels, prefs->labelMeasuredParents != 0);
   if (r == kResultOk) r = WriteU16(stream, kPrefsLabelNewPoints, prefs->labelNewPoints != 0);
-  if (r == kResultOk) r = WriteU16(stream, kPrefsShowTextBar, prefs->showTextBar != 0);
-  for (int i = 0; r == kResultOk && i < kPrefsColourCount; ++i) {
+  if (r == kResultOk) r = WriteU16(stream, kPrefsShowTextBar, prefs->textBarWhileEditing != 0);
+  for (int i = 0; r == kResultOk && i < kDefaultColourCount; ++i) {
     uint8_t b[kColourItemLength];
     StoreLE16(b, static_cast<uint16_t>(i));
-    StoreColour(b + 2, prefs->colours[i]);
+    StoreColour(b + 2, prefs->colours.colours[i]);
     r = StreamWriteChunk(stream, sizeof b, kPrefsColour, b);
   }
   // Trace fading keeps its sign: a negative value is "off" with its speed kept.
   int32_t fading = std::clamp<int32_t>(prefs->traceFading, -kMaxTraceFading, kMaxTraceFading);
   if (r == kResultOk) r = WriteU16(stream, kPrefsTraceFading, static_cast<uint16_t>(static_cast<int16_t>(fading)));
-  if (r == kResultOk) r = WriteU16(stream, kPrefsFadeHidden, prefs->fadeHidden != 0);
+  if (r == kResultOk) r = WriteU16(stream, kPrefsFadeHidden, prefs->fadeHiddenObjects != 0);
   for (int i = 0; r == kResultOk && i < kPrecisionCount; ++i) {
-    uint32_t value = static_cast<uint32_t>(std::clamp(prefs->precision[i], 0, 255));
+    uint32_t value = static_cast<uint32_t>(std::clamp(prefs->precisions[i], 0, 255));
     r = WriteU16(stream, kPrefsPrecision, static_cast<uint32_t>(i) << 8 | value);
   }
   if (r == kResultOk) r = WriteU16(stream, kPrefsDistanceUnit, static_cast<uint32_t>(prefs->distanceUnit));
@@ -255,23 +253,23 @@ bool ApplyDocumentPrefsItem(DocumentPrefs* prefs, uint32_t id, const uint8_t* da
   if (id == kPrefsColour) {
     if (length < kColourItemLength) return false;
     uint16_t index = LoadLE16(data);
-    if (index >= kPrefsColourCount) return false;
-    UnpackColor3(&prefs->colours[index], data + 2);
+    if (index >= kDefaultColourCount) return false;
+    UnpackColor3(&prefs->colours.colours[index], data + 2);
     return true;
   }
   if (length != 2) return false;
   uint16_t v = LoadLE16(data);
   switch (id) {
-    case kPrefsShowParentLabels: prefs->showParentLabels = v != 0; return true;
+    case kPrefsShowParentLabels: prefs->labelMeasuredParents = v != 0; return true;
     case kPrefsLabelNewPoints: prefs->labelNewPoints = v != 0; return true;
-    case kPrefsShowTextBar: prefs->showTextBar = v != 0; return true;
-    case kPrefsFadeHidden: prefs->fadeHidden = v != 0; return true;
+    case kPrefsShowTextBar: prefs->textBarWhileEditing = v != 0; return true;
+    case kPrefsFadeHidden: prefs->fadeHiddenObjects = v != 0; return true;
     case kPrefsTraceFading:
       prefs->traceFading = std::clamp<int32_t>(static_cast<int16_t>(v), -kMaxTraceFading, kMaxTraceFading);
       return true;
     case kPrefsPrecision:
       if ((v >> 8) >= kPrecisionCount) return false;
-      prefs->precision[v >> 8] = std::min(v & 0xFF, kMaxPrecision);
+      prefs->precisions[v >> 8] = std::min(v & 0xFF, kMaxPrecision);
       return true;
     case kPrefsDistanceUnit:
       if (v >= kUnitCount) return false;
@@ -303,8 +301,8 @@ ResultCode WriteProgramPrefs(StreamHandle stream, const PrefsRecord* record) {
     StoreDouble(b, record->motionSpeed);
     r = StreamWriteChunk(stream, sizeof b, kPrefsMotionSpeed, b);
   }
-  if (r == kResultOk) r = WriteU16(stream, kPrefsResolution, static_cast<uint32_t>(record->resolution));
-  for (int32_t c = 0; r == kResultOk && c < kTextCategoryCount; ++c) r = WriteTextStyle(stream, c, record->textStyles[c]);
+  if (r == kResultOk) r = WriteU16(stream, kPrefsResolution, static_cast<uint32_t>(record->screenResolution));
+  for (int32_t c = 0; r == kResultOk && c < kTextCategoryCount; ++c) r = WriteTextStyle(stream, c, record->defaultStyles[c]);
   if (r == kResultOk) r = WriteU32(stream, kPrefsNewLocusSamples, static_cast<uint32_t>(record->newLocusSamples));
   if (r == kResultOk) r = WriteU32(stream, kPrefsNewPlotSamples, static_cast<uint32_t>(record->newPlotSamples));
   if (r == kResultOk) r = WriteU32(stream, kPrefsMaxLocusSamples, static_cast<uint32_t>(record->maxLocusSamples));
@@ -376,7 +374,7 @@ bool ApplyProgramPrefsItem(PrefsRecord* record, CustomColorTable** colours, uint
     case kPrefsResolution:
       // A resolution of 0 would make every unit conversion divide by zero.
       if (v < kMinResolution || v > kMaxResolution) return false;
-      record->resolution = record->workingResolution = v;
+      record->screenResolution = record->workingResolution = v;
       return true;
     case kPrefsOversampling:
       if (v < 1) return false;

@@ -1,7 +1,11 @@
-// List pool: append, alloc/free churn and item access at page sizes of
-// 1 000 to 50 000 objects. Time per object should stay flat as the page grows.
+// List pool: append, alloc/free churn, compaction and item access at page
+// sizes of 1 000 to 50 000 objects. Time per object should stay flat as the
+// page grows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <vector>
 
 #include "core/engine_memory.h"
@@ -48,6 +52,42 @@ void BM_FreeAndReallocate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * objects / 2);
 }
 BENCHMARK(BM_FreeAndReallocate)->Arg(1000)->Arg(10000)->Arg(50000);
+
+// Lists of mixed sizes freed in a random order and made again with other
+// sizes: first fit has to search past blocks that are too small, and freeing
+// has to find neighbours anywhere in the pool.
+void BM_FreeAndReallocateMixed(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  CurrentPool pool;
+  std::vector<HandleList> lists(static_cast<size_t>(objects), 0);
+  for (size_t i = 0; i < lists.size(); ++i) ListAlloc(2 + i * 7 % 30, 0, &lists[i]);
+  std::vector<size_t> order(lists.size() / 2);
+  std::iota(order.begin(), order.end(), size_t{0});
+  for (size_t& i : order) i *= 2;
+  std::shuffle(order.begin(), order.end(), std::mt19937(1));
+  uint32_t round = 0;
+  for (auto _ : state) {
+    for (size_t i : order) ListFree(&lists[i]);
+    for (size_t i : order) ListAlloc(2 + (i * 13 + round) % 40, 0, &lists[i]);
+    ++round;
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(order.size()));
+}
+BENCHMARK(BM_FreeAndReallocateMixed)->Arg(1000)->Arg(10000)->Arg(50000);
+
+// Lists made with room to spare, then one compaction that trims them all.
+void BM_CompactListPool(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    CurrentPool pool;
+    std::vector<HandleList> lists(static_cast<size_t>(objects), 0);
+    for (auto& h : lists) ListAlloc(24, 9, &h);
+    CompactListPool(kCompactMargin);
+    benchmark::DoNotOptimize(lists.data());
+  }
+  state.SetItemsProcessed(state.iterations() * objects);
+}
+BENCHMARK(BM_CompactListPool)->Arg(1000)->Arg(10000)->Arg(50000);
 
 void BM_ListItemAt(benchmark::State& state) {
   CurrentPool pool;

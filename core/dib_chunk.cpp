@@ -1,5 +1,6 @@
 #include "core/dib_chunk.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -148,6 +149,7 @@ ResultCode ReadDibChunk(StreamHandle stream, uint32_t chunkLength, GlobalHandle*
   } catch (...) {
     result = kResultRecordLong;
   }
-  if (end <= INT32_MAX) StreamSeek(stream, static_cast<int32_t>(end), SEEK_SET);
+  // A chunk end past the 32-bit positions lies past any data: the seek gives 22.
+  StreamSeek(stream, static_cast<int32_t>(std::min<int64_t>(end, INT32_MAX)), SEEK_SET);
   return result;
 }

@@ -13,6 +13,13 @@
 //     free block  word 0 next free offset (0 = last), word 1 body words; the
 //                 block spans 1 + body words
 // Free blocks are kept in offset order and adjacent ones are always merged.
+//
+// The allocation of a pool holds, after its last word, a free-block index
+// that the pool's functions keep in step with the free list, so that first
+// fit and the search for a freed block's neighbours take O(log n) rather
+// than a walk of the free list (see list_pool.cpp). The pool is still one
+// block that starts at word 0: FreeListPool (or EngineFree) frees all of it.
+// Nothing but the functions below may allocate, resize or rebuild a pool.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +37,7 @@ inline constexpr uint32_t kCompactMargin = 4;
 extern ListPool* g_currentListPool;
 
 bool NewListPool(ListPool** out, uint32_t capacityWords);
+void FreeListPool(ListPool* pool);
 void FreeCurrentListPool();
 ListPool* SetCurrentListPool(ListPool* pool);
 inline ListPool* CurrentListPool() { return g_currentListPool; }
@@ -48,6 +56,7 @@ uint32_t ListCountDistinctCyclic(HandleList handle);
 HandleList ListCopyUnique(HandleList handle, int adjacentMode, uint32_t* countOut);
 void CompactListPool(uint32_t margin);
 bool GrowListPool();
+const char* ListPoolFault(const ListPool* pool);
 
 /*
 ** Item index of the list, or 0 when the handle is 0 or index is not below the

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include "core/chunked_array.h"
 #include "core/engine_memory.h"
 #include "core/record_header.h"
+#include "core/safe_replace.h"
 
 namespace {
 
@@ -388,34 +388,36 @@ ResultCode StreamOpenFileForRead(const char* path, StreamHandle* handle) {
 }
 
 /*
-** Opens a new temporary file for writing beside the target: 19 when the
-** target exists and cannot be written or when no name can be made; 29 when
-** the name does not fit in the buffer. The file is made by mkstemp with the
-** prefix "tmp" in the target's folder and written through that descriptor,
-** so no other process can take the name in between. Its name goes to the
-** caller's buffer.
+** Opens a new temporary file for writing beside the target
+** (MakeTempFileBeside: made with the prefix "tmp" in the target's folder and
+** written through the descriptor it was made with, so no other process can
+** take the name in between) and copies its name into the caller's buffer.
+** Returns 0; 19 when the target exists and cannot be written or no file can
+** be made; 29 when the folder does not exist or the name does not fit the
+** buffer. The file is removed again on any failure.
 */
 ResultCode StreamOpenTempFile(const char* targetPath, char* nameBuffer, size_t nameSize, StreamHandle* handle) {
   *handle = 0;
   if (nameBuffer && nameSize > 0) nameBuffer[0] = 0;
   if (!targetPath || !*targetPath || !nameBuffer) return kResultInvalidName;
-  if (access(targetPath, F_OK) == 0 && access(targetPath, W_OK) != 0) return kResultAccessDenied;
-  std::string path(targetPath);
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-  std::string name = folder + (folder.back() == '/' ? "" : "/") + "tmpXXXXXX";
-  if (name.size() >= nameSize) return kResultInvalidName;
-  int fd = mkstemp(name.data());
-  if (fd < 0) return kResultAccessDenied;
+  std::string name;
+  int fd = -1;
+  ResultCode r = MakeTempFileBeside(targetPath, &name, &fd);
+  if (r != kResultOk) return r;
+  if (name.size() >= nameSize) {
+    close(fd);
+    unlink(name.c_str());
+    return kResultInvalidName;
+  }
   FILE* file = fdopen(fd, "wb");
   if (!file) {
-    ResultCode r = LastFileError(true);
+    r = LastFileError(true);
     close(fd);
     unlink(name.c_str());
     return r;
   }
   StreamSlot* s = nullptr;
-  ResultCode r = AdoptFile(file, handle, &s);
+  r = AdoptFile(file, handle, &s);
   if (r != kResultOk) {
     unlink(name.c_str());
     return r;

@@ -6,6 +6,7 @@
 
 #include "core/construction_codes.h"
 #include "core/engine_memory.h"
+#include "core/packed_reals.h"
 #include "core/record_header.h"
 #include "core/sketch_object.h"
 #include "core/type_hierarchy.h"
@@ -60,7 +61,7 @@ ResultCode ConvertFromStored(TransferEnd* source, uint8_t* destination, bool des
     return Convert(converter, destination, source->cursor, 1, source, size, storedSize);
   }
   if (!converter) {
-    std::memcpy(destination, source->cursor, std::min(available, size));
+    if (available > 0) std::memcpy(destination, source->cursor, std::min(available, size));
     return kResultOk;
   }
   uint8_t local[kLocalFieldBytes];
@@ -73,7 +74,7 @@ ResultCode ConvertFromStored(TransferEnd* source, uint8_t* destination, bool des
     std::memset(image, 0, storedSize);
   }
   if (!IsFatalError(result)) {
-    std::memcpy(image, source->cursor, available);
+    if (available > 0) std::memcpy(image, source->cursor, available);
     MergeError(&result, converter(destination, image, 1, source));
   }
   if (image != local) EngineFree(image);
@@ -265,7 +266,8 @@ ResultCode TransferField(TransferContext* context, void* scratch, uintptr_t offs
       field = TransferFieldAddress(source.form == kFormLive ? &source : &target, offset);
       if (!field) return kResultDataMissing;
     }
-    if ((source.form != kFormLive && !source.cursor) || (target.form != kFormLive && !target.cursor)) {
+    bool sourceNeedsBytes = source.form == kFormImage || (source.form == kFormStored && Available(source) > 0);
+    if ((sourceNeedsBytes && !source.cursor) || (target.form != kFormLive && !target.cursor)) {
       return kResultDataMissing;
     }
     switch (source.form) {
@@ -430,8 +432,9 @@ void CopyValueBytes(void* destination, const void* source, uint32_t byteCount, i
   std::memmove(destination, source, byteCount);
 }
 
+/* CopyEightByteItems over a byte count (a value list holds at most 32767 such items). */
 void CopyEightByteValueItems(void* destination, const void* source, uint32_t byteCount, int32_t) {
-  std::memmove(destination, source, byteCount / 8 * 8);
+  CopyEightByteItems(destination, source, static_cast<uint16_t>(std::min<uint32_t>(byteCount / 8, 0xFFFF)));
 }
 
 void CopySixteenByteValueItems(void* destination, const void* source, uint32_t byteCount, int32_t) {

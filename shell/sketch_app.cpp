@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shell/main_frame.h"
+#include "winport/install_renderers.h"
 #include "winport/ui_services_qt.h"
 
 CSketchApp::CSketchApp(int& argc, char** argv) {
@@ -22,6 +23,7 @@ CSketchApp::~CSketchApp() {
 
 bool CSketchApp::InitInstance() {
   InstallPlatformUiServices();
+  winport::InstallRenderers();
   frame_ = std::make_unique<CMainFrame>();
   frame_->show();
   if (quitAfterStart_) QTimer::singleShot(0, app_.get(), &QApplication::quit);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
 #include <vector>
 
 #include "core/engine_memory.h"
@@ -20,6 +21,7 @@ class ListPoolTest : public ::testing::Test {
   }
   void TearDown() override {
     ClearAllocFaultPlan();
+    EXPECT_EQ(ListPoolFault(CurrentListPool()), nullptr);
     FreeCurrentListPool();
     SetCurrentListPool(previous_);
   }
@@ -42,6 +44,27 @@ class ListPoolTest : public ::testing::Test {
     return out;
   }
 
+  // The lowest free block whose body holds b words, found by walking the
+  // whole free list: what the pool's first fit must choose.
+  static uint32_t FirstFitByWalk(uint32_t b) {
+    const ListPool* p = CurrentListPool();
+    uint32_t f = p[0];
+    while (f != 0 && p[f / 4 + 1] < b) f = p[f / 4];
+    return f;
+  }
+  // Takes every free block whole, so that the next allocation must grow the pool.
+  static void FillEveryFreeBlock() {
+    for (auto [offset, body] : FreeBlocks()) {
+      HandleList filler;
+      ASSERT_TRUE(ListAlloc(body, body, &filler));
+    }
+    ASSERT_TRUE(FreeBlocks().empty());
+  }
+  static std::vector<uint32_t> PoolWords() {
+    const ListPool* p = CurrentListPool();
+    return {p, p + p[1] / 4};
+  }
+
   ListPool* pool_ = nullptr;
   ListPool* previous_ = nullptr;
 };
@@ -54,7 +77,8 @@ TEST_F(ListPoolTest, NewPoolLayout) {
   ListPool* small;
   ASSERT_TRUE(NewListPool(&small, 3));  // below 4 means 1024
   EXPECT_EQ(small[1], 4104u);
-  EngineFree(small);
+  EXPECT_EQ(ListPoolFault(small), nullptr);
+  FreeListPool(small);
 }
 
 TEST_F(ListPoolTest, AppendGrowsCapacityByDoublingThenBy32) {
@@ -277,12 +301,7 @@ TEST_F(ListPoolTest, CompactionTrimsSpareCapacityOnly) {
 
 TEST_F(ListPoolTest, FailedAppendLeavesTheListAsItWas) {
   HandleList h = Make({1, 2});
-  // Take every free block whole, so that the next allocation must grow the pool.
-  for (auto [offset, body] : FreeBlocks()) {
-    HandleList filler;
-    ASSERT_TRUE(ListAlloc(body, body, &filler));
-  }
-  ASSERT_TRUE(FreeBlocks().empty());
+  FillEveryFreeBlock();
   ScopedAllocFaults faults({.exhausted = true});
   HandleList before = h;
   EXPECT_FALSE(ListAppend(&h, 3));
@@ -303,6 +322,148 @@ TEST_F(ListPoolTest, LargePoolsGrowByAQuarter) {
   uint32_t step = CurrentListPool()[1] - size;
   EXPECT_GE(step, size / 4);
   EXPECT_EQ(step % kPoolGrowBytes, 0u);
+}
+
+// Many lists of mixed sizes, freed and made again at random across a pool of
+// thousands of index chunks: every allocation the free list can serve takes
+// exactly the block a walk of the list would take.
+TEST_F(ListPoolTest, FragmentedPoolTakesTheFirstFitBlock) {
+  std::mt19937 random(20240611);
+  auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  std::vector<HandleList> lists(4000, 0);
+  for (auto& h : lists) ASSERT_TRUE(ListAlloc(2 + below(40), 0, &h));
+  for (auto& h : lists) {
+    if (below(2) == 0) ListFree(&h);
+  }
+  ASSERT_EQ(ListPoolFault(CurrentListPool()), nullptr);
+  int served = 0;
+  for (int step = 0; step < 6000; ++step) {
+    HandleList& h = lists[below(static_cast<uint32_t>(lists.size()))];
+    if (h != 0) {
+      ListFree(&h);
+    } else {
+      uint32_t b = below(10) == 0 ? 2 + below(3000) : 2 + below(60);
+      uint32_t expected = FirstFitByWalk(b);
+      ASSERT_TRUE(ListAlloc(b, 0, &h));
+      if (expected != 0) {
+        ASSERT_EQ(h, expected) << "request " << b << " at step " << step;
+        ++served;
+      }
+    }
+    if (step % 500 == 0) {
+      ASSERT_EQ(ListPoolFault(CurrentListPool()), nullptr) << "step " << step;
+    }
+  }
+  EXPECT_GT(served, 2000);
+}
+
+// Freeing every list, whatever the order, merges the whole pool back into one
+// block: each freed block finds its neighbours, also across index chunks.
+TEST_F(ListPoolTest, FreeingEveryListInAnyOrderLeavesOneBlock) {
+  enum Order { kAscending, kDescending, kOddsThenEvens, kShuffled };
+  for (Order order : {kAscending, kDescending, kOddsThenEvens, kShuffled}) {
+    FreeCurrentListPool();
+    ASSERT_TRUE(NewListPool(&pool_, kDefaultPoolWords));
+    SetCurrentListPool(pool_);
+    std::vector<HandleList> lists(3000);
+    for (size_t i = 0; i < lists.size(); ++i) ASSERT_TRUE(ListAlloc(2 + i % 37, 1, &lists[i]));
+    std::vector<size_t> at(lists.size());
+    for (size_t i = 0; i < at.size(); ++i) at[i] = i;
+    if (order == kDescending) std::reverse(at.begin(), at.end());
+    if (order == kOddsThenEvens) std::stable_partition(at.begin(), at.end(), [](size_t i) { return i % 2 == 1; });
+    if (order == kShuffled) std::shuffle(at.begin(), at.end(), std::mt19937(7));
+    for (size_t k = 0; k < at.size(); ++k) {
+      ListFree(&lists[at[k]]);
+      if (k % 211 == 0) {
+        ASSERT_EQ(ListPoolFault(CurrentListPool()), nullptr) << "order " << order << ", free " << k;
+      }
+    }
+    auto blocks = FreeBlocks();
+    ASSERT_EQ(blocks.size(), 1u) << "order " << order;
+    EXPECT_EQ(blocks[0], (std::pair<uint32_t, uint32_t>{8, CurrentListPool()[1] / 4 - 3}));
+    EXPECT_EQ(ListPoolFault(CurrentListPool()), nullptr);
+  }
+}
+
+// Every way a list comes to have spare capacity leaves it to the next
+// compaction, which trims it to its count + 4.
+TEST_F(ListPoolTest, CompactionTrimsSpareCapacityHoweverItArose) {
+  struct Case {
+    const char* how;
+    void (*make)(HandleList*);
+    uint32_t count;
+  };
+  const Case cases[] = {
+      {"made with room", [](HandleList* h) { ASSERT_TRUE(ListAlloc(40, 3, h)); }, 3},
+      {"count lowered",
+       [](HandleList* h) {
+         ASSERT_TRUE(ListAlloc(40, 40, h));
+         ASSERT_TRUE(ListSetCount(*h, 10));
+       },
+       10},
+      {"items removed",
+       [](HandleList* h) {
+         for (uint32_t i = 1; i <= 32; ++i) ASSERT_TRUE(ListAppend(h, i));
+         for (uint32_t i = 1; i <= 20; ++i) ListRemove(*h, i, true);
+       },
+       12},
+      {"grown by appending",
+       [](HandleList* h) {
+         for (uint32_t i = 1; i <= 33; ++i) ASSERT_TRUE(ListAppend(h, i));
+       },
+       33},
+  };
+  for (const Case& c : cases) {
+    CompactListPool(kCompactMargin);  // nothing left over from the case before
+    HandleList h = 0;
+    c.make(&h);
+    CompactListPool(kCompactMargin);
+    uint32_t capacity;
+    EXPECT_EQ(ListCount(h, &capacity), c.count) << c.how;
+    EXPECT_EQ(capacity, c.count + kCompactMargin) << c.how;
+    EXPECT_EQ(ListPoolFault(CurrentListPool()), nullptr) << c.how;
+    ListFree(&h);
+  }
+}
+
+// The pool and its index grow in one request: when it is refused (here only
+// because of the index's share), the allocation fails, and the pool, words
+// and index, is exactly as it was and works again once memory is back.
+TEST_F(ListPoolTest, RefusedIndexGrowthLeavesThePoolAsItWas) {
+  HandleList kept = Make({1, 2});
+  FillEveryFreeBlock();
+  uint32_t bytes = CurrentListPool()[1];
+  std::vector<uint32_t> before = PoolWords();
+  const ListPool* where = CurrentListPool();
+  {
+    ScopedAllocFaults faults({.failAbove = size_t{bytes} + kPoolGrowBytes});  // the new words alone would fit
+    HandleList h;
+    EXPECT_FALSE(ListAlloc(2, 0, &h));
+    EXPECT_EQ(h, 0u);
+    EXPECT_FALSE(GrowListPool());
+    EXPECT_FALSE(ListAppend(&kept, 3));
+  }
+  EXPECT_EQ(CurrentListPool(), where);
+  EXPECT_EQ(PoolWords(), before);
+  EXPECT_EQ(ListPoolFault(CurrentListPool()), nullptr);
+  HandleList h;
+  ASSERT_TRUE(ListAlloc(2, 0, &h));
+  EXPECT_EQ(h, bytes);  // the first block of the new words
+  EXPECT_TRUE(ListAppend(&kept, 3));
+  EXPECT_EQ(Items(kept), (std::vector<uint32_t>{1, 2, 3}));
+  FreeMemoryReserve();
+}
+
+TEST_F(ListPoolTest, RefusedNewPoolLeavesNothingBehind) {
+  int64_t live = EngineLiveBlocks();
+  ListPool* pool = pool_;
+  {
+    ScopedAllocFaults faults({.exhausted = true});
+    EXPECT_FALSE(NewListPool(&pool, kDefaultPoolWords));
+  }
+  EXPECT_EQ(pool, nullptr);
+  EXPECT_EQ(EngineLiveBlocks(), live);
+  FreeMemoryReserve();
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+// Feeds random bytes as a stream of chunks to the picture reader: every chunk
+// 8002 goes through ReadDibChunk, which must leave the stream at the chunk's
+// end and hand out only a DIB whose header fits its block.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/dib_chunk.h"
+#include "core/engine_memory.h"
+#include "core/record_stream.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1 << 20)) return 0;
+  static bool ready = StreamTableCreate();
+  if (!ready) return 0;
+  void* block = EngineAlloc(size > 0 ? size : 1, 0);
+  if (!block) return 0;
+  if (size > 0) std::memcpy(block, data, size);
+  StreamHandle h = 0;
+  if (StreamOpenOnBlock(block, static_cast<int32_t>(size), &h) != kResultOk) {
+    EngineFree(block);
+    return 0;
+  }
+  // The reader checks lengths before allocating: nothing larger than the data.
+  ScopedAllocFaults faults({.failAbove = size + 4096});
+  for (int step = 0; step < 10000; ++step) {
+    uint32_t id = 0, length = 0;
+    if (StreamReadChunkHeader(h, &id, &length) != kResultOk) break;
+    int32_t start = StreamSlotOf(h)->position;
+    if (id == kChunkPictureDib) {
+      GlobalHandle dib = nullptr;
+      ResultCode r = ReadDibChunk(h, length, &dib);
+      if (r != kResultOk && r != kResultRecordLong) std::abort();
+      if (dib) {
+        DibInfoHeader header{};
+        std::span<const uint8_t> bytes(GlobalHandleData(dib), GlobalHandleSize(dib));
+        if (!ReadDibInfoHeader(bytes, &header) || DibSize(header) < 0 ||
+            static_cast<uint64_t>(DibSize(header)) > bytes.size() || bytes.size() + 12 > length) {
+          std::abort();
+        }
+        FreeGlobalHandle(dib);
+      }
+      if (StreamError(h) == kResultOk && StreamSlotOf(h)->position != int64_t{start} + length) std::abort();
+    } else if (StreamSeek(h, static_cast<int32_t>(length > INT32_MAX ? INT32_MAX : length), SEEK_CUR) != 0) {
+      break;
+    }
+    if (StreamError(h) != kResultOk) break;
+  }
+  StreamDiscard(h);
+  return 0;
+}

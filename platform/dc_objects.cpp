@@ -1,0 +1,340 @@
+#include "platform/dc_objects.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <variant>
+#include <vector>
+
+#include "platform/raster_dc.h"
+
+namespace {
+
+// A handle is (generation << 20) | (index + 1); a slot's generation rises
+// each time it is freed, so an old handle never names a newer object.
+constexpr uint32_t kIndexBits = 20;
+constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
+
+struct Slot {
+  int32_t type = kDcObjectNone;
+  uint32_t generation = 1;
+  bool stock = false;
+  PenInfo pen{};
+  BrushInfo brush{};
+  std::shared_ptr<const FontData> font;
+  std::unique_ptr<BitmapData> bitmap;
+};
+
+struct Table {
+  std::vector<Slot> entries;
+  std::vector<uint32_t> freeEntries;
+  DcObject stock[22] = {};
+  int32_t live = 0;
+};
+
+Table& TheTable() {
+  static Table table;
+  return table;
+}
+
+DcFaultPlan g_faults;
+
+bool TakeFault(int32_t* counter) {
+  if (*counter == 0) return false;
+  if (*counter > 0) --*counter;
+  return true;
+}
+
+DcObject HandleOf(uint32_t index, uint32_t generation) {
+  return (generation << kIndexBits) | (index + 1);
+}
+
+Slot* Lookup(DcObject object) {
+  Table& t = TheTable();
+  uint32_t index = (object & kIndexMask);
+  if (index == 0 || index > t.entries.size()) return nullptr;
+  Slot& s = t.entries[index - 1];
+  if (s.type == kDcObjectNone || s.generation != (object >> kIndexBits)) return nullptr;
+  return &s;
+}
+
+DcObject Allocate(Slot&& filled) {
+  Table& t = TheTable();
+  uint32_t index;
+  if (!t.freeEntries.empty()) {
+    index = t.freeEntries.back();
+    t.freeEntries.pop_back();
+  } else {
+    if (t.entries.size() >= kIndexMask - 1) return 0;
+    index = static_cast<uint32_t>(t.entries.size());
+    t.entries.emplace_back();
+  }
+  Slot& s = t.entries[index];
+  filled.generation = s.generation;
+  s = std::move(filled);
+  if (!s.stock) ++t.live;
+  return HandleOf(index, s.generation);
+}
+
+// The family the description asks for when it names no face (or names one
+// that fontconfig does not know).
+QString GenericFamily(uint8_t pitchAndFamily) {
+  switch (pitchAndFamily & 0xF0) {
+    case kFamilyRoman:
+      return QStringLiteral("Serif");
+    case kFamilyModern:
+      return QStringLiteral("Monospace");
+    default:
+      return QStringLiteral("Sans Serif");
+  }
+}
+
+QFont::StyleHint HintOf(uint8_t pitchAndFamily) {
+  switch (pitchAndFamily & 0xF0) {
+    case kFamilyRoman:
+      return QFont::Serif;
+    case kFamilyModern:
+      return QFont::Monospace;
+    case kFamilyDecorative:
+      return QFont::Decorative;
+    case kFamilyScript:
+      return QFont::Cursive;
+    default:
+      return QFont::SansSerif;
+  }
+}
+
+bool FamilyInstalled(const QString& family) {
+  static const QStringList families = QFontDatabase::families();
+  return families.contains(family, Qt::CaseInsensitive);
+}
+
+QFont BaseFont(const DcLogFont& lf) {
+  QString face = QString::fromUtf8(lf.faceName, static_cast<qsizetype>(strnlen(lf.faceName, sizeof lf.faceName)));
+  QFont f;
+  if (lf.charSet == kCharsetSymbol) {
+    // Symbol codes are drawn as their Unicode characters: use the face when it
+    // exists, else a face that covers the mathematical symbols.
+    f.setFamily(!face.isEmpty() && FamilyInstalled(face) ? face : QStringLiteral("DejaVu Sans"));
+  } else {
+    f.setFamily(face.isEmpty() ? GenericFamily(lf.pitchAndFamily) : face);
+  }
+  f.setStyleHint(HintOf(lf.pitchAndFamily));
+  int32_t weight = lf.weight <= 0 ? 400 : std::clamp(lf.weight, 1, 1000);
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  f.setItalic(lf.italic != 0);
+  f.setUnderline(lf.underline != 0);
+  f.setStrikeOut(lf.strikeOut != 0);
+  f.setKerning(false);
+  f.setStyleStrategy(QFont::PreferNoShaping);
+  return f;
+}
+
+}  // namespace
+
+std::shared_ptr<const FontData> dc_objects::MakeFontData(const DcLogFont& lf) {
+  auto data = std::make_shared<FontData>();
+  data->logFont = lf;
+  QFont f = BaseFont(lf);
+  int32_t px;
+  if (lf.height < 0) {
+    px = -lf.height;
+  } else if (lf.height > 0) {
+    // A cell height: scale from the cell of a 100-pixel em.
+    QFont probe = f;
+    probe.setPixelSize(100);
+    QFontMetrics m(probe);
+    int cell = std::max(1, m.ascent() + m.descent());
+    px = std::max(1, static_cast<int32_t>(std::lround(lf.height * 100.0 / cell)));
+  } else {
+    px = 13;
+  }
+  px = std::clamp(px, 1, 32767);
+  f.setPixelSize(px);
+  if (lf.width > 0) {
+    int natural = QFontMetrics(f).averageCharWidth();
+    if (natural > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(lf.width * 100.0 / natural)), 1, 4000));
+  }
+  data->font = f;
+  data->pixelSize = px;
+  QFontMetrics m(f);
+  DcTextMetrics& tm = data->metrics;
+  tm.ascent = m.ascent();
+  tm.descent = m.descent();
+  tm.height = tm.ascent + tm.descent;
+  tm.internalLeading = std::max(0, tm.height - px);
+  tm.externalLeading = std::max(0, m.leading());
+  tm.aveCharWidth = m.averageCharWidth();
+  tm.maxCharWidth = m.maxWidth();
+  tm.weight = lf.weight <= 0 ? 400 : lf.weight;
+  tm.overhang = 0;
+  tm.italic = lf.italic;
+  tm.underlined = lf.underline;
+  tm.charSet = lf.charSet;
+  tm.pitchAndFamily = lf.pitchAndFamily;
+  return data;
+}
+
+namespace {
+
+// The stock objects, made on first use.
+void MakeStock() {
+  Table& t = TheTable();
+  if (t.stock[kStockWhiteBrush] != 0) return;
+  auto brush = [](DcColor c, int32_t style) {
+    Slot s;
+    s.type = kDcObjectBrush;
+    s.stock = true;
+    s.brush = {style, c, 0, {}};
+    return Allocate(std::move(s));
+  };
+  auto pen = [](DcColor c, int32_t style) {
+    Slot s;
+    s.type = kDcObjectPen;
+    s.stock = true;
+    s.pen = {style, 0, c};
+    return Allocate(std::move(s));
+  };
+  auto font = [](int32_t height, int32_t weight) {
+    DcLogFont lf{};
+    lf.height = height;
+    lf.weight = weight;
+    lf.charSet = kCharsetDefault;
+    lf.pitchAndFamily = kPitchVariable | kFamilySwiss;
+    Slot s;
+    s.type = kDcObjectFont;
+    s.stock = true;
+    s.font = dc_objects::MakeFontData(lf);
+    return Allocate(std::move(s));
+  };
+  t.stock[kStockWhiteBrush] = brush(DcRgb(255, 255, 255), kBrushSolid);
+  t.stock[kStockLightGrayBrush] = brush(DcRgb(192, 192, 192), kBrushSolid);
+  t.stock[kStockGrayBrush] = brush(DcRgb(128, 128, 128), kBrushSolid);
+  t.stock[kStockDarkGrayBrush] = brush(DcRgb(64, 64, 64), kBrushSolid);
+  t.stock[kStockBlackBrush] = brush(DcRgb(0, 0, 0), kBrushSolid);
+  t.stock[kStockNullBrush] = brush(0, kBrushNull);
+  t.stock[kStockWhitePen] = pen(DcRgb(255, 255, 255), kPenSolid);
+  t.stock[kStockBlackPen] = pen(DcRgb(0, 0, 0), kPenSolid);
+  t.stock[kStockNullPen] = pen(0, kPenNull);
+  t.stock[kStockSystemFont] = font(-13, 700);
+  t.stock[kStockDefaultGuiFont] = font(-11, 400);
+  Slot bitmap;
+  bitmap.type = kDcObjectBitmap;
+  bitmap.stock = true;
+  bitmap.bitmap = std::make_unique<BitmapData>();
+  bitmap.bitmap->image = QImage(1, 1, QImage::Format_RGB32);
+  bitmap.bitmap->image.fill(0xFFFFFFFF);
+  t.stock[kStockDefaultBitmap] = Allocate(std::move(bitmap));
+}
+
+}  // namespace
+
+DcObject dc_objects::Stock(int32_t which) {
+  MakeStock();
+  if (which < 0 || which >= static_cast<int32_t>(std::size(TheTable().stock))) return 0;
+  return TheTable().stock[which];
+}
+
+DcObject dc_objects::NewPen(const PenInfo& info) {
+  if (TakeFault(&g_faults.failObjects)) return 0;
+  Slot s;
+  s.type = kDcObjectPen;
+  s.pen = info;
+  if (s.pen.style < kPenSolid || s.pen.style > kPenInsideFrame) s.pen.style = kPenSolid;
+  if (s.pen.width < 0) s.pen.width = 0;
+  return Allocate(std::move(s));
+}
+
+DcObject dc_objects::NewBrush(const BrushInfo& info) {
+  if (TakeFault(&g_faults.failObjects)) return 0;
+  Slot s;
+  s.type = kDcObjectBrush;
+  s.brush = info;
+  return Allocate(std::move(s));
+}
+
+DcObject dc_objects::NewFont(const DcLogFont& logFont) {
+  if (TakeFault(&g_faults.failObjects)) return 0;
+  Slot s;
+  s.type = kDcObjectFont;
+  s.font = MakeFontData(logFont);
+  return Allocate(std::move(s));
+}
+
+DcObject dc_objects::NewBitmap(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return 0;
+  if (TakeFault(&g_faults.failBitmaps)) return 0;
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return 0;
+  image.fill(0xFF000000);
+  Slot s;
+  s.type = kDcObjectBitmap;
+  s.bitmap = std::make_unique<BitmapData>();
+  s.bitmap->image = std::move(image);
+  return Allocate(std::move(s));
+}
+
+bool dc_objects::Delete(DcObject object) {
+  Slot* s = Lookup(object);
+  if (!s) return false;
+  if (s->stock) return true;
+  if (s->type == kDcObjectBitmap && s->bitmap->selectedInto) return false;
+  Table& t = TheTable();
+  uint32_t index = (object & kIndexMask) - 1;
+  uint32_t generation = s->generation + 1;
+  if (generation >= (1u << (32 - kIndexBits))) generation = 1;
+  *s = Slot{};
+  s->generation = generation;
+  t.freeEntries.push_back(index);
+  --t.live;
+  return true;
+}
+
+int32_t dc_objects::Type(DcObject object) {
+  Slot* s = Lookup(object);
+  return s ? s->type : kDcObjectNone;
+}
+
+bool dc_objects::IsStock(DcObject object) {
+  Slot* s = Lookup(object);
+  return s && s->stock;
+}
+
+const PenInfo* dc_objects::Pen(DcObject object) {
+  Slot* s = Lookup(object);
+  return s && s->type == kDcObjectPen ? &s->pen : nullptr;
+}
+
+const BrushInfo* dc_objects::Brush(DcObject object) {
+  Slot* s = Lookup(object);
+  return s && s->type == kDcObjectBrush ? &s->brush : nullptr;
+}
+
+std::shared_ptr<const FontData> dc_objects::Font(DcObject object) {
+  Slot* s = Lookup(object);
+  return s && s->type == kDcObjectFont ? s->font : nullptr;
+}
+
+BitmapData* dc_objects::Bitmap(DcObject object) {
+  Slot* s = Lookup(object);
+  return s && s->type == kDcObjectBitmap ? s->bitmap.get() : nullptr;
+}
+
+bool dc_objects::AllowMemoryDc() { return !TakeFault(&g_faults.failMemoryDcs); }
+
+void SetDcFaultPlan(const DcFaultPlan& plan) { g_faults = plan; }
+DcFaultPlan CurrentDcFaultPlan() { return g_faults; }
+
+int32_t LiveDrawObjects() { return TheTable().live; }
+
+DcPixels BitmapPixels(DcObject bitmap) {
+  BitmapData* b = dc_objects::Bitmap(bitmap);
+  if (!b) return {};
+  QImage& img = b->image;
+  return {reinterpret_cast<uint32_t*>(img.bits()), img.width(), img.height(),
+          static_cast<int32_t>(img.bytesPerLine() / 4)};
+}

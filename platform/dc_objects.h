@@ -1,0 +1,66 @@
+// The process-wide table of drawing objects behind DcObject handles, shared
+// by every back end of the platform. Internal to platform/.
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <cstdint>
+#include <memory>
+
+#include "platform/device_context.h"
+
+struct PenInfo {
+  int32_t style;  // DcPenStyle
+  int32_t width;  // logical units; 0 and 1 draw one pixel
+  DcColor color;
+};
+
+struct BrushInfo {
+  int32_t style;  // DcBrushStyle
+  DcColor color;
+  int32_t hatch;  // DcHatchStyle of a hatched brush
+  uint8_t pattern[8];
+};
+
+// A font as the raster back end draws it. Immutable once made; contexts keep
+// a reference, so a deleted font still draws where it is selected.
+struct FontData {
+  DcLogFont logFont;
+  QFont font;
+  DcTextMetrics metrics;
+  int32_t pixelSize;
+};
+
+struct BitmapData {
+  QImage image;
+  const void* selectedInto = nullptr;  // the memory context holding it
+};
+
+// Internal stock object: the 1 x 1 bitmap a new memory context holds.
+inline constexpr int32_t kStockDefaultBitmap = 21;
+
+namespace dc_objects {
+
+DcObject NewPen(const PenInfo& info);
+DcObject NewBrush(const BrushInfo& info);
+DcObject NewFont(const DcLogFont& logFont);
+DcObject NewBitmap(int32_t width, int32_t height);
+DcObject Stock(int32_t which);
+bool Delete(DcObject object);
+int32_t Type(DcObject object);
+bool IsStock(DcObject object);
+
+// Lookups; null for a stale handle or another type.
+const PenInfo* Pen(DcObject object);
+const BrushInfo* Brush(DcObject object);
+std::shared_ptr<const FontData> Font(DcObject object);
+BitmapData* Bitmap(DcObject object);
+
+/* The font data for a description, without a handle (scaled text, measuring). */
+std::shared_ptr<const FontData> MakeFontData(const DcLogFont& logFont);
+
+/* Counts a memory-context creation against the fault plan; false when it must fail. */
+bool AllowMemoryDc();
+
+}  // namespace dc_objects

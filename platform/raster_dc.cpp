@@ -1,0 +1,1309 @@
+// The raster back end of DeviceContext: draws into a QImage of 32-bit pixels
+// with our own rasteriser (platform/raster_spans.h), so every pixel rule and
+// raster operation is exact. Text goes through QPainter.
+#include <QPainter>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <climits>
+#include <cstring>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "platform/dc_objects.h"
+#include "platform/raster_dc.h"
+#include "platform/raster_dc_qt.h"
+#include "platform/raster_spans.h"
+#include "platform/symbol_encoding.h"
+
+namespace {
+
+int32_t g_screenDpi = 96;
+
+// --- Colours and raster operations ------------------------------------------
+
+uint32_t ToPixel(DcColor c) {
+  return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+DcColor FromPixel(uint32_t p) { return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16); }
+
+/* The result of a pen raster operation on 24-bit values. */
+uint32_t ApplyRop2(int32_t rop2, uint32_t p, uint32_t d) {
+  uint32_t t = static_cast<uint32_t>(rop2 - 1) & 15;
+  uint32_t r = 0;
+  if (t & 8) r |= p & d;
+  if (t & 4) r |= p & ~d;
+  if (t & 2) r |= ~p & d;
+  if (t & 1) r |= ~p & ~d;
+  return 0xFF000000u | (r & 0xFFFFFF);
+}
+
+/* The result of a blit raster operation (truth table in bits 16-23). */
+uint32_t ApplyRop3(uint32_t rop3, uint32_t p, uint32_t s, uint32_t d) {
+  uint32_t table = (rop3 >> 16) & 0xFF;
+  uint32_t r = 0;
+  for (uint32_t i = 0; i < 8; ++i) {
+    if (!(table & (1u << i))) continue;
+    uint32_t term = ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    r |= term;
+  }
+  return 0xFF000000u | (r & 0xFFFFFF);
+}
+
+bool RopUsesSource(uint32_t rop3) { return (((rop3 >> 2) ^ rop3) & 0x330000) != 0; }
+bool RopUsesPattern(uint32_t rop3) { return (((rop3 >> 4) ^ rop3) & 0x0F0000) != 0; }
+
+constexpr uint8_t kHatchRows[6][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF},  // horizontal
+    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},  // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // forward diagonal
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // backward diagonal
+    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xFF},  // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
+};
+
+// On and off runs of the cosmetic pen styles, in pixels.
+struct DashPattern {
+  int count;
+  int runs[6];
+};
+constexpr DashPattern kDashPatterns[] = {
+    {2, {18, 6}},                // dash
+    {2, {3, 3}},                 // dot
+    {4, {9, 6, 3, 6}},           // dash dot
+    {6, {9, 3, 3, 3, 3, 3}},     // dash dot dot
+};
+
+// --- Source colours of painted pixels -------------------------------------
+
+// Where painted pixels take their colour from: one colour, or a pattern of
+// 8 x 8 bits aligned to the brush origin (1 bits fg, 0 bits bg or nothing).
+struct Fill {
+  enum Kind { kNothing, kSolid, kPattern } kind = kNothing;
+  uint32_t fg = 0;
+  uint32_t bg = 0;
+  bool drawBg = false;
+  uint8_t rows[8] = {};
+  int32_t ox = 0;
+  int32_t oy = 0;
+
+  /* The pattern colour of a pixel; false when the pixel is left alone. */
+  bool At(int32_t x, int32_t y, uint32_t* colour) const {
+    if (kind == kSolid) {
+      *colour = fg;
+      return true;
+    }
+    uint8_t row = rows[(y - oy) & 7];
+    if ((row >> (7 - ((x - ox) & 7))) & 1) {
+      *colour = fg;
+      return true;
+    }
+    if (!drawBg) return false;
+    *colour = bg;
+    return true;
+  }
+};
+
+// --- State -------------------------------------------------------------------
+
+struct DcState {
+  DcObject pen = 0;
+  DcObject brush = 0;
+  DcObject font = 0;
+  PenInfo penInfo{kPenSolid, 0, 0};
+  BrushInfo brushInfo{kBrushSolid, DcRgb(255, 255, 255), 0, {}};
+  std::shared_ptr<const FontData> fontData;
+  DcColor textColor = 0;
+  DcColor bkColor = DcRgb(255, 255, 255);
+  int32_t bkMode = kBkOpaque;
+  int32_t rop2 = kRop2CopyPen;
+  int32_t fillMode = kFillAlternate;
+  int32_t stretchMode = kStretchBlackOnWhite;
+  DcPoint brushOrg{0, 0};
+  uint32_t textAlign = 0;
+  DcMapping mapping{kMapText, {0, 0}, {1, 1}, {0, 0}, {1, 1}};
+  bool hasClip = false;
+  DcRect clip{0, 0, 0, 0};  // device pixels
+  DcPoint position{0, 0};
+};
+
+DcRect Normalized(DcRect r) {
+  if (r.right < r.left) std::swap(r.left, r.right);
+  if (r.bottom < r.top) std::swap(r.top, r.bottom);
+  return r;
+}
+
+DcRect Intersect(const DcRect& a, const DcRect& b) {
+  DcRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+bool IsEmpty(const DcRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+int32_t ClampCoord(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, -(1 << 27), 1 << 27));
+}
+
+// Decodes one UTF-8 character starting at text[i]; returns its length in bytes
+// (1 for a byte that starts no valid character).
+size_t Utf8Length(std::string_view text, size_t i) {
+  auto b = static_cast<unsigned char>(text[i]);
+  size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+  if (i + n > text.size()) return 1;
+  for (size_t k = 1; k < n; ++k) {
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
+  }
+  return n;
+}
+
+QString SymbolText(std::string_view text) {
+  QString s;
+  s.reserve(static_cast<qsizetype>(text.size()));
+  for (char c : text) {
+    char16_t u = SymbolCodeToUnicode(static_cast<uint8_t>(c));
+    s.append(QChar(u ? u : u' '));
+  }
+  return s;
+}
+
+// --- The context ---------------------------------------------------------------
+
+class RasterDc : public DeviceContext {
+ public:
+  explicit RasterDc(int32_t dpi) : dpi_(dpi > 0 ? dpi : g_screenDpi) {
+    state_.pen = dc_objects::Stock(kStockBlackPen);
+    state_.penInfo = *dc_objects::Pen(state_.pen);
+    state_.brush = dc_objects::Stock(kStockWhiteBrush);
+    state_.brushInfo = *dc_objects::Brush(state_.brush);
+    state_.font = dc_objects::Stock(kStockSystemFont);
+    state_.fontData = dc_objects::Font(state_.font);
+  }
+
+  // Objects.
+  DcObject CreatePen(int32_t style, int32_t width, DcColor color) override {
+    return dc_objects::NewPen({style, width, color & 0xFFFFFF});
+  }
+  DcObject CreateSolidBrush(DcColor color) override {
+    return dc_objects::NewBrush({kBrushSolid, color & 0xFFFFFF, 0, {}});
+  }
+  DcObject CreateHatchBrush(int32_t hatch, DcColor color) override {
+    if (hatch < kHatchHorizontal || hatch > kHatchDiagonalCross) hatch = kHatchDiagonalCross;
+    return dc_objects::NewBrush({kBrushHatched, color & 0xFFFFFF, hatch, {}});
+  }
+  DcObject CreatePatternBrush(const uint8_t rows[8]) override {
+    BrushInfo info{kBrushPattern, 0, 0, {}};
+    std::memcpy(info.pattern, rows, 8);
+    return dc_objects::NewBrush(info);
+  }
+  DcObject CreateFontIndirect(const DcLogFont& font) override { return dc_objects::NewFont(font); }
+  DcObject CreateCompatibleBitmap(int32_t width, int32_t height) override {
+    return dc_objects::NewBitmap(width, height);
+  }
+  DcObject GetStockObject(int32_t which) override { return dc_objects::Stock(which); }
+  bool DeleteObject(DcObject object) override { return dc_objects::Delete(object); }
+  int32_t GetObjectType(DcObject object) override { return dc_objects::Type(object); }
+  bool GetLogPen(DcObject pen, DcLogPen* out) override {
+    const PenInfo* p = dc_objects::Pen(pen);
+    if (!p) return false;
+    *out = {p->style, p->width, p->color};
+    return true;
+  }
+  bool GetLogBrush(DcObject brush, DcLogBrush* out) override {
+    const BrushInfo* b = dc_objects::Brush(brush);
+    if (!b) return false;
+    *out = {b->style, b->color, b->hatch};
+    return true;
+  }
+  bool GetLogFont(DcObject font, DcLogFont* out) override {
+    auto data = dc_objects::Font(font);
+    if (!data) return false;
+    *out = data->logFont;
+    return true;
+  }
+
+  DcObject SelectObject(DcObject object) override {
+    switch (dc_objects::Type(object)) {
+      case kDcObjectPen: {
+        DcObject old = state_.pen;
+        state_.pen = object;
+        state_.penInfo = *dc_objects::Pen(object);
+        return old ? old : dc_objects::Stock(kStockBlackPen);
+      }
+      case kDcObjectBrush: {
+        DcObject old = state_.brush;
+        state_.brush = object;
+        state_.brushInfo = *dc_objects::Brush(object);
+        return old ? old : dc_objects::Stock(kStockWhiteBrush);
+      }
+      case kDcObjectFont: {
+        DcObject old = state_.font;
+        state_.font = object;
+        state_.fontData = dc_objects::Font(object);
+        return old ? old : dc_objects::Stock(kStockSystemFont);
+      }
+      case kDcObjectBitmap:
+        return SelectBitmap(object);
+      default:
+        return 0;
+    }
+  }
+
+  DcObject GetCurrentObject(int32_t type) override {
+    switch (type) {
+      case kDcObjectPen:
+        return state_.pen;
+      case kDcObjectBrush:
+        return state_.brush;
+      case kDcObjectFont:
+        return state_.font;
+      case kDcObjectBitmap:
+        return CurrentBitmap();
+      default:
+        return 0;
+    }
+  }
+
+  std::unique_ptr<DeviceContext> CreateCompatibleDc() override;
+
+  // State.
+  int32_t SaveDc() override {
+    saved_.push_back(state_);
+    return static_cast<int32_t>(saved_.size());
+  }
+  bool RestoreDc(int32_t level) override {
+    int32_t depth = static_cast<int32_t>(saved_.size());
+    int32_t target = level < 0 ? depth + 1 + level : level;
+    if (target < 1 || target > depth) return false;
+    state_ = saved_[target - 1];
+    saved_.resize(target - 1);
+    return true;
+  }
+
+  DcColor SetTextColor(DcColor c) override { return std::exchange(state_.textColor, c & 0xFFFFFF); }
+  DcColor GetTextColor() override { return state_.textColor; }
+  DcColor SetBkColor(DcColor c) override { return std::exchange(state_.bkColor, c & 0xFFFFFF); }
+  DcColor GetBkColor() override { return state_.bkColor; }
+  int32_t SetBkMode(int32_t mode) override {
+    if (mode != kBkOpaque && mode != kBkTransparent) return 0;
+    return std::exchange(state_.bkMode, mode);
+  }
+  int32_t GetBkMode() override { return state_.bkMode; }
+  int32_t SetRop2(int32_t rop2) override {
+    if (rop2 < kRop2Black || rop2 > kRop2White) return 0;
+    return std::exchange(state_.rop2, rop2);
+  }
+  int32_t GetRop2() override { return state_.rop2; }
+  int32_t SetPolyFillMode(int32_t mode) override {
+    if (mode != kFillAlternate && mode != kFillWinding) return 0;
+    return std::exchange(state_.fillMode, mode);
+  }
+  int32_t GetPolyFillMode() override { return state_.fillMode; }
+  int32_t SetStretchBltMode(int32_t mode) override {
+    if (mode < kStretchBlackOnWhite || mode > kStretchHalftone) return 0;
+    return std::exchange(state_.stretchMode, mode);
+  }
+  int32_t GetStretchBltMode() override { return state_.stretchMode; }
+  DcPoint SetBrushOrg(int32_t x, int32_t y) override { return std::exchange(state_.brushOrg, DcPoint{x, y}); }
+  DcPoint GetBrushOrg() override { return state_.brushOrg; }
+  uint32_t SetTextAlign(uint32_t align) override { return std::exchange(state_.textAlign, align); }
+  uint32_t GetTextAlign() override { return state_.textAlign; }
+
+  // Mapping.
+  int32_t SetMapMode(int32_t mode) override {
+    if (mode != kMapText && mode != kMapIsotropic && mode != kMapAnisotropic) return 0;
+    return std::exchange(state_.mapping.mode, mode);
+  }
+  DcMapping GetMapping() override { return state_.mapping; }
+  void SetMapping(const DcMapping& m, bool withOrigins) override {
+    state_.mapping.mode = m.mode;
+    if (m.windowExtent.cx != 0 && m.windowExtent.cy != 0) state_.mapping.windowExtent = m.windowExtent;
+    if (m.viewportExtent.cx != 0 && m.viewportExtent.cy != 0) state_.mapping.viewportExtent = m.viewportExtent;
+    if (withOrigins) {
+      state_.mapping.windowOrigin = m.windowOrigin;
+      state_.mapping.viewportOrigin = m.viewportOrigin;
+    }
+  }
+  DcPoint SetWindowOrg(int32_t x, int32_t y) override {
+    return std::exchange(state_.mapping.windowOrigin, DcPoint{x, y});
+  }
+  DcSize SetWindowExt(int32_t cx, int32_t cy) override {
+    DcSize old = state_.mapping.windowExtent;
+    if (state_.mapping.mode != kMapText && cx != 0 && cy != 0) state_.mapping.windowExtent = {cx, cy};
+    return old;
+  }
+  DcPoint SetViewportOrg(int32_t x, int32_t y) override {
+    return std::exchange(state_.mapping.viewportOrigin, DcPoint{x, y});
+  }
+  DcSize SetViewportExt(int32_t cx, int32_t cy) override {
+    DcSize old = state_.mapping.viewportExtent;
+    if (state_.mapping.mode != kMapText && cx != 0 && cy != 0) state_.mapping.viewportExtent = {cx, cy};
+    return old;
+  }
+  void LogicalToDevice(std::span<DcPoint> points) override {
+    for (DcPoint& p : points) p = ToDevice(p.x, p.y);
+  }
+  void DeviceToLogical(std::span<DcPoint> points) override {
+    const DcMapping& m = state_.mapping;
+    for (DcPoint& p : points) {
+      if (m.mode == kMapText) {
+        p = {p.x - m.viewportOrigin.x + m.windowOrigin.x, p.y - m.viewportOrigin.y + m.windowOrigin.y};
+      } else {
+        p = {ClampCoord(std::llround(static_cast<double>(p.x - m.viewportOrigin.x) * m.windowExtent.cx /
+                                     m.viewportExtent.cx)) + m.windowOrigin.x,
+             ClampCoord(std::llround(static_cast<double>(p.y - m.viewportOrigin.y) * m.windowExtent.cy /
+                                     m.viewportExtent.cy)) + m.windowOrigin.y};
+      }
+    }
+  }
+
+  // Clipping.
+  int32_t IntersectClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
+    DcRect r = DeviceBox(left, top, right, bottom);
+    state_.clip = state_.hasClip ? Intersect(state_.clip, r) : r;
+    state_.hasClip = true;
+    return IsEmpty(state_.clip) ? kRegionNull : kRegionSimple;
+  }
+  int32_t ResetClip() override {
+    state_.hasClip = false;
+    return kRegionSimple;
+  }
+  int32_t GetClipBox(DcRect* box) override {
+    DcRect d = DrawableBox();
+    DcPoint corners[2] = {{d.left, d.top}, {d.right, d.bottom}};
+    DeviceToLogical(corners);
+    *box = Normalized({corners[0].x, corners[0].y, corners[1].x, corners[1].y});
+    return IsEmpty(d) ? kRegionNull : kRegionSimple;
+  }
+
+  // Lines and shapes.
+  DcPoint MoveTo(int32_t x, int32_t y) override {
+    stylePos_ = 0;
+    return std::exchange(state_.position, DcPoint{x, y});
+  }
+  DcPoint GetCurrentPosition() override { return state_.position; }
+  bool LineTo(int32_t x, int32_t y) override {
+    DcPoint pts[2] = {state_.position, {x, y}};
+    state_.position = {x, y};
+    return StrokePolyline(pts, false, stylePos_);
+  }
+  bool Polyline(std::span<const DcPoint> points) override {
+    if (points.size() < 2) return points.size() == 1 ? true : false;
+    return StrokePolyline(points, false, 0);
+  }
+  bool Polygon(std::span<const DcPoint> points) override {
+    if (points.size() < 2) return false;
+    std::vector<RasterPointD> dev(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+      DcPoint d = ToDevice(points[i].x, points[i].y);
+      dev[i] = {static_cast<double>(d.x), static_cast<double>(d.y)};
+    }
+    SpanSet fill;
+    PolygonRegion(dev, state_.fillMode == kFillWinding, &fill);
+    PaintBrush(&fill);
+    return StrokePolyline(points, true, 0);
+  }
+
+  bool Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
+    DcRect b = DeviceBox(left, top, right, bottom);
+    if (IsEmpty(b)) return true;
+    const PenInfo& pen = state_.penInfo;
+    int32_t w = DeviceWidth(pen);
+    SpanSet fill;
+    if (pen.style == kPenNull) {
+      AddBox(&fill, b.left, b.top, b.right - 1, b.bottom - 1);
+      PaintBrush(&fill);
+      return true;
+    }
+    if (w <= 1) {
+      AddBox(&fill, b.left + 1, b.top + 1, b.right - 1, b.bottom - 1);
+      PaintBrush(&fill);
+      DcPoint corners[5] = {{b.left, b.top}, {b.right - 1, b.top}, {b.right - 1, b.bottom - 1},
+                            {b.left, b.bottom - 1}, {b.left, b.top}};
+      StrokeDevice(corners, 0);
+      return true;
+    }
+    DcRect outer, inner;
+    if (pen.style == kPenInsideFrame) {
+      outer = b;
+      inner = {b.left + w, b.top + w, b.right - w, b.bottom - w};
+    } else {
+      double h = w / 2.0;
+      auto lo = [h](int32_t v) { return static_cast<int32_t>(std::ceil(v - h)); };
+      auto hi = [h](int32_t v) { return static_cast<int32_t>(std::ceil(v + h)); };
+      outer = {lo(b.left), lo(b.top), hi(b.right - 1), hi(b.bottom - 1)};
+      inner = {hi(b.left), hi(b.top), lo(b.right - 1), lo(b.bottom - 1)};
+    }
+    AddBox(&fill, inner.left, inner.top, inner.right, inner.bottom);
+    PaintBrush(&fill);
+    SpanSet ring, hole;
+    AddBox(&ring, outer.left, outer.top, outer.right, outer.bottom);
+    AddBox(&hole, inner.left, inner.top, inner.right, inner.bottom);
+    ring.Normalize();
+    hole.Normalize();
+    ring.Subtract(hole);
+    PaintPen(&ring);
+    return true;
+  }
+
+  bool Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
+    DcRect b = DeviceBox(left, top, right, bottom);
+    if (IsEmpty(b)) return true;
+    EllipseBox box = MakeEllipseBox(b.left, b.top, b.right, b.bottom);
+    return DrawEllipticFigure(box, kFigureEllipse, AngleRange{0, 0, true}, {}, {});
+  }
+  bool Arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe,
+           int32_t ye) override {
+    return ArcFigure(kFigureArc, l, t, r, b, xs, ys, xe, ye);
+  }
+  bool Pie(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe,
+           int32_t ye) override {
+    return ArcFigure(kFigurePie, l, t, r, b, xs, ys, xe, ye);
+  }
+  bool Chord(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe,
+             int32_t ye) override {
+    return ArcFigure(kFigureChord, l, t, r, b, xs, ys, xe, ye);
+  }
+
+  bool FillRect(const DcRect& rect, DcObject brush) override {
+    const BrushInfo* info = dc_objects::Brush(brush);
+    if (!info) return false;
+    DcRect b = DeviceBox(rect.left, rect.top, rect.right, rect.bottom);
+    SpanSet s;
+    AddBox(&s, b.left, b.top, b.right, b.bottom);
+    Paint(&s, BrushFill(*info), kRop2CopyPen);
+    return true;
+  }
+  bool InvertRect(const DcRect& rect) override {
+    DcRect b = DeviceBox(rect.left, rect.top, rect.right, rect.bottom);
+    SpanSet s;
+    AddBox(&s, b.left, b.top, b.right, b.bottom);
+    Fill f;
+    f.kind = Fill::kSolid;
+    Paint(&s, f, kRop2Not);
+    return true;
+  }
+  DcColor SetPixel(int32_t x, int32_t y, DcColor color) override {
+    DcPoint d = ToDevice(x, y);
+    DcRect clip = DrawableBox();
+    if (d.x < clip.left || d.x >= clip.right || d.y < clip.top || d.y >= clip.bottom) return kDcInvalidColor;
+    QImage* img = Target();
+    reinterpret_cast<uint32_t*>(img->scanLine(d.y))[d.x] = ToPixel(color);
+    Damage({d.x, d.y, d.x + 1, d.y + 1});
+    return color & 0xFFFFFF;
+  }
+  DcColor GetPixel(int32_t x, int32_t y) override {
+    DcPoint d = ToDevice(x, y);
+    DcRect clip = DrawableBox();
+    if (d.x < clip.left || d.x >= clip.right || d.y < clip.top || d.y >= clip.bottom) return kDcInvalidColor;
+    const QImage* img = Target();
+    return FromPixel(reinterpret_cast<const uint32_t*>(img->constScanLine(d.y))[d.x]);
+  }
+
+  // Blits.
+  bool PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop3) override {
+    DcRect b = DeviceBox(x, y, x + width, y + height);
+    return BlitBox(b, rop3);
+  }
+  bool BitBlt(int32_t x, int32_t y, int32_t width, int32_t height, DeviceContext* source,
+              int32_t xs, int32_t ys, uint32_t rop3) override {
+    return StretchBlt(x, y, width, height, source, xs, ys, width, height, rop3);
+  }
+  bool StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, DeviceContext* source,
+                  int32_t xs, int32_t ys, int32_t ws, int32_t hs, uint32_t rop3) override {
+    DcRect dest = DeviceCorners(x, y, x + width, y + height);
+    if (!RopUsesSource(rop3)) return BlitBox(Normalized(dest), rop3);
+    if (!source) return false;
+    DcPixels px = source->LockPixels();
+    if (!px.bits) return false;
+    DcPoint sc[2] = {{xs, ys}, {xs + ws, ys + hs}};
+    source->LogicalToDevice(sc);
+    // A copy when source and destination share pixels, so overlapping moves work.
+    std::vector<uint32_t> copy;
+    DcConstPixels src{px.bits, px.width, px.height, px.stride};
+    QImage* img = Target();
+    if (px.bits == reinterpret_cast<const uint32_t*>(img->constBits())) {
+      copy.assign(px.bits, px.bits + static_cast<size_t>(px.stride) * px.height);
+      src.bits = copy.data();
+    }
+    return StretchFrom(dest, src, {sc[0].x, sc[0].y, sc[1].x, sc[1].y}, rop3, true);
+  }
+  bool StretchPixels(int32_t x, int32_t y, int32_t width, int32_t height, const DcConstPixels& pixels,
+                     int32_t xs, int32_t ys, int32_t ws, int32_t hs, uint32_t rop3) override {
+    if (!pixels.bits) return false;
+    DcRect dest = DeviceCorners(x, y, x + width, y + height);
+    return StretchFrom(dest, pixels, {xs, ys, xs + ws, ys + hs}, rop3, false);
+  }
+
+  // Text.
+  bool TextOut(int32_t x, int32_t y, std::string_view text) override;
+  int32_t DrawText(std::string_view text, DcRect* rect, uint32_t format) override;
+  bool GetTextExtentPoint(std::string_view text, DcSize* size) override {
+    return GetTextExtentExPoint(text, 0, nullptr, {}, size);
+  }
+  bool GetTextExtentExPoint(std::string_view text, int32_t maxExtent, int32_t* fit,
+                            std::span<int32_t> extents, DcSize* size) override;
+  bool GetTextMetrics(DcTextMetrics* metrics) override {
+    auto f = DeviceFont();
+    *metrics = f->metrics;
+    double sy = ScaleY();
+    if (sy != 1.0) {
+      auto scale = [sy](int32_t v) { return static_cast<int32_t>(std::lround(v / sy)); };
+      metrics->height = scale(metrics->height);
+      metrics->ascent = scale(metrics->ascent);
+      metrics->descent = scale(metrics->descent);
+      metrics->internalLeading = scale(metrics->internalLeading);
+      metrics->externalLeading = scale(metrics->externalLeading);
+      metrics->aveCharWidth = scale(metrics->aveCharWidth);
+      metrics->maxCharWidth = scale(metrics->maxCharWidth);
+    }
+    return true;
+  }
+
+  int32_t GetDeviceCaps(int32_t index) override {
+    QImage* img = Target();
+    switch (index) {
+      case kCapTechnology:
+        return kTechRasterDisplay;
+      case kCapHorzRes:
+        return img ? img->width() : 0;
+      case kCapVertRes:
+        return img ? img->height() : 0;
+      case kCapBitsPixel:
+        return 32;
+      case kCapPlanes:
+        return 1;
+      case kCapLineCaps:
+        return 0xFE;
+      case kCapRasterCaps:
+        return kRasterCapStretchDib | 0x0001 | 0x0008 | 0x0800 | 0x2000;
+      case kCapLogPixelsX:
+      case kCapLogPixelsY:
+        return dpi_;
+      default:
+        return 0;
+    }
+  }
+
+  bool GdiComment(std::span<const uint8_t> /*data*/) override { return true; }
+
+  DcPixels LockPixels() override {
+    QImage* img = Target();
+    if (!img || img->isNull()) return {};
+    return {reinterpret_cast<uint32_t*>(img->bits()), img->width(), img->height(),
+            static_cast<int32_t>(img->bytesPerLine() / 4)};
+  }
+  void PixelsChanged(const DcRect& box) override { Damage(box); }
+
+ protected:
+  virtual QImage* Target() = 0;
+  virtual void Damage(const DcRect& /*deviceBox*/) {}
+  virtual DcObject SelectBitmap(DcObject /*bitmap*/) { return 0; }
+  virtual DcObject CurrentBitmap() { return 0; }
+
+  int32_t dpi_;
+
+ private:
+  enum Figure { kFigureEllipse, kFigureArc, kFigurePie, kFigureChord };
+
+  // --- Mapping helpers ---
+  DcPoint ToDevice(int32_t x, int32_t y) const {
+    const DcMapping& m = state_.mapping;
+    if (m.mode == kMapText) {
+      return {ClampCoord(static_cast<int64_t>(x) - m.windowOrigin.x + m.viewportOrigin.x),
+              ClampCoord(static_cast<int64_t>(y) - m.windowOrigin.y + m.viewportOrigin.y)};
+    }
+    return {ClampCoord(std::llround(static_cast<double>(static_cast<int64_t>(x) - m.windowOrigin.x) *
+                                    m.viewportExtent.cx / m.windowExtent.cx) + m.viewportOrigin.x),
+            ClampCoord(std::llround(static_cast<double>(static_cast<int64_t>(y) - m.windowOrigin.y) *
+                                    m.viewportExtent.cy / m.windowExtent.cy) + m.viewportOrigin.y)};
+  }
+  double ScaleX() const {
+    const DcMapping& m = state_.mapping;
+    return m.mode == kMapText ? 1.0 : std::fabs(static_cast<double>(m.viewportExtent.cx) / m.windowExtent.cx);
+  }
+  double ScaleY() const {
+    const DcMapping& m = state_.mapping;
+    return m.mode == kMapText ? 1.0 : std::fabs(static_cast<double>(m.viewportExtent.cy) / m.windowExtent.cy);
+  }
+  DcRect DeviceCorners(int32_t l, int32_t t, int32_t r, int32_t b) const {
+    DcPoint a = ToDevice(l, t), c = ToDevice(r, b);
+    return {a.x, a.y, c.x, c.y};
+  }
+  DcRect DeviceBox(int32_t l, int32_t t, int32_t r, int32_t b) const {
+    return Normalized(DeviceCorners(l, t, r, b));
+  }
+  int32_t DeviceWidth(const PenInfo& pen) const {
+    if (pen.width <= 1) return pen.width;
+    return std::max(1, static_cast<int32_t>(std::lround(pen.width * ScaleX())));
+  }
+  DcRect DrawableBox() {
+    QImage* img = Target();
+    DcRect all{0, 0, img ? img->width() : 0, img ? img->height() : 0};
+    return state_.hasClip ? Intersect(all, state_.clip) : all;
+  }
+
+  static void AddBox(SpanSet* s, int32_t l, int32_t t, int32_t r, int32_t b) {
+    for (int32_t y = t; y < b; ++y) s->Add(y, l, r);
+  }
+
+  // --- Fills ---
+  Fill PenFill() const {
+    Fill f;
+    if (state_.penInfo.style == kPenNull) return f;
+    f.kind = Fill::kSolid;
+    f.fg = ToPixel(state_.penInfo.color);
+    return f;
+  }
+  Fill BrushFill(const BrushInfo& info) const {
+    Fill f;
+    f.ox = state_.brushOrg.x;
+    f.oy = state_.brushOrg.y;
+    switch (info.style) {
+      case kBrushSolid:
+        f.kind = Fill::kSolid;
+        f.fg = ToPixel(info.color);
+        break;
+      case kBrushHatched:
+        f.kind = Fill::kPattern;
+        std::memcpy(f.rows, kHatchRows[std::clamp(info.hatch, 0, 5)], 8);
+        f.fg = ToPixel(info.color);
+        f.bg = ToPixel(state_.bkColor);
+        f.drawBg = state_.bkMode == kBkOpaque;
+        break;
+      case kBrushPattern:
+        // 1 bits take the background colour, 0 bits the text colour.
+        f.kind = Fill::kPattern;
+        std::memcpy(f.rows, info.pattern, 8);
+        f.fg = ToPixel(state_.bkColor);
+        f.bg = ToPixel(state_.textColor);
+        f.drawBg = true;
+        break;
+      default:
+        break;
+    }
+    return f;
+  }
+
+  void PaintBrush(SpanSet* spans) { Paint(spans, BrushFill(state_.brushInfo), state_.rop2); }
+  void PaintPen(SpanSet* spans) { Paint(spans, PenFill(), state_.rop2); }
+
+  /* Paints the spans once each with the fill and raster operation, inside the clip. */
+  void Paint(SpanSet* spans, const Fill& fill, int32_t rop2) {
+    if (fill.kind == Fill::kNothing || spans->Empty()) return;
+    spans->Normalize();
+    DcRect clip = DrawableBox();
+    spans->Clip(clip.left, clip.top, clip.right, clip.bottom);
+    DcRect damage;
+    if (!spans->Bounds(&damage.left, &damage.top, &damage.right, &damage.bottom)) return;
+    QImage* img = Target();
+    auto* base = reinterpret_cast<uint32_t*>(img->bits());
+    size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
+    for (const RasterSpan& s : spans->Spans()) {
+      uint32_t* row = base + stride * s.y;
+      if (fill.kind == Fill::kSolid && rop2 == kRop2CopyPen) {
+        std::fill(row + s.x0, row + s.x1, fill.fg);
+        continue;
+      }
+      for (int32_t x = s.x0; x < s.x1; ++x) {
+        uint32_t c;
+        if (fill.At(x, s.y, &c)) row[x] = ApplyRop2(rop2, c, row[x]);
+      }
+    }
+    Damage(damage);
+  }
+
+  // --- Strokes ---
+
+  /* Strokes the logical points with the selected pen (closed joins the last to the first). */
+  bool StrokePolyline(std::span<const DcPoint> points, bool closed, int32_t stylePos) {
+    std::vector<DcPoint> dev;
+    dev.reserve(points.size() + 1);
+    for (const DcPoint& p : points) dev.push_back(ToDevice(p.x, p.y));
+    if (closed && dev.size() > 1) dev.push_back(dev.front());
+    StrokeDevice(dev, stylePos);
+    return true;
+  }
+
+  void StrokeDevice(std::span<const DcPoint> dev, int32_t stylePos) {
+    const PenInfo& pen = state_.penInfo;
+    if (pen.style == kPenNull || dev.size() < 2) return;
+    int32_t w = DeviceWidth(pen);
+    if (w > 1) {
+      SpanSet s;
+      double r = w / 2.0;
+      for (size_t i = 0; i + 1 < dev.size(); ++i) {
+        CapsuleRegion({static_cast<double>(dev[i].x), static_cast<double>(dev[i].y)},
+                      {static_cast<double>(dev[i + 1].x), static_cast<double>(dev[i + 1].y)}, r, &s);
+      }
+      PaintPen(&s);
+      return;
+    }
+    const DashPattern* dash = nullptr;
+    if (pen.style >= kPenDash && pen.style <= kPenDashDotDot) dash = &kDashPatterns[pen.style - kPenDash];
+    CosmeticPlotter plot(this, dash, stylePos);
+    for (size_t i = 0; i + 1 < dev.size(); ++i) {
+      StepLine(dev[i].x, dev[i].y, dev[i + 1].x, dev[i + 1].y, [&](int32_t x, int32_t y) { plot(x, y); });
+    }
+    stylePos_ = plot.position;
+    plot.Finish();
+  }
+
+  // Plots one-pixel lines pixel by pixel with the pen's style: on pixels in
+  // the pen colour, off pixels in the background colour when opaque.
+  struct CosmeticPlotter {
+    CosmeticPlotter(RasterDc* dc, const DashPattern* dash, int32_t start)
+        : dc(dc), dash(dash), position(start) {
+      clip = dc->DrawableBox();
+      QImage* img = dc->Target();
+      base = reinterpret_cast<uint32_t*>(img->bits());
+      stride = static_cast<size_t>(img->bytesPerLine() / 4);
+      pen = ToPixel(dc->state_.penInfo.color);
+      bk = ToPixel(dc->state_.bkColor);
+      opaque = dc->state_.bkMode == kBkOpaque;
+      rop2 = dc->state_.rop2;
+      if (dash) {
+        for (int i = 0; i < dash->count; ++i) period += dash->runs[i];
+      }
+      copy = !dash && rop2 == kRop2CopyPen;
+    }
+    void operator()(int32_t x, int32_t y) {
+      bool on = true;
+      if (dash) {
+        int32_t p = position % period;
+        int i = 0;
+        while (p >= dash->runs[i]) p -= dash->runs[i++];
+        on = (i % 2) == 0;
+      }
+      ++position;
+      if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
+      if (!on && !opaque) return;
+      uint32_t* px = base + stride * y + x;
+      *px = copy ? pen : ApplyRop2(rop2, on ? pen : bk, *px);
+      if (x < box.left) box.left = x;
+      if (x >= box.right) box.right = x + 1;
+      if (y < box.top) box.top = y;
+      if (y >= box.bottom) box.bottom = y + 1;
+    }
+    void Finish() {
+      if (box.left < box.right) dc->Damage(box);
+    }
+
+    RasterDc* dc;
+    const DashPattern* dash;
+    int32_t position;
+    int32_t period = 0;
+    DcRect clip;
+    uint32_t* base;
+    size_t stride;
+    uint32_t pen, bk;
+    bool opaque;
+    int32_t rop2;
+    bool copy;  // a solid pen in copy mode: no raster operation to work out
+    DcRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  };
+  // --- Elliptic figures ---
+
+  bool ArcFigure(Figure figure, int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys,
+                 int32_t xe, int32_t ye) {
+    DcRect d = DeviceBox(l, t, r, b);
+    if (IsEmpty(d)) return true;
+    EllipseBox box = MakeEllipseBox(d.left, d.top, d.right, d.bottom);
+    DcPoint s = ToDevice(xs, ys), e = ToDevice(xe, ye);
+    AngleRange range = MakeAngleRange(box, s.x, s.y, e.x, e.y);
+    RasterPointD p0 = EllipsePointAt(box, range.start);
+    RasterPointD p1 = EllipsePointAt(box, range.start + range.sweep);
+    return DrawEllipticFigure(box, figure, range, p0, p1);
+  }
+
+  /*
+  ** Draws an ellipse, arc, pie or chord: the fill with the brush first (not for
+  ** arcs), then the outline with the pen. p0 and p1 are the centre-line points
+  ** at the start and end of the range.
+  */
+  bool DrawEllipticFigure(const EllipseBox& box, Figure figure, const AngleRange& range,
+                          RasterPointD p0, RasterPointD p1) {
+    const PenInfo& pen = state_.penInfo;
+    int32_t w = DeviceWidth(pen);
+    bool nullPen = pen.style == kPenNull;
+    bool wide = !nullPen && w > 1;
+    RasterPointD centre{std::round(box.cx), std::round(box.cy)};
+    auto cut = [&](SpanSet* s) {
+      if (figure == kFigurePie) FilterByAngle(box, range, s);
+      if (figure == kFigureChord && !range.full) FilterByChord(p0, p1, s);
+    };
+
+    // Outline pixels (one-pixel pens) or the stroke (wide pens).
+    SpanSet outline;
+    if (!nullPen) {
+      if (wide) {
+        double outer = pen.style == kPenInsideFrame ? 0.5 : w / 2.0;
+        double inner = pen.style == kPenInsideFrame ? 0.5 - w : -w / 2.0;
+        EllipseRing(box, outer, inner, &outline);
+        FilterByAngle(box, range, &outline);
+        if (!range.full || figure == kFigurePie) {
+          double rad = w / 2.0;
+          if (figure == kFigureArc) {
+            DiscRegion(p0, rad, &outline);
+            DiscRegion(p1, rad, &outline);
+          } else if (figure == kFigurePie) {
+            CapsuleRegion(centre, p0, rad, &outline);
+            CapsuleRegion(centre, p1, rad, &outline);
+          } else if (figure == kFigureChord) {
+            CapsuleRegion(p1, p0, rad, &outline);
+          }
+        }
+      } else {
+        EllipseOutline(box, &outline);
+        FilterByAngle(box, range, &outline);
+        auto addLine = [&](RasterPointD a, RasterPointD c) {
+          int32_t x0 = static_cast<int32_t>(std::lround(a.x)), y0 = static_cast<int32_t>(std::lround(a.y));
+          int32_t x1 = static_cast<int32_t>(std::lround(c.x)), y1 = static_cast<int32_t>(std::lround(c.y));
+          StepLine(x0, y0, x1, y1, [&](int32_t x, int32_t y) { outline.AddPixel(x, y); });
+          outline.AddPixel(x1, y1);
+        };
+        if (figure == kFigurePie) {
+          addLine(centre, p0);
+          addLine(centre, p1);
+        } else if (figure == kFigureChord && !range.full) {
+          addLine(p1, p0);
+        }
+      }
+      outline.Normalize();
+    }
+
+    if (figure != kFigureArc) {
+      SpanSet fill;
+      if (wide) {
+        double inner = pen.style == kPenInsideFrame ? 0.5 - w : -w / 2.0;
+        EllipseRegion(box, inner, true, &fill);
+      } else {
+        EllipseRegion(box, 0.5, false, &fill);
+      }
+      cut(&fill);
+      fill.Normalize();
+      if (!nullPen && !wide) fill.Subtract(outline);
+      PaintBrush(&fill);
+    }
+    if (nullPen) return true;
+    bool styled = !wide && pen.style >= kPenDash && pen.style <= kPenDashDotDot;
+    if (styled) {
+      PaintStyledOutline(box, range, outline);
+    } else {
+      PaintPen(&outline);
+    }
+    return true;
+  }
+
+  /* Paints a one-pixel outline with a dash style, in angle order from the range's start. */
+  void PaintStyledOutline(const EllipseBox& box, const AngleRange& range, const SpanSet& outline) {
+    struct Px {
+      double key;
+      int32_t x, y;
+    };
+    std::vector<Px> pixels;
+    for (const RasterSpan& s : outline.Spans()) {
+      for (int32_t x = s.x0; x < s.x1; ++x) {
+        double a = ScreenAngle(box, x, s.y) - range.start;
+        a = std::fmod(a + 4 * std::numbers::pi, 2 * std::numbers::pi);
+        pixels.push_back({a, x, s.y});
+      }
+    }
+    std::sort(pixels.begin(), pixels.end(), [](const Px& a, const Px& b) { return a.key < b.key; });
+    CosmeticPlotter plot(this, &kDashPatterns[state_.penInfo.style - kPenDash], 0);
+    for (const Px& p : pixels) plot(p.x, p.y);
+    plot.Finish();
+  }
+
+  // --- Blits ---
+
+  /* A raster operation over a device box with the selected brush and no source. */
+  bool BlitBox(DcRect box, uint32_t rop3) {
+    box = Intersect(box, DrawableBox());
+    if (IsEmpty(box)) return true;
+    Fill pattern = BrushFill(state_.brushInfo);
+    pattern.drawBg = true;  // blits paint the gaps of hatches in the background colour
+    if (pattern.kind == Fill::kNothing && RopUsesPattern(rop3)) return true;
+    QImage* img = Target();
+    auto* base = reinterpret_cast<uint32_t*>(img->bits());
+    size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
+    for (int32_t y = box.top; y < box.bottom; ++y) {
+      uint32_t* row = base + stride * y;
+      for (int32_t x = box.left; x < box.right; ++x) {
+        uint32_t p = 0;
+        if (pattern.kind != Fill::kNothing) pattern.At(x, y, &p);
+        row[x] = ApplyRop3(rop3, p, 0, row[x]);
+      }
+    }
+    Damage(box);
+    return true;
+  }
+
+  /*
+  ** Stretches the source box (device pixels of src; the corners may run
+  ** backwards to mirror) onto the destination corners, nearest pixel.
+  ** sourceOpaque: the source's top bytes are 0xFF already (another context).
+  */
+  bool StretchFrom(DcRect dest, const DcConstPixels& src, DcRect sbox, uint32_t rop3, bool sourceOpaque) {
+    int32_t dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+    int32_t sw = sbox.right - sbox.left, sh = sbox.bottom - sbox.top;
+    if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return true;
+    // Mirroring: a negative width on one side only flips the picture.
+    bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
+    DcRect d = Normalized(dest);
+    DcRect s = Normalized(sbox);
+    int32_t adw = d.right - d.left, adh = d.bottom - d.top;
+    int32_t asw = s.right - s.left, ash = s.bottom - s.top;
+    DcRect clipped = Intersect(d, DrawableBox());
+    if (IsEmpty(clipped)) return true;
+    Fill pattern = BrushFill(state_.brushInfo);
+    pattern.drawBg = true;
+    bool usesPattern = RopUsesPattern(rop3);
+    QImage* img = Target();
+    auto* base = reinterpret_cast<uint32_t*>(img->bits());
+    size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
+    std::vector<int32_t> columns(static_cast<size_t>(clipped.right - clipped.left));
+    for (int32_t x = clipped.left; x < clipped.right; ++x) {
+      int64_t i = x - d.left;
+      if (flipX) i = adw - 1 - i;
+      columns[static_cast<size_t>(x - clipped.left)] =
+          s.left + static_cast<int32_t>((2 * i + 1) * asw / (2 * static_cast<int64_t>(adw)));
+    }
+    bool fast = rop3 == kRopSrcCopy && asw == adw && !flipX;
+    bool rowCopy = fast && ash == adh && !flipY;
+    DcRect touched{clipped.right, clipped.bottom, clipped.left, clipped.top};
+    for (int32_t y = clipped.top; y < clipped.bottom; ++y) {
+      int64_t j = y - d.top;
+      if (flipY) j = adh - 1 - j;
+      int32_t sy = s.top + static_cast<int32_t>((2 * j + 1) * ash / (2 * static_cast<int64_t>(adh)));
+      if (sy < 0 || sy >= src.height) continue;
+      const uint32_t* srow = src.bits + static_cast<size_t>(src.stride) * sy;
+      uint32_t* row = base + stride * y;
+      int32_t first = -1, last = -1;
+      if (rowCopy) {
+        // Unscaled copy: the columns are consecutive; copy the part inside the source.
+        int32_t x0 = clipped.left, x1 = clipped.right;
+        while (x0 < x1 && (columns[static_cast<size_t>(x0 - clipped.left)] < 0)) ++x0;
+        while (x1 > x0 && columns[static_cast<size_t>(x1 - 1 - clipped.left)] >= src.width) --x1;
+        if (x1 > x0) {
+          std::memcpy(row + x0, srow + columns[static_cast<size_t>(x0 - clipped.left)],
+                      static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+          if (!sourceOpaque) {
+            for (int32_t x = x0; x < x1; ++x) row[x] |= 0xFF000000u;
+          }
+          first = x0;
+          last = x1 - 1;
+        }
+        if (first >= 0) {
+          touched = {std::min(touched.left, first), std::min(touched.top, y), std::max(touched.right, last + 1),
+                     std::max(touched.bottom, y + 1)};
+        }
+        continue;
+      }
+      for (int32_t x = clipped.left; x < clipped.right; ++x) {
+        int32_t sx = columns[static_cast<size_t>(x - clipped.left)];
+        if (sx < 0 || sx >= src.width) continue;
+        if (fast) {
+          row[x] = srow[sx] | 0xFF000000u;
+        } else {
+          uint32_t p = 0;
+          if (usesPattern && pattern.kind != Fill::kNothing) pattern.At(x, y, &p);
+          row[x] = ApplyRop3(rop3, p, srow[sx], row[x]);
+        }
+        if (first < 0) first = x;
+        last = x;
+      }
+      if (first >= 0) {
+        touched = {std::min(touched.left, first), std::min(touched.top, y),
+                   std::max(touched.right, last + 1), std::max(touched.bottom, y + 1)};
+      }
+    }
+    if (!IsEmpty(touched)) Damage(touched);
+    return true;
+  }
+
+  // --- Text ---
+  std::shared_ptr<const FontData> DeviceFont() {
+    double sy = ScaleY();
+    if (sy == 1.0 || !state_.fontData) return state_.fontData;
+    if (scaledFor_ != state_.fontData || scaledBy_ != sy) {
+      DcLogFont lf = state_.fontData->logFont;
+      lf.height = static_cast<int32_t>(std::lround(-state_.fontData->pixelSize * sy));
+      if (lf.height == 0) lf.height = -1;
+      lf.width = static_cast<int32_t>(std::lround(lf.width * ScaleX()));
+      scaled_ = dc_objects::MakeFontData(lf);
+      scaledFor_ = state_.fontData;
+      scaledBy_ = sy;
+    }
+    return scaled_;
+  }
+  static QString ToQString(std::string_view text, const FontData& f) {
+    if (f.logFont.charSet == kCharsetSymbol) return SymbolText(text);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  }
+  /* Draws one line of text with its top-left corner at device (x, y). */
+  void DrawTextLine(const QString& s, const FontData& f, int32_t x, int32_t y, int32_t width,
+                    const DcRect& clip) {
+    int32_t h = f.metrics.height;
+    DcRect cell = Intersect({x, y, x + width, y + h}, clip);
+    QImage* img = Target();
+    QPainter painter(img);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setClipRect(QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+    if (state_.bkMode == kBkOpaque && !IsEmpty(cell)) {
+      painter.fillRect(QRect(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top),
+                       QColor::fromRgb(ToPixel(state_.bkColor)));
+    }
+    painter.setFont(f.font);
+    painter.setPen(QColor::fromRgb(ToPixel(state_.textColor)));
+    painter.drawText(x, y + f.metrics.ascent, s);
+    painter.end();
+    // Italic and overhanging glyphs may reach a little past the advance.
+    DcRect touched = Intersect({x - h / 4, y, x + width + h / 4, y + h}, clip);
+    if (!IsEmpty(touched)) Damage(touched);
+  }
+
+  DcState state_;
+  std::vector<DcState> saved_;
+  int32_t stylePos_ = 0;
+  std::shared_ptr<const FontData> scaled_;
+  std::shared_ptr<const FontData> scaledFor_;
+  double scaledBy_ = 1.0;
+};
+
+bool RasterDc::GetTextExtentExPoint(std::string_view text, int32_t maxExtent, int32_t* fit,
+                                    std::span<int32_t> extents, DcSize* size) {
+  auto f = DeviceFont();
+  QFontMetrics m(f->font);
+  bool symbol = f->logFont.charSet == kCharsetSymbol;
+  double sx = ScaleX();
+  int32_t total = 0;
+  int32_t fitBytes = 0;
+  bool fitting = true;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = symbol ? 1 : Utf8Length(text, i);
+    QString ch = ToQString(text.substr(i, n), *f);
+    total += m.horizontalAdvance(ch);
+    int32_t logical = static_cast<int32_t>(std::lround(total / sx));
+    if (extents.size() >= text.size()) {
+      for (size_t k = 0; k < n; ++k) extents[i + k] = logical;
+    }
+    if (fitting && logical <= maxExtent) {
+      fitBytes = static_cast<int32_t>(i + n);
+    } else {
+      fitting = false;
+    }
+    i += n;
+  }
+  if (fit) *fit = fitBytes;
+  if (size) {
+    size->cx = static_cast<int32_t>(std::lround(total / sx));
+    size->cy = static_cast<int32_t>(std::lround(f->metrics.height / ScaleY()));
+  }
+  return true;
+}
+
+bool RasterDc::TextOut(int32_t x, int32_t y, std::string_view text) {
+  auto f = DeviceFont();
+  QString s = ToQString(text, *f);
+  QFontMetrics m(f->font);
+  int32_t width = m.horizontalAdvance(s);
+  bool updateCp = (state_.textAlign & kAlignUpdateCp) != 0;
+  DcPoint ref = updateCp ? state_.position : DcPoint{x, y};
+  DcPoint d = ToDevice(ref.x, ref.y);
+  int32_t left = d.x;
+  switch (state_.textAlign & kAlignCenter) {
+    case kAlignRight:
+      left = d.x - width;
+      break;
+    case kAlignCenter:
+      left = d.x - width / 2;
+      break;
+    default:
+      break;
+  }
+  int32_t top = d.y;
+  switch (state_.textAlign & kAlignBaseline) {
+    case kAlignBaseline:
+      top = d.y - f->metrics.ascent;
+      break;
+    case kAlignBottom:
+      top = d.y - f->metrics.height;
+      break;
+    default:
+      break;
+  }
+  if (!s.isEmpty()) DrawTextLine(s, *f, left, top, width, DrawableBox());
+  if (updateCp && (state_.textAlign & kAlignCenter) == kAlignLeft) {
+    state_.position.x += static_cast<int32_t>(std::lround(width / ScaleX()));
+  }
+  return true;
+}
+
+int32_t RasterDc::DrawText(std::string_view text, DcRect* rect, uint32_t format) {
+  if (!rect) return 0;
+  auto f = DeviceFont();
+  QFontMetrics m(f->font);
+  // Lines, with "&" prefixes removed unless told not to.
+  std::vector<QString> lines;
+  QString all = ToQString(text, *f);
+  if (!(format & kDtNoPrefix)) {
+    QString stripped;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+      if (all[i] == u'&' && i + 1 < all.size()) ++i;
+      else if (all[i] == u'&') continue;
+      stripped.append(all[i]);
+    }
+    all = stripped;
+  }
+  if (format & kDtSingleLine) {
+    lines.push_back(all);
+  } else {
+    for (const QString& line : all.split(u'\n')) {
+      QString l = line;
+      if (l.endsWith(u'\r')) l.chop(1);
+      lines.push_back(l);
+    }
+  }
+  int32_t lineHeight = f->metrics.height;
+  int32_t widest = 0;
+  std::vector<int32_t> widths;
+  for (const QString& l : lines) {
+    widths.push_back(m.horizontalAdvance(l));
+    widest = std::max(widest, widths.back());
+  }
+  double sx = ScaleX(), sy = ScaleY();
+  int32_t totalHeight = lineHeight * static_cast<int32_t>(lines.size());
+  int32_t logicalHeight = static_cast<int32_t>(std::lround(totalHeight / sy));
+  if (format & kDtCalcRect) {
+    rect->right = rect->left + static_cast<int32_t>(std::lround(widest / sx));
+    rect->bottom = rect->top + logicalHeight;
+    return logicalHeight;
+  }
+  DcRect box = DeviceBox(rect->left, rect->top, rect->right, rect->bottom);
+  DcRect clip = DrawableBox();
+  if (!(format & kDtNoClip)) clip = Intersect(clip, box);
+  int32_t y = box.top;
+  if (format & kDtSingleLine) {
+    if (format & kDtVCenter) y = box.top + (box.bottom - box.top - lineHeight) / 2;
+    else if (format & kDtBottom) y = box.bottom - lineHeight;
+  }
+  for (size_t i = 0; i < lines.size(); ++i, y += lineHeight) {
+    int32_t x = box.left;
+    if (format & kDtRight) x = box.right - widths[i];
+    else if (format & kDtCenter) x = box.left + (box.right - box.left - widths[i]) / 2;
+    if (!lines[i].isEmpty()) DrawTextLine(lines[i], *f, x, y, widths[i], clip);
+  }
+  return logicalHeight;
+}
+
+// --- Back ends ------------------------------------------------------------------
+
+// A context over an image the caller owns.
+class ImageDc final : public RasterDc {
+ public:
+  ImageDc(QImage* image, int32_t dpi) : RasterDc(dpi), image_(image) {}
+
+ protected:
+  QImage* Target() override { return image_; }
+
+ private:
+  QImage* image_;
+};
+
+// A memory context: draws into the bitmap selected into it.
+class MemoryDc final : public RasterDc {
+ public:
+  explicit MemoryDc(int32_t dpi) : RasterDc(dpi) {
+    bitmap_ = dc_objects::Stock(kStockDefaultBitmap);
+  }
+  ~MemoryDc() override {
+    if (BitmapData* b = dc_objects::Bitmap(bitmap_); b && b->selectedInto == this) b->selectedInto = nullptr;
+  }
+
+ protected:
+  QImage* Target() override {
+    BitmapData* b = dc_objects::Bitmap(bitmap_);
+    return b ? &b->image : nullptr;
+  }
+  DcObject SelectBitmap(DcObject bitmap) override {
+    BitmapData* b = dc_objects::Bitmap(bitmap);
+    if (!b) return 0;
+    bool stock = dc_objects::IsStock(bitmap);
+    if (!stock && b->selectedInto && b->selectedInto != this) return 0;
+    DcObject old = bitmap_;
+    if (BitmapData* o = dc_objects::Bitmap(old); o && o->selectedInto == this) o->selectedInto = nullptr;
+    if (!stock) b->selectedInto = this;
+    bitmap_ = bitmap;
+    return old;
+  }
+  DcObject CurrentBitmap() override { return bitmap_; }
+
+ private:
+  DcObject bitmap_;
+};
+
+// The window's context: draws into the front image and reports the damage.
+class WindowDc final : public RasterDc {
+ public:
+  explicit WindowDc(WindowSurface* surface) : RasterDc(0), surface_(surface) {}
+
+ protected:
+  QImage* Target() override { return &surface_->Image(); }
+  void Damage(const DcRect& box) override {
+    surface_->Damaged(QRect(box.left, box.top, box.right - box.left, box.bottom - box.top));
+  }
+
+ private:
+  WindowSurface* surface_;
+};
+
+std::unique_ptr<DeviceContext> RasterDc::CreateCompatibleDc() {
+  if (!dc_objects::AllowMemoryDc()) return nullptr;
+  return std::make_unique<MemoryDc>(dpi_);
+}
+
+}  // namespace
+
+std::unique_ptr<DeviceContext> CreateMemoryDc() {
+  if (!dc_objects::AllowMemoryDc()) return nullptr;
+  return std::make_unique<MemoryDc>(0);
+}
+
+std::unique_ptr<DeviceContext> CreateMeasureDc() { return std::make_unique<MemoryDc>(0); }
+
+std::unique_ptr<DeviceContext> CreateImageDc(QImage* image, int32_t dpi) {
+  return std::make_unique<ImageDc>(image, dpi);
+}
+
+std::unique_ptr<DeviceContext> CreateWindowDc(WindowSurface* surface) {
+  return std::make_unique<WindowDc>(surface);
+}
+
+QImage* BitmapImage(DcObject bitmap) {
+  BitmapData* b = dc_objects::Bitmap(bitmap);
+  return b ? &b->image : nullptr;
+}
+
+int32_t ScreenDpi() { return g_screenDpi; }
+void SetScreenDpi(int32_t dpi) {
+  if (dpi > 0) g_screenDpi = dpi;
+}
+
+void WindowSurface::Resize(int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (image_.width() == width && image_.height() == height) return;
+  QImage next(width, height, QImage::Format_RGB32);
+  next.fill(0xFFFFFFFF);
+  if (!image_.isNull()) {
+    QPainter p(&next);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, image_);
+  }
+  image_ = std::move(next);
+}

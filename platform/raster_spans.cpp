@@ -1,0 +1,336 @@
+#include "platform/raster_spans.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kEpsilon = 1e-9;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// The row interval of the region inside an ellipse of semi-axes A, B around
+// (cx, cy); false when the row misses it.
+bool EllipseRow(double cx, double cy, double A, double B, int32_t y, bool strict, int32_t* x0,
+                int32_t* x1) {
+  double dy = (y - cy) / B;
+  double q = 1.0 - dy * dy;
+  if (strict ? q <= kEpsilon : q < -kEpsilon) return false;
+  double hw = A * std::sqrt(std::max(q, 0.0));
+  if (strict) {
+    *x0 = static_cast<int32_t>(std::floor(cx - hw + kEpsilon)) + 1;
+    *x1 = static_cast<int32_t>(std::ceil(cx + hw - kEpsilon));
+  } else {
+    *x0 = static_cast<int32_t>(std::ceil(cx - hw - kEpsilon));
+    *x1 = static_cast<int32_t>(std::floor(cx + hw + kEpsilon)) + 1;
+  }
+  return *x1 > *x0;
+}
+
+// Widens [lo, hi] of a row by the x range where the horizontal line y meets
+// the closed convex polygon given by its corners.
+void ConvexRowRange(std::span<const RasterPointD> corners, double y, double* lo, double* hi) {
+  size_t n = corners.size();
+  for (size_t i = 0; i < n; ++i) {
+    RasterPointD a = corners[i];
+    RasterPointD b = corners[(i + 1) % n];
+    if (a.y == b.y) {
+      if (a.y == y) {
+        *lo = std::min({*lo, a.x, b.x});
+        *hi = std::max({*hi, a.x, b.x});
+      }
+      continue;
+    }
+    if ((a.y - y) * (b.y - y) > 0) continue;
+    double x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+    *lo = std::min(*lo, x);
+    *hi = std::max(*hi, x);
+  }
+}
+
+void DiscRowRange(RasterPointD c, double radius, double y, double* lo, double* hi) {
+  double dy = y - c.y;
+  double q = radius * radius - dy * dy;
+  if (q < 0) return;
+  double h = std::sqrt(q);
+  *lo = std::min(*lo, c.x - h);
+  *hi = std::max(*hi, c.x + h);
+}
+
+double NormalizeAngle(double a) {
+  a = std::fmod(a, kTwoPi);
+  if (a < 0) a += kTwoPi;
+  return a;
+}
+
+}  // namespace
+
+void SpanSet::Append(const SpanSet& other) {
+  spans_.insert(spans_.end(), other.spans_.begin(), other.spans_.end());
+}
+
+void SpanSet::Normalize() {
+  if (spans_.size() < 2) return;
+  std::sort(spans_.begin(), spans_.end(), [](const RasterSpan& a, const RasterSpan& b) {
+    return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+  });
+  size_t out = 0;
+  for (size_t i = 1; i < spans_.size(); ++i) {
+    RasterSpan& cur = spans_[out];
+    const RasterSpan& next = spans_[i];
+    if (next.y == cur.y && next.x0 <= cur.x1) {
+      cur.x1 = std::max(cur.x1, next.x1);
+    } else {
+      spans_[++out] = next;
+    }
+  }
+  spans_.resize(out + 1);
+}
+
+void SpanSet::Clip(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  size_t out = 0;
+  for (const RasterSpan& s : spans_) {
+    if (s.y < top || s.y >= bottom) continue;
+    int32_t x0 = std::max(s.x0, left);
+    int32_t x1 = std::min(s.x1, right);
+    if (x1 > x0) spans_[out++] = {s.y, x0, x1};
+  }
+  spans_.resize(out);
+}
+
+void SpanSet::Subtract(const SpanSet& other) {
+  std::vector<RasterSpan> result;
+  result.reserve(spans_.size());
+  const std::vector<RasterSpan>& cut = other.spans_;
+  size_t j = 0;
+  for (const RasterSpan& s : spans_) {
+    while (j < cut.size() && (cut[j].y < s.y || (cut[j].y == s.y && cut[j].x1 <= s.x0))) ++j;
+    int32_t x = s.x0;
+    for (size_t k = j; k < cut.size() && cut[k].y == s.y && cut[k].x0 < s.x1; ++k) {
+      if (cut[k].x0 > x) result.push_back({s.y, x, cut[k].x0});
+      x = std::max(x, cut[k].x1);
+    }
+    if (x < s.x1) result.push_back({s.y, x, s.x1});
+  }
+  spans_.swap(result);
+}
+
+bool SpanSet::Bounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const {
+  if (spans_.empty()) return false;
+  int32_t l = spans_[0].x0, t = spans_[0].y, r = spans_[0].x1, b = spans_[0].y + 1;
+  for (const RasterSpan& s : spans_) {
+    l = std::min(l, s.x0);
+    r = std::max(r, s.x1);
+    t = std::min(t, s.y);
+    b = std::max(b, s.y + 1);
+  }
+  *left = l;
+  *top = t;
+  *right = r;
+  *bottom = b;
+  return true;
+}
+
+EllipseBox MakeEllipseBox(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (right < left) std::swap(left, right);
+  if (bottom < top) std::swap(top, bottom);
+  return {(static_cast<double>(left) + right - 1) / 2, (static_cast<double>(top) + bottom - 1) / 2,
+          (static_cast<double>(right) - left - 1) / 2, (static_cast<double>(bottom) - top - 1) / 2};
+}
+
+double ScreenAngle(const EllipseBox& box, double x, double y) {
+  return NormalizeAngle(std::atan2(-(y - box.cy), x - box.cx));
+}
+
+AngleRange MakeAngleRange(const EllipseBox& box, double xs, double ys, double xe, double ye) {
+  double start = ScreenAngle(box, xs, ys);
+  double end = ScreenAngle(box, xe, ye);
+  double sweep = NormalizeAngle(end - start);
+  bool full = sweep < kEpsilon || sweep > kTwoPi - kEpsilon;
+  return {start, full ? kTwoPi : sweep, full};
+}
+
+bool AngleInRange(const AngleRange& range, double angle) {
+  if (range.full) return true;
+  double d = NormalizeAngle(angle - range.start);
+  return d <= range.sweep + kEpsilon || d >= kTwoPi - kEpsilon;
+}
+
+RasterPointD EllipsePointAt(const EllipseBox& box, double angle) {
+  double c = std::cos(angle), s = std::sin(angle);
+  if (box.a <= 0 || box.b <= 0) {
+    return {box.cx + (box.a > 0 ? box.a * (c < 0 ? -1 : 1) : 0),
+            box.cy - (box.b > 0 ? box.b * (s < 0 ? -1 : 1) : 0)};
+  }
+  double t = 1.0 / std::sqrt((c / box.a) * (c / box.a) + (s / box.b) * (s / box.b));
+  return {box.cx + t * c, box.cy - t * s};
+}
+
+void EllipseRegion(const EllipseBox& box, double grow, bool strict, SpanSet* out) {
+  double A = box.a + grow, B = box.b + grow;
+  if (A <= 0 || B <= 0) return;
+  int32_t y0 = static_cast<int32_t>(std::ceil(box.cy - B - kEpsilon));
+  int32_t y1 = static_cast<int32_t>(std::floor(box.cy + B + kEpsilon));
+  for (int32_t y = y0; y <= y1; ++y) {
+    int32_t x0, x1;
+    if (EllipseRow(box.cx, box.cy, A, B, y, strict, &x0, &x1)) out->Add(y, x0, x1);
+  }
+}
+
+void EllipseOutline(const EllipseBox& box, SpanSet* out) {
+  SpanSet region;
+  EllipseRegion(box, 0.5, false, &region);
+  const std::vector<RasterSpan>& rows = region.Spans();  // one span per row, in order
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const RasterSpan& s = rows[i];
+    int32_t in0 = s.x0 + 1, in1 = s.x1 - 1;
+    bool haveAbove = i > 0 && rows[i - 1].y == s.y - 1;
+    bool haveBelow = i + 1 < rows.size() && rows[i + 1].y == s.y + 1;
+    if (!haveAbove || !haveBelow) {
+      in1 = in0;  // the top and bottom rows are border everywhere
+    } else {
+      in0 = std::max({in0, rows[i - 1].x0, rows[i + 1].x0});
+      in1 = std::min({in1, rows[i - 1].x1, rows[i + 1].x1});
+    }
+    if (in1 <= in0) {
+      out->Add(s.y, s.x0, s.x1);
+    } else {
+      out->Add(s.y, s.x0, in0);
+      out->Add(s.y, in1, s.x1);
+    }
+  }
+}
+
+void EllipseRing(const EllipseBox& box, double outer, double inner, SpanSet* out) {
+  SpanSet ring, hole;
+  EllipseRegion(box, outer, false, &ring);
+  EllipseRegion(box, inner, true, &hole);
+  ring.Subtract(hole);
+  out->Append(ring);
+}
+
+void FilterByAngle(const EllipseBox& box, const AngleRange& range, SpanSet* spans) {
+  if (range.full) return;
+  SpanSet kept;
+  for (const RasterSpan& s : spans->Spans()) {
+    int32_t run = -1;
+    for (int32_t x = s.x0; x < s.x1; ++x) {
+      bool in = (x == box.cx && s.y == box.cy) || AngleInRange(range, ScreenAngle(box, x, s.y));
+      if (in && run < 0) run = x;
+      if (!in && run >= 0) {
+        kept.Add(s.y, run, x);
+        run = -1;
+      }
+    }
+    if (run >= 0) kept.Add(s.y, run, s.x1);
+  }
+  *spans = std::move(kept);
+}
+
+void FilterByChord(RasterPointD p, RasterPointD q, SpanSet* spans) {
+  // Keep (x, y) with dx * (y - p.y) - dy * (x - p.x) >= 0.
+  double dx = q.x - p.x, dy = q.y - p.y;
+  SpanSet kept;
+  for (const RasterSpan& s : spans->Spans()) {
+    double c = dx * (s.y - p.y);
+    if (dy == 0) {
+      if (c >= -kEpsilon) kept.Add(s.y, s.x0, s.x1);
+      continue;
+    }
+    double bound = p.x + c / dy;  // the line's x on this row
+    if (dy > 0) {                 // keep x <= bound
+      int32_t last = static_cast<int32_t>(std::floor(bound + kEpsilon));
+      kept.Add(s.y, s.x0, std::min(s.x1, last + 1));
+    } else {  // keep x >= bound
+      int32_t first = static_cast<int32_t>(std::ceil(bound - kEpsilon));
+      kept.Add(s.y, std::max(s.x0, first), s.x1);
+    }
+  }
+  *spans = std::move(kept);
+}
+
+void PolygonRegion(std::span<const RasterPointD> points, bool winding, SpanSet* out) {
+  struct Edge {
+    double yTop, yBottom, xAtTop, slope;
+    int dir;
+  };
+  std::vector<Edge> edges;
+  size_t n = points.size();
+  if (n < 3) return;
+  edges.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    RasterPointD a = points[i], b = points[(i + 1) % n];
+    if (a.y == b.y) continue;
+    int dir = a.y < b.y ? 1 : -1;
+    if (a.y > b.y) std::swap(a, b);
+    edges.push_back({a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y), dir});
+  }
+  if (edges.empty()) return;
+  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.yTop < r.yTop; });
+  double yMax = edges[0].yBottom;
+  for (const Edge& e : edges) yMax = std::max(yMax, e.yBottom);
+  int32_t yFirst = static_cast<int32_t>(std::ceil(edges[0].yTop));
+  int32_t yEnd = static_cast<int32_t>(std::ceil(yMax));  // rows below are outside
+  std::vector<const Edge*> active;
+  struct Crossing {
+    double x;
+    int dir;
+  };
+  std::vector<Crossing> xs;
+  size_t next = 0;
+  for (int32_t y = yFirst; y < yEnd; ++y) {
+    while (next < edges.size() && edges[next].yTop <= y) active.push_back(&edges[next++]);
+    xs.clear();
+    size_t keep = 0;
+    for (const Edge* e : active) {
+      if (e->yBottom <= y) continue;  // finished: the bottom end is outside
+      active[keep++] = e;
+      xs.push_back({e->xAtTop + (y - e->yTop) * e->slope, e->dir});
+    }
+    active.resize(keep);
+    if (xs.size() < 2) continue;
+    std::sort(xs.begin(), xs.end(), [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
+    if (!winding) {
+      for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+        out->Add(y, static_cast<int32_t>(std::ceil(xs[i].x)), static_cast<int32_t>(std::ceil(xs[i + 1].x)));
+      }
+    } else {
+      int count = 0;
+      for (size_t i = 0; i + 1 < xs.size(); ++i) {
+        count += xs[i].dir;
+        if (count != 0) {
+          out->Add(y, static_cast<int32_t>(std::ceil(xs[i].x)), static_cast<int32_t>(std::ceil(xs[i + 1].x)));
+        }
+      }
+    }
+  }
+}
+
+void CapsuleRegion(RasterPointD p, RasterPointD q, double radius, SpanSet* out) {
+  if (radius <= 0) return;
+  double len = std::hypot(q.x - p.x, q.y - p.y);
+  RasterPointD corners[4];
+  bool haveBody = len > kEpsilon;
+  if (haveBody) {
+    double nx = -(q.y - p.y) / len * radius, ny = (q.x - p.x) / len * radius;
+    corners[0] = {p.x + nx, p.y + ny};
+    corners[1] = {q.x + nx, q.y + ny};
+    corners[2] = {q.x - nx, q.y - ny};
+    corners[3] = {p.x - nx, p.y - ny};
+  }
+  double yTop = std::min(p.y, q.y) - radius, yBottom = std::max(p.y, q.y) + radius;
+  int32_t y0 = static_cast<int32_t>(std::ceil(yTop));
+  int32_t yEnd = static_cast<int32_t>(std::ceil(yBottom));
+  for (int32_t y = y0; y < yEnd; ++y) {
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    DiscRowRange(p, radius, y, &lo, &hi);
+    DiscRowRange(q, radius, y, &lo, &hi);
+    if (haveBody) ConvexRowRange(corners, y, &lo, &hi);
+    if (lo > hi) continue;
+    out->Add(y, static_cast<int32_t>(std::ceil(lo)), static_cast<int32_t>(std::ceil(hi)));
+  }
+}
+
+void DiscRegion(RasterPointD centre, double radius, SpanSet* out) {
+  CapsuleRegion(centre, centre, radius, out);
+}

@@ -1,0 +1,128 @@
+// Shape rasterisation of the raster back end, in device pixels: every shape
+// becomes a set of horizontal spans that is painted once, so a raster
+// operation that is not idempotent (invert, xor) touches each pixel of a
+// shape exactly once. Pixel (x, y) is sampled at the point (x, y); filled
+// regions take a pixel when that point lies inside, with left and top edges
+// inside and right and bottom edges outside.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct RasterSpan {
+  int32_t y;
+  int32_t x0;  // first pixel
+  int32_t x1;  // one past the last pixel
+};
+
+// Spans gathered from one or more shapes; Normalize sorts them by row and x
+// and merges the overlapping and touching ones.
+class SpanSet {
+ public:
+  void Add(int32_t y, int32_t x0, int32_t x1) {
+    if (x1 > x0) spans_.push_back({y, x0, x1});
+  }
+  void AddPixel(int32_t x, int32_t y) { spans_.push_back({y, x, x + 1}); }
+  void Append(const SpanSet& other);
+  void Normalize();
+  /* Keeps only the parts inside [left, right) x [top, bottom). */
+  void Clip(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  /* Removes every pixel of other (both must be normalised). */
+  void Subtract(const SpanSet& other);
+  bool Empty() const { return spans_.empty(); }
+  const std::vector<RasterSpan>& Spans() const { return spans_; }
+  void Clear() { spans_.clear(); }
+  /* Bounding box of the spans: left, top, right, bottom (exclusive); false when empty. */
+  bool Bounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const;
+
+ private:
+  std::vector<RasterSpan> spans_;
+};
+
+struct RasterPointD {
+  double x;
+  double y;
+};
+
+// An ellipse inscribed in the box [left, right) x [top, bottom): semi-axes
+// (right-left)/2 and (bottom-top)/2 measured to the outer edge of the box's
+// border pixels, centred between the first and last pixel.
+struct EllipseBox {
+  double cx;
+  double cy;
+  double a;  // semi-axis through the centres of the border pixels
+  double b;
+};
+EllipseBox MakeEllipseBox(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// Angle range of arcs: from start counter-clockwise (on the screen) by sweep;
+// a full turn when full is set.
+struct AngleRange {
+  double start;
+  double sweep;
+  bool full;
+};
+/* The range from the radial line through (xs, ys) to the one through (xe, ye). */
+AngleRange MakeAngleRange(const EllipseBox& box, double xs, double ys, double xe, double ye);
+bool AngleInRange(const AngleRange& range, double angle);
+/* The on-screen angle of (x, y) seen from the ellipse's centre (y grows down). */
+double ScreenAngle(const EllipseBox& box, double x, double y);
+/* The point of the centre line at an on-screen angle. */
+RasterPointD EllipsePointAt(const EllipseBox& box, double angle);
+
+/*
+** The pixels inside the ellipse whose semi-axes are box.a + grow and
+** box.b + grow (grow 0.5 gives the whole figure of a box). With strict set,
+** pixels exactly on the boundary are left out.
+*/
+void EllipseRegion(const EllipseBox& box, double grow, bool strict, SpanSet* out);
+/* The border pixels of EllipseRegion(grow 0.5): those with a 4-neighbour outside. */
+void EllipseOutline(const EllipseBox& box, SpanSet* out);
+/* The ring between the ellipses grown by outer and inner (inner excluded). */
+void EllipseRing(const EllipseBox& box, double outer, double inner, SpanSet* out);
+/* Keeps the spans' pixels whose angle lies in the range. */
+void FilterByAngle(const EllipseBox& box, const AngleRange& range, SpanSet* spans);
+/* Keeps the pixels on the right of the directed line from p to q (on the screen: the side a
+** counter-clockwise arc from p to q bulges to). */
+void FilterByChord(RasterPointD p, RasterPointD q, SpanSet* spans);
+
+/* A filled polygon (alternate or winding: winding true). */
+void PolygonRegion(std::span<const RasterPointD> points, bool winding, SpanSet* out);
+/* The pixels within radius of the segment (round ends). */
+void CapsuleRegion(RasterPointD p, RasterPointD q, double radius, SpanSet* out);
+/* A disc of the radius around the centre. */
+void DiscRegion(RasterPointD centre, double radius, SpanSet* out);
+
+// One-pixel line stepping: calls plot(x, y) for each pixel of the line from
+// (x0, y0) toward (x1, y1), leaving out (x1, y1). The minor coordinate at
+// step i is the start's plus floor((2 i minor + major) / (2 major)) (half
+// steps round away from the start), kept incrementally. Returns the number
+// of steps.
+template <class Plot>
+int32_t StepLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot) {
+  int64_t dx = static_cast<int64_t>(x1) - x0;
+  int64_t dy = static_cast<int64_t>(y1) - y0;
+  int64_t adx = dx < 0 ? -dx : dx;
+  int64_t ady = dy < 0 ? -dy : dy;
+  int64_t steps = adx > ady ? adx : ady;
+  if (steps == 0) return 0;
+  int32_t sx = dx < 0 ? -1 : 1;
+  int32_t sy = dy < 0 ? -1 : 1;
+  bool xMajor = adx >= ady;
+  int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+  int64_t error = major;  // 2 i minor + major, less the 2 major of each minor step taken
+  int32_t x = x0, y = y0;
+  for (int64_t i = 0; i < steps; ++i) {
+    plot(x, y);
+    error += 2 * minor;
+    if (error >= 2 * major) {
+      error -= 2 * major;
+      if (xMajor) y += sy;
+      else x += sx;
+    }
+    if (xMajor) x += sx;
+    else y += sy;
+  }
+  return static_cast<int32_t>(steps);
+}

@@ -1,0 +1,69 @@
+#include "winport/color_chooser.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+#include "winport/resource_strings.h"
+
+namespace winport {
+
+namespace {
+
+HelpTopicHandler g_helpTopic = nullptr;
+
+QColor ToQColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+ColorRef FromQColor(const QColor& c) {
+  return Rgb(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
+}
+
+// The dialog's own texts: the custom colours are the colour menu's colours.
+void Relabel(QColorDialog* dialog) {
+  dialog->setWindowTitle(QString::fromUtf8(ResourceString(kStringColorChooserCaption)));
+  for (QLabel* label : dialog->findChildren<QLabel*>()) {
+    if (label->text() == QColorDialog::tr("&Custom colors")) {
+      label->setText(QString::fromUtf8(ResourceString(kStringColorMenuLabel)));
+    }
+  }
+  for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    if (button->text() == QColorDialog::tr("&Add to Custom Colors")) {
+      button->setText(QString::fromUtf8(ResourceString(kStringAddToColorMenu)));
+    }
+  }
+  if (QDialogButtonBox* box = dialog->findChild<QDialogButtonBox*>()) {
+    QPushButton* help = box->addButton(QDialogButtonBox::Help);
+    help->setObjectName(QStringLiteral("help"));
+    QObject::connect(box, &QDialogButtonBox::helpRequested, dialog,
+                     [] { ColorChooserHook(kColorChooserHelpControl); });
+  }
+}
+
+}  // namespace
+
+void SetHelpTopicHandler(HelpTopicHandler handler) { g_helpTopic = handler; }
+
+bool ColorChooserHook(int32_t control) {
+  if (control != kColorChooserHelpControl) return false;
+  if (g_helpTopic) g_helpTopic(kColorChooserHelpTopic);
+  return true;
+}
+
+bool ChooseColorDialog(ColorRef* colour) {
+  QPointer<QWidget> focus = QApplication::focusWidget();
+  ColorRef* custom = ChooserCustomColors();
+  for (int i = 0; i < kCustomColourCount; ++i) QColorDialog::setCustomColor(i, ToQColor(custom[i]));
+  QColorDialog dialog(ToQColor(*colour), QApplication::activeWindow());
+  dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+  Relabel(&dialog);
+  bool ok = dialog.exec() == QDialog::Accepted;
+  for (int i = 0; i < kCustomColourCount; ++i) custom[i] = FromQColor(QColorDialog::customColor(i));
+  if (ok) *colour = FromQColor(dialog.selectedColor());
+  if (focus) focus->setFocus();
+  return ok;
+}
+
+}  // namespace winport

@@ -1,0 +1,31 @@
+// The colour chooser: the platform's colour dialog with the colour menu's 16
+// custom colours, its own caption and labels, and a Help button.
+#pragma once
+
+#include <cstdint>
+
+#include "core/colour_values.h"
+
+namespace winport {
+
+// The chooser's Help button is control 1038; its help topic is item 47 of the
+// help topics.
+inline constexpr int32_t kColorChooserHelpControl = 1038;
+inline constexpr int32_t kColorChooserHelpTopic = 47;
+
+/*
+** Runs the chooser modally on the initial colour; on OK stores the chosen
+** colour and answers true, otherwise leaves it and answers false. The custom
+** colours are edited in place (ChooserCustomColors). The keyboard focus goes
+** back to the widget that had it.
+*/
+bool ChooseColorDialog(ColorRef* colour);
+
+/* The chooser's command hook: the Help button opens the help topic; true when handled. */
+bool ColorChooserHook(int32_t control);
+
+/* Opens a help topic (the help viewer sets it); null for none. */
+using HelpTopicHandler = void (*)(int32_t topic);
+void SetHelpTopicHandler(HelpTopicHandler handler);
+
+}  // namespace winport

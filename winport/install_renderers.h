@@ -1,0 +1,9 @@
+// Installs the window side's renderers into the kind table at start-up.
+#pragma once
+
+namespace winport {
+
+/* Fills the draw and drawSelected entries of every kind that has a renderer here. */
+void InstallRenderers();
+
+}  // namespace winport

@@ -11,7 +11,9 @@
 #include "core/engine_startup.h"
 #include "core/idle_tasks.h"
 #include "interact/motion.h"
+#include "core/screen_rects.h"
 #include "tests/support/recording_ui.h"
+#include "tests/support/test_page.h"
 
 namespace {
 
@@ -281,6 +283,37 @@ TEST_F(CommandState, BuiltInStatesOfTheBarsAndTheGenericRows) {
   GetMenuEntryState(save, &text, &marks, &state, &parameter);
   EXPECT_EQ(text, 43);
   EXPECT_EQ(state, 0);  // no current page, and no Save As handler
+}
+
+TEST_F(CommandState, GridAndTracesFollowThePage) {
+  RegisterCommandHandler(kHandlerGrid, SteeredHandler);
+  RegisterCommandHandler(kHandlerEraseTraces, SteeredHandler);
+  int32_t grid = Bind(kRowGrid), traces = Bind(kRowEraseTraces);
+  int32_t text, marks, state;
+  uint32_t parameter;
+  GetMenuEntryState(grid, &text, &marks, &state, &parameter);
+  EXPECT_EQ(std::vector<int64_t>({text, state, parameter}), std::vector<int64_t>({99, 0, 0}));  // no page
+
+  TestPage page;
+  SketchObject* system = page.MakeBareObject(8, 32);
+  page.page()->markSlots[20] = {system, 3};
+  EmptyRect(&page.page()->traceArea);
+  UpdateMenuItemState(grid);
+  UpdateMenuItemState(traces);
+  GetMenuEntryState(grid, &text, &marks, &state, &parameter);
+  EXPECT_EQ(std::vector<int64_t>({text, state, parameter}), std::vector<int64_t>({100, 1, 1}));
+  GetMenuEntryState(traces, &text, &marks, &state, &parameter);
+  EXPECT_EQ(std::vector<int64_t>({text, state}), std::vector<int64_t>({120, 0}));
+
+  system->hidden = 1;
+  page.page()->traceArea = {0, 0, 10, 10};
+  SetCommandMode(1);
+  UpdateMenuItemState(grid);
+  UpdateMenuItemState(traces);
+  GetMenuEntryState(grid, &text, &marks, &state, &parameter);
+  EXPECT_EQ(std::vector<int64_t>({text, state, parameter}), std::vector<int64_t>({101, 1, 2}));
+  GetMenuEntryState(traces, &text, &marks, &state, &parameter);
+  EXPECT_EQ(state, 1);
 }
 
 }  // namespace

@@ -120,7 +120,8 @@ int32_t ShowAllHiddenCommandState(int32_t entry, int32_t, int32_t* text, int32_t
 }
 
 /* Erase traces: enabled when the page has traces. */
-int32_t EraseTracesCommandState(int32_t, int32_t, int32_t* text, int32_t* marks, int32_t* handler, uint32_t* parameter) {
+int32_t EraseTracesCommandState(int32_t, int32_t, int32_t* text, int32_t* marks, int32_t* handler,
+                                uint32_t* parameter) {
   Sketch* page = CurrentPage();
   *text = kEraseTracesText;
   *marks = 0;

@@ -117,7 +117,9 @@ ResultCode WriteTextStyle(StreamHandle stream, int32_t category, const TextStyle
   uint32_t length = (kStyleChunkFixed + static_cast<uint32_t>(fontLength) + 1) & ~1u;
   StoreLE16(chunk, static_cast<uint16_t>(category));
   TextStyle copy = style;
-  for (int i = 0; i < kStyleFieldsStored; ++i) StoreLE16(chunk + 4 + 2 * i, static_cast<uint16_t>(*StyleField(&copy, i)));
+  for (int i = 0; i < kStyleFieldsStored; ++i) {
+    StoreLE16(chunk + 4 + 2 * i, static_cast<uint16_t>(*StyleField(&copy, i)));
+  }
   if (fontLength > 0) {
     // The FontId: its style word, the face name and its NUL; the rest stays zero.
     StoreLE16(chunk + kStyleFontOffset, font.styleWord);
@@ -133,7 +135,9 @@ bool ReadTextStyle(PrefsRecord* record, const uint8_t* data, uint32_t length) {
   uint16_t category = LoadLE16(data);
   if (category >= kTextCategoryCount) return false;
   TextStyle style{};
-  for (int i = 0; i < kStyleFieldsStored; ++i) *StyleField(&style, i) = static_cast<int16_t>(LoadLE16(data + 4 + 2 * i));
+  for (int i = 0; i < kStyleFieldsStored; ++i) {
+    *StyleField(&style, i) = static_cast<int16_t>(LoadLE16(data + 4 + 2 * i));
+  }
   FontId font{};
   font.styleWord = LoadLE16(data + kStyleFontOffset);
   // The face name runs to its NUL, but never past the chunk or the FontId's room.
@@ -204,7 +208,9 @@ void SetPrefsDefaults(PrefsRecord* record) {
   DerivePrefs(record);
   int16_t screen = kDefaultResolution;
   GetScreenResolution(&screen);
-  if (screen >= kMinResolution && screen <= kMaxResolution) record->screenResolution = record->workingResolution = screen;
+  if (screen >= kMinResolution && screen <= kMaxResolution) {
+    record->screenResolution = record->workingResolution = screen;
+  }
   DerivePrefs(record);
 }
 
@@ -302,7 +308,9 @@ ResultCode WriteProgramPrefs(StreamHandle stream, const PrefsRecord* record) {
     r = StreamWriteChunk(stream, sizeof b, kPrefsMotionSpeed, b);
   }
   if (r == kResultOk) r = WriteU16(stream, kPrefsResolution, static_cast<uint32_t>(record->screenResolution));
-  for (int32_t c = 0; r == kResultOk && c < kTextCategoryCount; ++c) r = WriteTextStyle(stream, c, record->defaultStyles[c]);
+  for (int32_t c = 0; r == kResultOk && c < kTextCategoryCount; ++c) {
+    r = WriteTextStyle(stream, c, record->defaultStyles[c]);
+  }
   if (r == kResultOk) r = WriteU32(stream, kPrefsNewLocusSamples, static_cast<uint32_t>(record->newLocusSamples));
   if (r == kResultOk) r = WriteU32(stream, kPrefsNewPlotSamples, static_cast<uint32_t>(record->newPlotSamples));
   if (r == kResultOk) r = WriteU32(stream, kPrefsMaxLocusSamples, static_cast<uint32_t>(record->maxLocusSamples));
@@ -316,7 +324,9 @@ ResultCode WriteProgramPrefs(StreamHandle stream, const PrefsRecord* record) {
   }
   if (r == kResultOk) r = WriteU16(stream, kPrefsArrows, record->arrows != 0);
   if (r == kResultOk) r = WriteU16(stream, kPrefsOversampling, static_cast<uint32_t>(record->oversampling));
-  if (r == kResultOk) r = WriteU16(stream, kPrefsPictureEnlargement, static_cast<uint32_t>(record->pictureEnlargement));
+  if (r == kResultOk) {
+    r = WriteU16(stream, kPrefsPictureEnlargement, static_cast<uint32_t>(record->pictureEnlargement));
+  }
   if (r == kResultOk) {
     char name[kSymbolFontNameBytes] = {};
     CopyUtf8(name, sizeof name, record->symbolFont);

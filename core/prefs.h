@@ -180,7 +180,10 @@ int32_t ReadPrefsStream(StreamHandle stream, PrefsRecord* record, CustomColorTab
 */
 int32_t WritePrefsFile();
 
-/* The whole stored form of a record (as the file holds it, without padding): a new engine block; null when memory is short. */
+/*
+** The whole stored form of a record, as the file holds it (without the
+** padding of odd chunks): a new engine block; null when memory is short.
+*/
 uint8_t* PrefsStoredForm(const PrefsRecord* record, int32_t* length);
 
 // --- Count-prefixed colour lists -----------------------------------------------

@@ -180,7 +180,8 @@ size_t ExpandUndoTemplate(std::string_view pattern, const std::string_view texts
   size_t i = 0;
   while (i < pattern.size()) {
     size_t caret = pattern.find('^', i);
-    std::string_view literal = pattern.substr(i, caret == std::string_view::npos ? std::string_view::npos : caret - i);
+    size_t end = caret == std::string_view::npos ? pattern.size() : caret;
+    std::string_view literal = pattern.substr(i, end - i);
     size_t n = Utf8FitLength(literal, room - out);
     if (n) std::memcpy(buffer + out, literal.data(), n);
     out += n;
@@ -229,8 +230,8 @@ UndoRecord* NewUndoRecord(const UndoSpec* spec, uint32_t entryCount, uint32_t pa
   if (!record) return nullptr;
   record->headerWord = kUndoHeaderWord;
   record->wordCount = static_cast<uint32_t>(words);
-  record->storedCode =
-      spec->name ? 0 : static_cast<int16_t>(static_cast<uint16_t>(spec->actionCode) | (spec->flag ? kUndoFlagBit : 0));
+  uint16_t code = static_cast<uint16_t>(spec->actionCode) | (spec->flag ? kUndoFlagBit : 0);
+  record->storedCode = spec->name ? 0 : static_cast<int16_t>(code);
   record->typeWord = spec->typeWord == kUndoTypeFromSelection ? SelectionTypeWord() : spec->typeWord;
   uint32_t* at = UndoEntries(record);
   if (spec->name) {

@@ -67,7 +67,9 @@ inline constexpr uint32_t kUndoItemSize = sizeof(ObjectHandle);  // an object in
 inline constexpr uint32_t kUndoParameterItemSize = 16;           // {object, word, double}
 inline constexpr uint16_t kUndoFlagBit = 0x8000;
 
-inline constexpr uint32_t UndoEntryWord(uint32_t type, uint32_t length) { return type << 24 | (length & kUndoLengthMask); }
+inline constexpr uint32_t UndoEntryWord(uint32_t type, uint32_t length) {
+  return type << 24 | (length & kUndoLengthMask);
+}
 inline constexpr uint32_t UndoEntryTypeOf(uint32_t word) { return word >> 24; }
 inline constexpr uint32_t UndoEntryLengthOf(uint32_t word) { return word & kUndoLengthMask; }
 /* The words a payload of `length` bytes takes: payloads start on word boundaries. */
@@ -209,7 +211,10 @@ bool RegisterUndoEntryOps(uint32_t type, const UndoEntryOps* ops);
 
 // --- Discarding ---------------------------------------------------------------------------
 
-/* Frees every record newer than the last done one, newest first, as undone steps; adds their sizes to *bytes when given. */
+/*
+** Frees every record newer than the last done one, newest first, as undone
+** steps; adds their sizes to *bytes when given.
+*/
 void DropRedoRecords(Sketch* page, uint32_t* bytes);
 
 /*

@@ -170,7 +170,8 @@ TEST(CommandRows, FlagsSayWhenARowMayRun) {
   EXPECT_EQ(RowsWithFlags(kRowRunsWhenMemoryLow),
             (std::set<int32_t>{14, 15, 17, 18, 23, 24, 27, 28, 29, 31, 46, 47, 48, 55, 57, 65, 66, 76, 81, 82, 83, 85,
                                87, 91}));
-  EXPECT_EQ(RowsWithFlags(kRowKeepsTextEditing), (std::set<int32_t>{23, 24, 31, 46, 76, 84, 85, 90, 97, 98, 99, 100}));
+  EXPECT_EQ(RowsWithFlags(kRowKeepsTextEditing),
+            (std::set<int32_t>{23, 24, 31, 46, 76, 84, 85, 90, 97, 98, 99, 100}));
   EXPECT_EQ(RowsWithFlags(kRowMarksFromParameter), (std::set<int32_t>{26, 28, 29, 43, 58, 59, 66, 92}));
   EXPECT_EQ(GetCommandRow(15)->flags, 0x01);
   EXPECT_EQ(GetCommandRow(17)->flags, 0x05);

@@ -34,7 +34,7 @@ class Scene {
     DefaultColorBlock colours;
     SetDefaultColors(&colours);
     colours.colours[kColourBackground] = kWhite;
-    std::copy(std::begin(colours.colours), std::end(colours.colours), page_.colours);
+    std::copy(std::begin(colours.colours), std::end(colours.colours), page_.prefs.colours.colours);
     EmptyRect(&page_.invalidRect);
     EmptyRect(&page_.traceArea);
     MutableObjectKind(kKindPoint)->recordSize = static_cast<int32_t>(kKindDataOffset + sizeof(PointKindData));

@@ -18,6 +18,13 @@ if(DRAVELIN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The libFuzzer build instruments every library too, so that the engine code
+# the targets drive is covered by the sanitizers and guides the fuzzer.
+if(DRAVELIN_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Every engine library is listed here so that dravelin_engine can link them
 # as one group: the engine's folders call each other both ways (the core calls
 # the interaction layer's services, the kinds register into the core).

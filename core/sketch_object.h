@@ -42,9 +42,15 @@ enum DrawFlag : uint8_t {
   kDrawGhost = 0x80,           // being drawn into the fade layer
 };
 
-// Mark word: bits 0-5 membership in the flagged sets 21-26; bit 15 held in a
-// mark slot.
+// Mark word: bits 0-5 membership in the flagged sets 21-26; bit 14 a
+// coordinate system that was the marked one when undo took it out of the
+// page (it is marked again when it comes back); bit 15 held in a mark slot.
+inline constexpr uint32_t kMarkSetBits = 0x3F;
+inline constexpr uint32_t kMarkWasMarkedSystem = 0x4000;
 inline constexpr uint32_t kMarkInSlot = 0x8000;
+
+// The drawing rings: category 0 (iteration rules, never drawn) to 10 (points).
+inline constexpr int32_t kRingCount = 11;
 
 struct SketchObject {
   ObjectHandle handle;            // the object's name in lists and undo words
@@ -62,6 +68,7 @@ struct SketchObject {
   SketchObject* scratchLink;      // temporary chain of dependency walks and deletion
   SketchObject* ringNext;         // NotLinked() when not in a ring
   SketchObject* ringPrev;
+  int32_t ringIndex;              // the ring it is linked into; -1 when in none
   void* planRecord;               // drag planner's work record while a drag is planned
   Rect16 bounds;                  // screen bounds in sketch pixels
   Rect16 definingBounds;          // for view-clipped kinds: the defining points' rectangle
@@ -78,7 +85,7 @@ struct SketchObject {
   uint8_t drawFlags;              // DrawFlag bits
   int32_t givenIndex;             // given of the tool being applied; -1 otherwise
   int32_t scriptIndex;            // index in a stored construction; -1 outside one
-  int32_t orderStamp;             // position stamp in the construction order
+  int32_t orderStamp;             // ascends along the construction order (see OrderStampsValid)
   MarkupNode* textTree;           // formatted text of text-like kinds; null otherwise
 };
 
@@ -118,3 +125,9 @@ inline SketchObject* ObjectAt(HandleList list, uint16_t index) {
 inline bool ListAppendObject(HandleList* list, const SketchObject* object) {
   return ListAppend(list, object ? object->handle : kNoObject);
 }
+
+/* True while the object is in its page's construction order. */
+inline bool InOrder(const SketchObject* object) { return !IsNotLinked(object->orderNext); }
+
+/* True while the object is selected. */
+inline bool IsSelected(const SketchObject* object) { return !IsNotLinked(object->selectionLink); }

@@ -57,6 +57,8 @@ ColorRef GetSystemWindowColor() {
 
 void* GetResourceInstance() { return CallUi<&UiServices::GetResourceInstance>(); }
 
+bool IsPrimaryButtonDown() { return CallUi<&UiServices::IsPrimaryButtonDown>(); }
+
 // --- Views and painting ------------------------------------------------------
 
 void RefreshView(int32_t paintNow) { CallUi<&UiServices::RefreshView>(paintNow); }

@@ -43,6 +43,7 @@ struct UiServices {
   uint32_t (*GetTickCount)();  // milliseconds, monotonic, wraps at 2^32
   ColorRef (*GetSystemWindowColor)();
   void* (*GetResourceInstance)();
+  bool (*IsPrimaryButtonDown)();  // the primary mouse button is down and no release is waiting
 
   // --- Views and painting ---------------------------------------------------
   void (*RefreshView)(int32_t paintNow);
@@ -146,6 +147,13 @@ ColorRef GetSystemWindowColor();
 
 /* The module whose resources the platform loads; null without one. */
 void* GetResourceInstance();
+
+/*
+** Whether the primary mouse button (the right one when the buttons are
+** swapped) is down, answering no when its release is already waiting to be
+** handled; false without a platform.
+*/
+bool IsPrimaryButtonDown();
 
 // The wrappers of the other groups.
 #include "core/ui_dialogs.h"

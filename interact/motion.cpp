@@ -1,5 +1,7 @@
 #include "interact/motion.h"
 
+#include "core/screen_rects.h"
+#include "core/sketch.h"
 #include "core/ui_services.h"
 
 uint16_t g_runningModes = 0;
@@ -51,7 +53,17 @@ bool RunMotionFrame() { return false; }
 
 void StopMotion(int32_t flags) {}
 
-void InitSketchMotionRecord(Sketch* page) {}
+/*
+** The page's tick task unqueued, the page pointer, no deadlines, empty
+** controller and moving lists and an empty moving rectangle.
+*/
+void InitSketchMotionRecord(Sketch* page) {
+  SketchMotionRecord& m = page->motion;
+  m = SketchMotionRecord{};
+  m.page = page;
+  m.movingList = nullptr;
+  EmptyRect(&m.movingRect);
+}
 
 void DropMotionOfObject(SketchObject* object, int32_t dropGeometric, int32_t dropParameters) {}
 

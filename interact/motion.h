@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/geometry_types.h"
+#include "core/idle_tasks.h"
 #include "core/result_code.h"
 
 struct MotionController;
@@ -38,19 +39,11 @@ enum MotionState : int32_t {
   kMotionDraggedAndDriven = 8,   // a state-4 object whose value a parameter controller also drives
 };
 
-// The page's tick task. It stands where the idle queue's task record goes:
-// the page tick is an idle task embedded at the start of the motion record,
-// so that the tick callback finds its record from the task.
-struct SketchTickTask {
-  SketchTickTask* next;
-  void* callback;
-  int32_t priority;
-  int32_t active;
-};
-
-// SketchMotionRecord: the motion part of every page.
+// SketchMotionRecord: the motion part of every page. It begins with the
+// page's tick task, so that the tick callback finds its record (and the
+// page) from the task it is called with.
 struct SketchMotionRecord {
-  SketchTickTask tickTask;          // the page's tick idle task; first
+  IdleTask tickTask;                // the page's tick idle task; first
   Sketch* page;
   uint32_t frameDeadline;           // tick of the next frame
   uint32_t latenessDeadline;        // a frame after this tick ran late

@@ -121,7 +121,10 @@ QFont BaseFont(const DcLogFont& lf) {
     // exists, else a face that covers the mathematical symbols.
     f.setFamily(!face.isEmpty() && FamilyInstalled(face) ? face : QStringLiteral("DejaVu Sans"));
   } else {
-    f.setFamily(face.isEmpty() ? GenericFamily(lf.pitchAndFamily) : face);
+    // The program's Chinese texts are Simplified Chinese: name that face as
+    // the fallback so that its glyph forms are used, not another region's.
+    f.setFamilies({face.isEmpty() ? GenericFamily(lf.pitchAndFamily) : face,
+                   QStringLiteral("Noto Sans CJK SC")});
   }
   f.setStyleHint(HintOf(lf.pitchAndFamily));
   int32_t weight = lf.weight <= 0 ? 400 : std::clamp(lf.weight, 1, 1000);

@@ -123,7 +123,7 @@ bool PrepareMarkAnimation(int32_t slot, MarkAnimation* a) {
   a->frames = shortRun ? 6 : 10;
   a->half = shortRun ? 3 : 5;
   for (int32_t s = FirstSlotRead(slot); s <= slot && a->count < 3; ++s) {
-    if (SketchObject* o = page->markSlots[s].object) a->objects[a->count++] = o;
+    if (SketchObject* o = page->marks.slot[s].object) a->objects[a->count++] = o;
   }
   if (a->count == 0 || a->figure == kMarkNothing) return false;
   SketchObject* first = a->objects[0];

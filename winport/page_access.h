@@ -10,11 +10,11 @@
 
 namespace winport {
 
-inline ColorRef PageBackground(const Sketch* page) { return page->colours[kColourBackground]; }
-inline ColorRef PageSelectionColour(const Sketch* page) { return page->colours[kColourSelection]; }
-inline ColorRef PageCoordinateColour(const Sketch* page) { return page->colours[kColourCoordinates]; }
+inline ColorRef PageBackground(const Sketch* page) { return page->prefs.colours.colours[kColourBackground]; }
+inline ColorRef PageSelectionColour(const Sketch* page) { return page->prefs.colours.colours[kColourSelection]; }
+inline ColorRef PageCoordinateColour(const Sketch* page) { return page->prefs.colours.colours[kColourCoordinates]; }
 /* The trace fading setting: 0 or less traces stay, 1-16 they fade, faster for larger values. */
-inline int32_t PageFadeTime(const Sketch* page) { return page->traceFading; }
+inline int32_t PageFadeTime(const Sketch* page) { return page->prefs.traceFading; }
 inline Rect16* PageFadeRect(Sketch* page) { return &page->traceArea; }
 inline Rect16* PageInvalidRect(Sketch* page) { return &page->invalidRect; }
 inline SketchObject* PageRingLast(const Sketch* page, int32_t ring) {

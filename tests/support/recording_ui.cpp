@@ -75,6 +75,7 @@ const UiServices kRecordingServices = {
     .GetTickCount = RecordingTick,
     RECORD(GetSystemWindowColor),
     RECORD(GetResourceInstance),
+    RECORD(IsPrimaryButtonDown),
     // Views and painting.
     RECORD(RefreshView),
     RECORD(UpdateVisibleRect),

@@ -6,20 +6,19 @@
 #include "core/object_kinds.h"
 
 TestPage::TestPage() {
-  if (!NewListPool(&page_.listPool, kDefaultPoolWords)) throw std::runtime_error("no pool");
-  previous_ = SetCurrentPage(&page_);
+  page_ = NewSketch(0, nullptr);
+  if (!page_) throw std::runtime_error("no page");
+  previous_ = SetCurrentPage(page_);
 }
 
 TestPage::~TestPage() {
-  SetCurrentPage(&page_);
+  SetCurrentPage(page_);
   for (SketchObject* o : objects_) {
     ReleaseObjectHandle(o->handle);
     EngineFree(o);
   }
-  FreeCurrentListPool();
-  page_.listPool = nullptr;
-  g_currentPage = nullptr;
-  SetCurrentPage(previous_);
+  DisposeSketch(page_);
+  SetCurrentPage(previous_ == page_ ? nullptr : previous_);
 }
 
 SketchObject* TestPage::MakeBareObject(int32_t kind, int32_t type) {
@@ -32,6 +31,7 @@ SketchObject* TestPage::MakeBareObject(int32_t kind, int32_t type) {
   o->selectable = 1;
   o->givenIndex = -1;
   o->scriptIndex = -1;
+  o->ringIndex = -1;
   o->orderPrev = o->orderNext = o->selectionLink = o->ringNext = o->ringPrev = o->movingLink = NotLinked();
   RegisterObjectHandle(o);
   objects_.push_back(o);

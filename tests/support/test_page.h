@@ -1,5 +1,6 @@
-// TestPage: a page with its own list pool, made current for the fixture's
-// lifetime, and bare objects for tests of the tables below object creation.
+// TestPage: a real page (NewSketch) made current for the fixture's lifetime
+// and disposed of with everything on it, plus bare objects for tests of the
+// tables below object creation.
 #pragma once
 
 #include <vector>
@@ -14,15 +15,15 @@ class TestPage {
   TestPage(const TestPage&) = delete;
   TestPage& operator=(const TestPage&) = delete;
 
-  Sketch* page() { return &page_; }
+  Sketch* page() { return page_; }
 
-  /* A zeroed object of the kind and type with a handle and unlinked links. */
+  /* A zeroed object of the kind and type with a handle and unlinked links, outside the page's order. */
   SketchObject* MakeBareObject(int32_t kind, int32_t type);
   /* Appends parent to the object's parents and the object to parent's children. */
   void Link(SketchObject* child, SketchObject* parent);
 
  private:
-  Sketch page_{};
+  Sketch* page_;
   Sketch* previous_;
   std::vector<SketchObject*> objects_;
 };

@@ -17,7 +17,7 @@ class MarkAnimationTest : public ::testing::Test {
   MarkAnimationTest() { winport::SetMarkFrameMilliseconds(0); }
   ~MarkAnimationTest() override { winport::SetMarkFrameMilliseconds(50); }
 
-  void Mark(int32_t slot, SketchObject* o) { f.page()->markSlots[slot] = {o, 3}; }
+  void Mark(int32_t slot, SketchObject* o) { f.page()->marks.slot[slot] = {o, 3}; }
 
   // Shapes drawn by each frame of the slot's animation.
   std::vector<int32_t> ShapesPerFrame(int32_t slot) {
@@ -60,7 +60,7 @@ TEST_F(MarkAnimationTest, AngleTicksAndMirrorSquares) {
   winport::MarkAnimation a;
   EXPECT_FALSE(winport::PrepareMarkAnimation(1, &a));
   // Arms of no length draw nothing.
-  Mark(6, f.page()->markSlots[7].object);
+  Mark(6, f.page()->marks.slot[7].object);
   EXPECT_FALSE(winport::PrepareMarkAnimation(8, &a));
   EXPECT_FALSE(winport::PrepareMarkAnimation(2, &a));  // an empty slot
 }

@@ -73,7 +73,7 @@ TEST_F(RenderFramework, ObjectPenFromFlagsLineStyleAndOutput) {
 }
 
 TEST_F(RenderFramework, GhostKeepsItsColourWhenTracesFade) {
-  fixture_.page()->traceFading = 4;
+  fixture_.page()->prefs.traceFading = 4;
   EXPECT_EQ(PenOf(Rgb(255, 0, 0), kDrawGhost, kLineNormal).color, Rgb(255, 0, 0));
 }
 

@@ -14,7 +14,6 @@ namespace {
 // A document the test pages belong to: its address is all that is used.
 char g_testDocument;
 
-bool IsSelected(const SketchObject* o) { return o->selectionLink != NotLinked(); }
 
 void DrawSelectionHighlights(DrawPort* port, Sketch* page, const Rect16& r, int32_t k) {
   SketchObject* last = page->categoryRings[k];
@@ -99,7 +98,7 @@ void DrawTestPage(DrawPort* port, Sketch* page, const Rect16& rect) {
 
 PaintFixture::PaintFixture() {
   SetPageColours();
-  page()->traceFading = 0;
+  page()->prefs.traceFading = 0;
   EmptyRect(&page()->invalidRect);
   EmptyRect(&page()->traceArea);
   page()->document = reinterpret_cast<SketchDocument*>(&g_testDocument);
@@ -115,7 +114,7 @@ void PaintFixture::SetPageColours() {
   SetDefaultColors(&block);
   block.colours[kColourBackground] = kWhite;
   for (int i = 9; i < 12; ++i) block.colours[i] = kBlack;
-  for (int i = 0; i < 12; ++i) page()->colours[i] = block.colours[i];
+  for (int i = 0; i < 12; ++i) page()->prefs.colours.colours[i] = block.colours[i];
 }
 
 void PaintFixture::RegisterKindRenderersForTests() {
@@ -128,7 +127,7 @@ PaintFixture::~PaintFixture() {
   winport::g_drawSession = {};
 }
 
-void PaintFixture::SetBackground(ColorRef colour) { page()->colours[kColourBackground] = colour; }
+void PaintFixture::SetBackground(ColorRef colour) { page()->prefs.colours.colours[kColourBackground] = colour; }
 
 SketchObject* PaintFixture::Point(double x, double y, ColorRef colour) {
   SketchObject* o = page_.MakeBareObject(kKindPoint, 4);

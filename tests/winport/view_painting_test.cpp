@@ -209,11 +209,11 @@ TEST(FadeArithmetic, StepsAndSpeeds) {
   EXPECT_EQ(winport::FadeChannelStep(0, 255, 32), 1);   // 5-bit channels: target 31
   EXPECT_EQ(winport::FadeChannelStep(31, 0, 32), 30);
   PaintFixture f;
-  f.page()->traceFading = 16;
+  f.page()->prefs.traceFading = 16;
   EXPECT_EQ(winport::FadeStepsForSpeed(f.page()), 1);
-  f.page()->traceFading = 0;
+  f.page()->prefs.traceFading = 0;
   EXPECT_EQ(winport::FadeStepsForSpeed(f.page()), 8);
-  f.page()->traceFading = 9;
+  f.page()->prefs.traceFading = 9;
   EXPECT_EQ(winport::FadeStepsForSpeed(f.page()), 4);
 }
 

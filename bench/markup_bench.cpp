@@ -1,0 +1,157 @@
+// Formatted text: parse, layout and drawing of a caption of about 2 000
+// characters with nested structures (and of ten times that, to see that time
+// grows linearly), on a port with fixed metrics that draws nothing. The cost
+// measured is the engine's own.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "text/markup_language.h"
+#include "text/markup_node.h"
+
+namespace {
+
+class FixedPort : public TextPort {
+ public:
+  void SaveState() override {}
+  void RestoreState() override {}
+  TextFontHandle CreateFont(const TextFontRequest& request) override {
+    size_ = request.pixelSize;
+    return ++next_;
+  }
+  void DeleteFont(TextFontHandle) override {}
+  void SelectFont(TextFontHandle font) override { font_ = font; }
+  TextFontHandle SelectedFont() override { return font_; }
+  TextPenHandle CreatePen(uint32_t, int32_t) override { return ++next_; }
+  void DeletePen(TextPenHandle) override {}
+  void SelectPen(TextPenHandle pen) override { pen_ = pen; }
+  TextPenHandle SelectedPen() override { return pen_; }
+  void SetTextColor(uint32_t) override {}
+  uint32_t TextColor() override { return 0; }
+  bool GetFontMetrics(TextFontMetrics* m) override {
+    *m = {size_, size_ / 4, size_ / 4, size_ / 2};
+    return true;
+  }
+  int32_t TextWidth(std::string_view text) override { return static_cast<int32_t>(text.size()) * (size_ / 2); }
+  int32_t CharExtents(std::string_view text, std::span<int32_t> extents) override {
+    int32_t n = 0;
+    for (size_t i = 0; i < text.size() && static_cast<size_t>(n) < extents.size(); ++i) {
+      extents[static_cast<size_t>(n)] = (n + 1) * (size_ / 2);
+      ++n;
+    }
+    return n;
+  }
+  int32_t SymbolCharWidth(uint8_t) override { return size_ * 3 / 4; }
+  void DrawText(int32_t, int32_t, std::string_view text) override { drawn_ += text.size(); }
+  void DrawSymbolChar(int32_t, int32_t, uint8_t) override { ++drawn_; }
+  void FillRect(const TextRect&, uint32_t) override {}
+  void InvertRect(const TextRect&) override {}
+  void Ellipse(const TextRect&, bool) override {}
+  void Polyline(std::span<const TextPoint>) override {}
+  void Polygon(std::span<const TextPoint>) override {}
+  void Arc(const TextRect&, TextPoint, TextPoint) override {}
+  void SetPixel(int32_t, int32_t, uint32_t) override {}
+  void XorLine(TextPoint, TextPoint) override {}
+  size_t drawn() const { return drawn_; }
+
+ private:
+  int32_t size_ = 12;
+  uint32_t next_ = 1;
+  TextFontHandle font_ = 1;
+  TextPenHandle pen_ = 0;
+  size_t drawn_ = 0;
+};
+
+/* A caption of lines, each a row of text, a fraction, scripts, styled and decorated runs, symbols and a choice. */
+std::string Caption(int lines) {
+  std::string s = "<VL";
+  for (int i = 0; i < lines; ++i) {
+    s += "<H<T9xLine and ></<T1x1><+<T1xx><T1x2>>><SW2S2<T4xbold><!70>><T3x = >"
+         "<-<T1xa><T1xn>><SO2<T6xvector>><(<H<T1xb><!B1><T1xc>>><?1<T4x3.14><!70>><R<T2x16>>>";
+  }
+  return s + ">";
+}
+
+TextContext Context(TextPort* port) {
+  TextContext c = {port, {}, 0, 0};
+  FillTextStyle(&c.style, kStylePlain);
+  c.style.size = 12;
+  c.style.nesting = 0;
+  c.style.red = c.style.green = c.style.blue = 0;
+  return c;
+}
+
+MarkupNode* Parse(const std::string& text) {
+  MarkupNode* root = nullptr;
+  ParseMarkup(&root, text, nullptr);
+  return root;
+}
+
+void BM_ParseCaption(benchmark::State& state) {
+  const std::string text = Caption(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    MarkupNode* root = Parse(text);
+    benchmark::DoNotOptimize(root);
+    FreeMarkupNode(root);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseCaption)->Arg(13)->Arg(130);
+
+void BM_LayoutCaption(benchmark::State& state) {
+  FixedPort port;
+  const TextContext context = Context(&port);
+  MarkupNode* root = Parse(Caption(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    MarkSubtreeDirty(root);
+    MeasureMarkup(root, &context);
+  }
+  benchmark::DoNotOptimize(root->width);
+  FreeMarkupNode(root);
+  FreeTextDrawingCaches();
+}
+BENCHMARK(BM_LayoutCaption)->Arg(13)->Arg(130);
+
+void BM_ParseLayoutDrawCaption(benchmark::State& state) {
+  FixedPort port;
+  const TextContext context = Context(&port);
+  const std::string text = Caption(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    MarkupNode* root = Parse(text);
+    DrawMarkup(root, &context);
+    FreeMarkupNode(root);
+  }
+  benchmark::DoNotOptimize(port.drawn());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  FreeTextDrawingCaches();
+}
+BENCHMARK(BM_ParseLayoutDrawCaption)->Arg(13)->Arg(130);
+
+void BM_RelayoutAfterOneEdit(benchmark::State& state) {
+  FixedPort port;
+  const TextContext context = Context(&port);
+  MarkupNode* root = Parse(Caption(static_cast<int>(state.range(0))));
+  MeasureMarkup(root, &context);
+  MarkupNode* leaf = root->firstChild->firstChild;
+  for (auto _ : state) {
+    MarkNodeDirty(leaf);
+    MeasureMarkup(root, &context);
+  }
+  FreeMarkupNode(root);
+  FreeTextDrawingCaches();
+}
+BENCHMARK(BM_RelayoutAfterOneEdit)->Arg(13)->Arg(130);
+
+void BM_WriteCaption(benchmark::State& state) {
+  MarkupNode* root = Parse(Caption(static_cast<int>(state.range(0))));
+  std::vector<char> buffer(WriteMarkup(root, {}, nullptr));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(WriteMarkup(root, buffer, nullptr));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(buffer.size()));
+  FreeMarkupNode(root);
+}
+BENCHMARK(BM_WriteCaption)->Arg(13)->Arg(130);
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "kinds/locus_check.h"
+
+void RestartLocusCheckTask(int32_t menuEntry, int32_t restart) {}

@@ -1,0 +1,81 @@
+#include "kinds/transform_dialog.h"
+
+#include "core/marks.h"
+#include "core/prefs.h"
+#include "core/sketch.h"
+#include "core/units.h"
+
+namespace {
+
+constexpr double kQuarterTurn = 1.5707963267949;
+
+void Choice(FieldRecord* f, int32_t value, int32_t choices) {
+  f->type = kFieldChoice;
+  f->flags = kFieldEnabled | kFieldVisible;
+  f->value.integer = value;
+  f->max = choices - 1;
+  f->min = 0;
+}
+
+void Real(FieldRecord* f, double value) {
+  f->type = kFieldReal;
+  f->flags = kFieldEnabled | kFieldVisible;
+  f->value.real = value;
+  f->max = 0;
+  f->min = 0;
+}
+
+}  // namespace
+
+void InitTransformDialogRecord(TransformDialogRecord* record) {
+  FieldRecord* it = record->items;
+  int32_t unit = g_prefs.document.distanceUnit;
+  double distance = unit == kUnitPixels ? 100.0 : UnitToPixels(1.0, unit);
+  Choice(&it[kTransformWhichDialog], 0, 3);
+  it[kTransformWhichDialog].flags = 0;
+  Choice(&it[kTransformVectorForm], 0, 2);
+  Choice(&it[kTransformPolarAngleChoice], 0, 2);
+  Real(&it[kTransformPolarAngle], kQuarterTurn);
+  Choice(&it[kTransformDistanceChoice], 0, 2);
+  Choice(&it[kTransformYDistanceChoice], 0, 2);
+  Real(&it[kTransformDistance], distance);
+  Real(&it[kTransformYDistance], distance);
+  Choice(&it[kTransformRotationChoice], 0, 2);
+  Real(&it[kTransformRotationAngle], kQuarterTurn);
+  Choice(&it[kTransformRatioChoice], 0, 2);
+  Real(&it[kTransformRatioNumerator], 1.0);
+  Real(&it[kTransformRatioDenominator], 2.0);
+  it[kTransformDialogOpen] = {.type = kFieldButton, .flags = 0, .value = {.integer = 0}, .max = 1, .min = 0};
+}
+
+TransformDialogRecord* SyncTransformChoicesToMarks(int32_t slot, int32_t state) {
+  Sketch* page = CurrentPage();
+  if (!page) return nullptr;
+  FieldRecord* it = page->transformDialog.items;
+  int32_t set = state == kMarkStateSet ? 1 : 0;
+  switch (slot) {
+    case kSlotVectorHead:
+      it[kTransformVectorForm].max = set ? 2 : 1;
+      it[kTransformVectorForm].value.integer = set ? 2 : 0;
+      break;
+    case kSlotAngleHead:
+    case kSlotAngleMeasure:
+      it[kTransformRotationChoice].value.integer = set;
+      it[kTransformPolarAngleChoice].value.integer = set;
+      break;
+    case kSlotRatioMeasure:
+    case kSlotSegmentRatioHead:
+    case kSlotPointRatioHead:
+      it[kTransformRatioChoice].value.integer = set;
+      break;
+    case kSlotFirstDistance:
+      it[kTransformDistanceChoice].value.integer = set;
+      break;
+    case kSlotSecondDistance:
+      it[kTransformYDistanceChoice].value.integer = set;
+      break;
+    default:
+      break;
+  }
+  return &page->transformDialog;
+}

@@ -1,0 +1,31 @@
+#include "tests/support/markup_test_util.h"
+
+#include <stdexcept>
+
+Tree ParseTree(std::string_view text, int32_t* result, const ParseOptions* options) {
+  MarkupNode* root = nullptr;
+  const int32_t r = ParseMarkup(&root, text, options);
+  if (result) *result = r;
+  return Tree(root);
+}
+
+std::string MarkupText(const MarkupNode* node, uint16_t flags, const WriteOptions* options) {
+  WriteOptions o = options ? *options : WriteOptions{};
+  o.flags = static_cast<uint16_t>(o.flags | flags);
+  const size_t n = WriteMarkup(node, {}, &o);
+  std::string out(n, '\0');
+  const size_t written = WriteMarkup(node, std::span<char>(out.data(), out.size()), &o);
+  if (written != n) throw std::logic_error("counting and writing disagree");
+  return out;
+}
+
+std::string PlainTextOf(const MarkupNode* node, uint16_t flags) {
+  return MarkupText(node, static_cast<uint16_t>(flags | kWritePlainText));
+}
+
+std::string Reparse(std::string_view text) {
+  int32_t r = 0;
+  Tree tree = ParseTree(text, &r);
+  if (!tree) return "!" + std::to_string(r);
+  return MarkupText(tree.get());
+}

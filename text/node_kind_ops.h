@@ -1,0 +1,141 @@
+// The operations of the node kinds, as the kind table (node_kind_table.cpp)
+// names them. Internal to the text engine: everything else dispatches
+// through the table.
+#pragma once
+
+#include "text/markup_node.h"
+
+// --- Helpers of the kinds' operations ------------------------------------------------
+
+/* The context a child is laid out, drawn and hit-tested in: the parent's, with the child's style resolved. */
+TextContext ChildContext(const MarkupNode* node, const MarkupNode* child, const TextContext* context);
+/* Dispatches HitTest (0 for a kind without it). */
+int32_t HitTestNode(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra);
+/* Dispatches Draw (nothing for a kind without it). */
+void DrawNode(MarkupNode* node, const TextContext* context);
+/* v clamped into lo .. hi; lo when the range is empty (hi < lo). */
+int32_t ClampRange(int32_t v, int32_t lo, int32_t hi);
+
+// The metrics Measure compares to tell whether a node changed.
+struct NodeMetrics {
+  int32_t width, overhang, ascent, descent, positions;
+};
+NodeMetrics MetricsOf(const MarkupNode* node);
+bool MetricsChanged(const NodeMetrics& before, const MarkupNode* node);
+
+// --- Shared constant answers -------------------------------------------------------
+int32_t AnswerNo(const MarkupNode* node);
+int32_t AnswerYes(const MarkupNode* node);
+int32_t NotFixedPart(const MarkupNode* node, const MarkupNode* child);
+int32_t FixedPart(const MarkupNode* node, const MarkupNode* child);
+int32_t CannotBreak(MarkupNode* node, BreakFrame* frame);
+int32_t NoPositions(MarkupNode* node);
+int32_t OnePosition(MarkupNode* node);
+
+// --- Edge alignment ----------------------------------------------------------------
+int32_t TextEdgeAlignment(const MarkupNode* node, int32_t side, int32_t* offset, int32_t* height);
+int32_t BoxEdgeAlignment(const MarkupNode* node, int32_t side, int32_t* offset, int32_t* height);
+int32_t ContainerEdgeAlignment(const MarkupNode* node, int32_t side, int32_t* offset, int32_t* height);
+int32_t ScriptEdgeAlignment(const MarkupNode* node, int32_t side, int32_t* offset, int32_t* height);
+int32_t ChoiceEdgeAlignment(const MarkupNode* node, int32_t side, int32_t* offset, int32_t* height);
+
+// --- Rows, style spans, line stacks --------------------------------------------------
+int32_t RowMeasure(MarkupNode* node, const TextContext* context);
+int32_t RowHitTest(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra);
+int32_t RowChildPosition(const MarkupNode* node, const MarkupNode* child);
+MarkupNode* RowNormalize(MarkupNode* node, const TextStyle* style);
+int32_t RowNeedsParentheses(const MarkupNode* node);
+int32_t SumChildPositions(MarkupNode* node);
+
+int32_t SpanMeasure(MarkupNode* node, const TextContext* context);
+void SpanDraw(MarkupNode* node, const TextContext* context);
+int32_t SpanHitTest(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra);
+void SpanChildStyle(const MarkupNode* node, const MarkupNode* child, const TextStyle* inherited,
+                    TextStyle* out);
+MarkupNode* SpanNormalize(MarkupNode* node, const TextStyle* style);
+int32_t SpanCopyData(MarkupNode* copy, const MarkupNode* source);
+
+int32_t LineStackConstruct(MarkupNode* node);
+void LineStackDestruct(MarkupNode* node);
+int32_t LineStackMeasure(MarkupNode* node, const TextContext* context);
+int32_t LineStackHitTest(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra);
+int32_t LineStackChildPosition(const MarkupNode* node, const MarkupNode* child);
+MarkupNode* LineStackNormalize(MarkupNode* node, const TextStyle* style);
+int32_t LineStackCopyData(MarkupNode* copy, const MarkupNode* source);
+int32_t LineStackCountPositions(MarkupNode* node);
+
+// --- Groups, radicals, fractions, scripts ----------------------------------------------
+int32_t GroupChildPosition(const MarkupNode* node, const MarkupNode* child);
+int32_t GroupCountPositions(MarkupNode* node);
+int32_t GroupCopyData(MarkupNode* copy, const MarkupNode* source);
+int32_t FractionChildPosition(const MarkupNode* node, const MarkupNode* child);
+int32_t FractionCountPositions(MarkupNode* node);
+int32_t FractionCopyData(MarkupNode* copy, const MarkupNode* source);
+int32_t ScriptChildPosition(const MarkupNode* node, const MarkupNode* child);
+int32_t ScriptCountPositions(MarkupNode* node);
+void ScriptChildStyle(const MarkupNode* node, const MarkupNode* child, const TextStyle* inherited,
+                      TextStyle* out);
+int32_t ScriptNeedsParentheses(const MarkupNode* node);
+
+// --- Text runs, empty and skipped nodes, symbols -------------------------------------
+int32_t TextRunMeasure(MarkupNode* node, const TextContext* context);
+void TextRunDraw(MarkupNode* node, const TextContext* context);
+void TextRunDestruct(MarkupNode* node);
+int32_t TextRunHitTest(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra);
+int32_t TextRunCopyData(MarkupNode* copy, const MarkupNode* source);
+int32_t TextRunNeedsParentheses(const MarkupNode* node);
+int32_t TextRunBreakAtWidth(MarkupNode* node, BreakFrame* frame);
+int32_t TextRunCountPositions(MarkupNode* node);
+
+int32_t SymbolMeasure(MarkupNode* node, const TextContext* context);
+void SymbolDraw(MarkupNode* node, const TextContext* context);
+int32_t SymbolCopyData(MarkupNode* copy, const MarkupNode* source);
+int32_t SymbolNeedsParentheses(const MarkupNode* node);
+int32_t OnePositionHitTest(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra);
+
+// --- Choices ---------------------------------------------------------------------------
+int32_t ChoiceConstruct(MarkupNode* node);
+void ChoiceDestruct(MarkupNode* node);
+int32_t ChoiceMeasure(MarkupNode* node, const TextContext* context);
+void ChoiceDraw(MarkupNode* node, const TextContext* context);
+int32_t ChoiceCopyData(MarkupNode* copy, const MarkupNode* source);
+int32_t ChoiceNeedsParentheses(const MarkupNode* node);
+int32_t ChoiceCountPositions(MarkupNode* node);
+
+// --- The mark-up language: content readers ---------------------------------------------
+int32_t ParseContent(int32_t kind, MarkupNode** out, MarkupParseCursor* cursor, MarkupNode* parent,
+                     const ParseOptions* options);
+int32_t ParseLineStack(int32_t kind, MarkupNode** out, MarkupParseCursor* cursor, MarkupNode* parent,
+                       const ParseOptions* options);
+int32_t ParseStyleSpan(int32_t kind, MarkupNode** out, MarkupParseCursor* cursor, MarkupNode* parent,
+                       const ParseOptions* options);
+int32_t ParseTextRun(int32_t kind, MarkupNode** out, MarkupParseCursor* cursor, MarkupNode* parent,
+                     const ParseOptions* options);
+int32_t ParseSymbol(int32_t kind, MarkupNode** out, MarkupParseCursor* cursor, MarkupNode* parent,
+                    const ParseOptions* options);
+int32_t ParseEmpty(int32_t kind, MarkupNode** out, MarkupParseCursor* cursor, MarkupNode* parent,
+                   const ParseOptions* options);
+int32_t ParsePlaceholder(int32_t kind, MarkupNode** out, MarkupParseCursor* cursor, MarkupNode* parent,
+                         const ParseOptions* options);
+int32_t ParseChoice(int32_t kind, MarkupNode** out, MarkupParseCursor* cursor, MarkupNode* parent,
+                    const ParseOptions* options);
+int32_t ParseExtension(int32_t kind, MarkupNode** out, MarkupParseCursor* cursor, MarkupNode* parent,
+                       const ParseOptions* options);
+
+// --- The mark-up language: attribute and plain-text writers ------------------------------
+void WriteLineStackAttributes(const MarkupNode* node, MarkupWriteCursor* cursor, const WriteOptions* options);
+void WriteTextRunAttributes(const MarkupNode* node, MarkupWriteCursor* cursor, const WriteOptions* options);
+void WriteStyleSpanAttributes(const MarkupNode* node, MarkupWriteCursor* cursor, const WriteOptions* options);
+void WriteSymbolAttributes(const MarkupNode* node, MarkupWriteCursor* cursor, const WriteOptions* options);
+void WriteChoiceAttributes(const MarkupNode* node, MarkupWriteCursor* cursor, const WriteOptions* options);
+void WriteSkippedAttributes(const MarkupNode* node, MarkupWriteCursor* cursor, const WriteOptions* options);
+
+void ChildrenPlainText(const MarkupNode* node, MarkupWriteCursor* cursor, const WriteOptions* options);
+void LineStackPlainText(const MarkupNode* node, MarkupWriteCursor* cursor, const WriteOptions* options);
+void GroupPlainText(const MarkupNode* node, MarkupWriteCursor* cursor, const WriteOptions* options);
+void FractionPlainText(const MarkupNode* node, MarkupWriteCursor* cursor, const WriteOptions* options);
+void SuperscriptPlainText(const MarkupNode* node, MarkupWriteCursor* cursor, const WriteOptions* options);
+void SubscriptPlainText(const MarkupNode* node, MarkupWriteCursor* cursor, const WriteOptions* options);
+void TextRunPlainText(const MarkupNode* node, MarkupWriteCursor* cursor, const WriteOptions* options);
+void SymbolPlainText(const MarkupNode* node, MarkupWriteCursor* cursor, const WriteOptions* options);
+void ChoicePlainText(const MarkupNode* node, MarkupWriteCursor* cursor, const WriteOptions* options);

@@ -1,0 +1,220 @@
+// The NodeKindTable: one record per node kind, in kind order. Slots left out
+// of a row are null: the kind has no such operation and every caller skips
+// it. Slots marked "later" belong to operations of kinds not yet built
+// (range walks of every kind; layout, drawing, hit testing, normalisation
+// and templates of groups, radicals, fractions and scripts; word wrap of
+// rows and style spans); until then their callers skip them.
+#include "text/markup_node.h"
+#include "text/node_kind_ops.h"
+
+namespace {
+
+// Flags: kCaretIntoLastChild (1), kWordSearchLeaf (2), kInsertAfterDescendant (4).
+constexpr int32_t kContainerFlags = kCaretIntoLastChild | kWordSearchLeaf | kInsertAfterDescendant;
+
+// Rows: children side by side on one baseline.
+constexpr NodeKind kRow = {
+    .instanceSize = sizeof(MarkupNode), .flags = kContainerFlags,
+    .edgeAlignment = ContainerEdgeAlignment, .measure = RowMeasure, .draw = DrawChildren,
+    .hitTest = RowHitTest, .childPosition = RowChildPosition, .normalize = RowNormalize,
+    .parse = ParseContent, .writePlainText = ChildrenPlainText,
+    .needsParentheses = RowNeedsParentheses, .isFixedPart = NotFixedPart,
+    .countPositions = SumChildPositions, .tag = 'H'};  // later: rangeWalk, breakAtWidth
+
+// Line stacks: lines stacked vertically; lays out its own children.
+constexpr NodeKind kLineStack = {
+    .instanceSize = sizeof(LineStackNode), .flags = kCaretIntoLastChild,
+    .edgeAlignment = BoxEdgeAlignment, .measure = LineStackMeasure, .draw = DrawChildren,
+    .construct = LineStackConstruct, .destruct = LineStackDestruct, .hitTest = LineStackHitTest,
+    .childPosition = LineStackChildPosition, .normalize = LineStackNormalize,
+    .parse = ParseLineStack, .writeAttributes = WriteLineStackAttributes,
+    .writePlainText = LineStackPlainText, .copyData = LineStackCopyData,
+    .needsParentheses = AnswerYes, .isFixedPart = NotFixedPart, .breakAtWidth = CannotBreak,
+    .countPositions = LineStackCountPositions, .selfLayout = 1, .tag = 'V'};  // later: rangeWalk
+
+// Groups and the square root share every operation but NewTemplate.
+#define GROUP_KIND(tag_)                                                                        \
+  NodeKind {                                                                                    \
+    .instanceSize = sizeof(GroupNode), .flags = 0, .edgeAlignment = ContainerEdgeAlignment,     \
+    .childPosition = GroupChildPosition, .parse = ParseContent,                                 \
+    .writePlainText = GroupPlainText, .copyData = GroupCopyData, .needsParentheses = AnswerNo, \
+    .isFixedPart = FixedPart, .breakAtWidth = CannotBreak,                                      \
+    .countPositions = GroupCountPositions, .tag = tag_                                          \
+  }  // later: measure, draw, rangeWalk, hitTest, normalize, newTemplate
+
+// Text runs: characters in one style.
+constexpr NodeKind kTextRun = {
+    .instanceSize = sizeof(TextRunNode), .flags = kWordSearchLeaf,
+    .edgeAlignment = TextEdgeAlignment, .measure = TextRunMeasure, .draw = TextRunDraw,
+    .destruct = TextRunDestruct, .hitTest = TextRunHitTest, .parse = ParseTextRun,
+    .writeAttributes = WriteTextRunAttributes, .writePlainText = TextRunPlainText,
+    .copyData = TextRunCopyData, .needsParentheses = TextRunNeedsParentheses,
+    .isFixedPart = NotFixedPart, .breakAtWidth = TextRunBreakAtWidth,
+    .countPositions = TextRunCountPositions, .tag = 'T'};  // later: rangeWalk
+
+// Fractions: numerator over denominator.
+constexpr NodeKind kFraction = {
+    .instanceSize = sizeof(FractionNode), .flags = 0, .edgeAlignment = BoxEdgeAlignment,
+    .childPosition = FractionChildPosition, .parse = ParseContent,
+    .writePlainText = FractionPlainText, .copyData = FractionCopyData,
+    .needsParentheses = AnswerNo, .isFixedPart = FixedPart, .breakAtWidth = CannotBreak,
+    .countPositions = FractionCountPositions, .tag = '/'};
+    // later: measure, draw, rangeWalk, hitTest, normalize, newTemplate
+
+// Style spans: one child in a TextStyle.
+constexpr NodeKind kStyleSpan = {
+    .instanceSize = sizeof(StyleSpanNode), .flags = kContainerFlags,
+    .edgeAlignment = ContainerEdgeAlignment, .measure = SpanMeasure, .draw = SpanDraw,
+    .hitTest = SpanHitTest, .childPosition = RowChildPosition, .childStyle = SpanChildStyle,
+    .normalize = SpanNormalize, .parse = ParseStyleSpan,
+    .writeAttributes = WriteStyleSpanAttributes, .writePlainText = ChildrenPlainText,
+    .copyData = SpanCopyData, .needsParentheses = RowNeedsParentheses,
+    .isFixedPart = NotFixedPart, .countPositions = SumChildPositions,
+    .tag = 'S'};  // later: rangeWalk, breakAtWidth
+
+// Superscript and subscript share all but NewTemplate and WritePlainText.
+#define SCRIPT_KIND(tag_, plainText_)                                                           \
+  NodeKind {                                                                                    \
+    .instanceSize = sizeof(MarkupNode), .flags = 0, .edgeAlignment = ScriptEdgeAlignment,       \
+    .childPosition = ScriptChildPosition, .childStyle = ScriptChildStyle,                       \
+    .parse = ParseContent, .writePlainText = plainText_,                                        \
+    .needsParentheses = ScriptNeedsParentheses, .isFixedPart = FixedPart,                       \
+    .breakAtWidth = CannotBreak, .countPositions = ScriptCountPositions, .tag = tag_            \
+  }  // later: measure, draw, rangeWalk, hitTest, normalize, newTemplate
+
+// Symbols: one character of the math-symbol font or a drawn sign.
+constexpr NodeKind kSymbol = {
+    .instanceSize = sizeof(SymbolNode), .flags = kWordSearchLeaf,
+    .edgeAlignment = TextEdgeAlignment, .measure = SymbolMeasure, .draw = SymbolDraw,
+    .hitTest = OnePositionHitTest, .parse = ParseSymbol,
+    .writeAttributes = WriteSymbolAttributes, .writePlainText = SymbolPlainText,
+    .copyData = SymbolCopyData, .needsParentheses = SymbolNeedsParentheses,
+    .isFixedPart = NotFixedPart, .breakAtWidth = CannotBreak, .countPositions = OnePosition,
+    .tag = '!'};  // later: rangeWalk
+
+// Empty positions: text runs without characters and without positions.
+constexpr NodeKind kEmpty = {
+    .instanceSize = sizeof(TextRunNode), .flags = 0, .edgeAlignment = TextEdgeAlignment,
+    .measure = TextRunMeasure, .draw = TextRunDraw, .destruct = TextRunDestruct,
+    .hitTest = TextRunHitTest, .parse = ParseEmpty, .writePlainText = ChildrenPlainText,
+    .needsParentheses = AnswerNo, .isFixedPart = NotFixedPart, .breakAtWidth = CannotBreak,
+    .countPositions = NoPositions, .tag = '0'};  // later: rangeWalk
+
+// Placeholders exist only while parsing: the callback builds what stands for them.
+constexpr NodeKind kPlaceholder = {
+    .instanceSize = sizeof(MarkupNode), .flags = 0, .parse = ParsePlaceholder, .tag = '%'};
+
+// Choices: alternative trees of which one is shown.
+constexpr NodeKind kChoice = {
+    .instanceSize = sizeof(ChoiceNode), .flags = 0, .edgeAlignment = ChoiceEdgeAlignment,
+    .measure = ChoiceMeasure, .draw = ChoiceDraw, .construct = ChoiceConstruct,
+    .destruct = ChoiceDestruct, .hitTest = OnePositionHitTest, .parse = ParseChoice,
+    .writeAttributes = WriteChoiceAttributes, .writePlainText = ChoicePlainText,
+    .copyData = ChoiceCopyData, .needsParentheses = ChoiceNeedsParentheses,
+    .isFixedPart = NotFixedPart, .breakAtWidth = CannotBreak,
+    .countPositions = ChoiceCountPositions, .tag = '?'};  // later: rangeWalk
+
+// Extension elements: the reader skips them (they become EmptyNodes), so
+// this kind is made only by code; it behaves as an empty run.
+constexpr NodeKind kSkipped = {
+    .instanceSize = sizeof(TextRunNode), .flags = 0, .edgeAlignment = TextEdgeAlignment,
+    .measure = TextRunMeasure, .draw = TextRunDraw, .destruct = TextRunDestruct,
+    .hitTest = TextRunHitTest, .parse = ParseExtension,
+    .writeAttributes = WriteSkippedAttributes, .writePlainText = ChildrenPlainText,
+    .needsParentheses = AnswerNo, .isFixedPart = NotFixedPart, .breakAtWidth = CannotBreak,
+    .countPositions = NoPositions, .tag = 'F'};  // later: rangeWalk
+
+//   kind                          record
+constexpr NodeKind kNodeKindTable[kNodeKindCount] = {
+    /* kRowNode          H */ kRow,
+    /* kLineStackNode    V */ kLineStack,
+    /* kParenNode        ( */ GROUP_KIND('('),
+    /* kBracketNode      [ */ GROUP_KIND('['),
+    /* kBraceNode        { */ GROUP_KIND('{'),
+    /* kAbsNode          | */ GROUP_KIND('|'),
+    /* kRootNode         R */ GROUP_KIND('R'),
+    /* kTextRunNode      T */ kTextRun,
+    /* kFractionNode     / */ kFraction,
+    /* kStyleSpanNode    S */ kStyleSpan,
+    /* kSuperscriptNode  + */ SCRIPT_KIND('+', SuperscriptPlainText),
+    /* kSymbolNode       ! */ kSymbol,
+    /* kSubscriptNode    - */ SCRIPT_KIND('-', SubscriptPlainText),
+    /* kEmptyNode        0 */ kEmpty,
+    /* kPlaceholderNode  % */ kPlaceholder,
+    /* kChoiceNode       ? */ kChoice,
+    /* kSkippedNode      F */ kSkipped,
+};
+#undef GROUP_KIND
+#undef SCRIPT_KIND
+
+static_assert(sizeof(kNodeKindTable) / sizeof(kNodeKindTable[0]) == kNodeKindCount,
+              "one record per node kind");
+
+constexpr char kTags[kNodeKindCount + 1] = "HV([{|RT/S+!-0%?F";
+
+constexpr bool TagsInKindOrder() {
+  for (int32_t k = 0; k < kNodeKindCount; ++k) {
+    if (kNodeKindTable[k].tag != kTags[k]) return false;
+  }
+  return true;
+}
+static_assert(TagsInKindOrder(), "row k of the node kind table is kind k");
+
+}  // namespace
+
+const NodeKind* GetNodeKind(int32_t kind) {
+  if (kind < 0 || kind >= kNodeKindCount) return nullptr;
+  return &kNodeKindTable[kind];
+}
+
+const NodeKind* KindOf(const MarkupNode* node) { return node ? GetNodeKind(node->kind) : nullptr; }
+
+int32_t NodeKindOfTag(char tag) {
+  for (int32_t k = 0; k < kNodeKindCount; ++k) {
+    if (kTags[k] == tag) return k;
+  }
+  return -1;
+}
+
+// --- Typed views ---------------------------------------------------------------------
+
+TextRunNode* AsTextRun(MarkupNode* node) {
+  if (!node) return nullptr;
+  const int32_t k = node->kind;
+  return k == kTextRunNode || k == kEmptyNode || k == kSkippedNode ? static_cast<TextRunNode*>(node)
+                                                                    : nullptr;
+}
+const TextRunNode* AsTextRun(const MarkupNode* node) { return AsTextRun(const_cast<MarkupNode*>(node)); }
+
+SymbolNode* AsSymbol(MarkupNode* node) {
+  return node && node->kind == kSymbolNode ? static_cast<SymbolNode*>(node) : nullptr;
+}
+const SymbolNode* AsSymbol(const MarkupNode* node) { return AsSymbol(const_cast<MarkupNode*>(node)); }
+
+ChoiceNode* AsChoice(MarkupNode* node) {
+  return node && node->kind == kChoiceNode ? static_cast<ChoiceNode*>(node) : nullptr;
+}
+const ChoiceNode* AsChoice(const MarkupNode* node) { return AsChoice(const_cast<MarkupNode*>(node)); }
+
+LineStackNode* AsLineStack(MarkupNode* node) {
+  return node && node->kind == kLineStackNode ? static_cast<LineStackNode*>(node) : nullptr;
+}
+const LineStackNode* AsLineStack(const MarkupNode* node) {
+  return AsLineStack(const_cast<MarkupNode*>(node));
+}
+
+StyleSpanNode* AsStyleSpan(MarkupNode* node) {
+  return node && node->kind == kStyleSpanNode ? static_cast<StyleSpanNode*>(node) : nullptr;
+}
+const StyleSpanNode* AsStyleSpan(const MarkupNode* node) {
+  return AsStyleSpan(const_cast<MarkupNode*>(node));
+}
+
+GroupNode* AsGroup(MarkupNode* node) {
+  return node && node->kind >= kParenNode && node->kind <= kRootNode ? static_cast<GroupNode*>(node)
+                                                                     : nullptr;
+}
+
+FractionNode* AsFraction(MarkupNode* node) {
+  return node && node->kind == kFractionNode ? static_cast<FractionNode*>(node) : nullptr;
+}

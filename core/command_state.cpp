@@ -43,11 +43,8 @@ MenuItemEntry* Entry(int32_t index) {
   return e->row < static_cast<uint32_t>(kCommandRowCount) ? e : nullptr;
 }
 
-/* The page the command state is worked out for: the front page. */
-Sketch* FrontPage() { return CurrentPage(); }
-
 /* Whether the front page has a text being edited. */
-bool FrontPageEditsText() { return (g_runningModes & kModeTextEditing) != 0; }
+bool FrontPageEditsText() { return FrontPage() && FrontPage()->activeEditor; }
 
 /* Tells the window side about a new state and keeps it in the entry. */
 void ApplyEntryState(int32_t index, int32_t state, int32_t text, int32_t marks, int32_t handler,

@@ -123,7 +123,7 @@ bool EntryAt(UndoRecord* record, int32_t index, EntryView* out) {
   return found;
 }
 
-bool IsFrontPage(const Sketch* page) { return page != nullptr && page == CurrentPage(); }
+bool IsFrontPage(const Sketch* page) { return page != nullptr && page == FrontPage(); }
 
 void MarkUndoGroupStale(const Sketch* page) {
   if (IsFrontPage(page)) MarkCommandStateStale(kUndoStateGroup);
@@ -334,6 +334,7 @@ ResultCode ReplayUndoRecord(int32_t undo) {
   DeselectAllForUndo();
   UndoRecord* record = undo ? page->lastDoneUndo : page->nextRedo;
   if (!record || record->damaged) return kResultDataMissing;
+  BeginObjectReplay(record->storedCode);
   int32_t applied = 0;
   ResultCode failure = kResultOk;
   WalkEntries(record, [&](const EntryView& e) {
@@ -452,7 +453,7 @@ size_t UndoMenuText(char* text, size_t size, int32_t which) {
 int32_t UndoCommand(uint32_t flags) {
   StopModes(kUndoKeepModes);
   bool redo = (flags & kRedoBit) != 0;
-  if (g_runningModes & kModeTextEditing) {
+  if (CurrentPage() && CurrentPage()->activeEditor) {
     if (g_editorUndo) g_editorUndo(redo);
     return kResultOk;
   }

@@ -233,6 +233,45 @@ void ReleaseUndoEntry(uint32_t type, uint32_t* payload, uint32_t length, bool un
 /* Frees a page's whole chain (when the page is freed); returns the bytes freed. */
 uint32_t FreeAllUndo(Sketch* page);
 
+// --- Objects -------------------------------------------------------------------------------
+
+// How an object leaves the page for an undo record (told to the marks).
+enum DetachMode : int32_t {
+  kDetachDeleted = 1,  // deleted, or a deletion redone
+  kDetachUndone = 2,   // a creation undone
+};
+
+/*
+** Takes the object off the current page while an undo record keeps it: its
+** remaining dependents are detached and deleted for good first; it is
+** deselected, its area invalidated, it leaves its parents' children lists,
+** the construction order and its ring, and the marks are told.
+*/
+void DetachObject(SketchObject* object, int32_t mode);
+
+/*
+** Puts a detached object back at the end of the construction order: it
+** rejoins its parents' children lists (100 when memory is short, and
+** nothing changed), its scratch and selection links are reset, its text
+** values refreshed, an automatic label state of 2 or 4 assigned again, and
+** its area invalidated.
+*/
+ResultCode ReinsertObject(SketchObject* object);
+
+/*
+** Collects what deleting the object takes with it and detaches it all:
+** first its dependents, then the object, then the parents its construction
+** code's deletion rule names (1 every parent; 2 parent 0, 3 parent 1, when
+** left without children; 4 parent 0 so, and parent 1). The objects are
+** chained through their scratch links, dependents before their parents,
+** from *head to *tail (either may be set already: the chain is extended).
+** 100 when memory for the walk ran out; what was collected stays chained.
+*/
+ResultCode CollectDeletion(SketchObject* object, SketchObject** head, SketchObject** tail);
+
+/* Recomputes and redraws the chained objects and everything that depends on them, in page order. */
+bool RecomputeChangedObjects(SketchObject* chain);
+
 // --- Texts and the command ------------------------------------------------------------------
 
 /*

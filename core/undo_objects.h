@@ -13,6 +13,9 @@ int16_t SelectionTypeWord();
 /* Empties the current page's selection. */
 void DeselectAllForUndo();
 
+/* Tells the object entries the stored code of the record being replayed. */
+void BeginObjectReplay(int16_t storedCode);
+
 /* Applies an entry of a type the undo code owns. */
 ResultCode ApplyObjectEntry(int32_t undo, uint32_t type, uint32_t length, uint32_t* payload, uint32_t* following,
                             uint32_t followingWords);

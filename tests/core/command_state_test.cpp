@@ -296,7 +296,7 @@ TEST_F(CommandState, GridAndTracesFollowThePage) {
 
   TestPage page;
   SketchObject* system = page.MakeBareObject(8, 32);
-  page.page()->markSlots[20] = {system, 3};
+  page.page()->marks.slot[kSlotCoordinateSystem] = {system, kMarkStateSet};
   EmptyRect(&page.page()->traceArea);
   UpdateMenuItemState(grid);
   UpdateMenuItemState(traces);

@@ -60,6 +60,7 @@ class Undo : public ::testing::Test {
     g_live = {};
     UndoEntryOps ops{AddApply, CountRelease};
     ASSERT_TRUE(RegisterUndoEntryOps(kAddEntry, &ops));
+    ActivateCurrentPage();  // the front page: its undo marks the menu state stale
   }
   void TearDown() override {
     FreeAllUndo(page_.page());

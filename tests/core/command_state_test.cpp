@@ -316,4 +316,20 @@ TEST_F(CommandState, GridAndTracesFollowThePage) {
   EXPECT_EQ(state, 1);
 }
 
+TEST_F(CommandState, ShowAllHiddenFollowsTheHiddenCount) {
+  RegisterCommandHandler(kHandlerShowAllHidden, SteeredHandler);
+  int32_t entry = Bind(kRowShowAllHidden);
+  TestPage page;
+  page.page()->hiddenCount = 2;
+  UpdateMenuItemState(entry);
+  int32_t text, marks, state;
+  uint32_t parameter;
+  GetMenuEntryState(entry, &text, &marks, &state, &parameter);
+  EXPECT_EQ(std::vector<int64_t>({text, state}), std::vector<int64_t>({47, 1}));
+  page.page()->hiddenCount = 0;
+  UpdateMenuItemState(entry);
+  GetMenuEntryState(entry, &text, &marks, &state, &parameter);
+  EXPECT_EQ(state, 0);
+}
+
 }  // namespace

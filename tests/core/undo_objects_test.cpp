@@ -91,6 +91,34 @@ TEST_F(UndoObjects, AParentWithOtherChildrenStays) {
   EXPECT_EQ(Order(), (std::vector<SketchObject*>{origin, unitY, unitX}));
 }
 
+TEST_F(UndoObjects, AListChangeNamesItsObjectsType) {
+  SketchObject* p = FreePoint(0, 0);
+  p->scratchLink = nullptr;
+  UndoSpec spec{kUndoActionConstruct, kUndoTypeFromSelection, 0, nullptr};
+  ASSERT_EQ(RecordListChange(&spec, p, false), kResultOk);
+  char text[256] = "撤销 ^A^B ^C(&U)";
+  UndoMenuText(text, sizeof text, 50);
+  EXPECT_STREQ(text, "撤销 构造 点(&U)");
+  EXPECT_EQ(PageLastDone(page())->typeWord, 2 * 4 - 2);  // a point
+  SketchObject* q = FreePoint(1, 1);
+  SketchObject* r = FreePoint(2, 2);
+  p->scratchLink = q;
+  q->scratchLink = r;
+  r->scratchLink = nullptr;
+  ASSERT_EQ(RecordListChange(&spec, p, false), kResultOk);
+  EXPECT_EQ(PageLastDone(page())->typeWord, 2 * 4 - 1);  // points
+  // A step named by the selection's type: one point, then points and a segment.
+  SelectObject(q);
+  uint32_t* cursor;
+  UndoRecord* record = NewUndoRecord(&spec, 0, 0, &cursor);
+  EXPECT_EQ(record->typeWord, 2 * 4 - 2);
+  EngineFree(record);
+  SelectObject(Construct(kCodeSegment, {q, r}));
+  record = NewUndoRecord(&spec, 0, 0, &cursor);
+  EXPECT_EQ(record->typeWord, 2 * 2 - 1);  // a point and a segment: the nearest common type is 2
+  EngineFree(record);
+}
+
 TEST_F(UndoObjects, CreationIsUndoneAndRedone) {
   SketchObject* a = FreePoint(0, 0, true);
   SketchObject* b = FreePoint(10, 0, true);

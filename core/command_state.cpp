@@ -203,7 +203,10 @@ void MarkCommandStateStale(int32_t group) {
 
 uint32_t StaleCommandGroups() { return g_staleMask; }
 
-void ClearStaleCommandGroups() { g_staleMask = 0; }
+void ClearStaleCommandGroups() {
+  g_staleMask = 0;
+  RemoveIdleTask(&g_refreshTask);
+}
 
 int32_t RefreshCommandState(IdleTask*, int32_t) {
   if (g_staleMask == 0) return 0;

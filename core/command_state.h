@@ -89,7 +89,7 @@ void MarkCommandStateStale(int32_t group);
 /* The stale groups, bit n for group n. */
 uint32_t StaleCommandGroups();
 
-/* Forgets every stale group without refreshing (tests). */
+/* Forgets every stale group without refreshing, and unqueues the refresh (tests). */
 void ClearStaleCommandGroups();
 
 /*

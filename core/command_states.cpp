@@ -157,10 +157,12 @@ int32_t ToolboxCommandState(int32_t, int32_t, int32_t* text, int32_t* marks, int
 ** defined and shown, else "show"; with Shift the coordinate system itself.
 ** The parameter is Shift x 2 + 1 when shown; enabled with a page.
 */
-int32_t GridCommandState(int32_t, int32_t, int32_t* text, int32_t* marks, int32_t* handler, uint32_t* parameter) {
+int32_t GridCommandState(int32_t, int32_t, int32_t* text, int32_t* marks, int32_t* handler,
+                         uint32_t* parameter) {
   Sketch* page = CurrentPage();
   const MarkSlot* slot = page ? &page->marks.slot[kSlotCoordinateSystem] : nullptr;
-  bool shown = slot && slot->state == kMarkStateSet && slot->object && slot->object->defined && slot->object->hidden == 0;
+  const SketchObject* system = slot && slot->state == kMarkStateSet ? slot->object : nullptr;
+  bool shown = system && system->defined && system->hidden == kShown;
   bool shift = CommandMode() != 0;
   *text = shift ? (shown ? kHideCoordinatesText : kShowCoordinatesText) : (shown ? kHideGridText : kShowGridText);
   *marks = 0;

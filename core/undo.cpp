@@ -244,7 +244,9 @@ UndoRecord* NewUndoRecord(const UndoSpec* spec, uint32_t entryCount, uint32_t pa
   return record;
 }
 
-void AppendUndoWord(uint32_t** cursor, uint32_t type, uint32_t length) { *(*cursor)++ = UndoEntryWord(type, length); }
+void AppendUndoWord(uint32_t** cursor, uint32_t type, uint32_t length) {
+  *(*cursor)++ = UndoEntryWord(type, length);
+}
 
 void AppendUndoObjectChain(uint32_t** cursor, uint32_t count, SketchObject* chain, uint32_t type) {
   AppendUndoWord(cursor, type, count * kUndoItemSize);

@@ -105,7 +105,7 @@ struct UndoRecord {
   uint32_t headerWord;  // kUndoHeaderWord
   UndoRecord* newer;    // null for the newest
   UndoRecord* older;    // null for the oldest
-  int16_t storedCode;   // action code, bit 15 the spec's flag; 0 for a named record
+  int16_t storedCode;   // action code, bit 15 the UndoSpec's flag; 0 for a named record
   int16_t typeWord;
   uint32_t wordCount;   // entry words that follow, the end word included
   uint32_t damaged;     // nonzero: a failed replay could not be taken back; never replayed again
@@ -160,7 +160,7 @@ bool FinishUndoRecord(UndoRecord* record, uint32_t* cursor);
 ResultCode PushUndoRecord(UndoRecord* record, bool performNow);
 
 /*
-** One record with one entry of type = the spec's action code holding the
+** One record with one entry of type = the UndoSpec's action code holding the
 ** chain's objects (scratch links); type word -1 becomes the objects' common
 ** ancestor type, singular for one object and plural otherwise. 100 when out
 ** of memory (nothing recorded).

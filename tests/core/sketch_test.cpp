@@ -115,6 +115,7 @@ TEST_F(SketchTest, DisposingOfTheFrontPageLeavesNoFrontPage) {
   DisposeSketch(p);
   EXPECT_EQ(FrontPage(), nullptr);
   EXPECT_EQ(CurrentPage(), nullptr);
+  FlushCommandState();  // the menu refresh the activation queued
   EXPECT_EQ(FirstIdleTask(), nullptr);  // its tick left the queue
 }
 

@@ -18,6 +18,8 @@ struct FactoryPrefs {
     SetPrefsDefaults(&g_prefs);
     ClearStaleCommandGroups();
   }
+  // The menu refresh that the test's changes queued goes with the test.
+  ~FactoryPrefs() { ClearStaleCommandGroups(); }
 };
 
 // Checks, when the test's page is gone, that every object made on it was

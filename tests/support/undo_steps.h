@@ -1,0 +1,40 @@
+// Steps with undo for tests of undo and redo: deleting, hiding and dragging
+// the way the commands do, random steps for property tests, and a page
+// snapshot that compares what each object stores.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/object_handle.h"
+#include "core/result_code.h"
+
+struct SketchObject;
+
+/* Gives the point kind a geometry stream (its position), as the point kind does. */
+void InstallPointGeometryStream();
+
+/* Deletes the objects and what goes with them as one undo step (the Clear command's way). */
+ResultCode DeleteWithUndo(std::vector<SketchObject*> objects);
+
+/* Hides the selection as one undo step done by the undo machinery (the Hide command's way). */
+ResultCode HideSelectionWithUndo();
+
+/* Moves free points by (dx, dy) as one undo step of their motion state (a drag). */
+ResultCode DragWithUndo(std::vector<SketchObject*> points, double dx, double dy);
+
+/* One random step: a construction, a hide, a deletion or a drag; true when it recorded an undo step. */
+bool RandomStepWithUndo(std::mt19937& random);
+
+/*
+** What every object on the current page stores, by handle: its header
+** fields, parents and value lists, label origin and kind data bytes.
+*/
+std::map<ObjectHandle, std::string> SnapshotPage();
+
+/* Frees the current page's undo records and every object on it. */
+void ClearPage();

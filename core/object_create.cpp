@@ -158,11 +158,13 @@ SketchObject* CreateObject(const CreationSpec* spec, void* creationArgument, Han
     // The label fields before the appearance style; the record owns the heap text now.
     std::memcpy(&o->label, label, offsetof(LabelBlock, style));
   }
+  // The first automatic label comes before the kind's own initialisation, so
+  // that a kind which names its objects (an axis is "x" or "y") keeps its name.
+  if (!label) InitObjectLabel(o);
   if (initData && !initData(o, creationArgument)) {
     DeleteObject(o, false, true);
     return nullptr;
   }
-  if (!label) InitObjectLabel(o);
   if (insert) InsertInOrder(o, NotLinked());
   return recordUndo ? RecordCreationUndo(o, insert, *status) : o;
 }

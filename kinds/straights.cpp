@@ -316,7 +316,12 @@ int InitAxis(SketchObject* axis, void* creationArgument) {
   if (!axis) return 1;
   AxisKindData* data = KindData<AxisKindData>(axis);
   data->horizontal = reinterpret_cast<intptr_t>(creationArgument) != 0 ? 1 : 0;
-  if (axis->label.origin < kUserLabelOrigin) StoreLabelText(axis, data->horizontal ? "x" : "y");
+  if (axis->label.origin < kUserLabelOrigin) {
+    // An automatic label of the strength of a sequence letter: showing the
+    // label keeps the name instead of drawing the next letter.
+    StoreLabelText(axis, data->horizontal ? "x" : "y");
+    axis->label.origin = kLabelLetter;
+  }
   return 1;
 }
 

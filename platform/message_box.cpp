@@ -14,6 +14,9 @@ bool PlatformMessageBox(const char* caption, const char* text, int buttons) {
     case kButtonsYesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       break;
+    case kButtonsYesNoCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      break;
     default:
       box.setStandardButtons(QMessageBox::Ok);
       break;

@@ -5,6 +5,7 @@ enum MessageBoxButtons : int {
   kButtonsOk = 0,
   kButtonsOkCancel = 3,
   kButtonsYesNo = 12,
+  kButtonsYesNoCancel = 46,
 };
 
 /*

@@ -15,10 +15,27 @@
 
 namespace {
 
+/*
+** The engine's message dialog: the button style of a message-table row picks
+** the buttons (3 OK and Cancel, 46 Yes, No and Cancel, anything else OK).
+** Answers 1 for OK or Yes.
+*/
 int MessageDialog(const char* caption, const char* text, int32_t /*code*/, int32_t buttonStyle,
                   int32_t /*callerFlag*/, int32_t /*noticeFlag*/) {
-  return PlatformMessageBox(caption, text, buttonStyle) ? 1 : 0;
+  int buttons = buttonStyle == kButtonsOkCancel || buttonStyle == kButtonsYesNoCancel ? buttonStyle : kButtonsOk;
+  return PlatformMessageBox(caption, text, buttons) ? 1 : 0;
 }
+
+/* A standard message box: OK and Cancel (3) or Yes and No (12); true for OK or Yes. */
+bool MessageBoxEntry(const char* caption, const char* text, int32_t buttons, int32_t /*keepIdle*/) {
+  return PlatformMessageBox(caption, text, buttons == kButtonsYesNo ? kButtonsYesNo : kButtonsOkCancel);
+}
+
+// --- Bars, menus and resources -------------------------------------------------
+
+// The menu builder's list of inserted menus and items comes with the menus
+// built from the engine's menu model; until then there is nothing to make.
+bool InitMenuBuilderEntry() { return true; }
 
 // --- Time and system ---------------------------------------------------------
 
@@ -81,6 +98,8 @@ const UiServices kPlatformServices = {
     .EndGdiCommentGroup = EndGdiCommentGroupEntry,
     .FadeColor = winport::FadeColor,
     .ShowMessageDialog = MessageDialog,
+    .ShowMessageBox = MessageBoxEntry,
+    .InitMenuBuilder = InitMenuBuilderEntry,
     .SetColorMenuMark = winport::SetColorMenuMark,
     .InitDisplayMetrics = winport::InitDisplayMetrics,
     .GetScreenPixelsPerInch = ScreenPixelsPerInch,

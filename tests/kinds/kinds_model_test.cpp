@@ -9,6 +9,7 @@
 #include "kinds/coord_system_kind_data.h"
 #include "kinds/straights.h"
 #include "tests/kinds/kind_model_fixture.h"
+#include "text/auto_labels.h"
 
 namespace {
 
@@ -86,6 +87,10 @@ TEST_F(KindModelTest, AxesTakeTheirDirectionFromTheCreationArgumentAndFollowThei
   SketchObject* y = Build(kCodeAxisFromUnitPoint, {origin, up}, {}, nullptr);
   EXPECT_EQ(KindData<AxisKindData>(y)->horizontal, 0);
   EXPECT_EQ(KindData<AxisKindData>(y)->pixelsPerUnit, 40);
+  // Made by the object code, the axes keep their names past the first automatic label.
+  EXPECT_EQ(LabelText(x), "x");
+  EXPECT_EQ(LabelText(y), "y");
+  EXPECT_EQ(x->label.origin, kLabelLetter);
 
   // Dragging the unit point re-derives its distance and rescales both axes.
   SetPointValue(unit, 160, 130, 1, nullptr, 0);

@@ -1,0 +1,44 @@
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+CAppCommandLineInfo Parse(std::vector<std::string> args) {
+  std::vector<char*> argv = {const_cast<char*>("dravelin")};
+  for (auto& a : args) argv.push_back(a.data());
+  CAppCommandLineInfo info;
+  info.ParseArguments(static_cast<int>(argv.size()), argv.data());
+  return info;
+}
+
+TEST(CommandLineTest, FlagsValuesAndTheDocument) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string flag;
+    bool given;
+    std::string value;
+    std::string document;
+  };
+  const Case cases[] = {
+      {{"-pref", "/tmp/p.dat"}, "pref", true, "/tmp/p.dat", ""},  // consumed: not a document
+      {{"-t", "tools", "a.dvl"}, "t", true, "tools", "a.dvl"},
+      {{"-ma"}, "ma", true, "TRUE", ""},
+      {{"-md", "b.dvl"}, "md", true, "b.dvl", "b.dvl"},        // another flag's value is also the document
+      {{"/home/x/c.dvl"}, "home/x/c.dvl", false, "", "/home/x/c.dvl"},  // a path, not a flag
+      {{"-MA"}, "ma", false, "", ""},                          // case-sensitive
+      {{"--pref", "q.dat"}, "pref", true, "q.dat", ""},
+  };
+  for (const Case& c : cases) {
+    CAppCommandLineInfo info = Parse(c.args);
+    std::string value;
+    EXPECT_EQ(info.GetOption(c.flag, &value), c.given) << c.args[0];
+    if (c.given) EXPECT_EQ(value, c.value) << c.args[0];
+    EXPECT_EQ(info.FileName(), c.document) << c.args[0];
+  }
+}
+
+}  // namespace

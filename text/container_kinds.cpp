@@ -1,18 +1,9 @@
-// The container kinds: rows (children side by side on one baseline, boxes
-// centred on the text's axis), style spans (one child in a TextStyle) and
-// line stacks (lines stacked vertically, aligned left, centred or right).
-//
-// Built so far: their metrics, drawing, hit testing and positions, the
-// style-span normalisation, and the row and line-stack normalisations that
-// involve only text (empty leaves dropped, nested rows unwrapped,
-// neighbouring runs merged, one-child rows and one-line stacks dissolved).
-// Not yet built, and skipped: style hoisting out of rows and stacks, equal
-// spans merging, a stack splitting the row around it, flattening of nested
-// stacks, word wrap (a stack with a wrap width keeps its lines as they are)
-// and range walks.
+// The container kinds rows (children side by side on one baseline, boxes
+// centred on the text's axis) and style spans (one child in a TextStyle):
+// their layout, drawing, hit testing, normalisation and word wrap. Line
+// stacks are in line_stack.cpp.
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "core/engine_memory.h"
 #include "text/leaf_nodes.h"
@@ -21,23 +12,141 @@
 
 namespace {
 
-/* Detaches the only child of a node without parent, gives it the node's place and offset, and frees the node. */
-MarkupNode* DissolveInto(MarkupNode* node, MarkupNode* child) {
-  MarkupNode** link = &node->firstChild;
-  while (*link && *link != child) link = &(*link)->nextSibling;
-  if (*link) *link = child->nextSibling;
-  child->parent = nullptr;
-  child->nextSibling = nullptr;
-  child->x = node->x;
-  child->y = node->y;
-  if (node->parent) ReplaceChildNode(node->parent, node, child);
-  FreeMarkupNode(node);
-  return child;
+/* Moves the children of from, from first up to (not including) stop, to the end of to's children. */
+void MoveChildren(MarkupNode* from, MarkupNode* first, MarkupNode* stop, MarkupNode* to) {
+  if (!first || first == stop) return;
+  MarkupNode** link = &from->firstChild;
+  while (*link && *link != first) link = &(*link)->nextSibling;
+  *link = stop;
+  for (MarkupNode* c = first; c && c != stop;) {
+    MarkupNode* next = c->nextSibling;
+    AppendChildNode(to, c);
+    c = next;
+  }
+  MarkNodeDirty(from);
+  MarkNodeDirty(to);
 }
 
-bool IsEmptyLeaf(const MarkupNode* node) {
-  if (node->kind == kEmptyNode) return true;
-  return node->kind == kTextRunNode && static_cast<const TextRunNode*>(node)->length == 0;
+/*
+** A style span whose child is a line stack hands its style down: each line
+** is wrapped in a copy of the span, and the stack takes the span's place.
+** All or nothing: answers the stack, or null when memory is short.
+*/
+MarkupNode* HandStyleDown(MarkupNode* span) {
+  MarkupNode* stack = span->firstChild;
+  MarkupNode* copies = nullptr;
+  for (MarkupNode* line = stack->firstChild; line; line = line->nextSibling) {
+    MarkupNode* copy = CloneNode(span);
+    if (!copy) {
+      FreeNodeChain(copies);
+      return nullptr;
+    }
+    copy->nextSibling = copies;
+    copies = copy;
+  }
+  for (MarkupNode* line = stack->firstChild; line;) {
+    MarkupNode* next = line->nextSibling;
+    MarkupNode* copy = copies;
+    copies = copy->nextSibling;
+    copy->nextSibling = nullptr;
+    WrapInParent(line, copy);
+    MarkForNormalize(copy);
+    line = next;
+  }
+  (void)UnwrapNode(span);
+  MarkNodeDirty(stack);
+  return stack;
+}
+
+/*
+** A line stack among a row's children splits the row: the children before
+** it, with the stack's first line after them, become the first line (a new
+** row); the stack's last line with the children after it becomes the last
+** line (a new row); and the stack takes the row's place. Answers the stack,
+** or the row unchanged when memory is short.
+*/
+MarkupNode* SplitRowAtStack(MarkupNode* row, MarkupNode* stack) {
+  if (!stack->firstChild) return row;
+  const bool before = row->firstChild != stack;
+  const bool after = stack->nextSibling != nullptr;
+  MarkupNode* firstLine = before ? NewMarkupNode(kRowNode, nullptr, 0) : nullptr;
+  MarkupNode* lastLine = after ? NewMarkupNode(kRowNode, nullptr, 0) : nullptr;
+  if ((before && !firstLine) || (after && !lastLine)) {
+    FreeMarkupNode(firstLine);
+    FreeMarkupNode(lastLine);
+    return row;
+  }
+  if (before) {
+    MoveChildren(row, row->firstChild, stack, firstLine);
+    MarkupNode* line = stack->firstChild;
+    ReplaceChildNode(stack, line, firstLine);
+    AppendChildNode(firstLine, line);
+  }
+  if (after) {
+    MarkupNode* line = LastChild(stack);
+    ReplaceChildNode(stack, line, lastLine);
+    AppendChildNode(lastLine, line);
+    MoveChildren(row, stack->nextSibling, nullptr, lastLine);
+  }
+  MarkNodeDirty(stack);
+  MarkForNormalize(stack);
+  return DissolveInto(row, stack);
+}
+
+/*
+** Merges the span into the equal span before it: one span over a row of both
+** children (the earlier child's row when it is one, so that runs of spans do
+** not nest). False when memory is short (nothing changed).
+*/
+bool MergeIntoPreviousSpan(MarkupNode* previous, MarkupNode* span) {
+  MarkupNode* a = previous->firstChild;
+  MarkupNode* b = span->firstChild;
+  if (!b) {
+    FreeMarkupNode(span);
+    return true;
+  }
+  if (!a || a->kind != kRowNode) {
+    MarkupNode* row = NewMarkupNode(kRowNode, nullptr, 0);
+    if (!row) return false;
+    if (a) {
+      ReplaceChildNode(previous, a, row);
+      AppendChildNode(row, a);
+    } else {
+      AppendChildNode(previous, row);
+    }
+    a = row;
+  }
+  DetachNode(b);
+  AppendChildNode(a, b);
+  MarkNodeDirty(a);
+  MarkForNormalize(a);
+  FreeMarkupNode(span);
+  return true;
+}
+
+/*
+** Breaks one child of a row at a width into the frame; false when it cannot
+** (or when memory ran short, which the frame then records).
+*/
+bool BreakChildAt(MarkupNode* child, int32_t width, const BreakFrame* frame, BreakFrame* out) {
+  const NodeKind* kind = KindOf(child);
+  *out = *frame;
+  out->width = width;
+  out->first = out->rest = nullptr;
+  out->breakChar = 0;
+  out->outOfMemory = 0;
+  if (!kind || !kind->breakAtWidth) return false;
+  return kind->breakAtWidth(child, out) != 0 && !out->outOfMemory;
+}
+
+/* Appends copies of the children from first up to (not including) stop to the row; false when memory is short. */
+bool AppendCopies(MarkupNode* row, const MarkupNode* first, const MarkupNode* stop) {
+  for (const MarkupNode* c = first; c && c != stop; c = c->nextSibling) {
+    MarkupNode* copy = DuplicateSubtree(c);
+    if (!copy) return false;
+    AppendChildNode(row, copy);
+  }
+  return true;
 }
 
 }  // namespace
@@ -106,23 +215,49 @@ int32_t RowChildPosition(const MarkupNode* node, const MarkupNode* child) {
 }
 
 /*
-** Drops empty runs and EmptyNodes (while another child remains), unwraps
-** nested rows into this one and merges neighbouring text runs, in one sweep;
-** then a row of one child is replaced by it and an empty row by an
-** EmptyNode.
+** One pass of the row rules; every change flags the row, so the normaliser
+** runs the rules again until none applies:
+** 1. a style common to all children (spans and EmptyNodes) moves to a span
+**    around the row;
+** 2. a row of one child is replaced by it, an empty row by an EmptyNode;
+** 3. in one sweep over the children: empty runs and EmptyNodes are freed,
+**    nested rows unwrapped, a span holding a line stack hands its style down
+**    to the lines, a line stack splits the row (and replaces it), a span
+**    equal to the span before it merges into it, and a text run after a text
+**    run is appended to it.
 */
 MarkupNode* RowNormalize(MarkupNode* node, const TextStyle* style) {
+  if (MarkupNode* span = HoistCommonStyle(node)) return span;
+  if (!node->firstChild) {
+    MarkupNode* empty = NewMarkupNode(kEmptyNode, node, 0);
+    return empty ? DissolveInto(node, empty) : node;
+  }
+  if (!node->firstChild->nextSibling) return DissolveInto(node, node->firstChild);
   MarkupNode* previous = nullptr;
   MarkupNode* c = node->firstChild;
   while (c) {
     MarkupNode* next = c->nextSibling;
+    if (IsEmptyLeaf(c)) {
+      FreeMarkupNode(c);
+      c = next;
+      continue;
+    }
     if (c->kind == kRowNode) {
       MarkupNode* first = UnwrapNode(c);
       c = first ? first : next;
       continue;
     }
-    if (IsEmptyLeaf(c) && (previous || next)) {
-      FreeMarkupNode(c);
+    if (c->kind == kStyleSpanNode && AsLineStack(c->firstChild)) {
+      MarkupNode* stack = HandStyleDown(c);
+      if (stack) c = stack;
+    }
+    if (c->kind == kLineStackNode) {
+      MarkupNode* result = SplitRowAtStack(node, c);
+      if (result != node) return result;
+    }
+    const StyleSpanNode* span = AsStyleSpan(c);
+    const StyleSpanNode* before = AsStyleSpan(previous);
+    if (span && before && TextStylesEqual(span->style, before->style) && MergeIntoPreviousSpan(previous, c)) {
       c = next;
       continue;
     }
@@ -137,12 +272,80 @@ MarkupNode* RowNormalize(MarkupNode* node, const TextStyle* style) {
     previous = c;
     c = next;
   }
-  if (node->firstChild && !node->firstChild->nextSibling) return DissolveInto(node, node->firstChild);
-  if (!node->firstChild) {
-    MarkupNode* empty = NewMarkupNode(kEmptyNode, node, 0);
-    if (empty) return DissolveInto(node, empty);
-  }
   return node;
+}
+
+/*
+** Word wrap of a row at the width A: the child at which the running width
+** reaches A (or the last) is asked to break at what remains of A; when it
+** cannot, in mode 1 the earlier children are tried, nearest first, at A, and
+** in mode 0 the later children at -1 (their first blank). The first part is
+** a new row of copies of the children before the breaking child and its
+** first part, the rest a new row of its rest and copies of the children
+** after it.
+*/
+int32_t RowBreakAtWidth(MarkupNode* node, BreakFrame* frame) {
+  const int32_t count = ChildCount(node);
+  if (count == 0) return 0;
+  auto* children = static_cast<MarkupNode**>(EngineAlloc(static_cast<size_t>(count) * sizeof(MarkupNode*), 0));
+  if (!children) {
+    frame->outOfMemory = 1;
+    return 0;
+  }
+  int32_t at = count - 1, running = 0, remaining = 0;
+  {
+    int32_t i = 0;
+    for (MarkupNode* c = node->firstChild; c; c = c->nextSibling) children[i++] = c;
+    for (i = 0; i < count; ++i) {
+      if (running + children[i]->width >= frame->width) break;
+      running += children[i]->width;
+    }
+    if (i < count) {
+      at = i;
+      remaining = frame->width - running;
+    } else {
+      remaining = frame->width - (running - children[at]->width);
+    }
+  }
+  BreakFrame part = {};
+  int32_t broken = -1;
+  if (BreakChildAt(children[at], remaining, frame, &part)) broken = at;
+  if (frame->mode == kBreakLastThatFits) {
+    for (int32_t j = at - 1; j >= 0 && broken < 0 && !part.outOfMemory; --j) {
+      if (BreakChildAt(children[j], frame->width, frame, &part)) broken = j;
+    }
+  } else {
+    for (int32_t j = at + 1; j < count && broken < 0 && !part.outOfMemory; ++j) {
+      if (BreakChildAt(children[j], -1, frame, &part)) broken = j;
+    }
+  }
+  const MarkupNode* breaking = broken >= 0 ? children[broken] : nullptr;
+  EngineFree(children);
+  if (!breaking) {
+    if (part.outOfMemory) frame->outOfMemory = 1;
+    return 0;
+  }
+  MarkupNode* first = NewMarkupNode(kRowNode, nullptr, 0);
+  MarkupNode* rest = first ? NewMarkupNode(kRowNode, nullptr, 0) : nullptr;
+  bool ok = rest && AppendCopies(first, node->firstChild, breaking);
+  if (ok) {
+    AppendChildNode(first, part.first);
+    AppendChildNode(rest, part.rest);
+    part.first = part.rest = nullptr;
+    ok = AppendCopies(rest, breaking->nextSibling, nullptr);
+  }
+  if (!ok) {
+    FreeMarkupNode(first);
+    FreeMarkupNode(rest);
+    FreeMarkupNode(part.first);
+    FreeMarkupNode(part.rest);
+    frame->outOfMemory = 1;
+    return 0;
+  }
+  frame->first = first;
+  frame->rest = rest;
+  frame->breakChar = part.breakChar;
+  return 1;
 }
 
 int32_t RowNeedsParentheses(const MarkupNode* node) {
@@ -225,112 +428,34 @@ int32_t SpanCopyData(MarkupNode* copy, const MarkupNode* source) {
   return 1;
 }
 
-// --- Line stacks -----------------------------------------------------------------
 
-int32_t LineStackConstruct(MarkupNode* node) {
-  static_cast<LineStackNode*>(node)->grow = 1;
-  return 1;
-}
-
-void LineStackDestruct(MarkupNode* node) {
-  auto* stack = static_cast<LineStackNode*>(node);
-  EngineFree(stack->breakCodes);
-  stack->breakCodes = nullptr;
-}
-
-/*
-** Lays out the dirty lines, then stacks them: the first line's ascent is the
-** stack's, the widest line gives the width (and its overhang), and each
-** line's baseline is below the previous line's descent plus its own ascent.
-** A stack with a wrap width is at least that wide; -1 becomes the widest line
-** + 1. (Lines are not re-wrapped here.)
-*/
-int32_t LineStackMeasure(MarkupNode* node, const TextContext* context) {
-  auto* stack = static_cast<LineStackNode*>(node);
-  const NodeMetrics before = MetricsOf(node);
-  for (MarkupNode* line = node->firstChild; line; line = line->nextSibling) {
-    if (line->dirty != kNodeClean) LayoutNode(line, context);
+/* Breaks the child in the span's style and puts each part into a copy of the span. */
+int32_t SpanBreakAtWidth(MarkupNode* node, BreakFrame* frame) {
+  MarkupNode* child = node->firstChild;
+  if (!child) return 0;
+  BreakFrame styled = *frame;
+  styled.context = ChildContext(node, child, &frame->context);
+  SelectTextStyleFont(&styled.context);
+  BreakFrame inner = {};
+  const bool ok = BreakChildAt(child, frame->width, &styled, &inner);
+  SelectTextStyleFont(&frame->context);
+  if (!ok) {
+    if (inner.outOfMemory) frame->outOfMemory = 1;
+    return 0;
   }
-  int32_t width = stack->wrapWidth > 0 ? stack->wrapWidth : 0;
-  int32_t overhang = 0, total = 0, positions = 0, lines = 0;
-  for (const MarkupNode* line = node->firstChild; line; line = line->nextSibling) {
-    if (line->width > width) {
-      width = line->width;
-      overhang = line->overhang;
-    }
-    total += line->ascent + line->descent;
-    positions += line->positions + 1;
-    ++lines;
+  MarkupNode* first = CloneNode(node);
+  MarkupNode* rest = first ? CloneNode(node) : nullptr;
+  if (!rest) {
+    FreeMarkupNode(first);
+    FreeMarkupNode(inner.first);
+    FreeMarkupNode(inner.rest);
+    frame->outOfMemory = 1;
+    return 0;
   }
-  const MarkupNode* first = node->firstChild;
-  node->ascent = node->alignAscent = first ? first->ascent : 0;
-  node->descent = first ? total - first->ascent : 0;
-  node->width = width;
-  node->overhang = overhang;
-  node->positions = lines > 0 ? positions - 1 : 0;
-  node->laidOutChildren = lines;
-  if (stack->wrapWidth == -1) stack->wrapWidth = width + 1;
-  int32_t y = 0;
-  const MarkupNode* previous = nullptr;
-  for (MarkupNode* line = node->firstChild; line; line = line->nextSibling) {
-    if (previous) y += previous->descent + line->ascent;
-    line->y = y;
-    line->x = stack->alignment == kLineAlignCentre  ? (width - line->width) / 2
-              : stack->alignment == kLineAlignRight ? width - line->width
-                                                : 0;
-    previous = line;
-  }
-  return MetricsChanged(before, node);
-}
-
-/* For a point outside all lines: the first line whose bottom reaches it answers, the point clamped into it. */
-int32_t LineStackHitTest(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra) {
-  MarkupNode* stack = *node;
-  MarkupNode* line = stack->firstChild;
-  if (!line) return 0;
-  while (line->nextSibling && line->y + line->descent < point.y) line = line->nextSibling;
-  const TextPoint p = {ClampRange(point.x - line->x, 0, line->width),
-                       ClampRange(point.y - line->y, -line->ascent, line->descent)};
-  *node = line;
-  return HitTestNode(node, context, p, extra);
-}
-
-int32_t LineStackChildPosition(const MarkupNode* node, const MarkupNode* child) {
-  int32_t at = NodeTextPosition(node);
-  for (const MarkupNode* c = node->firstChild; c && c != child; c = c->nextSibling) at += c->positions + 1;
-  return at;
-}
-
-int32_t LineStackCountPositions(MarkupNode* node) {
-  int32_t n = 0, lines = 0;
-  for (const MarkupNode* c = node->firstChild; c; c = c->nextSibling, ++lines) n += c->positions + 1;
-  node->positions = lines > 0 ? n - 1 : 0;
-  return node->positions;
-}
-
-/* A stack of one line without a wrap width dissolves into its line. */
-MarkupNode* LineStackNormalize(MarkupNode* node, const TextStyle* style) {
-  const auto* stack = static_cast<const LineStackNode*>(node);
-  MarkupNode* line = node->firstChild;
-  if (line && !line->nextSibling && stack->wrapWidth == 0) return DissolveInto(node, line);
-  return node;
-}
-
-int32_t LineStackCopyData(MarkupNode* copy, const MarkupNode* source) {
-  auto* to = static_cast<LineStackNode*>(copy);
-  const auto* from = static_cast<const LineStackNode*>(source);
-  uint8_t* codes = nullptr;
-  if (from->breakCodes && from->codeCapacity > 0) {
-    codes = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(from->codeCapacity), kAllocZeroFill));
-    if (!codes) return 0;
-    std::memcpy(codes, from->breakCodes, static_cast<size_t>(from->codeCapacity));
-  }
-  EngineFree(to->breakCodes);
-  to->alignment = from->alignment;
-  to->wrapWidth = from->wrapWidth;
-  to->grow = from->grow;
-  to->codeCapacity = codes ? from->codeCapacity : 0;
-  to->codeCount = codes ? from->codeCount : 0;
-  to->breakCodes = codes;
+  AppendChildNode(first, inner.first);
+  AppendChildNode(rest, inner.rest);
+  frame->first = first;
+  frame->rest = rest;
+  frame->breakChar = inner.breakChar;
   return 1;
 }

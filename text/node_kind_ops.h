@@ -32,6 +32,38 @@ int32_t CannotBreak(MarkupNode* node, BreakFrame* frame);
 int32_t NoPositions(MarkupNode* node);
 int32_t OnePosition(MarkupNode* node);
 
+// --- Normalisation helpers -------------------------------------------------------
+
+/* True for an EmptyNode and a text run without characters. */
+bool IsEmptyLeaf(const MarkupNode* node);
+
+/*
+** Gives the child (one of node's children) the node's place and offset and
+** frees the node with its other children; answers the child.
+*/
+MarkupNode* DissolveInto(MarkupNode* node, MarkupNode* child);
+
+/*
+** Style hoisting: when every child of the node is a style span or an
+** EmptyNode, at least one is a span and all spans have equal styles, a new
+** span of that style is put around the node, the inner spans are unwrapped
+** and the node is flagged for normalisation. Answers the new span, or null
+** when the rule does not apply (or memory is short: nothing changed).
+*/
+MarkupNode* HoistCommonStyle(MarkupNode* node);
+
+/* Unlinks a node from its parent (marking the parent dirty and flagged); the node belongs to the caller. */
+void DetachNode(MarkupNode* node);
+
+/* Links a node without parent right after the anchor, under the anchor's parent. */
+void InsertAfter(MarkupNode* anchor, MarkupNode* node);
+
+/*
+** Normalises a node where it stands: detached from its parent, normalised in
+** the style, and the result put back in its place. Answers the result.
+*/
+MarkupNode* NormalizeInPlace(MarkupNode* node, const TextStyle* style);
+
 // --- Edge alignment ----------------------------------------------------------------
 int32_t TextEdgeAlignment(const MarkupNode* node, int32_t side, int32_t* offset, int32_t* height);
 int32_t BoxEdgeAlignment(const MarkupNode* node, int32_t side, int32_t* offset, int32_t* height);
@@ -45,6 +77,7 @@ int32_t RowHitTest(MarkupNode** node, const TextContext* context, TextPoint poin
 int32_t RowChildPosition(const MarkupNode* node, const MarkupNode* child);
 MarkupNode* RowNormalize(MarkupNode* node, const TextStyle* style);
 int32_t RowNeedsParentheses(const MarkupNode* node);
+int32_t RowBreakAtWidth(MarkupNode* node, BreakFrame* frame);
 int32_t SumChildPositions(MarkupNode* node);
 
 int32_t SpanMeasure(MarkupNode* node, const TextContext* context);
@@ -54,6 +87,7 @@ void SpanChildStyle(const MarkupNode* node, const MarkupNode* child, const TextS
                     TextStyle* out);
 MarkupNode* SpanNormalize(MarkupNode* node, const TextStyle* style);
 int32_t SpanCopyData(MarkupNode* copy, const MarkupNode* source);
+int32_t SpanBreakAtWidth(MarkupNode* node, BreakFrame* frame);
 
 int32_t LineStackConstruct(MarkupNode* node);
 void LineStackDestruct(MarkupNode* node);
@@ -65,17 +99,37 @@ int32_t LineStackCopyData(MarkupNode* copy, const MarkupNode* source);
 int32_t LineStackCountPositions(MarkupNode* node);
 
 // --- Groups, radicals, fractions, scripts ----------------------------------------------
+int32_t GroupMeasure(MarkupNode* node, const TextContext* context);
+void GroupDraw(MarkupNode* node, const TextContext* context);
+int32_t GroupHitTest(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra);
 int32_t GroupChildPosition(const MarkupNode* node, const MarkupNode* child);
+MarkupNode* StructureNormalize(MarkupNode* node, const TextStyle* style);
 int32_t GroupCountPositions(MarkupNode* node);
 int32_t GroupCopyData(MarkupNode* copy, const MarkupNode* source);
+MarkupNode* ParenTemplate(MarkupNode** first, MarkupNode** second, MarkupNode** select);
+MarkupNode* BracketTemplate(MarkupNode** first, MarkupNode** second, MarkupNode** select);
+MarkupNode* BraceTemplate(MarkupNode** first, MarkupNode** second, MarkupNode** select);
+MarkupNode* AbsTemplate(MarkupNode** first, MarkupNode** second, MarkupNode** select);
+MarkupNode* RootTemplate(MarkupNode** first, MarkupNode** second, MarkupNode** select);
+
+int32_t FractionMeasure(MarkupNode* node, const TextContext* context);
+void FractionDraw(MarkupNode* node, const TextContext* context);
+int32_t FractionHitTest(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra);
 int32_t FractionChildPosition(const MarkupNode* node, const MarkupNode* child);
 int32_t FractionCountPositions(MarkupNode* node);
 int32_t FractionCopyData(MarkupNode* copy, const MarkupNode* source);
+MarkupNode* FractionTemplate(MarkupNode** first, MarkupNode** second, MarkupNode** select);
+
+int32_t ScriptMeasure(MarkupNode* node, const TextContext* context);
+int32_t ScriptHitTest(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra);
 int32_t ScriptChildPosition(const MarkupNode* node, const MarkupNode* child);
 int32_t ScriptCountPositions(MarkupNode* node);
 void ScriptChildStyle(const MarkupNode* node, const MarkupNode* child, const TextStyle* inherited,
                       TextStyle* out);
+MarkupNode* ScriptNormalize(MarkupNode* node, const TextStyle* style);
 int32_t ScriptNeedsParentheses(const MarkupNode* node);
+MarkupNode* SuperscriptTemplate(MarkupNode** first, MarkupNode** second, MarkupNode** select);
+MarkupNode* SubscriptTemplate(MarkupNode** first, MarkupNode** second, MarkupNode** select);
 
 // --- Text runs, empty and skipped nodes, symbols -------------------------------------
 int32_t TextRunMeasure(MarkupNode* node, const TextContext* context);

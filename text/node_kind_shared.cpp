@@ -1,5 +1,6 @@
-// Operations several node kinds share: constant answers and the edge
-// alignment protocol (how a node's left and right sides sit on a baseline).
+// Operations several node kinds share: constant answers, the edge
+// alignment protocol (how a node's left and right sides sit on a baseline)
+// and the steps of normalisation that several kinds take.
 #include "text/node_kind_ops.h"
 
 int32_t AnswerNo(const MarkupNode* node) { return 0; }
@@ -50,4 +51,83 @@ int32_t ContainerEdgeAlignment(const MarkupNode* node, int32_t side, int32_t* of
 int32_t ScriptEdgeAlignment(const MarkupNode* node, int32_t side, int32_t* offset, int32_t* height) {
   if (!node->firstChild) return TextEdgeAlignment(node, side, offset, height);
   return NodeEdgeAlignment(node->firstChild, side, offset, height);
+}
+
+// --- Normalisation helpers -------------------------------------------------------
+
+bool IsEmptyLeaf(const MarkupNode* node) {
+  if (node->kind == kEmptyNode) return true;
+  return node->kind == kTextRunNode && static_cast<const TextRunNode*>(node)->length == 0;
+}
+
+MarkupNode* DissolveInto(MarkupNode* node, MarkupNode* child) {
+  MarkupNode** link = &node->firstChild;
+  while (*link && *link != child) link = &(*link)->nextSibling;
+  if (*link) *link = child->nextSibling;
+  child->parent = nullptr;
+  child->nextSibling = nullptr;
+  child->x = node->x;
+  child->y = node->y;
+  if (node->parent) ReplaceChildNode(node->parent, node, child);
+  FreeMarkupNode(node);
+  return child;
+}
+
+MarkupNode* HoistCommonStyle(MarkupNode* node) {
+  const StyleSpanNode* common = nullptr;
+  for (const MarkupNode* c = node->firstChild; c; c = c->nextSibling) {
+    if (const StyleSpanNode* span = AsStyleSpan(c)) {
+      if (!common) {
+        common = span;
+      } else if (!TextStylesEqual(common->style, span->style)) {
+        return nullptr;
+      }
+    } else if (c->kind != kEmptyNode) {
+      return nullptr;
+    }
+  }
+  if (!common) return nullptr;
+  MarkupNode* outer = NewMarkupNode(kStyleSpanNode, nullptr, 0);
+  if (!outer) return nullptr;
+  static_cast<StyleSpanNode*>(outer)->style = common->style;
+  WrapInParent(node, outer);
+  for (MarkupNode* c = node->firstChild; c;) {
+    MarkupNode* next = c->nextSibling;
+    if (c->kind == kStyleSpanNode) (void)UnwrapNode(c);
+    c = next;
+  }
+  MarkForNormalize(node);
+  return outer;
+}
+
+void DetachNode(MarkupNode* node) {
+  if (node->parent) ReplaceChildNode(node->parent, node, nullptr);
+}
+
+void InsertAfter(MarkupNode* anchor, MarkupNode* node) {
+  node->parent = anchor->parent;
+  node->nextSibling = anchor->nextSibling;
+  anchor->nextSibling = node;
+}
+
+MarkupNode* NormalizeInPlace(MarkupNode* node, const TextStyle* style) {
+  MarkupNode* parent = node->parent;
+  MarkupNode* previous = nullptr;
+  if (parent) {
+    for (MarkupNode* c = parent->firstChild; c && c != node; c = c->nextSibling) previous = c;
+    (previous ? previous->nextSibling : parent->firstChild) = node->nextSibling;
+  }
+  MarkupNode* next = node->nextSibling;
+  node->parent = nullptr;
+  node->nextSibling = nullptr;
+  node->normalize = 1;
+  MarkupNode* result = NormalizeMarkup(node, style);
+  if (parent) {
+    result->parent = parent;
+    result->nextSibling = next;
+    (previous ? previous->nextSibling : parent->firstChild) = result;
+    result->dirty = kNodeClean;
+    MarkNodeDirty(result);  // and the ancestors
+  }
+  return result;
 }

@@ -1,9 +1,7 @@
 // The NodeKindTable: one record per node kind, in kind order. Slots left out
 // of a row are null: the kind has no such operation and every caller skips
-// it. Slots marked "later" belong to operations of kinds not yet built
-// (range walks of every kind; layout, drawing, hit testing, normalisation
-// and templates of groups, radicals, fractions and scripts; word wrap of
-// rows and style spans); until then their callers skip them.
+// it. The range walks (caret, highlight, word bounds, cuts and splits) are
+// not built yet: every kind's rangeWalk slot is null until then.
 #include "text/markup_node.h"
 #include "text/node_kind_ops.h"
 
@@ -19,7 +17,7 @@ constexpr NodeKind kRow = {
     .hitTest = RowHitTest, .childPosition = RowChildPosition, .normalize = RowNormalize,
     .parse = ParseContent, .writePlainText = ChildrenPlainText,
     .needsParentheses = RowNeedsParentheses, .isFixedPart = NotFixedPart,
-    .countPositions = SumChildPositions, .tag = 'H'};  // later: rangeWalk, breakAtWidth
+    .breakAtWidth = RowBreakAtWidth, .countPositions = SumChildPositions, .tag = 'H'};
 
 // Line stacks: lines stacked vertically; lays out its own children.
 constexpr NodeKind kLineStack = {
@@ -30,17 +28,18 @@ constexpr NodeKind kLineStack = {
     .parse = ParseLineStack, .writeAttributes = WriteLineStackAttributes,
     .writePlainText = LineStackPlainText, .copyData = LineStackCopyData,
     .needsParentheses = AnswerYes, .isFixedPart = NotFixedPart, .breakAtWidth = CannotBreak,
-    .countPositions = LineStackCountPositions, .selfLayout = 1, .tag = 'V'};  // later: rangeWalk
+    .countPositions = LineStackCountPositions, .selfLayout = 1, .tag = 'V'};
 
 // Groups and the square root share every operation but NewTemplate.
-#define GROUP_KIND(tag_)                                                                        \
+#define GROUP_KIND(tag_, template_)                                                             \
   NodeKind {                                                                                    \
     .instanceSize = sizeof(GroupNode), .flags = 0, .edgeAlignment = ContainerEdgeAlignment,     \
-    .childPosition = GroupChildPosition, .parse = ParseContent,                                 \
-    .writePlainText = GroupPlainText, .copyData = GroupCopyData, .needsParentheses = AnswerNo, \
-    .isFixedPart = FixedPart, .breakAtWidth = CannotBreak,                                      \
-    .countPositions = GroupCountPositions, .tag = tag_                                          \
-  }  // later: measure, draw, rangeWalk, hitTest, normalize, newTemplate
+    .measure = GroupMeasure, .draw = GroupDraw, .hitTest = GroupHitTest,                        \
+    .childPosition = GroupChildPosition, .normalize = StructureNormalize,                       \
+    .newTemplate = template_, .parse = ParseContent, .writePlainText = GroupPlainText,          \
+    .copyData = GroupCopyData, .needsParentheses = AnswerNo, .isFixedPart = FixedPart,          \
+    .breakAtWidth = CannotBreak, .countPositions = GroupCountPositions, .tag = tag_             \
+  }
 
 // Text runs: characters in one style.
 constexpr NodeKind kTextRun = {
@@ -50,16 +49,16 @@ constexpr NodeKind kTextRun = {
     .writeAttributes = WriteTextRunAttributes, .writePlainText = TextRunPlainText,
     .copyData = TextRunCopyData, .needsParentheses = TextRunNeedsParentheses,
     .isFixedPart = NotFixedPart, .breakAtWidth = TextRunBreakAtWidth,
-    .countPositions = TextRunCountPositions, .tag = 'T'};  // later: rangeWalk
+    .countPositions = TextRunCountPositions, .tag = 'T'};
 
 // Fractions: numerator over denominator.
 constexpr NodeKind kFraction = {
     .instanceSize = sizeof(FractionNode), .flags = 0, .edgeAlignment = BoxEdgeAlignment,
-    .childPosition = FractionChildPosition, .parse = ParseContent,
-    .writePlainText = FractionPlainText, .copyData = FractionCopyData,
-    .needsParentheses = AnswerNo, .isFixedPart = FixedPart, .breakAtWidth = CannotBreak,
-    .countPositions = FractionCountPositions, .tag = '/'};
-    // later: measure, draw, rangeWalk, hitTest, normalize, newTemplate
+    .measure = FractionMeasure, .draw = FractionDraw, .hitTest = FractionHitTest,
+    .childPosition = FractionChildPosition, .normalize = StructureNormalize,
+    .newTemplate = FractionTemplate, .parse = ParseContent, .writePlainText = FractionPlainText,
+    .copyData = FractionCopyData, .needsParentheses = AnswerNo, .isFixedPart = FixedPart,
+    .breakAtWidth = CannotBreak, .countPositions = FractionCountPositions, .tag = '/'};
 
 // Style spans: one child in a TextStyle.
 constexpr NodeKind kStyleSpan = {
@@ -69,18 +68,20 @@ constexpr NodeKind kStyleSpan = {
     .normalize = SpanNormalize, .parse = ParseStyleSpan,
     .writeAttributes = WriteStyleSpanAttributes, .writePlainText = ChildrenPlainText,
     .copyData = SpanCopyData, .needsParentheses = RowNeedsParentheses,
-    .isFixedPart = NotFixedPart, .countPositions = SumChildPositions,
-    .tag = 'S'};  // later: rangeWalk, breakAtWidth
+    .isFixedPart = NotFixedPart, .breakAtWidth = SpanBreakAtWidth,
+    .countPositions = SumChildPositions, .tag = 'S'};
 
 // Superscript and subscript share all but NewTemplate and WritePlainText.
-#define SCRIPT_KIND(tag_, plainText_)                                                           \
+#define SCRIPT_KIND(tag_, template_, plainText_)                                                \
   NodeKind {                                                                                    \
     .instanceSize = sizeof(MarkupNode), .flags = 0, .edgeAlignment = ScriptEdgeAlignment,       \
+    .measure = ScriptMeasure, .draw = DrawChildren, .hitTest = ScriptHitTest,                   \
     .childPosition = ScriptChildPosition, .childStyle = ScriptChildStyle,                       \
-    .parse = ParseContent, .writePlainText = plainText_,                                        \
-    .needsParentheses = ScriptNeedsParentheses, .isFixedPart = FixedPart,                       \
-    .breakAtWidth = CannotBreak, .countPositions = ScriptCountPositions, .tag = tag_            \
-  }  // later: measure, draw, rangeWalk, hitTest, normalize, newTemplate
+    .normalize = ScriptNormalize, .newTemplate = template_, .parse = ParseContent,              \
+    .writePlainText = plainText_, .needsParentheses = ScriptNeedsParentheses,                   \
+    .isFixedPart = FixedPart, .breakAtWidth = CannotBreak,                                      \
+    .countPositions = ScriptCountPositions, .tag = tag_                                         \
+  }
 
 // Symbols: one character of the math-symbol font or a drawn sign.
 constexpr NodeKind kSymbol = {
@@ -90,7 +91,7 @@ constexpr NodeKind kSymbol = {
     .writeAttributes = WriteSymbolAttributes, .writePlainText = SymbolPlainText,
     .copyData = SymbolCopyData, .needsParentheses = SymbolNeedsParentheses,
     .isFixedPart = NotFixedPart, .breakAtWidth = CannotBreak, .countPositions = OnePosition,
-    .tag = '!'};  // later: rangeWalk
+    .tag = '!'};
 
 // Empty positions: text runs without characters and without positions.
 constexpr NodeKind kEmpty = {
@@ -98,7 +99,7 @@ constexpr NodeKind kEmpty = {
     .measure = TextRunMeasure, .draw = TextRunDraw, .destruct = TextRunDestruct,
     .hitTest = TextRunHitTest, .parse = ParseEmpty, .writePlainText = ChildrenPlainText,
     .needsParentheses = AnswerNo, .isFixedPart = NotFixedPart, .breakAtWidth = CannotBreak,
-    .countPositions = NoPositions, .tag = '0'};  // later: rangeWalk
+    .countPositions = NoPositions, .tag = '0'};
 
 // Placeholders exist only while parsing: the callback builds what stands for them.
 constexpr NodeKind kPlaceholder = {
@@ -112,7 +113,7 @@ constexpr NodeKind kChoice = {
     .writeAttributes = WriteChoiceAttributes, .writePlainText = ChoicePlainText,
     .copyData = ChoiceCopyData, .needsParentheses = ChoiceNeedsParentheses,
     .isFixedPart = NotFixedPart, .breakAtWidth = CannotBreak,
-    .countPositions = ChoiceCountPositions, .tag = '?'};  // later: rangeWalk
+    .countPositions = ChoiceCountPositions, .tag = '?'};
 
 // Extension elements: the reader skips them (they become EmptyNodes), so
 // this kind is made only by code; it behaves as an empty run.
@@ -122,23 +123,23 @@ constexpr NodeKind kSkipped = {
     .hitTest = TextRunHitTest, .parse = ParseExtension,
     .writeAttributes = WriteSkippedAttributes, .writePlainText = ChildrenPlainText,
     .needsParentheses = AnswerNo, .isFixedPart = NotFixedPart, .breakAtWidth = CannotBreak,
-    .countPositions = NoPositions, .tag = 'F'};  // later: rangeWalk
+    .countPositions = NoPositions, .tag = 'F'};
 
 //   kind                          record
 constexpr NodeKind kNodeKindTable[kNodeKindCount] = {
     /* kRowNode          H */ kRow,
     /* kLineStackNode    V */ kLineStack,
-    /* kParenNode        ( */ GROUP_KIND('('),
-    /* kBracketNode      [ */ GROUP_KIND('['),
-    /* kBraceNode        { */ GROUP_KIND('{'),
-    /* kAbsNode          | */ GROUP_KIND('|'),
-    /* kRootNode         R */ GROUP_KIND('R'),
+    /* kParenNode        ( */ GROUP_KIND('(', ParenTemplate),
+    /* kBracketNode      [ */ GROUP_KIND('[', BracketTemplate),
+    /* kBraceNode        { */ GROUP_KIND('{', BraceTemplate),
+    /* kAbsNode          | */ GROUP_KIND('|', AbsTemplate),
+    /* kRootNode         R */ GROUP_KIND('R', RootTemplate),
     /* kTextRunNode      T */ kTextRun,
     /* kFractionNode     / */ kFraction,
     /* kStyleSpanNode    S */ kStyleSpan,
-    /* kSuperscriptNode  + */ SCRIPT_KIND('+', SuperscriptPlainText),
+    /* kSuperscriptNode  + */ SCRIPT_KIND('+', SuperscriptTemplate, SuperscriptPlainText),
     /* kSymbolNode       ! */ kSymbol,
-    /* kSubscriptNode    - */ SCRIPT_KIND('-', SubscriptPlainText),
+    /* kSubscriptNode    - */ SCRIPT_KIND('-', SubscriptTemplate, SubscriptPlainText),
     /* kEmptyNode        0 */ kEmpty,
     /* kPlaceholderNode  % */ kPlaceholder,
     /* kChoiceNode       ? */ kChoice,

@@ -7,59 +7,11 @@
 #include "core/output_state.h"
 #include "tests/support/fake_text_port.h"
 #include "tests/support/markup_test_util.h"
+#include "tests/text/layout_fixture.h"
 #include "text/leaf_nodes.h"
 #include "text/markup_node.h"
 
 namespace {
-
-class LayoutTest : public ::testing::Test {
- protected:
-  LayoutTest() {
-    FillTextStyle(&context_.style, kStylePlain);
-    context_.style.font = 1;
-    context_.style.size = 12;
-    context_.style.nesting = 0;
-    context_.style.red = context_.style.green = context_.style.blue = 0;
-    context_.port = &port_;
-  }
-  ~LayoutTest() override {
-    EXPECT_EQ(TextLevelDepth(), 0);
-    FreeTextDrawingCaches();
-    EXPECT_EQ(port_.liveFonts(), 0);
-    EXPECT_EQ(port_.livePens(), 0);
-    EXPECT_EQ(port_.misuse, 0);
-    EXPECT_EQ(port_.savedDepth(), 0);
-  }
-
-  Tree Laid(const std::string& markup, const TextContext* context = nullptr) {
-    Tree tree = ParseTree(markup);
-    EXPECT_TRUE(tree) << markup;
-    if (tree) MeasureMarkup(tree.get(), context ? context : &context_);
-    return tree;
-  }
-
-  TextContext WithStyle(void (*change)(TextStyle*)) {
-    TextContext c = context_;
-    change(&c.style);
-    return c;
-  }
-
-  FakeTextPort port_;
-  TextContext context_ = {};
-};
-
-struct Metrics {
-  int32_t width, overhang, alignAscent, ascent, descent, positions;
-};
-
-void ExpectMetrics(const MarkupNode* n, const Metrics& m, const char* what) {
-  EXPECT_EQ(n->width, m.width) << what;
-  EXPECT_EQ(n->overhang, m.overhang) << what;
-  EXPECT_EQ(n->alignAscent, m.alignAscent) << what;
-  EXPECT_EQ(n->ascent, m.ascent) << what;
-  EXPECT_EQ(n->descent, m.descent) << what;
-  EXPECT_EQ(n->positions, m.positions) << what;
-}
 
 TEST_F(LayoutTest, LeafMetrics) {
   ExpectMetrics(Laid("<T5xHello>").get(), {30, 0, 12, 12, 3, 5}, "run");

@@ -83,7 +83,7 @@ struct CharSpares {
   bool Make(uint8_t code, uint8_t fallback) {
     char text[4];
     int32_t n = BreakCodeText(code, text);
-    if (n == 0 && fallback != 0) n = BreakCodeText(fallback, text);
+    if (code == 0 && fallback != 0) n = BreakCodeText(fallback, text);
     if (n == 0) return true;
     run = NewMarkupNode(kTextRunNode, nullptr, 0);
     row = run ? NewMarkupNode(kRowNode, nullptr, 0) : nullptr;

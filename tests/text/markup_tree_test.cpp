@@ -306,7 +306,7 @@ TEST(LeafNodesTest, ChoiceInterface) {
   EXPECT_EQ(AsLineStack(stack.get())->alignment, kLineAlignRight);
 }
 
-TEST(NormalizeMarkupTest, TextOnlyRules) {
+TEST(NormalizeMarkupTest, TextRules) {
   const std::pair<std::string, std::string> rows[] = {
       {"<H<T1xa>>", "<T1xa>"},
       {"<H<T1xa><T1xb>>", "<T2xab>"},
@@ -347,6 +347,78 @@ TEST(NormalizeMarkupTest, TextOnlyRules) {
   FreeMarkupNode(wrapped->firstChild->nextSibling);
   wrapped.reset(NormalizeMarkup(wrapped.release(), nullptr));
   EXPECT_EQ(wrapped->kind, kLineStackNode);
+}
+
+
+TEST(NormalizeMarkupTest, StylesStacksAndStructures) {
+  const std::pair<std::string, std::string> rows[] = {
+      // A style common to every child moves to a span around the row.
+      {"<H<SW2<T1xa>><SW2<T1xb>>>", "<SW2<T2xab>>"},
+      {"<H<SW2<T1xa>><0><SW2<T1xb>>>", "<SW2<T2xab>>"},
+      // Equal neighbouring spans merge into one span over a row.
+      {"<H<SW2<T1xa>><SW2<T1xb>><T1xc>>", "<H<SW2<T2xab>><T1xc>>"},
+      {"<H<SW2</<T1x1><T1x2>>><SW2<T1xb>><SW2<T1xc>><T1xd>>", "<H<SW2<H</<T1x1><T1x2>><T2xbc>>><T1xd>>"},
+      {"<H<SW2<T1xa>><S#C<T1xb>><SW2<T1xc>>>", "<H<SW2<T1xa>><S#C<T1xb>><SW2<T1xc>>>"},
+      {"<H<T1xa><SW2<T1xb>><SW2<T1xc>>>", "<H<T1xa><SW2<T2xbc>>>"},
+      // A line stack splits the row around it.
+      {"<H<T1xa><VL<T1xb><T1xc>><T1xd>>", "<VL<T2xab><T2xcd>>"},
+      {"<H<T1xa><VC<T1xb><T1xc><T1xd>><T1xe>>", "<VC<T2xab><T1xc><T2xde>>"},
+      {"<H<VR<T1xb><T1xc>><T1xd>>", "<VR<T1xb><T2xcd>>"},
+      {"<H<T1xa><VL<T1xb><T1xc>>>", "<VL<T2xab><T1xc>>"},
+      {"<H<T1xa><VL<T1xb>>>", "<T2xab>"},
+      // A span holding a stack hands its style down to the lines first.
+      {"<H<T1xa><SW2<VL<T1xb><T1xc>>><T1xd>>", "<VL<H<T1xa><SW2<T1xb>>><H<SW2<T1xc>><T1xd>>>"},
+      // Stacks: styles hoisted, nested stacks flattened (through spans too).
+      {"<VL<SW2<T1xa>><SW2<T1xb>>>", "<SW2<VL<T1xa><T1xb>>>"},
+      {"<VL<T1xa><VL<T1xb><T1xc>><T1xd>>", "<VL<T1xa><T1xb><T1xc><T1xd>>"},
+      {"<VL<T1xa><SW2<VR<T1xb><T1xc>>>>", "<VL<T1xa><SW2<T1xb>><SW2<T1xc>>>"},
+      {"<VC<VL<T1xa><T1xb>>>", "<VL<T1xa><T1xb>>"},
+      // Structures: a style over every part moves outside; empty scripts dissolve.
+      {"</<SW2<T1x1>><SW2<T1x2>>>", "<SW2</<T1x1><T1x2>>>"},
+      {"<+<T1xx><0>>", "<T1xx>"},
+      {"<H<T1xa><+<T1xb><H<0>>><T1xc>>", "<T3xabc>"},
+  };
+  for (const auto& [before, after] : rows) {
+    Tree tree = ParseTree(before);
+    ASSERT_TRUE(tree) << before;
+    tree.reset(NormalizeMarkup(tree.release(), nullptr));
+    EXPECT_EQ(MarkupText(tree.get()), after) << before;
+    EXPECT_EQ(tree->normalize, 0) << before;
+    // Normalising again changes nothing.
+    MarkSubtreeDirty(tree.get());
+    for (MarkupNode* n = tree.get(); n; n = n->firstChild) MarkForNormalize(n);
+    tree.reset(NormalizeMarkup(tree.release(), nullptr));
+    EXPECT_EQ(MarkupText(tree.get()), after) << before << " again";
+  }
+}
+
+TEST(NormalizeMarkupTest, AllocationFailuresLeaveTheTextAsItWas) {
+  const std::string samples[] = {
+      "<H<T1xa><VL<T1xb><T1xc>><T1xd>>",
+      "<H<T1xa><SW2<VL<T1xb><T1xc>>><T1xd>>",
+      "<H<SW2<T1xa>><SW2<T1xb>><T1xc>>",
+      "<VL<T1xa><SW2<VR<T1xb><T1xc>>><VL<T1xd><T1xe>>>",
+      "</<SW2<T1x1>><SW2<T1x2>>>",
+  };
+  for (const std::string& sample : samples) {
+    const std::string plain = PlainTextOf(ParseTree(sample).get());
+    const int64_t live = EngineLiveBlocks();
+    for (int64_t ok = 0;; ++ok) {
+      Tree tree = ParseTree(sample);
+      const uint64_t failures = EngineInjectedFailures();
+      MarkupNode* root = nullptr;
+      {
+        ScopedAllocFaults faults({.succeedFirst = ok});
+        root = NormalizeMarkup(tree.release(), nullptr);
+      }
+      tree.reset(root);
+      EXPECT_EQ(PlainTextOf(tree.get()), plain) << sample << " " << ok;
+      const bool done = EngineInjectedFailures() == failures;
+      tree.reset();
+      EXPECT_EQ(EngineLiveBlocks(), live) << sample << " " << ok;
+      if (done) break;
+    }
+  }
 }
 
 }  // namespace

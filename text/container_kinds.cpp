@@ -18,9 +18,10 @@ void MoveChildren(MarkupNode* from, MarkupNode* first, MarkupNode* stop, MarkupN
   MarkupNode** link = &from->firstChild;
   while (*link && *link != first) link = &(*link)->nextSibling;
   *link = stop;
+  MarkupNode* tail = nullptr;
   for (MarkupNode* c = first; c && c != stop;) {
     MarkupNode* next = c->nextSibling;
-    AppendChildNode(to, c);
+    LinkAtTail(to, &tail, c);
     c = next;
   }
   MarkNodeDirty(from);
@@ -96,9 +97,11 @@ MarkupNode* SplitRowAtStack(MarkupNode* row, MarkupNode* stack) {
 /*
 ** Merges the span into the equal span before it: one span over a row of both
 ** children (the earlier child's row when it is one, so that runs of spans do
-** not nest). False when memory is short (nothing changed).
+** not nest). *tail is the last child of that row when known, and is kept up
+** to date, so that a run of many equal spans merges in linear time. False
+** when memory is short (nothing changed).
 */
-bool MergeIntoPreviousSpan(MarkupNode* previous, MarkupNode* span) {
+bool MergeIntoPreviousSpan(MarkupNode* previous, MarkupNode* span, MarkupNode** tail) {
   MarkupNode* a = previous->firstChild;
   MarkupNode* b = span->firstChild;
   if (!b) {
@@ -114,10 +117,12 @@ bool MergeIntoPreviousSpan(MarkupNode* previous, MarkupNode* span) {
     } else {
       AppendChildNode(previous, row);
     }
+    *tail = a;
     a = row;
   }
-  DetachNode(b);
-  AppendChildNode(a, b);
+  span->firstChild = b->nextSibling;  // b is the span's only child
+  LinkAtTail(a, tail, b);
+  MarkNodeDirty(b);
   MarkNodeDirty(a);
   MarkForNormalize(a);
   FreeMarkupNode(span);
@@ -140,11 +145,11 @@ bool BreakChildAt(MarkupNode* child, int32_t width, const BreakFrame* frame, Bre
 }
 
 /* Appends copies of the children from first up to (not including) stop to the row; false when memory is short. */
-bool AppendCopies(MarkupNode* row, const MarkupNode* first, const MarkupNode* stop) {
+bool AppendCopies(MarkupNode* row, MarkupNode** tail, const MarkupNode* first, const MarkupNode* stop) {
   for (const MarkupNode* c = first; c && c != stop; c = c->nextSibling) {
     MarkupNode* copy = DuplicateSubtree(c);
     if (!copy) return false;
-    AppendChildNode(row, copy);
+    LinkAtTail(row, tail, copy);
   }
   return true;
 }
@@ -234,6 +239,7 @@ MarkupNode* RowNormalize(MarkupNode* node, const TextStyle* style) {
   }
   if (!node->firstChild->nextSibling) return DissolveInto(node, node->firstChild);
   MarkupNode* previous = nullptr;
+  MarkupNode* mergeTail = nullptr;  // the last child merged into previous's row
   MarkupNode* c = node->firstChild;
   while (c) {
     MarkupNode* next = c->nextSibling;
@@ -257,7 +263,8 @@ MarkupNode* RowNormalize(MarkupNode* node, const TextStyle* style) {
     }
     const StyleSpanNode* span = AsStyleSpan(c);
     const StyleSpanNode* before = AsStyleSpan(previous);
-    if (span && before && TextStylesEqual(span->style, before->style) && MergeIntoPreviousSpan(previous, c)) {
+    if (span && before && TextStylesEqual(span->style, before->style) &&
+        MergeIntoPreviousSpan(previous, c, &mergeTail)) {
       c = next;
       continue;
     }
@@ -270,6 +277,7 @@ MarkupNode* RowNormalize(MarkupNode* node, const TextStyle* style) {
       }
     }
     previous = c;
+    mergeTail = nullptr;
     c = next;
   }
   return node;
@@ -280,15 +288,20 @@ MarkupNode* RowNormalize(MarkupNode* node, const TextStyle* style) {
 ** reaches A (or the last) is asked to break at what remains of A; when it
 ** cannot, in mode 1 the earlier children are tried, nearest first, at A, and
 ** in mode 0 the later children at -1 (their first blank). The first part is
-** a new row of copies of the children before the breaking child and its
-** first part, the rest a new row of its rest and copies of the children
-** after it.
+** a new row of the children before the breaking child and its first part,
+** the rest a new row of its rest and the children after it: copies, or with
+** consume the children themselves (the rows are made first, so that nothing
+** fails once a child has broken).
 */
 int32_t RowBreakAtWidth(MarkupNode* node, BreakFrame* frame) {
   const int32_t count = ChildCount(node);
   if (count == 0) return 0;
   auto* children = static_cast<MarkupNode**>(EngineAlloc(static_cast<size_t>(count) * sizeof(MarkupNode*), 0));
-  if (!children) {
+  MarkupNode* first = children ? NewMarkupNode(kRowNode, nullptr, 0) : nullptr;
+  MarkupNode* rest = first ? NewMarkupNode(kRowNode, nullptr, 0) : nullptr;
+  if (!rest) {
+    EngineFree(children);
+    FreeMarkupNode(first);
     frame->outOfMemory = 1;
     return 0;
   }
@@ -319,27 +332,34 @@ int32_t RowBreakAtWidth(MarkupNode* node, BreakFrame* frame) {
       if (BreakChildAt(children[j], -1, frame, &part)) broken = j;
     }
   }
-  const MarkupNode* breaking = broken >= 0 ? children[broken] : nullptr;
+  bool ok = broken >= 0;
+  if (ok && frame->consume) {
+    MarkupNode* tail = nullptr;
+    for (int32_t j = 0; j < broken; ++j) LinkAtTail(first, &tail, children[j]);
+    LinkAtTail(first, &tail, part.first);
+    tail = nullptr;
+    LinkAtTail(rest, &tail, part.rest);
+    for (int32_t j = broken + 1; j < count; ++j) LinkAtTail(rest, &tail, children[j]);
+    node->firstChild = children[broken];  // the row keeps only the shell of the breaking child
+    children[broken]->nextSibling = nullptr;
+    MarkNodeDirty(node);
+  } else if (ok) {
+    MarkupNode* tail = nullptr;
+    ok = AppendCopies(first, &tail, node->firstChild, children[broken]);
+    if (ok) LinkAtTail(first, &tail, part.first);
+    tail = nullptr;
+    if (ok) LinkAtTail(rest, &tail, part.rest);
+    if (ok) part.first = part.rest = nullptr;
+    ok = ok && AppendCopies(rest, &tail, children[broken]->nextSibling, nullptr);
+    if (!ok) part.outOfMemory = 1;
+  }
   EngineFree(children);
-  if (!breaking) {
-    if (part.outOfMemory) frame->outOfMemory = 1;
-    return 0;
-  }
-  MarkupNode* first = NewMarkupNode(kRowNode, nullptr, 0);
-  MarkupNode* rest = first ? NewMarkupNode(kRowNode, nullptr, 0) : nullptr;
-  bool ok = rest && AppendCopies(first, node->firstChild, breaking);
-  if (ok) {
-    AppendChildNode(first, part.first);
-    AppendChildNode(rest, part.rest);
-    part.first = part.rest = nullptr;
-    ok = AppendCopies(rest, breaking->nextSibling, nullptr);
-  }
   if (!ok) {
     FreeMarkupNode(first);
     FreeMarkupNode(rest);
-    FreeMarkupNode(part.first);
-    FreeMarkupNode(part.rest);
-    frame->outOfMemory = 1;
+    if (broken >= 0 && part.first) FreeMarkupNode(part.first);
+    if (broken >= 0 && part.rest) FreeMarkupNode(part.rest);
+    if (part.outOfMemory) frame->outOfMemory = 1;
     return 0;
   }
   frame->first = first;
@@ -429,10 +449,20 @@ int32_t SpanCopyData(MarkupNode* copy, const MarkupNode* source) {
 }
 
 
-/* Breaks the child in the span's style and puts each part into a copy of the span. */
+/*
+** Breaks the child in the span's style and puts each part into a copy of the
+** span (made first, so that nothing fails once the child has broken).
+*/
 int32_t SpanBreakAtWidth(MarkupNode* node, BreakFrame* frame) {
   MarkupNode* child = node->firstChild;
   if (!child) return 0;
+  MarkupNode* first = CloneNode(node);
+  MarkupNode* rest = first ? CloneNode(node) : nullptr;
+  if (!rest) {
+    FreeMarkupNode(first);
+    frame->outOfMemory = 1;
+    return 0;
+  }
   BreakFrame styled = *frame;
   styled.context = ChildContext(node, child, &frame->context);
   SelectTextStyleFont(&styled.context);
@@ -440,16 +470,9 @@ int32_t SpanBreakAtWidth(MarkupNode* node, BreakFrame* frame) {
   const bool ok = BreakChildAt(child, frame->width, &styled, &inner);
   SelectTextStyleFont(&frame->context);
   if (!ok) {
-    if (inner.outOfMemory) frame->outOfMemory = 1;
-    return 0;
-  }
-  MarkupNode* first = CloneNode(node);
-  MarkupNode* rest = first ? CloneNode(node) : nullptr;
-  if (!rest) {
     FreeMarkupNode(first);
-    FreeMarkupNode(inner.first);
-    FreeMarkupNode(inner.rest);
-    frame->outOfMemory = 1;
+    FreeMarkupNode(rest);
+    if (inner.outOfMemory) frame->outOfMemory = 1;
     return 0;
   }
   AppendChildNode(first, inner.first);

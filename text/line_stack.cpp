@@ -70,24 +70,36 @@ int32_t BreakCharWidth(const MarkupNode* line, uint8_t code, const TextContext* 
   return width;
 }
 
-// What appending a break character needs, made before anything changes.
-struct CharSpares {
-  MarkupNode* run = nullptr;  // the character as a text run (null when there is none)
-  MarkupNode* row = nullptr;  // a row to hold the character beside a leaf that has none
+// What joining lines needs, made before anything changes, so that the steps
+// that move content cannot fail half-way.
+struct LineSpares {
+  MarkupNode* run = nullptr;      // the break character as a text run (null when there is none)
+  MarkupNode* leafRow = nullptr;  // a row to hold the character beside a leaf that has none
+  MarkupNode* lineRow = nullptr;  // a row for a line that is not one
 
-  ~CharSpares() {
+  ~LineSpares() {
     FreeMarkupNode(run);
-    FreeMarkupNode(row);
+    FreeMarkupNode(leafRow);
+    FreeMarkupNode(lineRow);
   }
-  /* Makes the spares for the code's character; false when memory is short. */
-  bool Make(uint8_t code, uint8_t fallback) {
+  /*
+  ** Makes the spares for a code's character (for code 0 the fallback's) and,
+  ** with wantRow, a row for the line. False when memory is short.
+  */
+  bool Make(uint8_t code, uint8_t fallback, bool wantRow) {
+    if (wantRow && !(lineRow = NewMarkupNode(kRowNode, nullptr, 0))) return false;
     char text[4];
     int32_t n = BreakCodeText(code, text);
     if (code == 0 && fallback != 0) n = BreakCodeText(fallback, text);
     if (n == 0) return true;
     run = NewMarkupNode(kTextRunNode, nullptr, 0);
-    row = run ? NewMarkupNode(kRowNode, nullptr, 0) : nullptr;
-    return row && SetNodeText(run, text, n);
+    leafRow = run ? NewMarkupNode(kRowNode, nullptr, 0) : nullptr;
+    return leafRow && SetNodeText(run, text, n);
+  }
+  MarkupNode* TakeLineRow() {
+    MarkupNode* row = lineRow;
+    lineRow = nullptr;
+    return row;
   }
 };
 
@@ -97,7 +109,7 @@ struct CharSpares {
 ** spare row together with it. Answers the node that now stands where the
 ** line stood (the spare row when it took the line's place).
 */
-MarkupNode* AppendAfterLastLeaf(MarkupNode* line, CharSpares* spares) {
+MarkupNode* AppendAfterLastLeaf(MarkupNode* line, LineSpares* spares) {
   if (!spares->run) return line;
   MarkupNode* t = line;
   for (;;) {
@@ -112,8 +124,8 @@ MarkupNode* AppendAfterLastLeaf(MarkupNode* line, CharSpares* spares) {
   } else if (t->parent && t->parent->kind == kRowNode) {
     InsertAfter(t, run);
   } else {
-    MarkupNode* row = spares->row;
-    spares->row = nullptr;
+    MarkupNode* row = spares->leafRow;
+    spares->leafRow = nullptr;
     WrapInParent(t, row);
     AppendChildNode(row, run);
     if (t == line) line = row;
@@ -124,25 +136,18 @@ MarkupNode* AppendAfterLastLeaf(MarkupNode* line, CharSpares* spares) {
 }
 
 /*
-** Appends a break character and then a piece of content (which may still be
-** linked elsewhere; it is moved) to the end of a line, which becomes a row
+** Appends the break character and then a piece of content (which may still
+** be linked elsewhere; it is moved) to the end of a line, which becomes a row
 ** when it is not one; the line is normalised in the context's style and laid
-** out. Answers the line as it now stands, or null when memory is short
-** (nothing changed).
+** out. Uses only the spares (made with a line row), so it cannot fail.
+** Answers the line as it now stands.
 */
-MarkupNode* AppendToLine(MarkupNode* line, uint8_t code, MarkupNode* content, const TextContext* context) {
-  CharSpares spares;
-  MarkupNode* row = line->kind == kRowNode ? nullptr : NewMarkupNode(kRowNode, nullptr, 0);
-  if (!spares.Make(code, 0) || (line->kind != kRowNode && !row)) {
-    FreeMarkupNode(row);
-    return nullptr;
-  }
-  line = AppendAfterLastLeaf(line, &spares);
+MarkupNode* AppendToLine(MarkupNode* line, MarkupNode* content, LineSpares* spares, const TextContext* context) {
+  line = AppendAfterLastLeaf(line, spares);
   if (line->kind != kRowNode) {
+    MarkupNode* row = spares->TakeLineRow();
     WrapInParent(line, row);
     line = row;
-  } else {
-    FreeMarkupNode(row);
   }
   DetachNode(content);
   AppendChildNode(line, content);
@@ -154,23 +159,47 @@ MarkupNode* AppendToLine(MarkupNode* line, uint8_t code, MarkupNode* content, co
 
 /*
 ** Puts the rest of a broken line, followed by the broken line's old break
-** character, in front of the next line's content. Answers the next line as
-** it now stands (dirty, to be laid out), or null when memory is short
-** (nothing changed; the rest is still the caller's).
+** character, in front of the next line's content. Uses only the spares (made
+** with a line row), so it cannot fail. Answers the next line as it now
+** stands (dirty, to be laid out).
 */
-MarkupNode* PrependToLine(MarkupNode* next, MarkupNode* rest, uint8_t code, const TextContext* context) {
-  CharSpares spares;
-  MarkupNode* row = NewMarkupNode(kRowNode, nullptr, 0);
-  if (!row || !spares.Make(code, 0)) {
-    FreeMarkupNode(row);
-    return nullptr;
-  }
+MarkupNode* PrependToLine(MarkupNode* next, MarkupNode* rest, LineSpares* spares, const TextContext* context) {
+  MarkupNode* row = spares->TakeLineRow();
   AppendChildNode(row, rest);
-  (void)AppendAfterLastLeaf(row, &spares);
+  (void)AppendAfterLastLeaf(row, spares);
   ReplaceChildNode(next->parent, next, row);
   AppendChildNode(row, next);
   MarkLinked(row);
   return NormalizeInPlace(row, &context->style);
+}
+
+/*
+** BreakTreeAtWidth, where with consume the parts may take the tree's own
+** nodes (the tree is then a shell to be freed; on failure it is as it was).
+*/
+bool BreakTree(MarkupNode* tree, int32_t width, int32_t mode, bool consume, const TextContext* context,
+               MarkupNode** first, MarkupNode** rest, int32_t* breakChar) {
+  *first = *rest = nullptr;
+  *breakChar = 0;
+  const NodeKind* kind = KindOf(tree);
+  if (!kind || !kind->breakAtWidth) return false;
+  BreakFrame frame = {.context = *context, .width = width, .mode = mode, .consume = consume ? 1 : 0};
+  const bool ownLevel = TextLevelDepth() == 0;
+  if (ownLevel) {
+    BeginTextLevel(context);
+    SelectTextStyleFont(context);
+  }
+  const bool broken = kind->breakAtWidth(tree, &frame) != 0 && !frame.outOfMemory;
+  if (ownLevel) EndTextLevel(context);
+  if (!broken) {
+    FreeMarkupNode(frame.first);
+    FreeMarkupNode(frame.rest);
+    return false;
+  }
+  *first = NormalizeMarkup(frame.first, &context->style);
+  *rest = NormalizeMarkup(frame.rest, &context->style);
+  *breakChar = frame.breakChar;
+  return true;
 }
 
 /* Puts the replacement in the line's place and frees the line; answers the replacement. */
@@ -229,10 +258,10 @@ void RewrapLines(LineStackNode* stack, const TextContext* context) {
         if (line->dirty != kNodeClean) LayoutNode(line, context);
         if (BreakCharWidth(previous, code, context) + previous->width + line->width >= w) break;
         MarkupNode* next = line->nextSibling;
-        MarkupNode* joined = AppendToLine(previous, code, line, context);
-        if (!joined) break;
+        LineSpares spares;
+        if (!spares.Make(code, 0, true)) break;
+        previous = AppendToLine(previous, line, &spares, context);
         RemoveLineBreakCodes(stack, i - 1, 1);  // P takes the joined line's code
-        previous = joined;
         line = next;
         code = LineBreakCode(stack, i - 1);
         changed = true;
@@ -245,45 +274,39 @@ void RewrapLines(LineStackNode* stack, const TextContext* context) {
         MarkupNode* first = nullptr;
         MarkupNode* rest = nullptr;
         int32_t breakChar = 0;
-        if (BreakTreeAtWidth(line, room, kBreakLastThatFits, context, &first, &rest, &breakChar)) {
-          MarkupNode* grown = AppendToLine(previous, code, first, context);
-          if (grown) {
-            previous = grown;
-            SetLineBreakCode(stack, i - 1, static_cast<uint8_t>(breakChar));
-            line = ReplaceLine(stack, line, rest);
-            LayoutNode(line, context);
-            changed = true;
-          } else {
-            FreeMarkupNode(first);
-            FreeMarkupNode(rest);
-          }
+        LineSpares spares;
+        if (spares.Make(code, 0, true) &&
+            BreakTree(line, room, kBreakLastThatFits, true, context, &first, &rest, &breakChar)) {
+          previous = AppendToLine(previous, first, &spares, context);
+          SetLineBreakCode(stack, i - 1, static_cast<uint8_t>(breakChar));
+          line = ReplaceLine(stack, line, rest);
+          LayoutNode(line, context);
+          changed = true;
         }
       }
       // 4. Breaking.
-      if (line->width >= w && EnsureCodeRoom(stack, std::max(stack->codeCount, i + 1) + 1)) {
+      if (line->width >= w) {
+        const uint8_t old = LineBreakCode(stack, i);
+        MarkupNode* next = line->nextSibling;
+        const bool hard = old == 0 || !next;
         MarkupNode* first = nullptr;
         MarkupNode* rest = nullptr;
         int32_t breakChar = 0;
-        if (BreakTreeAtWidth(line, w, kBreakLastThatFits, context, &first, &rest, &breakChar) ||
-            BreakTreeAtWidth(line, w, kBreakFirstPastWidth, context, &first, &rest, &breakChar)) {
-          const uint8_t old = LineBreakCode(stack, i);
-          MarkupNode* next = line->nextSibling;
-          bool placed = true;
-          if (old == 0 || !next) {
+        LineSpares spares;
+        if (EnsureCodeRoom(stack, std::max(stack->codeCount, i + 1) + 1) && (hard || spares.Make(old, 0, true)) &&
+            (BreakTree(line, w, kBreakLastThatFits, true, context, &first, &rest, &breakChar) ||
+             BreakTree(line, w, kBreakFirstPastWidth, true, context, &first, &rest, &breakChar))) {
+          if (hard) {
             InsertAfter(line, rest);
             MarkLinked(rest);
             InsertLineBreakCode(stack, i + 1, 0);
-          } else if (!PrependToLine(next, rest, old, context)) {
-            placed = false;
-            FreeMarkupNode(first);
-            FreeMarkupNode(rest);
+          } else {
+            PrependToLine(next, rest, &spares, context);
           }
-          if (placed) {
-            line = ReplaceLine(stack, line, first);
-            SetLineBreakCode(stack, i, static_cast<uint8_t>(breakChar));
-            LayoutNode(line, context);
-            changed = true;
-          }
+          line = ReplaceLine(stack, line, first);
+          SetLineBreakCode(stack, i, static_cast<uint8_t>(breakChar));
+          LayoutNode(line, context);
+          changed = true;
         }
       }
       // 6. Growing.
@@ -567,17 +590,19 @@ bool LineStackToRow(MarkupNode** tree) {
   MarkupNode* row = NewMarkupNode(kRowNode, nullptr, 0);
   if (!row) return false;
   const bool wraps = stack->wrapWidth != 0;
+  MarkupNode* tail = nullptr;
   int32_t i = 0;
   for (const MarkupNode* line = node->firstChild; line; line = line->nextSibling, ++i) {
     MarkupNode* copy = DuplicateSubtree(line);
-    CharSpares spares;
-    if (!copy || (wraps && line->nextSibling && !spares.Make(LineBreakCode(node, i), ' '))) {
+    LineSpares spares;
+    if (!copy || (wraps && line->nextSibling && !spares.Make(LineBreakCode(node, i), ' ', false))) {
       FreeMarkupNode(copy);
       FreeMarkupNode(row);
       return false;
     }
-    AppendChildNode(row, copy);
+    LinkAtTail(row, &tail, copy);
     (void)AppendAfterLastLeaf(copy, &spares);
+    while (tail->nextSibling) tail = tail->nextSibling;  // the character may follow the copy
   }
   MarkupNode* result = NormalizeMarkup(row, nullptr);
   if (node == *tree) {
@@ -593,27 +618,7 @@ bool LineStackToRow(MarkupNode** tree) {
 
 bool BreakTreeAtWidth(MarkupNode* tree, int32_t width, int32_t mode, const TextContext* context,
                       MarkupNode** first, MarkupNode** rest, int32_t* breakChar) {
-  *first = *rest = nullptr;
-  *breakChar = 0;
-  const NodeKind* kind = KindOf(tree);
-  if (!kind || !kind->breakAtWidth) return false;
-  BreakFrame frame = {.context = *context, .width = width, .mode = mode};
-  const bool ownLevel = TextLevelDepth() == 0;
-  if (ownLevel) {
-    BeginTextLevel(context);
-    SelectTextStyleFont(context);
-  }
-  const bool broken = kind->breakAtWidth(tree, &frame) != 0 && !frame.outOfMemory;
-  if (ownLevel) EndTextLevel(context);
-  if (!broken) {
-    FreeMarkupNode(frame.first);
-    FreeMarkupNode(frame.rest);
-    return false;
-  }
-  *first = NormalizeMarkup(frame.first, &context->style);
-  *rest = NormalizeMarkup(frame.rest, &context->style);
-  *breakChar = frame.breakChar;
-  return true;
+  return BreakTree(tree, width, mode, false, context, first, rest, breakChar);
 }
 
 void MergeNodeStyle(MarkupNode* span, const TextStyle& style) {

@@ -160,8 +160,10 @@ struct FractionNode : MarkupNode {
 // --- Word wrap -------------------------------------------------------------------
 
 // What a BreakAtWidth slot is asked and answers: split a node at a width into
-// a first line and a rest. The parts are new trees without parent; the node
-// itself is left as it was.
+// a first line and a rest. The parts are new trees without parent. The node
+// itself is left as it was, unless consume is set: then the parts may take
+// the node's own children (a successful break leaves the node a shell that
+// the caller frees; a failed one leaves it as it was).
 enum BreakMode : int32_t {
   kBreakFirstPastWidth = 0,  // the first blank at which the preceding characters no longer fit
   kBreakLastThatFits = 1,    // the last blank whose preceding characters fit
@@ -175,6 +177,7 @@ struct BreakFrame {
   MarkupNode* rest;        // out: the rest
   int32_t breakChar;       // out: the character dropped at the break
   int32_t outOfMemory;     // out: set when an allocation failed (nothing is handed back)
+  int32_t consume;         // 1: the parts may take the node's children instead of copies
 };
 
 // --- The kind table --------------------------------------------------------------

@@ -59,6 +59,13 @@ void DetachNode(MarkupNode* node);
 void InsertAfter(MarkupNode* anchor, MarkupNode* node);
 
 /*
+** Links a node as the parent's last child, where *tail is the parent's last
+** child when known (null: found by a walk), and makes it the new tail. For
+** appending many children without walking the list each time; marks nothing.
+*/
+void LinkAtTail(MarkupNode* parent, MarkupNode** tail, MarkupNode* node);
+
+/*
 ** Normalises a node where it stands: detached from its parent, normalised in
 ** the style, and the result put back in its place. Answers the result.
 */

@@ -110,6 +110,14 @@ void InsertAfter(MarkupNode* anchor, MarkupNode* node) {
   anchor->nextSibling = node;
 }
 
+void LinkAtTail(MarkupNode* parent, MarkupNode** tail, MarkupNode* node) {
+  node->parent = parent;
+  node->nextSibling = nullptr;
+  MarkupNode* last = *tail ? *tail : LastChild(parent);
+  (last ? last->nextSibling : parent->firstChild) = node;
+  *tail = node;
+}
+
 MarkupNode* NormalizeInPlace(MarkupNode* node, const TextStyle* style) {
   MarkupNode* parent = node->parent;
   MarkupNode* previous = nullptr;

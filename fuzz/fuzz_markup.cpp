@@ -1,15 +1,20 @@
 // Feeds arbitrary bytes to the mark-up parser. Whatever parses must write
 // back and parse again to the same tree; the tree must also survive copying,
 // normalisation, position counting, layout, hit testing and drawing on a
-// port that measures with fixed metrics.
+// port that measures with fixed metrics, and word wrap: breaking at a width
+// leaves the tree as it was, and wrapping its normalised copy to a width
+// keeps its plain text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "text/leaf_nodes.h"
+#include "text/line_stack.h"
 #include "text/markup_language.h"
 #include "text/markup_node.h"
 
@@ -72,6 +77,7 @@ class NullPort : public TextPort {
 };
 
 bool SameTree(const MarkupNode* a, const MarkupNode* b);
+std::vector<char> Write(const MarkupNode* tree, uint16_t flags);
 
 bool SameData(const MarkupNode* a, const MarkupNode* b) {
   if (a->kind != b->kind || a->userWord != b->userWord) return false;
@@ -114,6 +120,73 @@ bool SameTree(const MarkupNode* a, const MarkupNode* b) {
     if (!SameTree(x, y)) return false;
   }
   return x == nullptr && y == nullptr;
+}
+
+/*
+** The nesting the parser counts for the tree's mark-up: elements, choice
+** alternatives and the nested line-break records of wrapping stacks (one per
+** break code present). Normalisation may make a tree a level deeper than the
+** text it came from (equal spans merging put a row inside a span).
+*/
+int32_t MarkupHeight(const MarkupNode* node) {
+  int32_t tallest = 0;
+  for (const MarkupNode* c = node->firstChild; c; c = c->nextSibling) tallest = std::max(tallest, MarkupHeight(c));
+  for (int32_t i = 1; i <= AlternativeCount(node); ++i) tallest = std::max(tallest, MarkupHeight(AlternativeAt(node, i)));
+  if (AsLineStack(node) && ChildCount(node) > 1) {
+    bool present[256] = {};
+    int32_t codes = 0;
+    for (int32_t i = 0; i < ChildCount(node); ++i) {
+      const uint8_t code = LineBreakCode(node, i);
+      if (code != 0 && !present[code]) ++codes;
+      present[code] = true;
+    }
+    tallest = std::max(tallest, codes);
+  }
+  return tallest + 1;
+}
+
+std::string PlainOf(const MarkupNode* tree) {
+  const std::vector<char> text = Write(tree, kWritePlainText);
+  return std::string(text.data(), text.size());
+}
+
+/*
+** Word wrap on the tree: breaking at widths in both modes leaves it as it
+** was; a wrapped copy keeps its plain text through the re-wrap and back to
+** a row.
+*/
+void Wrap(MarkupNode* tree, std::string_view text) {
+  NullPort port;
+  TextContext context = {&port, {}, 0, 0};
+  FillTextStyle(&context.style, 1);
+  context.style.size = 12;
+  context.style.font = 1;
+  MeasureMarkup(tree, &context);
+  const std::vector<char> before = Write(tree, 0);
+  const int32_t width = text.empty() ? 30 : 1 + static_cast<unsigned char>(text[0]) % 97;
+  for (int32_t mode : {kBreakLastThatFits, kBreakFirstPastWidth}) {
+    MarkupNode* first = nullptr;
+    MarkupNode* rest = nullptr;
+    int32_t breakChar = 0;
+    if (BreakTreeAtWidth(tree, width, mode, &context, &first, &rest, &breakChar) != (first != nullptr)) {
+      std::abort();
+    }
+    FreeMarkupNode(first);
+    FreeMarkupNode(rest);
+    if (Write(tree, 0) != before) std::abort();
+  }
+  const std::string plain = PlainOf(tree);
+  MarkupNode* wrapped = tree;
+  const int32_t grow = text.size() > 1 ? static_cast<unsigned char>(text[1]) & 1 : 1;
+  if (!SetWrapWidth(&wrapped, width, grow)) std::abort();
+  MeasureMarkup(wrapped, &context);
+  if (PlainOf(wrapped) != plain) std::abort();
+  FitWrapWidth(&wrapped, &context);
+  if (PlainOf(wrapped) != plain) std::abort();
+  if (TextLevelDepth() != 0) std::abort();
+  LineStackToRow(&wrapped);
+  FreeMarkupNode(wrapped);
+  FreeTextDrawingCaches();
 }
 
 std::vector<char> Write(const MarkupNode* tree, uint16_t flags) {
@@ -162,11 +235,12 @@ void RoundTrip(std::string_view text, uint16_t parseFlags) {
     Exercise(normal);
     const std::vector<char> again2 = Write(normal, 0);
     MarkupNode* third = nullptr;
-    if (ParseMarkup(&third, std::string_view(again2.data(), again2.size()), &options) > kParseRecovered) {
+    if (ParseMarkup(&third, std::string_view(again2.data(), again2.size()), &options) > kParseRecovered &&
+        MarkupHeight(normal) <= kMaxMarkupDepth) {
       std::abort();
     }
     FreeMarkupNode(third);
-    FreeMarkupNode(normal);
+    Wrap(normal, text);
   }
   Exercise(first);
   FreeMarkupNode(second);

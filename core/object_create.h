@@ -20,7 +20,7 @@ enum CreationStatus : int32_t {
 
 /*
 ** A new record of the kind (its kind's record size, zero-filled) with a
-** handle, its header preset from the spec: code, trace, hidden state, kind,
+** handle, its header preset from the creation spec: code, trace, hidden state, kind,
 ** line style and colour; every link NotLinked(), given and script index -1,
 ** ring -1; no lists; undefined; selectable; empty bounds. Null when memory
 ** is short or the kind is unknown.
@@ -30,11 +30,11 @@ SketchObject* NewObjectRecord(int32_t kind, const CreationSpec* spec);
 /*
 ** Makes an object, or reuses an identical one when allowReuse and the
 ** construction's duplicate search finds one (the status then tells how;
-** a hidden match is shown when the spec asks for a shown object). Takes
+** a hidden match is shown when the creation spec asks for a shown object). Takes
 ** ownership of the parents list, the value block and the label's heap text
 ** in every outcome. The kind comes from the construction row (the image kind
 ** of the first parent's kind for transformed images) or, for code 0, from
-** the spec; the type likewise (code 80 takes the spec's). An object made
+** the creation spec; the type likewise (code 80 takes the creation spec's). An object made
 ** from no parents becomes independent (code 0). A label block gives the
 ** label fields; without one the object gets its first automatic label. With
 ** insert the object goes to the end of the construction order; with
@@ -46,7 +46,7 @@ SketchObject* CreateObject(const CreationSpec* spec, void* creationArgument, Han
                            const LabelBlock* label, bool insert, bool recordUndo, int32_t* status, bool allowReuse);
 
 /*
-** CreateObject for a construction code with reuse allowed. The spec: the
+** CreateObject for a construction code with reuse allowed. Its creation spec: the
 ** row's kind, trace 0, shown; the first parent's line style and colour when
 ** the row takes its style from the first parent, else the default line style
 ** (kinds with line styles; 1 for the rest) and the page's default colour of

@@ -10,6 +10,7 @@
 #include "core/engine_memory.h"
 #include "core/prefs.h"
 #include "core/record_stream.h"
+#include "fuzz/fuzz_stream_input.h"
 
 namespace {
 
@@ -20,16 +21,8 @@ void Check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = StreamTableCreate();
-  if (!ready || size > (1u << 20)) return 0;
-  void* block = EngineAlloc(size, 0);
-  if (!block) return 0;
-  if (size) std::memcpy(block, data, size);
-  StreamHandle stream = 0;
-  if (StreamOpenOnBlock(block, static_cast<int32_t>(size), &stream) != kResultOk) {
-    EngineFree(block);
-    return 0;
-  }
+  StreamHandle stream = OpenFuzzInputStream(data, size);
+  if (stream == 0) return 0;
   PrefsRecord record;
   SetPrefsDefaults(&record);
   CustomColorTable* colours = nullptr;

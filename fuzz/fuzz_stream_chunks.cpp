@@ -10,19 +10,11 @@
 
 #include "core/engine_memory.h"
 #include "core/record_stream.h"
+#include "fuzz/fuzz_stream_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1 << 20)) return 0;
-  static bool ready = StreamTableCreate();
-  if (!ready) return 0;
-  void* block = EngineAlloc(size > 0 ? size : 1, 0);
-  if (!block) return 0;
-  if (size > 0) std::memcpy(block, data, size);
-  StreamHandle h = 0;
-  if (StreamOpenOnBlock(block, static_cast<int32_t>(size), &h) != kResultOk) {
-    EngineFree(block);
-    return 0;
-  }
+  StreamHandle h = OpenFuzzInputStream(data, size);
+  if (h == 0) return 0;
   // Nothing the reader asks for may exceed the data (plus a small scratch minimum).
   ScopedAllocFaults faults({.failAbove = size + 4096});
   uint8_t small[16];

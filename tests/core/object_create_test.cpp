@@ -187,7 +187,7 @@ TEST_F(ObjectCreateTest, SameFirstParentModeIgnoresTheOtherParents) {
   int32_t status = -1;
   SketchObject* d1 = Construct(kCodeDerivative, {a_});
   ASSERT_NE(d1, nullptr);
-  EXPECT_EQ(d1->type, 59);  // code 80 takes the spec's type
+  EXPECT_EQ(d1->type, 59);  // code 80 takes the creation spec's type
   EXPECT_EQ(Construct(kCodeDerivative, {a_, b_}, {}, false, &status), d1);
   EXPECT_EQ(status, kCreationReused);
   // A child with a as a second parent is no match.

@@ -40,6 +40,10 @@ void Append(std::string* s, const T& value) {
   s->append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
+// The header fields of an object's snapshot, in this order; the hidden
+// state is the third.
+constexpr size_t kSnapshotHiddenAt = 2 * sizeof(int32_t);
+
 void AppendList(std::string* s, HandleList list) {
   for (uint32_t item : ListSpan(list)) Append(s, item);
   s->push_back('|');
@@ -144,7 +148,7 @@ bool RandomStepWithUndo(std::mt19937& random) {
   return PageLastDone(CurrentPage()) != before;
 }
 
-std::map<ObjectHandle, std::string> SnapshotPage() {
+std::map<ObjectHandle, std::string> SnapshotPage(SnapshotDetail detail) {
   std::map<ObjectHandle, std::string> snapshot;
   for (SketchObject* o : Attached()) {
     std::string s;
@@ -155,10 +159,25 @@ std::map<ObjectHandle, std::string> SnapshotPage() {
     AppendList(&s, o->parents);
     AppendList(&s, o->values);
     const ObjectKind* kind = GetObjectKind(o->kind);
-    if (kind && kind->recordSize > static_cast<int32_t>(kKindDataOffset)) {
+    bool geometry = o->defined || detail == SnapshotDetail::kEverything;
+    if (geometry && kind && kind->recordSize > static_cast<int32_t>(kKindDataOffset)) {
       s.append(reinterpret_cast<const char*>(o) + kKindDataOffset, kind->recordSize - kKindDataOffset);
     }
     snapshot[o->handle] = s;
+  }
+  return snapshot;
+}
+
+std::map<ObjectHandle, std::string> ReadSystemHiddenAsUser(std::map<ObjectHandle, std::string> snapshot,
+                                                          const std::set<ObjectHandle>& objects) {
+  for (ObjectHandle h : objects) {
+    auto it = snapshot.find(h);
+    if (it == snapshot.end() || it->second.size() < kSnapshotHiddenAt + sizeof(int32_t)) continue;
+    int32_t hidden;
+    std::memcpy(&hidden, it->second.data() + kSnapshotHiddenAt, sizeof hidden);
+    if (hidden != kHiddenBySystem) continue;
+    hidden = kHiddenByUser;
+    std::memcpy(it->second.data() + kSnapshotHiddenAt, &hidden, sizeof hidden);
   }
   return snapshot;
 }

@@ -3,14 +3,17 @@
 // showing, selection, marks, transactions and deletions; after every step
 // the page's invariants hold and every defined midpoint lies in the middle
 // of its segment. The first test changes the page directly; the second makes
-// every change through the undoable paths the commands use and undoes and
-// redoes them, checking that each undo gives back what every object stored
-// before the step and each redo what it stored after it.
+// every change through the undoable paths the commands use, now and then
+// short of memory, and undoes and redoes them: each undo gives back what
+// every object stored before the step, each redo what it stored after it, a
+// step that records nothing changes nothing, and the records keep each
+// object taken off the page exactly once.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <span>
@@ -20,6 +23,7 @@
 #include "core/construct_transaction.h"
 #include "core/construction_codes.h"
 #include "core/dependency_walks.h"
+#include "core/engine_memory.h"
 #include "core/marks.h"
 #include "core/object_create.h"
 #include "core/object_delete.h"
@@ -259,8 +263,9 @@ SketchObject* PlanCreate(int32_t i, void* data, int32_t* status) {
   return o;
 }
 
-// The changes of the page, the weight of each in the random choice and its
-// name in failure messages.
+// The changes of the page: the weight of each in the random choice, whether
+// it constructs (and so may show a reused hidden object again) and its name
+// in failure messages.
 enum ChangeKind : int {
   kChangeNewPoint,
   kChangeSegment,
@@ -268,6 +273,7 @@ enum ChangeKind : int {
   kChangeIntersection,
   kChangeReflection,
   kChangeRotation,
+  kChangeUnitPoint,
   kChangeDrag,
   kChangeHide,
   kChangeShow,
@@ -281,23 +287,25 @@ enum ChangeKind : int {
 struct ChangeRow {
   ChangeKind kind;
   int weight;
+  bool constructs;  // may reuse a hidden object and show it again
   const char* name;
 };
 constexpr ChangeRow kChangeRows[] = {
-    {kChangeNewPoint, 4, "free point"},
-    {kChangeSegment, 4, "segment"},
-    {kChangeMidpoint, 2, "midpoint"},
-    {kChangeIntersection, 3, "intersection"},
-    {kChangeReflection, 1, "reflection"},
-    {kChangeRotation, 1, "rotation"},
-    {kChangeDrag, 4, "drag"},
-    {kChangeHide, 2, "hide"},
-    {kChangeShow, 1, "show"},
-    {kChangeDelete, 2, "delete"},
-    {kChangeTransaction, 2, "transaction"},
-    {kChangeFinder, 1, "finder"},
-    {kChangeSelectionOrMarks, 1, "selection or marks"},
-    {kChangeRecompute, 1, "recompute"},
+    {kChangeNewPoint, 4, false, "free point"},
+    {kChangeSegment, 4, true, "segment"},
+    {kChangeMidpoint, 2, true, "midpoint"},
+    {kChangeIntersection, 3, true, "intersection"},
+    {kChangeReflection, 1, true, "reflection"},
+    {kChangeRotation, 1, true, "rotation"},
+    {kChangeUnitPoint, 1, true, "unit point"},  // deleted, it takes its lone origin along
+    {kChangeDrag, 4, false, "drag"},
+    {kChangeHide, 2, false, "hide"},
+    {kChangeShow, 1, false, "show"},
+    {kChangeDelete, 2, false, "delete"},
+    {kChangeTransaction, 2, true, "transaction"},
+    {kChangeFinder, 1, false, "finder"},
+    {kChangeSelectionOrMarks, 1, false, "selection or marks"},
+    {kChangeRecompute, 1, false, "recompute"},
 };
 static_assert(std::size(kChangeRows) == kChangeKindCount);
 
@@ -308,6 +316,10 @@ std::discrete_distribution<int> ChangeChoice() {
   return std::discrete_distribution<int>(weights.begin(), weights.end());
 }
 
+// The model is the history of what the objects stored after each recorded
+// step, with the position of the steps done; an undo must give back the
+// state before the step, a redo the state after it, and a new step drops
+// the states after the position, as the page drops its redo side.
 class PageModelUndoTest : public PageModelTest {
  protected:
   void SetUp() override {
@@ -332,6 +344,7 @@ class PageModelUndoTest : public PageModelTest {
 
   void ChangeStep();
   void Change();
+  bool ReplayOne(bool redo);
   void Undo(int count);
   void Redo(int count);
   void UndoAllAndRedoAll();
@@ -339,11 +352,13 @@ class PageModelUndoTest : public PageModelTest {
   void CheckUndoRecords();
   void CheckAll(int step);
 
-  std::vector<Done> history_;      // [0] the empty page, [k] after step k
-  size_t at_ = 0;                  // the steps done; the rest of history_ is the redo side
+  std::vector<Done> history_;          // [0] the empty page, [k] after step k
+  size_t at_ = 0;                      // the steps done; the rest of history_ is the redo side
   std::set<ObjectHandle> readAsUser_;  // objects whose states 1 and 4 compare alike (see Done)
+  bool starved_ = false;               // the step runs short of memory
   int undos_ = 0, redos_ = 0, dropped_ = 0, unrecorded_ = 0;
   const char* action_ = "";  // the last change tried, for the failure messages
+  bool constructs_ = false;  // the last change tried constructs
   std::discrete_distribution<int> chooseChange_ = ChangeChoice();
 };
 
@@ -357,6 +372,7 @@ void PageModelUndoTest::ChangeStep() {
   auto free = Objects(IsFreePoint);
   ChangeKind kind = points.size() < 3 ? kChangeNewPoint : static_cast<ChangeKind>(chooseChange_(rng_));
   action_ = kChangeRows[kind].name;
+  constructs_ = kChangeRows[kind].constructs;
   switch (kind) {
     case kChangeNewPoint:
       FreePoint(Coordinate(), Coordinate(), true);
@@ -386,6 +402,9 @@ void PageModelUndoTest::ChangeStep() {
       if (p != c) Construct(kCodeRotateFixed, {p, c}, RotationBlock(90.0 * (1 + Roll(3))), true);
       break;
     }
+    case kChangeUnitPoint:
+      Construct(Roll(2) ? kCodeUnitPointX : kCodeUnitPointY, {Pick(points)}, {}, true);
+      break;
     case kChangeDrag: {
       if (free.empty()) break;
       std::vector<SketchObject*> moved = {Pick(free)};
@@ -424,7 +443,7 @@ void PageModelUndoTest::ChangeStep() {
       }
       if (Roll(4) == 0) plan.failAt = Roll(count);
       if (!ConstructTransaction(Roll(2) == 0, Roll(2) == 0, count, PlanCreate, nullptr, &plan, -1)) {
-        EXPECT_TRUE(plan.failAt >= 0 || plan.shape == Plan::kInMirror) << "a transaction failed on its own";
+        EXPECT_TRUE(plan.failAt >= 0 || plan.shape == Plan::kInMirror || starved_) << "a transaction failed on its own";
       }
       break;
     }
@@ -468,6 +487,12 @@ void PageModelUndoTest::Change() {
   ChangeStep();
   if (PageLastDone(page()) == before) {
     ++unrecorded_;
+    // A construction that failed after showing a reused object again hides
+    // it again as the user does (the rule of taking back a Show).
+    for (ObjectHandle h : systemHidden) {
+      SketchObject* o = ObjectFromHandle(h);
+      if (constructs_ && o && InOrder(o) && o->hidden == kHiddenByUser) readAsUser_.insert(h);
+    }
     ExpectState(history_[at_].after, "a step that recorded nothing");
     return;
   }
@@ -485,57 +510,81 @@ void PageModelUndoTest::Change() {
   ++at_;
 }
 
-void PageModelUndoTest::Undo(int count) {
-  action_ = "undo";
-  for (int i = 0; i < count; ++i) {
-    if (at_ == 0) {
-      EXPECT_EQ(UndoCommand(0), kResultDataMissing);
-      return;
-    }
-    ASSERT_EQ(UndoCommand(0), kResultOk) << "undoing step " << at_;
+/*
+** One Undo (or Redo) command. Without memory it may fail, and then changes
+** nothing (a replay is all or nothing). False when nothing was replayed.
+*/
+bool PageModelUndoTest::ReplayOne(bool redo) {
+  bool none = redo ? at_ + 1 == history_.size() : at_ == 0;
+  ResultCode r = UndoCommand(redo ? kUndoCommandRedo : 0);
+  if (none) {
+    EXPECT_EQ(r, kResultDataMissing);
+    return false;
+  }
+  if (r != kResultOk) {
+    EXPECT_TRUE(starved_) << "a replay failed with memory to spare: " << r;
+    ExpectState(history_[at_].after, "a replay that failed");
+    return false;
+  }
+  if (redo) {
+    ++at_;
+    ++redos_;
+    ExpectState(history_[at_].after, history_[at_].action);
+  } else {
     for (ObjectHandle h : history_[at_].shownFromSystemHidden) {
       SketchObject* o = ObjectFromHandle(h);
-      ASSERT_NE(o, nullptr);
-      EXPECT_EQ(o->hidden, kHiddenByUser) << "an undone Show hides as the user does";
+      EXPECT_TRUE(o && o->hidden == kHiddenByUser) << "an undone Show hides as the user does";
       readAsUser_.insert(h);
     }
     --at_;
     ++undos_;
     ExpectState(history_[at_].after, history_[at_ + 1].action);
-    if (HasFailure()) return;
+  }
+  return !HasFailure();
+}
+
+void PageModelUndoTest::Undo(int count) {
+  action_ = "undo";
+  while (count-- > 0 && ReplayOne(false)) {
   }
 }
 
 void PageModelUndoTest::Redo(int count) {
   action_ = "redo";
-  for (int i = 0; i < count; ++i) {
-    if (at_ + 1 == history_.size()) {
-      EXPECT_EQ(UndoCommand(kUndoCommandRedo), kResultDataMissing);
-      return;
-    }
-    ASSERT_EQ(UndoCommand(kUndoCommandRedo), kResultOk) << "redoing step " << at_ + 1;
-    ++at_;
-    ++redos_;
-    ExpectState(history_[at_].after, history_[at_].action);
-    if (HasFailure()) return;
+  while (count-- > 0 && ReplayOne(true)) {
   }
 }
 
-/* Undo All back to the empty page, and sometimes Redo All to the last step. */
+/*
+** Undo All back to the empty page, and sometimes Redo All to the last step;
+** without memory either may stop at a step that could not be replayed.
+*/
 void PageModelUndoTest::UndoAllAndRedoAll() {
   action_ = "Undo All";
-  EXPECT_EQ(UndoCommand(kUndoCommandRepeat), at_ ? kResultOk : kResultDataMissing);
-  for (; at_ > 0; --at_) {
+  ResultCode r = UndoCommand(kUndoCommandRepeat);
+  size_t done = static_cast<size_t>(UndoDepth(page()));
+  ASSERT_LE(done, at_);
+  for (; at_ > done; --at_) {
     readAsUser_.insert(history_[at_].shownFromSystemHidden.begin(), history_[at_].shownFromSystemHidden.end());
   }
-  ExpectState(history_[0].after, "every step undone");
-  ASSERT_EQ(page()->firstObject, nullptr);
+  if (!starved_) {
+    EXPECT_EQ(r, history_.size() > 1 && done == 0 ? kResultOk : kResultDataMissing);
+    EXPECT_EQ(done, 0u);
+  }
+  ExpectState(history_[at_].after, "steps undone");
+  if (at_ == 0) {
+    ASSERT_EQ(page()->firstObject, nullptr);
+  }
   if (Roll(2)) return;
   ExpectConsistent();
   action_ = "Redo All";
-  EXPECT_EQ(UndoCommand(kUndoCommandRedo | kUndoCommandRepeat), history_.size() > 1 ? kResultOk : kResultDataMissing);
-  at_ = history_.size() - 1;
-  ExpectState(history_[at_].after, "every step redone");
+  r = UndoCommand(kUndoCommandRedo | kUndoCommandRepeat);
+  at_ = static_cast<size_t>(UndoDepth(page()));
+  if (!starved_) {
+    EXPECT_EQ(r, history_.size() > 1 ? kResultOk : kResultDataMissing);
+    EXPECT_EQ(at_, history_.size() - 1);
+  }
+  ExpectState(history_[at_].after, "steps redone");
 }
 
 /* The page stores what the model says, object by object (states 1 and 4 alike for the objects of readAsUser_). */
@@ -633,6 +682,10 @@ TEST_P(PageModelUndoTest, UndoAndRedoGiveBackEveryStoredState) {
   for (int step = 0; step < 400; ++step) {
     int r = Roll(200);
     int several = Roll(3) == 0 ? 2 + Roll(4) : 1;
+    // Now and then a step runs out of memory after a few allocations.
+    starved_ = Roll(20) == 0;
+    std::optional<ScopedAllocFaults> faults;
+    if (starved_) faults.emplace(AllocFaultPlan{.succeedFirst = Roll(40)});
     if (r == 0) {
       UndoAllAndRedoAll();
     } else if (r < 21) {
@@ -643,6 +696,8 @@ TEST_P(PageModelUndoTest, UndoAndRedoGiveBackEveryStoredState) {
     } else {
       Change();
     }
+    faults.reset();
+    starved_ = false;
     CheckAll(step);
     if (HasFailure()) {
       ADD_FAILURE() << "stopped at step " << step;

@@ -1,5 +1,6 @@
 #include "core/construct_transaction.h"
 
+#include "core/dependency_walks.h"
 #include "core/engine_memory.h"
 #include "core/object_create.h"
 #include "core/object_delete.h"
@@ -100,6 +101,16 @@ SketchObject* ConstructTransaction(bool makeSelection, bool hideFirstParents, in
   SketchObject** hidden = chains + 2 * total;
   uint32_t createdCount = 0, reshownCount = 0, hiddenCount = 0;
 
+  // Objects shown again by this transaction are not hidden again as first
+  // parents: one step cannot both show and hide an object and be undone.
+  int32_t reshownStamp = NextVisitStamp();
+  for (int32_t i = 0; i < n; ++i) {
+    if (made[i].status & kCreationReshown) made[i].object->visitStamp = reshownStamp;
+  }
+  for (int32_t i = 0; i < open.adoptedCount; ++i) {
+    if (open.adopted[i].status != kCreationNew) open.adopted[i].object->visitStamp = reshownStamp;
+  }
+
   if (makeSelection) DeselectAll();
   for (int32_t i = 0; i < n; ++i) {
     SketchObject* o = made[i].object;
@@ -115,7 +126,7 @@ SketchObject* ConstructTransaction(bool makeSelection, bool hideFirstParents, in
     }
     if (hideFirstParents) {
       SketchObject* p = FirstParent(o);
-      if (p && !IsNotLinked(p) && p->hidden == kShown) {
+      if (p && !IsNotLinked(p) && p->hidden == kShown && p->visitStamp != reshownStamp) {
         hidden[hiddenCount++] = p;
         SetObjectHidden(p, kHiddenBySystem, false);
       }
@@ -130,9 +141,11 @@ SketchObject* ConstructTransaction(bool makeSelection, bool hideFirstParents, in
     }
   }
 
-  if (undoName != kNoUndoStep && (createdCount || reshownCount)) {
+  // Hidden first parents alone (every object reused) still make a step, so
+  // that no change of the page is left without one.
+  if (undoName != kNoUndoStep && (createdCount || reshownCount || hiddenCount)) {
     UndoSpec spec{};
-    spec.actionCode = createdCount ? kUndoActionConstruct : kUndoActionShow;
+    spec.actionCode = createdCount || !reshownCount ? kUndoActionConstruct : kUndoActionShow;
     spec.typeWord = static_cast<int16_t>(undoName);
     uint32_t entries = (createdCount ? 1 : 0) + (reshownCount ? 1 : 0) + (hiddenCount ? 1 : 0);
     uint32_t payload = 4 * (createdCount + reshownCount + hiddenCount);

@@ -21,12 +21,13 @@ inline constexpr int32_t kNoUndoStep = -999;
 ** Otherwise: with makeSelection the selection is cleared and every defined,
 ** shown object whose kind draws a selection is selected; the areas are
 ** invalidated; with hideFirstParents each object's shown first parent is
-** hidden (state 4). Unless undoName is -999, and when something was created
-** or shown again, one undo step lists the created (type 1), re-shown (type
-** 10) and hidden (type 9) objects, coded "构造" (1), or "Show" (10) when
-** nothing was created, with undoName as its type word. When the step cannot
-** be made everything is taken back and the answer is null. Returns the last
-** object made.
+** hidden (state 4), unless the transaction showed it again. Unless undoName
+** is -999, and when something was created, shown again or hidden, one undo
+** step lists the created (type 1), re-shown (type 10) and hidden (type 9)
+** objects, coded "构造" (1), or "Show" (10) when nothing was created and
+** something was shown again, with undoName as its type word. When the step
+** cannot be made everything is taken back and the answer is null. Returns
+** the last object made.
 **
 ** Objects that the finders of marked objects make or show while the
 ** transaction runs (from a create callback) join it: they are listed in its

@@ -159,6 +159,69 @@ TEST_F(ConstructTransactionTest, OnlyReshownObjectsMakeAShowStepAndReusedOnesNon
   EXPECT_EQ(UndoDepth(page()), depth + 1);
 }
 
+TEST_F(ConstructTransactionTest, HidingTheFirstParentsOfReusedObjectsIsAStepOfItsOwn) {
+  // Everything is reused, but the segment's first parent is hidden: that
+  // change gets a construction step, undone and redone like any other.
+  SketchObject* ab = Construct(kCodeSegment, {plan_.a, plan_.b});
+  plan_.steps = {SegmentAB};
+  int depth = UndoDepth(page());
+  auto reuse = [](int32_t, void* data, int32_t* status) -> SketchObject* {
+    auto* plan = static_cast<Plan*>(data);
+    return CreateObjectByCode(kCodeSegment, nullptr, MakeList({plan->a, plan->b}), 0, true, false, status);
+  };
+  EXPECT_EQ(ConstructTransaction(false, true, 1, reuse, nullptr, &plan_, -1), ab);
+  EXPECT_EQ(plan_.a->hidden, kHiddenBySystem);
+  ASSERT_EQ(UndoDepth(page()), depth + 1);
+  EXPECT_EQ(page()->lastDoneUndo->storedCode, kUndoActionConstruct);
+  auto entries = UndoEntriesOf(page()->lastDoneUndo);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].type, kUndoEntryHidden);
+  EXPECT_EQ(entries[0].payload, std::vector<uint32_t>{plan_.a->handle});
+  EXPECT_EQ(UndoCommand(0), kResultOk);
+  EXPECT_EQ(plan_.a->hidden, kShown);
+  EXPECT_EQ(UndoCommand(1), kResultOk);
+  EXPECT_EQ(plan_.a->hidden, kHiddenBySystem);
+  EXPECT_EQ(page()->hiddenCount, 0);
+  ExpectConsistent();
+}
+
+TEST_F(ConstructTransactionTest, AnObjectShownAgainIsNotHiddenAgainAsAFirstParent) {
+  // The hidden segment is reused (shown again) and is the first parent of
+  // the new midpoint. Showing and hiding it in one step could not be undone
+  // (the step's hide entry would show it again), so it stays shown; its own
+  // first parent is hidden.
+  SketchObject* ab = Construct(kCodeSegment, {plan_.a, plan_.b});
+  SetObjectHidden(ab, kHiddenByUser, false);
+  auto create = [](int32_t index, void* data, int32_t* status) -> SketchObject* {
+    auto* plan = static_cast<Plan*>(data);
+    if (index == 0) {
+      plan->made0 = CreateObjectByCode(kCodeSegment, nullptr, MakeList({plan->a, plan->b}), 0, true, false, status);
+      return plan->made0;
+    }
+    return CreateObjectByCode(kCodeMidpoint, nullptr, MakeList({plan->made0}), 0, true, false, status);
+  };
+  SketchObject* m = ConstructTransaction(false, true, 2, create, nullptr, &plan_, -1);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(plan_.made0, ab);
+  EXPECT_EQ(ab->hidden, kShown);
+  EXPECT_EQ(plan_.a->hidden, kHiddenBySystem);
+  auto entries = UndoEntriesOf(page()->lastDoneUndo);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[1].type, kUndoEntryShown);
+  EXPECT_EQ(entries[1].payload, std::vector<uint32_t>{ab->handle});
+  EXPECT_EQ(entries[2].type, kUndoEntryHidden);
+  EXPECT_EQ(entries[2].payload, std::vector<uint32_t>{plan_.a->handle});
+  EXPECT_EQ(UndoCommand(0), kResultOk);  // as before the step
+  EXPECT_EQ(ab->hidden, kHiddenByUser);
+  EXPECT_EQ(plan_.a->hidden, kShown);
+  EXPECT_FALSE(InOrder(m));
+  EXPECT_EQ(UndoCommand(1), kResultOk);  // as after it
+  EXPECT_EQ(ab->hidden, kShown);
+  EXPECT_EQ(plan_.a->hidden, kHiddenBySystem);
+  EXPECT_TRUE(InOrder(m));
+  ExpectConsistent();
+}
+
 SketchObject* MidpointWithCentre(int32_t index, void* data, int32_t* status) {
   auto* plan = static_cast<Plan*>(data);
   if (index == 1) return nullptr;

@@ -11,15 +11,8 @@ int UndoDepth(const Sketch* page) {
 
 std::vector<UndoEntryView> UndoEntriesOf(const UndoRecord* record) {
   std::vector<UndoEntryView> entries;
-  const uint32_t* w = UndoEntries(record);
-  const uint32_t* end = w + record->wordCount;
-  while (w < end) {
-    uint32_t type = UndoEntryTypeOf(*w), length = UndoEntryLengthOf(*w);
-    ++w;
-    if (type == kUndoEntryEnd) break;
-    uint32_t words = (length + 3) / 4;
-    entries.push_back({type, std::vector<uint32_t>(w, w + words)});
-    w += words;
-  }
+  ForEachUndoEntry(record, [&](uint32_t type, std::span<const uint32_t> payload) {
+    entries.push_back({type, std::vector<uint32_t>(payload.begin(), payload.end())});
+  });
   return entries;
 }

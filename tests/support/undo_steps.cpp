@@ -1,6 +1,7 @@
 #include "tests/support/undo_steps.h"
 
 #include <cstring>
+#include <span>
 
 #include "core/construction_codes.h"
 #include "core/object_kinds.h"
@@ -35,13 +36,12 @@ SketchObject* Pick(std::mt19937& random, Pred pred) {
   return candidates[std::uniform_int_distribution<size_t>(0, candidates.size() - 1)(random)];
 }
 
-template <class T>
-void Append(std::string* s, const T& value) {
-  s->append(reinterpret_cast<const char*>(&value), sizeof value);
-}
+// Where the hidden state stands in an object's snapshot (the third of its header fields).
+constexpr size_t kSnapshotHiddenAt = 2 * sizeof(int32_t);
 
 void AppendList(std::string* s, HandleList list) {
-  for (uint32_t item : ListSpan(list)) Append(s, item);
+  std::span<const uint32_t> items = ListSpan(list);
+  if (!items.empty()) s->append(reinterpret_cast<const char*>(items.data()), items.size_bytes());
   s->push_back('|');
 }
 
@@ -144,21 +144,38 @@ bool RandomStepWithUndo(std::mt19937& random) {
   return PageLastDone(CurrentPage()) != before;
 }
 
-std::map<ObjectHandle, std::string> SnapshotPage() {
+std::map<ObjectHandle, std::string> SnapshotPage(SnapshotDetail detail) {
   std::map<ObjectHandle, std::string> snapshot;
   for (SketchObject* o : Attached()) {
+    const int32_t fields[] = {o->constructionCode, o->trace, o->hidden, o->kind, o->lineStyle, o->type, o->colour,
+                              o->defined, o->label.origin};
+    static_assert(kSnapshotHiddenAt == 2 * sizeof fields[0]);
+    const ObjectKind* kind = GetObjectKind(o->kind);
+    bool geometry = o->defined || detail == SnapshotDetail::kEverything;
+    size_t kindBytes = geometry && kind && kind->recordSize > static_cast<int32_t>(kKindDataOffset)
+                           ? static_cast<size_t>(kind->recordSize) - kKindDataOffset
+                           : 0;
     std::string s;
-    for (int32_t field : {o->constructionCode, o->trace, o->hidden, o->kind, o->lineStyle, o->type, o->colour,
-                          o->defined, o->label.origin}) {
-      Append(&s, field);
-    }
+    s.reserve(sizeof fields + 4 * (ListCount(o->parents) + ListCount(o->values)) + 2 + kindBytes);
+    s.append(reinterpret_cast<const char*>(fields), sizeof fields);
     AppendList(&s, o->parents);
     AppendList(&s, o->values);
-    const ObjectKind* kind = GetObjectKind(o->kind);
-    if (kind && kind->recordSize > static_cast<int32_t>(kKindDataOffset)) {
-      s.append(reinterpret_cast<const char*>(o) + kKindDataOffset, kind->recordSize - kKindDataOffset);
-    }
-    snapshot[o->handle] = s;
+    s.append(reinterpret_cast<const char*>(o) + kKindDataOffset, kindBytes);
+    snapshot.emplace(o->handle, std::move(s));
+  }
+  return snapshot;
+}
+
+std::map<ObjectHandle, std::string> ReadSystemHiddenAsUser(std::map<ObjectHandle, std::string> snapshot,
+                                                          const std::set<ObjectHandle>& objects) {
+  for (ObjectHandle h : objects) {
+    auto it = snapshot.find(h);
+    if (it == snapshot.end() || it->second.size() < kSnapshotHiddenAt + sizeof(int32_t)) continue;
+    int32_t hidden;
+    std::memcpy(&hidden, it->second.data() + kSnapshotHiddenAt, sizeof hidden);
+    if (hidden != kHiddenBySystem) continue;
+    hidden = kHiddenByUser;
+    std::memcpy(it->second.data() + kSnapshotHiddenAt, &hidden, sizeof hidden);
   }
   return snapshot;
 }

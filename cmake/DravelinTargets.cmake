@@ -3,7 +3,8 @@
 #   dravelin_engine_library(name SOURCES...)   a static library of the engine:
 #                                              plain C++20, never linked to Qt
 #   dravelin_qt_library(name SOURCES...)       a static library of the Qt side
-#   dravelin_test(name SOURCES... LIBS...)     a GoogleTest program run by CTest
+#   dravelin_test(name SOURCES... LIBS... [ENVIRONMENT var=value]
+#                 [FIXTURES name...])         a GoogleTest program run by CTest
 #   dravelin_fuzz_target(name SOURCES... LIBS...)
 #                                              a libFuzzer target; in the test
 #                                              build a replay program whose corpus
@@ -48,12 +49,22 @@ function(dravelin_qt_library name)
 endfunction()
 
 function(dravelin_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENVIRONMENT" "SOURCES;LIBS;FIXTURES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${DRAVELIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # The discovered tests' properties pass through a generated script that
+  # flattens list values, so every property here holds one value: the extra
+  # variable goes in as an environment modification of its own.
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_ENVIRONMENT)
+    string(REPLACE "=" "=set:" modification "${ARG_ENVIRONMENT}")
+    list(APPEND properties ENVIRONMENT_MODIFICATION "${modification}")
+  endif()
+  if(ARG_FIXTURES)
+    list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
 
 function(dravelin_fuzz_target name)

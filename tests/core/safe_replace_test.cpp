@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -106,20 +108,43 @@ TEST_F(SafeReplaceTest, FailuresAreFatalCodesAndKeepTheOriginal) {
   EXPECT_EQ(Entries(), 1);
 }
 
-TEST_F(SafeReplaceTest, LockedTargetsAndFoldersGiveTheLockedCode) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
-  std::string target = Path("locked.dvl");
-  Write(target, "keep me");
+// The locked cases, as plain checks: 0 when all hold, else the number of the
+// first that failed (they may run in a child process, see below).
+int LockedCases(const std::string& folder, const std::string& target) {
+  std::ofstream(target) << "keep me";
   chmod(target.c_str(), 0444);
   std::string temp;
   int fd = 7;
-  EXPECT_EQ(MakeTempFileBeside(target, &temp, &fd), kResultAccessDenied);
-  EXPECT_EQ(fd, -1);
+  if (MakeTempFileBeside(target, &temp, &fd) != kResultAccessDenied) return 1;
+  if (fd != -1) return 2;
   chmod(target.c_str(), 0644);
-  chmod(folder_.c_str(), 0500);  // no temporary file can be made
-  EXPECT_EQ(MakeTempFileBeside(target, &temp, nullptr), kResultAccessDenied);
-  chmod(folder_.c_str(), 0700);
-  EXPECT_EQ(Read(target), "keep me");
+  chmod(folder.c_str(), 0500);  // no temporary file can be made
+  if (MakeTempFileBeside(target, &temp, nullptr) != kResultAccessDenied) return 3;
+  chmod(folder.c_str(), 0700);
+  std::ifstream in(target);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text == "keep me" ? 0 : 4;
+}
+
+TEST_F(SafeReplaceTest, LockedTargetsAndFoldersGiveTheLockedCode) {
+  std::string target = Path("locked.dvl");
+  if (geteuid() != 0) {
+    EXPECT_EQ(LockedCases(folder_, target), 0);
+    return;
+  }
+  // Permissions do not bind the super-user: run the cases in a child that
+  // gives the folder to an ordinary user and becomes that user.
+  constexpr uid_t kNobody = 65534;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chown(folder_.c_str(), kNobody, kNobody) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(100);
+    _exit(LockedCases(folder_, target));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "first failed case (100: could not become an ordinary user)";
 }
 
 TEST_F(SafeReplaceTest, AFolderIsNeverReplaced) {

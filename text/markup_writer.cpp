@@ -8,6 +8,7 @@
 
 #include "core/engine_memory.h"
 #include "text/leaf_nodes.h"
+#include "text/line_stack.h"
 #include "text/markup_language.h"
 #include "text/node_kind_ops.h"
 #include "text/symbol_words.h"
@@ -24,12 +25,6 @@ void WritePlain(const MarkupNode* node, MarkupWriteCursor* c, const WriteOptions
   if (kind && kind->writePlainText) kind->writePlainText(node, c, o);
 }
 
-/* The break code of line i of a wrapping stack (0 beyond the codes, or without wrapping). */
-uint8_t BreakCodeAt(const LineStackNode* stack, int32_t i) {
-  if (stack->wrapWidth == 0 || !stack->breakCodes || i < 0 || i >= stack->codeCount) return 0;
-  return stack->breakCodes[i];
-}
-
 /*
 ** The line-break records of a wrapping stack of two or more lines with a
 ** soft break: one record per nonzero break code present, smallest first,
@@ -39,7 +34,7 @@ void WriteBreakRecords(const LineStackNode* stack, MarkupWriteCursor* c) {
   const int32_t lines = ChildCount(stack);
   if (stack->wrapWidth == 0 || lines < 2) return;
   bool present[256] = {};
-  for (int32_t i = 0; i < lines; ++i) present[BreakCodeAt(stack, i)] = true;
+  for (int32_t i = 0; i < lines; ++i) present[LineBreakCode(stack, i)] = true;
   int32_t records = 0;
   const uint32_t width = static_cast<uint32_t>(stack->wrapWidth);
   for (int32_t code = 1; code < 256; ++code) {
@@ -57,7 +52,7 @@ void WriteBreakRecords(const LineStackNode* stack, MarkupWriteCursor* c) {
       int32_t bits = 0;
       for (int32_t k = 0; k < 4; ++k) {
         const int32_t line = group * 4 + k;
-        if (line < lines && BreakCodeAt(stack, line) == code) bits |= 8 >> k;
+        if (line < lines && LineBreakCode(stack, line) == code) bits |= 8 >> k;
       }
       WriteChar(c, "0123456789ABCDEF"[bits]);
     }
@@ -67,13 +62,32 @@ void WriteBreakRecords(const LineStackNode* stack, MarkupWriteCursor* c) {
   for (int32_t i = 0; i < records; ++i) WriteChar(c, '>');
 }
 
-/* A counted text run: "<T", hex length, "x", the bytes, ">". */
-void WriteRunElement(std::string_view text, MarkupWriteCursor* c) {
-  WriteMarkupChars(c, "<T");
+/* Text in the counted form: hex length, "x", the bytes. */
+void WriteCountedText(MarkupWriteCursor* c, std::string_view text) {
   WriteHex(c, static_cast<uint32_t>(text.size()));
   WriteChar(c, 'x');
   WriteMarkupChars(c, text);
+}
+
+/* A counted text run: "<T", the counted text, ">". */
+void WriteRunElement(std::string_view text, MarkupWriteCursor* c) {
+  WriteMarkupChars(c, "<T");
+  WriteCountedText(c, text);
   WriteChar(c, '>');
+}
+
+/*
+** The plain text of a structure of two parts (fraction, scripts): before,
+** the first part, between, the second part, after.
+*/
+void TwoPartPlainText(const MarkupNode* node, MarkupWriteCursor* c, const WriteOptions* o,
+                      std::string_view before, char between, char after) {
+  const MarkupNode* first = node->firstChild;
+  WriteMarkupChars(c, before);
+  if (first) WritePlain(first, c, o);
+  WriteChar(c, between);
+  if (first && first->nextSibling) WritePlain(first->nextSibling, c, o);
+  WriteChar(c, after);
 }
 
 }  // namespace
@@ -176,10 +190,7 @@ void WriteLineStackAttributes(const MarkupNode* node, MarkupWriteCursor* c, cons
 }
 
 void WriteTextRunAttributes(const MarkupNode* node, MarkupWriteCursor* c, const WriteOptions* o) {
-  const std::string_view text = NodeTextView(node);
-  WriteHex(c, static_cast<uint32_t>(text.size()));
-  WriteChar(c, 'x');
-  WriteMarkupChars(c, text);
+  WriteCountedText(c, NodeTextView(node));
 }
 
 void WriteStyleSpanAttributes(const MarkupNode* node, MarkupWriteCursor* c, const WriteOptions* o) {
@@ -224,16 +235,15 @@ void ChildrenPlainText(const MarkupNode* node, MarkupWriteCursor* c, const Write
 ** blank under kWriteStacksAsRows, else by CR LF.
 */
 void LineStackPlainText(const MarkupNode* node, MarkupWriteCursor* c, const WriteOptions* o) {
-  const auto* stack = static_cast<const LineStackNode*>(node);
   int32_t i = 0;
   for (const MarkupNode* line = node->firstChild; line; line = line->nextSibling, ++i) {
     if (line != node->firstChild) {
-      const uint8_t code = BreakCodeAt(stack, i - 1);
-      if (code > 1) {
-        char utf8[4];
-        WriteMarkupChars(c, std::string_view(utf8, EncodeUtf8(Windows1252CodePoint(code), utf8)));
-      } else if (code == 0) {
+      const uint8_t code = LineBreakCode(node, i - 1);
+      if (code == 0) {
         WriteMarkupChars(c, FlagsOf(o) & kWriteStacksAsRows ? " " : "\r\n");
+      } else {
+        char utf8[4];
+        WriteMarkupChars(c, std::string_view(utf8, static_cast<size_t>(BreakCodeText(code, utf8))));
       }
     }
     WritePlain(line, c, o);
@@ -256,29 +266,15 @@ void GroupPlainText(const MarkupNode* node, MarkupWriteCursor* c, const WriteOpt
 }
 
 void FractionPlainText(const MarkupNode* node, MarkupWriteCursor* c, const WriteOptions* o) {
-  const MarkupNode* numerator = node->firstChild;
-  WriteChar(c, '(');
-  if (numerator) WritePlain(numerator, c, o);
-  WriteChar(c, '/');
-  if (numerator && numerator->nextSibling) WritePlain(numerator->nextSibling, c, o);
-  WriteChar(c, ')');
+  TwoPartPlainText(node, c, o, "(", '/', ')');
 }
 
 void SuperscriptPlainText(const MarkupNode* node, MarkupWriteCursor* c, const WriteOptions* o) {
-  const MarkupNode* base = node->firstChild;
-  WriteChar(c, '(');
-  if (base) WritePlain(base, c, o);
-  WriteChar(c, '^');
-  if (base && base->nextSibling) WritePlain(base->nextSibling, c, o);
-  WriteChar(c, ')');
+  TwoPartPlainText(node, c, o, "(", '^', ')');
 }
 
 void SubscriptPlainText(const MarkupNode* node, MarkupWriteCursor* c, const WriteOptions* o) {
-  const MarkupNode* base = node->firstChild;
-  if (base) WritePlain(base, c, o);
-  WriteChar(c, '[');
-  if (base && base->nextSibling) WritePlain(base->nextSibling, c, o);
-  WriteChar(c, ']');
+  TwoPartPlainText(node, c, o, "", '[', ']');
 }
 
 void TextRunPlainText(const MarkupNode* node, MarkupWriteCursor* c, const WriteOptions* o) {
@@ -357,11 +353,8 @@ MarkupNode* PlainTextToMarkup(const char* chars, size_t length, bool keepLines) 
   static_cast<LineStackNode*>(stack)->alignment = kLineAlignLeft;
   MarkupNode* tail = nullptr;
   auto addLine = [&](MarkupNode* line) {
-    if (!line) return false;
-    line->parent = stack;
-    (tail ? tail->nextSibling : stack->firstChild) = line;
-    tail = line;
-    return true;
+    if (line) LinkAtTail(stack, &tail, line);
+    return line != nullptr;
   };
   size_t start = 0;
   for (size_t i = 0; i < text.size();) {

@@ -190,27 +190,46 @@ int32_t StoreRunText(MarkupNode* run, std::string_view text) {
   return ok ? kParseRecovered : kParseOutOfMemory;
 }
 
+/* Steps over the hex digits at the cursor; answers where they began. */
+const char* SkipHexDigits(MarkupParseCursor* c) {
+  const char* start = c->at;
+  while (HexValue(Peek(c)) >= 0) ++c->at;
+  return start;
+}
+
 /*
-** Reads a text given either between quotes (' or ") or as a hex length, "x"
-** and that many bytes; *text is the bytes. 3 when the quote is not closed,
-** the "x" is missing or the length runs past the text.
+** Reads the characters after the opening character at the cursor up to the
+** closing one, and steps past it; *text is the characters between. False
+** when the closing character does not follow.
+*/
+bool ReadEnclosed(MarkupParseCursor* c, char close, std::string_view* text) {
+  ++c->at;
+  const void* found = std::memchr(c->at, close, Remaining(c));
+  if (!found) return false;
+  const char* stop = static_cast<const char*>(found);
+  *text = std::string_view(c->at, static_cast<size_t>(stop - c->at));
+  c->at = stop + 1;
+  return true;
+}
+
+/* Reads a hex length, "x" and that many bytes; *text is the bytes. False when the "x" is missing or the length runs past the text. */
+bool ReadCounted(MarkupParseCursor* c, std::string_view* text) {
+  const uint32_t length = ReadHex(c);
+  if (!Take(c, 'x') || length > Remaining(c)) return false;
+  *text = std::string_view(c->at, length);
+  c->at += length;
+  return true;
+}
+
+/*
+** Reads a text given either between quotes (' or ") or in the counted form;
+** *text is the bytes. 3 when the quote is not closed, the "x" is missing or
+** the length runs past the text.
 */
 int32_t ReadCountedText(MarkupParseCursor* c, std::string_view* text) {
   const int q = Peek(c);
-  if (q == '\'' || q == '"') {
-    ++c->at;
-    const void* close = std::memchr(c->at, q, Remaining(c));
-    if (!close) return kParseSyntaxError;
-    const char* stop = static_cast<const char*>(close);
-    *text = std::string_view(c->at, static_cast<size_t>(stop - c->at));
-    c->at = stop + 1;
-    return kParseOk;
-  }
-  const uint32_t length = ReadHex(c);
-  if (!Take(c, 'x') || length > Remaining(c)) return kParseSyntaxError;
-  *text = std::string_view(c->at, length);
-  c->at += length;
-  return kParseOk;
+  const bool read = q == '\'' || q == '"' ? ReadEnclosed(c, static_cast<char>(q), text) : ReadCounted(c, text);
+  return read ? kParseOk : kParseSyntaxError;
 }
 
 // --- Line-break records of line stacks ---------------------------------------------
@@ -233,11 +252,11 @@ int32_t ParseBreakRecord(MarkupParseCursor* c, const RecordTarget& target, bool 
   if (c->depth >= kMaxMarkupDepth) return kParseSyntaxError;
   c->at += 3;  // "<F1"
   DepthScope scope(c);
-  const uint32_t length = ReadHex(c);
-  if (!Take(c, 'x') || length > Remaining(c)) return kParseSyntaxError;
-  const char* dataEnd = c->at + length;
+  std::string_view data;
+  if (!ReadCounted(c, &data)) return kParseSyntaxError;
   const char* textEnd = c->end;
-  c->end = dataEnd;
+  c->at = data.data();
+  c->end = data.data() + data.size();
   const void* second = std::memchr(c->at, 'x', Remaining(c));
   int32_t r = kParseSyntaxError;
   uint32_t width = 0, code = 0;
@@ -249,8 +268,7 @@ int32_t ParseBreakRecord(MarkupParseCursor* c, const RecordTarget& target, bool 
     if (Take(c, 'x')) {
       code = ReadHex(c);
       if (Take(c, 'x')) {
-        maskStart = c->at;
-        while (HexValue(Peek(c)) >= 0) ++c->at;
+        maskStart = SkipHexDigits(c);
         maskEnd = c->at;
         if (Take(c, 'x') && AtEnd(c)) r = kParseOk;
       }
@@ -492,15 +510,9 @@ int32_t ParsePlaceholder(int32_t kind, MarkupNode** out, MarkupParseCursor* c, M
   } else if (first == '\'' || first == '"') {
     if (ReadCountedText(c, &name) != kParseOk) return kParseSyntaxError;
   } else if (first == '[') {
-    ++c->at;
-    const void* close = std::memchr(c->at, ']', Remaining(c));
-    if (!close) return kParseSyntaxError;
-    const char* stop = static_cast<const char*>(close);
-    name = std::string_view(c->at, static_cast<size_t>(stop - c->at));
-    c->at = stop + 1;
+    if (!ReadEnclosed(c, ']', &name)) return kParseSyntaxError;
   } else {
-    const char* digits = c->at;
-    while (c->at < c->end && HexValue(static_cast<unsigned char>(*c->at)) >= 0) ++c->at;
+    const char* digits = SkipHexDigits(c);
     const bool counted = c->at > digits && Peek(c) == 'x';
     c->at = digits;
     if (counted) {

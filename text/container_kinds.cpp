@@ -15,9 +15,7 @@ namespace {
 /* Moves the children of from, from first up to (not including) stop, to the end of to's children. */
 void MoveChildren(MarkupNode* from, MarkupNode* first, MarkupNode* stop, MarkupNode* to) {
   if (!first || first == stop) return;
-  MarkupNode** link = &from->firstChild;
-  while (*link && *link != first) link = &(*link)->nextSibling;
-  *link = stop;
+  *ChildLink(from, first) = stop;
   MarkupNode* tail = nullptr;
   for (MarkupNode* c = first; c && c != stop;) {
     MarkupNode* next = c->nextSibling;

@@ -4,15 +4,14 @@
 
 #include "core/engine_memory.h"
 #include "text/markup_node.h"
+#include "text/node_kind_ops.h"
 
 namespace {
 
 /* Unlinks the node from its parent's children (no marks); the node keeps no sibling link. */
 void Unlink(MarkupNode* node) {
-  MarkupNode* parent = node->parent;
-  if (parent) {
-    MarkupNode** link = &parent->firstChild;
-    while (*link && *link != node) link = &(*link)->nextSibling;
+  if (MarkupNode* parent = node->parent) {
+    MarkupNode** link = ChildLink(parent, node);
     if (*link) *link = node->nextSibling;
   }
   node->parent = nullptr;
@@ -47,6 +46,12 @@ void FreeSubtree(MarkupNode* top) {
 }
 
 }  // namespace
+
+MarkupNode** ChildLink(MarkupNode* parent, const MarkupNode* child) {
+  MarkupNode** link = &parent->firstChild;
+  while (*link && *link != child) link = &(*link)->nextSibling;
+  return link;
+}
 
 MarkupNode* NewMarkupNode(int32_t kind, MarkupNode* parent, int32_t userWord) {
   const NodeKind* k = GetNodeKind(kind);
@@ -100,8 +105,7 @@ MarkupNode* AppendChildNode(MarkupNode* parent, MarkupNode* node) {
 void WrapInParent(MarkupNode* node, MarkupNode* newParent) {
   MarkupNode* oldParent = node->parent;
   if (oldParent) {
-    MarkupNode** link = &oldParent->firstChild;
-    while (*link && *link != node) link = &(*link)->nextSibling;
+    MarkupNode** link = ChildLink(oldParent, node);
     newParent->parent = oldParent;
     newParent->nextSibling = node->nextSibling;
     *link = newParent;
@@ -119,8 +123,7 @@ void WrapInParent(MarkupNode* node, MarkupNode* newParent) {
 
 void ReplaceChildNode(MarkupNode* parent, MarkupNode* child, MarkupNode* replacement) {
   if (!parent || !child || child->parent != parent) return;
-  MarkupNode** link = &parent->firstChild;
-  while (*link && *link != child) link = &(*link)->nextSibling;
+  MarkupNode** link = ChildLink(parent, child);
   if (replacement) {
     replacement->parent = parent;
     replacement->nextSibling = child->nextSibling;
@@ -144,8 +147,7 @@ MarkupNode* UnwrapNode(MarkupNode* node) {
   }
   node->firstChild = nullptr;
   if (parent) {
-    MarkupNode** link = &parent->firstChild;
-    while (*link && *link != node) link = &(*link)->nextSibling;
+    MarkupNode** link = ChildLink(parent, node);
     if (first) {
       *link = first;
       last->nextSibling = node->nextSibling;

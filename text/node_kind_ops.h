@@ -13,6 +13,12 @@ TextContext ChildContext(const MarkupNode* node, const MarkupNode* child, const 
 int32_t HitTestNode(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra);
 /* Dispatches Draw (nothing for a kind without it). */
 void DrawNode(MarkupNode* node, const TextContext* context);
+/*
+** The link that points at the child among the parent's children (the
+** parent's firstChild or the previous sibling's nextSibling); the null link
+** at the end when the child is not among them.
+*/
+MarkupNode** ChildLink(MarkupNode* parent, const MarkupNode* child);
 /* v clamped into lo .. hi; lo when the range is empty (hi < lo). */
 int32_t ClampRange(int32_t v, int32_t lo, int32_t hi);
 

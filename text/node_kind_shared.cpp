@@ -61,8 +61,7 @@ bool IsEmptyLeaf(const MarkupNode* node) {
 }
 
 MarkupNode* DissolveInto(MarkupNode* node, MarkupNode* child) {
-  MarkupNode** link = &node->firstChild;
-  while (*link && *link != child) link = &(*link)->nextSibling;
+  MarkupNode** link = ChildLink(node, child);
   if (*link) *link = child->nextSibling;
   child->parent = nullptr;
   child->nextSibling = nullptr;
@@ -120,11 +119,8 @@ void LinkAtTail(MarkupNode* parent, MarkupNode** tail, MarkupNode* node) {
 
 MarkupNode* NormalizeInPlace(MarkupNode* node, const TextStyle* style) {
   MarkupNode* parent = node->parent;
-  MarkupNode* previous = nullptr;
-  if (parent) {
-    for (MarkupNode* c = parent->firstChild; c && c != node; c = c->nextSibling) previous = c;
-    (previous ? previous->nextSibling : parent->firstChild) = node->nextSibling;
-  }
+  MarkupNode** link = parent ? ChildLink(parent, node) : nullptr;
+  if (link) *link = node->nextSibling;
   MarkupNode* next = node->nextSibling;
   node->parent = nullptr;
   node->nextSibling = nullptr;
@@ -133,7 +129,7 @@ MarkupNode* NormalizeInPlace(MarkupNode* node, const TextStyle* style) {
   if (parent) {
     result->parent = parent;
     result->nextSibling = next;
-    (previous ? previous->nextSibling : parent->firstChild) = result;
+    *link = result;
     result->dirty = kNodeClean;
     MarkNodeDirty(result);  // and the ancestors
   }

@@ -441,12 +441,6 @@ MarkupNode* SpanNormalize(MarkupNode* node, const TextStyle* style) {
   return node;
 }
 
-int32_t SpanCopyData(MarkupNode* copy, const MarkupNode* source) {
-  static_cast<StyleSpanNode*>(copy)->style = static_cast<const StyleSpanNode*>(source)->style;
-  return 1;
-}
-
-
 /*
 ** Breaks the child in the span's style and puts each part into a copy of the
 ** span (made first, so that nothing fails once the child has broken).

@@ -265,11 +265,6 @@ void SymbolDraw(MarkupNode* node, const TextContext* context) {
   DrawDecoration(node, context);
 }
 
-int32_t SymbolCopyData(MarkupNode* copy, const MarkupNode* source) {
-  static_cast<SymbolNode*>(copy)->code = static_cast<const SymbolNode*>(source)->code;
-  return 1;
-}
-
 /* Every symbol is an operator but "?", the degree sign and the angle sign. */
 int32_t SymbolNeedsParentheses(const MarkupNode* node) {
   const int32_t code = static_cast<const SymbolNode*>(node)->code;

@@ -3,6 +3,8 @@
 // through the table.
 #pragma once
 
+#include <type_traits>
+
 #include "text/markup_node.h"
 
 // --- Helpers of the kinds' operations ------------------------------------------------
@@ -28,6 +30,22 @@ struct NodeMetrics {
 };
 NodeMetrics MetricsOf(const MarkupNode* node);
 bool MetricsChanged(const NodeMetrics& before, const MarkupNode* node);
+
+/*
+** The CopyData of a kind whose data owns nothing (no pointers, nothing to
+** free): every kind field of the source record goes into the copy, whose
+** common header (kind, links, marks, layout) stays its own.
+*/
+template <typename KindRecord>
+int32_t CopyKindFields(MarkupNode* copy, const MarkupNode* source) {
+  static_assert(std::is_base_of_v<MarkupNode, KindRecord> && std::is_trivially_copyable_v<KindRecord>,
+                "a node record whose fields can be copied as they are");
+  KindRecord& to = *static_cast<KindRecord*>(copy);
+  const MarkupNode header = to;
+  to = *static_cast<const KindRecord*>(source);
+  static_cast<MarkupNode&>(to) = header;
+  return 1;
+}
 
 // --- Shared constant answers -------------------------------------------------------
 int32_t AnswerNo(const MarkupNode* node);
@@ -99,7 +117,6 @@ int32_t SpanHitTest(MarkupNode** node, const TextContext* context, TextPoint poi
 void SpanChildStyle(const MarkupNode* node, const MarkupNode* child, const TextStyle* inherited,
                     TextStyle* out);
 MarkupNode* SpanNormalize(MarkupNode* node, const TextStyle* style);
-int32_t SpanCopyData(MarkupNode* copy, const MarkupNode* source);
 int32_t SpanBreakAtWidth(MarkupNode* node, BreakFrame* frame);
 
 int32_t LineStackConstruct(MarkupNode* node);
@@ -118,7 +135,6 @@ int32_t GroupHitTest(MarkupNode** node, const TextContext* context, TextPoint po
 int32_t GroupChildPosition(const MarkupNode* node, const MarkupNode* child);
 MarkupNode* StructureNormalize(MarkupNode* node, const TextStyle* style);
 int32_t GroupCountPositions(MarkupNode* node);
-int32_t GroupCopyData(MarkupNode* copy, const MarkupNode* source);
 MarkupNode* ParenTemplate(MarkupNode** first, MarkupNode** second, MarkupNode** select);
 MarkupNode* BracketTemplate(MarkupNode** first, MarkupNode** second, MarkupNode** select);
 MarkupNode* BraceTemplate(MarkupNode** first, MarkupNode** second, MarkupNode** select);
@@ -130,7 +146,6 @@ void FractionDraw(MarkupNode* node, const TextContext* context);
 int32_t FractionHitTest(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra);
 int32_t FractionChildPosition(const MarkupNode* node, const MarkupNode* child);
 int32_t FractionCountPositions(MarkupNode* node);
-int32_t FractionCopyData(MarkupNode* copy, const MarkupNode* source);
 MarkupNode* FractionTemplate(MarkupNode** first, MarkupNode** second, MarkupNode** select);
 
 int32_t ScriptMeasure(MarkupNode* node, const TextContext* context);
@@ -156,7 +171,6 @@ int32_t TextRunCountPositions(MarkupNode* node);
 
 int32_t SymbolMeasure(MarkupNode* node, const TextContext* context);
 void SymbolDraw(MarkupNode* node, const TextContext* context);
-int32_t SymbolCopyData(MarkupNode* copy, const MarkupNode* source);
 int32_t SymbolNeedsParentheses(const MarkupNode* node);
 int32_t OnePositionHitTest(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra);
 

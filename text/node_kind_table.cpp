@@ -37,8 +37,9 @@ constexpr NodeKind kLineStack = {
     .measure = GroupMeasure, .draw = GroupDraw, .hitTest = GroupHitTest,                        \
     .childPosition = GroupChildPosition, .normalize = StructureNormalize,                       \
     .newTemplate = template_, .parse = ParseContent, .writePlainText = GroupPlainText,          \
-    .copyData = GroupCopyData, .needsParentheses = AnswerNo, .isFixedPart = FixedPart,          \
-    .breakAtWidth = CannotBreak, .countPositions = GroupCountPositions, .tag = tag_             \
+    .copyData = CopyKindFields<GroupNode>, .needsParentheses = AnswerNo,                        \
+    .isFixedPart = FixedPart, .breakAtWidth = CannotBreak,                                      \
+    .countPositions = GroupCountPositions, .tag = tag_                                          \
   }
 
 // Text runs: characters in one style.
@@ -57,7 +58,7 @@ constexpr NodeKind kFraction = {
     .measure = FractionMeasure, .draw = FractionDraw, .hitTest = FractionHitTest,
     .childPosition = FractionChildPosition, .normalize = StructureNormalize,
     .newTemplate = FractionTemplate, .parse = ParseContent, .writePlainText = FractionPlainText,
-    .copyData = FractionCopyData, .needsParentheses = AnswerNo, .isFixedPart = FixedPart,
+    .copyData = CopyKindFields<FractionNode>, .needsParentheses = AnswerNo, .isFixedPart = FixedPart,
     .breakAtWidth = CannotBreak, .countPositions = FractionCountPositions, .tag = '/'};
 
 // Style spans: one child in a TextStyle.
@@ -67,7 +68,7 @@ constexpr NodeKind kStyleSpan = {
     .hitTest = SpanHitTest, .childPosition = RowChildPosition, .childStyle = SpanChildStyle,
     .normalize = SpanNormalize, .parse = ParseStyleSpan,
     .writeAttributes = WriteStyleSpanAttributes, .writePlainText = ChildrenPlainText,
-    .copyData = SpanCopyData, .needsParentheses = RowNeedsParentheses,
+    .copyData = CopyKindFields<StyleSpanNode>, .needsParentheses = RowNeedsParentheses,
     .isFixedPart = NotFixedPart, .breakAtWidth = SpanBreakAtWidth,
     .countPositions = SumChildPositions, .tag = 'S'};
 
@@ -89,7 +90,7 @@ constexpr NodeKind kSymbol = {
     .edgeAlignment = TextEdgeAlignment, .measure = SymbolMeasure, .draw = SymbolDraw,
     .hitTest = OnePositionHitTest, .parse = ParseSymbol,
     .writeAttributes = WriteSymbolAttributes, .writePlainText = SymbolPlainText,
-    .copyData = SymbolCopyData, .needsParentheses = SymbolNeedsParentheses,
+    .copyData = CopyKindFields<SymbolNode>, .needsParentheses = SymbolNeedsParentheses,
     .isFixedPart = NotFixedPart, .breakAtWidth = CannotBreak, .countPositions = OnePosition,
     .tag = '!'};
 

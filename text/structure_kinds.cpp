@@ -243,20 +243,6 @@ int32_t GroupCountPositions(MarkupNode* node) {
   return node->positions;
 }
 
-int32_t GroupCopyData(MarkupNode* copy, const MarkupNode* source) {
-  auto* to = static_cast<GroupNode*>(copy);
-  const auto* from = static_cast<const GroupNode*>(source);
-  to->drawingMode = from->drawingMode;
-  to->bracketWidth = from->bracketWidth;
-  to->glyphAscent = from->glyphAscent;
-  to->glyphDescent = from->glyphDescent;
-  to->innerMargin = from->innerMargin;
-  to->outerMargin = from->outerMargin;
-  to->barPen = from->barPen;
-  to->radicalRise = from->radicalRise;
-  return 1;
-}
-
 /* Groups, radicals and fractions: a style that covers every part moves outside the structure. */
 MarkupNode* StructureNormalize(MarkupNode* node, const TextStyle* style) {
   MarkupNode* span = HoistCommonStyle(node);
@@ -358,14 +344,6 @@ int32_t FractionCountPositions(MarkupNode* node) {
   const MarkupNode* denominator = numerator ? numerator->nextSibling : nullptr;
   node->positions = PositionsOf(numerator) + PositionsOf(denominator) + 3;
   return node->positions;
-}
-
-int32_t FractionCopyData(MarkupNode* copy, const MarkupNode* source) {
-  auto* to = static_cast<FractionNode*>(copy);
-  const auto* from = static_cast<const FractionNode*>(source);
-  to->barThickness = from->barThickness;
-  to->barOverhang = from->barOverhang;
-  return 1;
 }
 
 MarkupNode* FractionTemplate(MarkupNode** first, MarkupNode** second, MarkupNode** select) {

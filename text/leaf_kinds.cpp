@@ -34,10 +34,22 @@ bool StoreText(TextRunNode* run, const char* chars, int32_t length) {
   return true;
 }
 
-/* The leaf metrics shared by runs and symbols: align ascent, overhang and decoration. */
-void FinishLeafMetrics(MarkupNode* node, const TextContext* context) {
+/*
+** The Measure of runs and symbols, given the font's ascent and descent and
+** the leaf's width and positions: the align ascent and ascent are the
+** font's, italic text overhangs by align ascent / 8 + 1, and a decoration
+** adds to the ascent. Nonzero when the metrics changed.
+*/
+int32_t SetLeafMetrics(MarkupNode* node, const TextContext* context, int32_t fontAscent, int32_t fontDescent,
+                       int32_t width, int32_t positions) {
+  const NodeMetrics before = MetricsOf(node);
+  node->alignAscent = node->ascent = fontAscent;
+  node->descent = fontDescent;
+  node->width = width;
+  node->positions = positions;
   node->overhang = context->style.italic >= kStyleOn ? node->alignAscent / 8 + 1 : 0;
   if (context->style.overbar >= kOverbarBar) node->ascent += DecorationHeight(node->width, context);
+  return MetricsChanged(before, node);
 }
 
 }  // namespace
@@ -138,18 +150,13 @@ void SetNodeOption(MarkupNode* node, int32_t value) {
 ** empty run or EmptyNode has the font's height and no width.
 */
 int32_t TextRunMeasure(MarkupNode* node, const TextContext* context) {
-  const NodeMetrics before = MetricsOf(node);
   int32_t ascent = 0, descent = 0;
   GetFontMetrics(context, &ascent, &descent, nullptr);
-  node->alignAscent = node->ascent = ascent;
-  node->descent = descent;
   const std::string_view text = NodeTextView(node);
   int32_t width = 0;
   TextWidth(context, text, &width);
-  node->width = width;
-  node->positions = node->kind == kTextRunNode ? CountUtf8Chars(text) : 0;
-  FinishLeafMetrics(node, context);
-  return MetricsChanged(before, node);
+  const int32_t positions = node->kind == kTextRunNode ? CountUtf8Chars(text) : 0;
+  return SetLeafMetrics(node, context, ascent, descent, width, positions);
 }
 
 void TextRunDraw(MarkupNode* node, const TextContext* context) {
@@ -248,16 +255,12 @@ int32_t TextRunBreakAtWidth(MarkupNode* node, BreakFrame* frame) {
 
 // --- Symbols ---------------------------------------------------------------------
 
+/* The font's ascent and descent, the width of the symbol code at the font's ascent, one position. */
 int32_t SymbolMeasure(MarkupNode* node, const TextContext* context) {
-  const NodeMetrics before = MetricsOf(node);
   int32_t ascent = 0, descent = 0;
   GetFontMetrics(context, &ascent, &descent, nullptr);
-  node->alignAscent = node->ascent = ascent;
-  node->descent = descent;
-  node->width = MeasureSymbolChar(context, static_cast<SymbolNode*>(node)->code, ascent);
-  node->positions = 1;
-  FinishLeafMetrics(node, context);
-  return MetricsChanged(before, node);
+  const int32_t width = MeasureSymbolChar(context, static_cast<SymbolNode*>(node)->code, ascent);
+  return SetLeafMetrics(node, context, ascent, descent, width, 1);
 }
 
 void SymbolDraw(MarkupNode* node, const TextContext* context) {

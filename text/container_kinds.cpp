@@ -34,15 +34,7 @@ void MoveChildren(MarkupNode* from, MarkupNode* first, MarkupNode* stop, MarkupN
 MarkupNode* HandStyleDown(MarkupNode* span) {
   MarkupNode* stack = span->firstChild;
   MarkupNode* copies = nullptr;
-  for (MarkupNode* line = stack->firstChild; line; line = line->nextSibling) {
-    MarkupNode* copy = CloneNode(span);
-    if (!copy) {
-      FreeNodeChain(copies);
-      return nullptr;
-    }
-    copy->nextSibling = copies;
-    copies = copy;
-  }
+  if (!CloneNodeChain(span, ChildCount(stack), &copies)) return nullptr;
   for (MarkupNode* line = stack->firstChild; line;) {
     MarkupNode* next = line->nextSibling;
     MarkupNode* copy = copies;

@@ -339,15 +339,7 @@ bool FlattenLine(LineStackNode* stack, MarkupNode* line, MarkupNode* inner, int3
   const bool wraps = stack->wrapWidth != 0;
   if (wraps && n > 1 && !EnsureCodeRoom(stack, std::max(stack->codeCount, index + 1) + n - 1)) return false;
   MarkupNode* copies = nullptr;
-  for (int32_t k = 0; viaSpan && k < n; ++k) {
-    MarkupNode* copy = CloneNode(line);
-    if (!copy) {
-      FreeNodeChain(copies);
-      return false;
-    }
-    copy->nextSibling = copies;
-    copies = copy;
-  }
+  if (viaSpan && !CloneNodeChain(line, n, &copies)) return false;
   if (wraps) {
     for (int32_t k = 0; k + 1 < n; ++k) InsertLineBreakCode(stack, index + k, LineBreakCode(inner, k));
   }

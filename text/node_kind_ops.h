@@ -76,6 +76,13 @@ MarkupNode* DissolveInto(MarkupNode* node, MarkupNode* child);
 */
 MarkupNode* HoistCommonStyle(MarkupNode* node);
 
+/*
+** n clones of the node (CloneNode: kind data, no parent, no children),
+** chained through nextSibling, in *chain. False, with nothing left over and
+** *chain null, when memory is short.
+*/
+bool CloneNodeChain(const MarkupNode* node, int32_t n, MarkupNode** chain);
+
 /* Unlinks a node from its parent (marking the parent dirty and flagged); the node belongs to the caller. */
 void DetachNode(MarkupNode* node);
 

@@ -99,6 +99,21 @@ MarkupNode* HoistCommonStyle(MarkupNode* node) {
   return outer;
 }
 
+bool CloneNodeChain(const MarkupNode* node, int32_t n, MarkupNode** chain) {
+  *chain = nullptr;
+  for (int32_t k = 0; k < n; ++k) {
+    MarkupNode* copy = CloneNode(node);
+    if (!copy) {
+      FreeNodeChain(*chain);
+      *chain = nullptr;
+      return false;
+    }
+    copy->nextSibling = *chain;
+    *chain = copy;
+  }
+  return true;
+}
+
 void DetachNode(MarkupNode* node) {
   if (node->parent) ReplaceChildNode(node->parent, node, nullptr);
 }

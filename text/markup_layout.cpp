@@ -8,14 +8,19 @@
 
 // --- Helpers shared with the kinds ------------------------------------------------
 
+TextStyle ChildStyleOf(const MarkupNode* node, const MarkupNode* child, const TextStyle& inherited) {
+  const NodeKind* kind = KindOf(node);
+  if (!kind || !kind->childStyle) return inherited;
+  TextStyle own = {};
+  kind->childStyle(node, child, &inherited, &own);
+  TextStyle resolved = {};
+  ResolveTextStyle(&resolved, own, inherited);
+  return resolved;
+}
+
 TextContext ChildContext(const MarkupNode* node, const MarkupNode* child, const TextContext* context) {
   TextContext c = *context;
-  const NodeKind* kind = KindOf(node);
-  if (kind && kind->childStyle) {
-    TextStyle own = {};
-    kind->childStyle(node, child, &context->style, &own);
-    ResolveTextStyle(&c.style, own, context->style);
-  }
+  c.style = ChildStyleOf(node, child, context->style);
   return c;
 }
 
@@ -160,12 +165,7 @@ MarkupNode* NormalizeNode(MarkupNode* p, const TextStyle& style) {
         c = next;
         continue;
       }
-      TextStyle childStyle = style;
-      if (kind && kind->childStyle) {
-        TextStyle own = {};
-        kind->childStyle(p, c, &style, &own);
-        ResolveTextStyle(&childStyle, own, style);
-      }
+      const TextStyle childStyle = ChildStyleOf(p, c, style);
       (prev ? prev->nextSibling : p->firstChild) = next;
       c->parent = nullptr;
       c->nextSibling = nullptr;

@@ -9,6 +9,12 @@
 
 // --- Helpers of the kinds' operations ------------------------------------------------
 
+/*
+** The style a child is laid out, drawn and normalised in: the parent kind's
+** ChildStyle resolved against the inherited style (the inherited style itself
+** for a kind without ChildStyle).
+*/
+TextStyle ChildStyleOf(const MarkupNode* node, const MarkupNode* child, const TextStyle& inherited);
 /* The context a child is laid out, drawn and hit-tested in: the parent's, with the child's style resolved. */
 TextContext ChildContext(const MarkupNode* node, const MarkupNode* child, const TextContext* context);
 /* Dispatches HitTest (0 for a kind without it). */

@@ -54,12 +54,6 @@ int32_t SetLeafMetrics(MarkupNode* node, const TextContext* context, int32_t fon
 
 }  // namespace
 
-int32_t CountUtf8Chars(std::string_view text) {
-  int32_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 // --- Text run data ---------------------------------------------------------------
 
 bool SetNodeText(MarkupNode* node, const char* chars, int32_t length) {

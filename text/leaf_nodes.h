@@ -15,9 +15,6 @@ inline constexpr int32_t kRunSpareBytes = 16;
 // A choice's alternatives array starts with room for 5 and grows by 5.
 inline constexpr int32_t kChoiceGrowth = 5;
 
-/* The number of UTF-8 characters in the bytes (a text run's positions). */
-int32_t CountUtf8Chars(std::string_view text);
-
 /*
 ** Replaces a text run's characters (copied, with room for 16 more) and marks
 ** it dirty. False, and the run unchanged, when memory is short or the node is

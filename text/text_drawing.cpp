@@ -366,6 +366,12 @@ void FreeTextDrawingCaches() {
 
 // --- Measuring -------------------------------------------------------------------
 
+int32_t CountUtf8Chars(std::string_view text) {
+  int32_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 void GetFontMetrics(const TextContext* context, int32_t* ascent, int32_t* descent,
                     int32_t* internalLeading) {
   TextFontMetrics m = {};
@@ -395,8 +401,7 @@ void CharAtWidth(std::string_view text, const TextContext* context, int32_t widt
   *count = 0;
   *before = 0;
   if (!context->port || text.empty()) return;
-  int32_t n = 0;
-  for (unsigned char ch : text) n += (ch & 0xC0) != 0x80;
+  const int32_t n = CountUtf8Chars(text);
   constexpr int32_t kLocalExtents = 256;
   int32_t local[kLocalExtents];
   int32_t* extents = local;

@@ -79,6 +79,9 @@ void FreeTextDrawingCaches();
 
 // --- Measuring -------------------------------------------------------------------
 
+/* The number of UTF-8 characters in the bytes (the bytes that do not continue a character). */
+int32_t CountUtf8Chars(std::string_view text);
+
 /* Ascent, descent and internal leading of the selected font; zeros when the port cannot tell. */
 void GetFontMetrics(const TextContext* context, int32_t* ascent, int32_t* descent,
                     int32_t* internalLeading);

@@ -12,6 +12,25 @@ DcRect ToDc(const TextRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+/*
+** Calls draw with the points as device-context points. Text draws lines of
+** a few points (bars, arrows, the radical sign), converted on the stack; only
+** a longer list takes the heap.
+*/
+template <typename Draw>
+void WithDcPoints(std::span<const TextPoint> points, Draw&& draw) {
+  constexpr size_t kOnStack = 8;
+  DcPoint local[kOnStack];
+  std::vector<DcPoint> heap;
+  DcPoint* p = local;
+  if (points.size() > kOnStack) {
+    heap.resize(points.size());
+    p = heap.data();
+  }
+  for (size_t i = 0; i < points.size(); ++i) p[i] = {points[i].x, points[i].y};
+  draw(std::span<const DcPoint>(p, points.size()));
+}
+
 }  // namespace
 
 std::string DcTextPort::FaceOf(const TextFontRequest& request) {
@@ -153,16 +172,12 @@ void DcTextPort::Ellipse(const TextRect& rect, bool filled) {
 }
 
 void DcTextPort::Polyline(std::span<const TextPoint> points) {
-  std::vector<DcPoint> p(points.size());
-  for (size_t i = 0; i < points.size(); ++i) p[i] = {points[i].x, points[i].y};
-  dc_->Polyline(p);
+  WithDcPoints(points, [this](std::span<const DcPoint> p) { dc_->Polyline(p); });
 }
 
 void DcTextPort::Polygon(std::span<const TextPoint> points) {
-  std::vector<DcPoint> p(points.size());
-  for (size_t i = 0; i < points.size(); ++i) p[i] = {points[i].x, points[i].y};
   const DcObject previous = dc_->SelectObject(dc_->GetStockObject(kStockNullBrush));
-  dc_->Polygon(p);
+  WithDcPoints(points, [this](std::span<const DcPoint> p) { dc_->Polygon(p); });
   dc_->SelectObject(previous);
 }
 

@@ -1,70 +1,20 @@
 // Formatted text: parse, layout and drawing of a caption of about 2 000
 // characters with nested structures (and of ten times that, to see that time
 // grows linearly), and of a paragraph of the same size wrapped to a width, on
-// a port with fixed metrics that draws nothing. The cost measured is the
-// engine's own.
+// the fixed-metrics port that records nothing (tests/support/fixed_text_port.h):
+// the cost measured is the engine's own.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/support/fixed_text_port.h"
 #include "text/leaf_nodes.h"
 #include "text/line_stack.h"
 #include "text/markup_language.h"
 #include "text/markup_node.h"
 
 namespace {
-
-class FixedPort : public TextPort {
- public:
-  void SaveState() override {}
-  void RestoreState() override {}
-  TextFontHandle CreateFont(const TextFontRequest& request) override {
-    size_ = request.pixelSize;
-    return ++next_;
-  }
-  void DeleteFont(TextFontHandle) override {}
-  void SelectFont(TextFontHandle font) override { font_ = font; }
-  TextFontHandle SelectedFont() override { return font_; }
-  TextPenHandle CreatePen(uint32_t, int32_t) override { return ++next_; }
-  void DeletePen(TextPenHandle) override {}
-  void SelectPen(TextPenHandle pen) override { pen_ = pen; }
-  TextPenHandle SelectedPen() override { return pen_; }
-  void SetTextColor(uint32_t) override {}
-  uint32_t TextColor() override { return 0; }
-  bool GetFontMetrics(TextFontMetrics* m) override {
-    *m = {size_, size_ / 4, size_ / 4, size_ / 2};
-    return true;
-  }
-  int32_t TextWidth(std::string_view text) override { return static_cast<int32_t>(text.size()) * (size_ / 2); }
-  int32_t CharExtents(std::string_view text, std::span<int32_t> extents) override {
-    int32_t n = 0;
-    for (size_t i = 0; i < text.size() && static_cast<size_t>(n) < extents.size(); ++i) {
-      extents[static_cast<size_t>(n)] = (n + 1) * (size_ / 2);
-      ++n;
-    }
-    return n;
-  }
-  int32_t SymbolCharWidth(uint8_t) override { return size_ * 3 / 4; }
-  void DrawText(int32_t, int32_t, std::string_view text) override { drawn_ += text.size(); }
-  void DrawSymbolChar(int32_t, int32_t, uint8_t) override { ++drawn_; }
-  void FillRect(const TextRect&, uint32_t) override {}
-  void InvertRect(const TextRect&) override {}
-  void Ellipse(const TextRect&, bool) override {}
-  void Polyline(std::span<const TextPoint>) override {}
-  void Polygon(std::span<const TextPoint>) override {}
-  void Arc(const TextRect&, TextPoint, TextPoint) override {}
-  void SetPixel(int32_t, int32_t, uint32_t) override {}
-  void XorLine(TextPoint, TextPoint) override {}
-  size_t drawn() const { return drawn_; }
-
- private:
-  int32_t size_ = 12;
-  uint32_t next_ = 1;
-  TextFontHandle font_ = 1;
-  TextPenHandle pen_ = 0;
-  size_t drawn_ = 0;
-};
 
 /*
 ** A caption of lines, each a row of text, nested structures (a fraction over
@@ -105,6 +55,11 @@ TextContext Context(TextPort* port) {
   return c;
 }
 
+/* Fails the run when the engine misused the port or left a state saved: its numbers would mean nothing. */
+void CheckPort(benchmark::State& state, const FixedTextPort& port) {
+  if (port.misuse() != 0 || port.savedDepth() != 0) state.SkipWithError("the engine misused the text port");
+}
+
 MarkupNode* Parse(const std::string& text) {
   MarkupNode* root = nullptr;
   ParseMarkup(&root, text, nullptr);
@@ -123,7 +78,7 @@ void BM_ParseCaption(benchmark::State& state) {
 BENCHMARK(BM_ParseCaption)->Arg(12)->Arg(120);
 
 void BM_LayoutCaption(benchmark::State& state) {
-  FixedPort port;
+  FixedTextPort port;
   const TextContext context = Context(&port);
   MarkupNode* root = Parse(Caption(static_cast<int>(state.range(0))));
   for (auto _ : state) {
@@ -133,11 +88,12 @@ void BM_LayoutCaption(benchmark::State& state) {
   benchmark::DoNotOptimize(root->width);
   FreeMarkupNode(root);
   FreeTextDrawingCaches();
+  CheckPort(state, port);
 }
 BENCHMARK(BM_LayoutCaption)->Arg(12)->Arg(120);
 
 void BM_ParseLayoutDrawCaption(benchmark::State& state) {
-  FixedPort port;
+  FixedTextPort port;
   const TextContext context = Context(&port);
   const std::string text = Caption(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -148,11 +104,12 @@ void BM_ParseLayoutDrawCaption(benchmark::State& state) {
   benchmark::DoNotOptimize(port.drawn());
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
   FreeTextDrawingCaches();
+  CheckPort(state, port);
 }
 BENCHMARK(BM_ParseLayoutDrawCaption)->Arg(12)->Arg(120);
 
 void BM_RelayoutAfterOneEdit(benchmark::State& state) {
-  FixedPort port;
+  FixedTextPort port;
   const TextContext context = Context(&port);
   MarkupNode* root = Parse(Caption(static_cast<int>(state.range(0))));
   MeasureMarkup(root, &context);
@@ -163,6 +120,7 @@ void BM_RelayoutAfterOneEdit(benchmark::State& state) {
   }
   FreeMarkupNode(root);
   FreeTextDrawingCaches();
+  CheckPort(state, port);
 }
 BENCHMARK(BM_RelayoutAfterOneEdit)->Arg(12)->Arg(120);
 
@@ -179,7 +137,7 @@ BENCHMARK(BM_WriteCaption)->Arg(12)->Arg(120);
 
 /* Parse, wrap to a width, lay out (the lines are wrapped) and draw a paragraph. */
 void BM_ParseWrapDrawParagraph(benchmark::State& state) {
-  FixedPort port;
+  FixedTextPort port;
   const TextContext context = Context(&port);
   const std::string text = Paragraph(static_cast<int>(state.range(0)));
   int32_t lines = 0;
@@ -193,12 +151,13 @@ void BM_ParseWrapDrawParagraph(benchmark::State& state) {
   state.counters["lines"] = lines;
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
   FreeTextDrawingCaches();
+  CheckPort(state, port);
 }
 BENCHMARK(BM_ParseWrapDrawParagraph)->Arg(13)->Arg(130);
 
 /* Typing one character into the first line of a wrapped paragraph and laying it out again. */
 void BM_RewrapAfterTyping(benchmark::State& state) {
-  FixedPort port;
+  FixedTextPort port;
   const TextContext context = Context(&port);
   MarkupNode* root = Parse(Paragraph(static_cast<int>(state.range(0))));
   SetWrapWidth(&root, kWrapWidth, 1);
@@ -215,6 +174,7 @@ void BM_RewrapAfterTyping(benchmark::State& state) {
   }
   FreeMarkupNode(root);
   FreeTextDrawingCaches();
+  CheckPort(state, port);
 }
 BENCHMARK(BM_RewrapAfterTyping)->Arg(13)->Arg(130);
 

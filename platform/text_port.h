@@ -7,8 +7,10 @@
 //
 // The interface is plain C++ with no window-system types, so the engine can
 // hold a TextPort and call it without linking the window side. The window
-// side supplies the real ports (platform/image_text_port.h); the engine's
-// tests use a fixed-metrics fake (tests/support/fake_text_port.h).
+// side supplies the real port over a device context (platform/dc_text_port.h);
+// the engine's tests use a recording fake with fixed metrics
+// (tests/support/fake_text_port.h), benchmarks and fuzz targets one with the
+// same metrics that records nothing (tests/support/fixed_text_port.h).
 //
 // Conventions: coordinates are device pixels, y growing downwards. A
 // rectangle includes its left and top edge and excludes its right and bottom

@@ -1,21 +1,8 @@
 #include "tests/support/fake_text_port.h"
 
-namespace {
+#include "tests/support/fixed_text_port.h"
 
-int32_t Utf8Chars(std::string_view text) {
-  int32_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
-}  // namespace
-
-FakeTextPort::FakeTextPort() {
-  TextFontRequest own = {};
-  own.pixelSize = 16;
-  own.widthPercent = 100;
-  fonts_[kDefaultFont] = own;
-}
+FakeTextPort::FakeTextPort() { fonts_[kDefaultFont] = FixedDefaultFont(); }
 
 void FakeTextPort::SaveState() { saved_.push_back({font_, pen_, textColour_}); }
 
@@ -89,30 +76,22 @@ const TextFontRequest* FakeTextPort::RequestOf(TextFontHandle font) const {
 
 const TextFontRequest& FakeTextPort::SelectedRequest() const { return fonts_.at(font_); }
 
-int32_t FakeTextPort::CharWidth() const {
-  const TextFontRequest& s = SelectedRequest();
-  return s.pixelSize / 2 * (s.widthPercent > 0 ? s.widthPercent : 100) / 100;
-}
-
 bool FakeTextPort::GetFontMetrics(TextFontMetrics* metrics) {
-  const int32_t s = SelectedRequest().pixelSize;
-  *metrics = {s, s / 4, s / 4, s / 2};
+  *metrics = FixedFontMetrics(SelectedRequest());
   return true;
 }
 
 int32_t FakeTextPort::TextWidth(std::string_view text) {
   ++widthQueries;
-  return Utf8Chars(text) * CharWidth();
+  return FixedTextWidth(SelectedRequest(), text);
 }
 
 int32_t FakeTextPort::CharExtents(std::string_view text, std::span<int32_t> extents) {
   ++widthQueries;
-  const int32_t n = std::min<int32_t>(Utf8Chars(text), static_cast<int32_t>(extents.size()));
-  for (int32_t i = 0; i < n; ++i) extents[static_cast<size_t>(i)] = (i + 1) * CharWidth();
-  return n;
+  return FixedCharExtents(SelectedRequest(), text, extents);
 }
 
-int32_t FakeTextPort::SymbolCharWidth(uint8_t code) { return SelectedRequest().pixelSize * 3 / 4; }
+int32_t FakeTextPort::SymbolCharWidth(uint8_t code) { return FixedSymbolWidth(SelectedRequest()); }
 
 FakeDrawCall FakeTextPort::Call(const std::string& op) const {
   FakeDrawCall c;

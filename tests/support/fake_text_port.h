@@ -1,9 +1,9 @@
-// FakeTextPort: a text port with fixed metrics that records what is drawn on
-// it, for the text engine's unit tests. A font of pixel size s has ascent s,
-// descent s / 4, internal leading s / 4 and average width s / 2; every UTF-8
-// character is s / 2 wide (times the width percentage / 100), every
-// math-symbol character 3s / 4. The port's own default font (handle 1) has
-// size 16.
+// FakeTextPort: a text port with the fixed metrics of fixed_text_port.h that
+// records what is drawn on it, for the text engine's unit tests. A font of
+// pixel size s has ascent s, descent s / 4, internal leading s / 4 and
+// average width s / 2; every UTF-8 character is s / 2 wide (times the width
+// percentage / 100), every math-symbol character 3s / 4. The port's own
+// default font (handle 1) has size 16.
 #pragma once
 
 #include <cstdint>
@@ -90,7 +90,6 @@ class FakeTextPort : public TextPort {
     uint32_t textColour;
   };
   FakeDrawCall Call(const std::string& op) const;
-  int32_t CharWidth() const;
 
   std::map<TextFontHandle, TextFontRequest> fonts_;
   std::map<TextPenHandle, Pen> pens_;

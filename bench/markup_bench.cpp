@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/fixed_text_port.h"
+#include "tests/support/markup_test_util.h"
 #include "text/leaf_nodes.h"
 #include "text/line_stack.h"
 #include "text/markup_language.h"
@@ -46,15 +47,6 @@ std::string Paragraph(int segments) {
 
 constexpr int32_t kWrapWidth = 300;
 
-TextContext Context(TextPort* port) {
-  TextContext c = {port, {}, 0, 0};
-  FillTextStyle(&c.style, kStylePlain);
-  c.style.size = 12;
-  c.style.nesting = 0;
-  c.style.red = c.style.green = c.style.blue = 0;
-  return c;
-}
-
 /* Fails the run when the engine misused the port or left a state saved: its numbers would mean nothing. */
 void CheckPort(benchmark::State& state, const FixedTextPort& port) {
   if (port.misuse() != 0 || port.savedDepth() != 0) state.SkipWithError("the engine misused the text port");
@@ -79,7 +71,7 @@ BENCHMARK(BM_ParseCaption)->Arg(12)->Arg(120);
 
 void BM_LayoutCaption(benchmark::State& state) {
   FixedTextPort port;
-  const TextContext context = Context(&port);
+  const TextContext context = PlainTextContext(&port, 12);
   MarkupNode* root = Parse(Caption(static_cast<int>(state.range(0))));
   for (auto _ : state) {
     MarkSubtreeDirty(root);
@@ -94,7 +86,7 @@ BENCHMARK(BM_LayoutCaption)->Arg(12)->Arg(120);
 
 void BM_ParseLayoutDrawCaption(benchmark::State& state) {
   FixedTextPort port;
-  const TextContext context = Context(&port);
+  const TextContext context = PlainTextContext(&port, 12);
   const std::string text = Caption(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     MarkupNode* root = Parse(text);
@@ -110,7 +102,7 @@ BENCHMARK(BM_ParseLayoutDrawCaption)->Arg(12)->Arg(120);
 
 void BM_RelayoutAfterOneEdit(benchmark::State& state) {
   FixedTextPort port;
-  const TextContext context = Context(&port);
+  const TextContext context = PlainTextContext(&port, 12);
   MarkupNode* root = Parse(Caption(static_cast<int>(state.range(0))));
   MeasureMarkup(root, &context);
   MarkupNode* leaf = root->firstChild->firstChild;
@@ -138,7 +130,7 @@ BENCHMARK(BM_WriteCaption)->Arg(12)->Arg(120);
 /* Parse, wrap to a width, lay out (the lines are wrapped) and draw a paragraph. */
 void BM_ParseWrapDrawParagraph(benchmark::State& state) {
   FixedTextPort port;
-  const TextContext context = Context(&port);
+  const TextContext context = PlainTextContext(&port, 12);
   const std::string text = Paragraph(static_cast<int>(state.range(0)));
   int32_t lines = 0;
   for (auto _ : state) {
@@ -158,7 +150,7 @@ BENCHMARK(BM_ParseWrapDrawParagraph)->Arg(13)->Arg(130);
 /* Typing one character into the first line of a wrapped paragraph and laying it out again. */
 void BM_RewrapAfterTyping(benchmark::State& state) {
   FixedTextPort port;
-  const TextContext context = Context(&port);
+  const TextContext context = PlainTextContext(&port, 12);
   MarkupNode* root = Parse(Paragraph(static_cast<int>(state.range(0))));
   SetWrapWidth(&root, kWrapWidth, 1);
   MeasureMarkup(root, &context);

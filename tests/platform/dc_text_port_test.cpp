@@ -38,34 +38,27 @@ int SymbolAdvance(const QFont& font, uint8_t code) {
   return QFontMetrics(font).horizontalAdvance(QChar(SymbolCodeToUnicode(code)));
 }
 
+// Pixels of the image that are not white, inside and outside a box.
+std::pair<int, int> InkInAndOut(const QImage& image, const QRect& box) {
+  int in = 0, out = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if ((image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) continue;
+      (box.contains(x, y) ? in : out)++;
+    }
+  }
+  return {in, out};
+}
+
 class DcTextPortTest : public ::testing::Test {
  protected:
   DcTextPortTest() : image_(320, 120, QImage::Format_RGB32) {
     image_.fill(Qt::white);
     dc_ = CreateImageDc(&image_);
     port_ = std::make_unique<DcTextPort>(dc_.get());
-    context_.port = port_.get();
-    FillTextStyle(&context_.style, kStylePlain);
-    context_.style.font = 1;
-    context_.style.size = 20;
-    context_.style.nesting = 0;
-    context_.style.red = context_.style.green = context_.style.blue = 0;
-    context_.penX = 10;
-    context_.penY = 70;
+    context_ = PlainTextContext(port_.get(), 20, 10, 70);
   }
   ~DcTextPortTest() override { FreeTextDrawingCaches(); }
-
-  // Pixels of the image that are not white, inside and outside a box.
-  std::pair<int, int> InkInAndOut(const QRect& box) {
-    int in = 0, out = 0;
-    for (int y = 0; y < image_.height(); ++y) {
-      for (int x = 0; x < image_.width(); ++x) {
-        if ((image_.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) continue;
-        (box.contains(x, y) ? in : out)++;
-      }
-    }
-    return {in, out};
-  }
 
   QImage image_;
   std::unique_ptr<DeviceContext> dc_;
@@ -113,7 +106,7 @@ TEST_F(DcTextPortTest, DrawsIntoTheImageInsideTheTreesBox) {
   EXPECT_EQ(TextLevelDepth(), 0);
   const QRect box(context_.penX - 1, context_.penY - tree->ascent - 1,
                   tree->width + tree->overhang + 2, tree->ascent + tree->descent + 2);
-  const auto [in, out] = InkInAndOut(box);
+  const auto [in, out] = InkInAndOut(image_, box);
   EXPECT_GT(in, 100);
   EXPECT_EQ(out, 0);
   // The first run is red.
@@ -130,7 +123,7 @@ TEST_F(DcTextPortTest, DrawsIntoTheImageInsideTheTreesBox) {
   for (int i = 1; i <= 4; ++i) {
     const MarkupNode* sign = ChildAt(tree.get(), i);
     const QRect column(context_.penX + sign->x, box.top(), sign->width, box.height());
-    EXPECT_GT(InkInAndOut(column).first, 0) << i;
+    EXPECT_GT(InkInAndOut(image_, column).first, 0) << i;
   }
 }
 
@@ -177,15 +170,7 @@ TEST(DcTextPortStructures, MeasuresAndDrawsFractionsRadicalsBracketsScriptsAndSy
   image.fill(Qt::white);
   std::unique_ptr<DeviceContext> dc = CreateImageDc(&image);
   DcTextPort port(dc.get());
-  TextContext context = {};
-  context.port = &port;
-  FillTextStyle(&context.style, kStylePlain);
-  context.style.font = 1;
-  context.style.size = 20;
-  context.style.nesting = 0;
-  context.style.red = context.style.green = context.style.blue = 0;
-  context.penX = 10;
-  context.penY = 110;
+  const TextContext context = PlainTextContext(&port, 20, 10, 110);
 
   Tree tree = ParseTree("<H<T2xx=></<T1x1><T2x22>><R<T1x2>><!70><!B1><(</<T1xa><T1xb>>><+<T1xx><T1x2>>>");
   ASSERT_TRUE(tree);
@@ -262,23 +247,13 @@ TEST(DcTextPortStructures, MeasuresAndDrawsFractionsRadicalsBracketsScriptsAndSy
   EXPECT_EQ(LiveDrawObjects(), live);
   EXPECT_EQ(TextLevelDepth(), 0);
   // Every pixel drawn lies in the tree's box, and every child left ink in its own.
-  auto ink = [&](const QRect& box) {
-    int in = 0, out = 0;
-    for (int py = 0; py < image.height(); ++py) {
-      for (int px = 0; px < image.width(); ++px) {
-        if ((image.pixel(px, py) & 0xFFFFFF) == 0xFFFFFF) continue;
-        (box.contains(px, py) ? in : out)++;
-      }
-    }
-    return std::make_pair(in, out);
-  };
   const QRect box(context.penX, context.penY - tree->ascent, tree->width, tree->ascent + tree->descent);
-  EXPECT_EQ(ink(box).second, 0);
+  EXPECT_EQ(InkInAndOut(image, box).second, 0);
   for (int32_t i = 0; i < ChildCount(tree.get()); ++i) {
     const MarkupNode* child = ChildAt(tree.get(), i);
     const QRect own(context.penX + child->x, context.penY + child->y - child->ascent, child->width,
                     child->ascent + child->descent);
-    EXPECT_GT(ink(own).first, 0) << i;
+    EXPECT_GT(InkInAndOut(image, own).first, 0) << i;
   }
   // The fraction bar is a line of the text colour across the fraction, inset by E.
   const MarkupNode* fraction = ChildAt(tree.get(), 1);

@@ -9,6 +9,24 @@ Tree ParseTree(std::string_view text, int32_t* result, const ParseOptions* optio
   return Tree(root);
 }
 
+void NormalizeTree(Tree* tree, const TextStyle* style) { tree->reset(NormalizeMarkup(tree->release(), style)); }
+
+Tree NormalizedTree(std::string_view text, const TextStyle* style) {
+  Tree tree = ParseTree(text);
+  NormalizeTree(&tree, style);
+  return tree;
+}
+
+TextContext PlainTextContext(TextPort* port, int16_t size, int32_t penX, int32_t penY) {
+  TextContext context = {port, {}, penX, penY};
+  FillTextStyle(&context.style, kStylePlain);
+  context.style.font = 1;
+  context.style.size = size;
+  context.style.nesting = 0;
+  context.style.red = context.style.green = context.style.blue = 0;
+  return context;
+}
+
 std::string MarkupText(const MarkupNode* node, uint16_t flags, const WriteOptions* options) {
   WriteOptions o = options ? *options : WriteOptions{};
   o.flags = static_cast<uint16_t>(o.flags | flags);

@@ -36,14 +36,7 @@ struct LayoutRow {
 
 class LayoutTest : public ::testing::Test {
  protected:
-  LayoutTest() {
-    FillTextStyle(&context_.style, kStylePlain);
-    context_.style.font = 1;
-    context_.style.size = 12;
-    context_.style.nesting = 0;
-    context_.style.red = context_.style.green = context_.style.blue = 0;
-    context_.port = &port_;
-  }
+  LayoutTest() : context_(PlainTextContext(&port_, 12)) {}
   ~LayoutTest() override {
     EXPECT_EQ(TextLevelDepth(), 0);
     FreeTextDrawingCaches();

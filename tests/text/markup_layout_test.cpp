@@ -117,9 +117,7 @@ TEST_F(LayoutTest, ChoicesTakeTheShownAlternativesMetrics) {
 
 TEST_F(LayoutTest, DrawingGoesThroughThePortAtThePen) {
   Tree row = ParseTree("<H<T2xab><SW2R100G1L1<T1xc>><!70><SO2<T1xd>>>");
-  TextContext at = context_;
-  at.penX = 10;
-  at.penY = 50;
+  const TextContext at = At(10, 50);
   DrawMarkup(row.get(), &at);
   const auto texts = port_.CallsOf("text");
   ASSERT_EQ(texts.size(), 3u);

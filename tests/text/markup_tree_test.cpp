@@ -104,8 +104,7 @@ TEST(MarkupTreeTest, FreeingAMiddleRunFlagsTheRowAndNormalisingMergesItsNeighbou
   EXPECT_EQ(tree->normalize, 1);
   EXPECT_EQ(tree->dirty, kNodeDirty);
   EXPECT_EQ(ChildCount(tree.get()), 2);
-  MarkupNode* root = NormalizeMarkup(tree.release(), nullptr);
-  tree.reset(root);
+  NormalizeTree(&tree);
   EXPECT_EQ(MarkupText(tree.get()), "<T2xac>");
   EXPECT_EQ(tree->parent, nullptr);
 }
@@ -326,26 +325,22 @@ TEST(NormalizeMarkupTest, TextRules) {
       {"<?1<H<T1xa><T1xb>>>", "<?1<H<T1xa><T1xb>>>"},
   };
   for (const auto& [before, after] : rows) {
-    Tree tree = ParseTree(before);
+    Tree tree = NormalizedTree(before);
     ASSERT_TRUE(tree) << before;
-    tree.reset(NormalizeMarkup(tree.release(), nullptr));
     EXPECT_EQ(MarkupText(tree.get()), after) << before;
     EXPECT_EQ(tree->normalize, 0);
   }
   // A span whose style the surroundings already give dissolves.
   TextStyle bold = {};
   bold.bold = 2;
-  Tree span = ParseTree("<SW2<T1xa>>");
-  span.reset(NormalizeMarkup(span.release(), &bold));
-  EXPECT_EQ(MarkupText(span.get()), "<T1xa>");
-  Tree kept = ParseTree("<SW2<T1xa>>");
-  kept.reset(NormalizeMarkup(kept.release(), nullptr));
+  EXPECT_EQ(MarkupText(NormalizedTree("<SW2<T1xa>>", &bold).get()), "<T1xa>");
+  Tree kept = NormalizedTree("<SW2<T1xa>>");
   EXPECT_EQ(MarkupText(kept.get()), "<SW2<T1xa>>");
   // With a wrap width a one-line stack stays.
   const ParseOptions keep = {.flags = kParseKeepWrapWidth};
   Tree wrapped = ParseTree("<VL<T1xa><T1xb><F19xx64x20x8x>>", nullptr, &keep);
   FreeMarkupNode(wrapped->firstChild->nextSibling);
-  wrapped.reset(NormalizeMarkup(wrapped.release(), nullptr));
+  NormalizeTree(&wrapped);
   EXPECT_EQ(wrapped->kind, kLineStackNode);
 }
 
@@ -379,15 +374,14 @@ TEST(NormalizeMarkupTest, StylesStacksAndStructures) {
       {"<H<T1xa><+<T1xb><H<0>>><T1xc>>", "<T3xabc>"},
   };
   for (const auto& [before, after] : rows) {
-    Tree tree = ParseTree(before);
+    Tree tree = NormalizedTree(before);
     ASSERT_TRUE(tree) << before;
-    tree.reset(NormalizeMarkup(tree.release(), nullptr));
     EXPECT_EQ(MarkupText(tree.get()), after) << before;
     EXPECT_EQ(tree->normalize, 0) << before;
     // Normalising again changes nothing.
     MarkSubtreeDirty(tree.get());
     for (MarkupNode* n = tree.get(); n; n = n->firstChild) MarkForNormalize(n);
-    tree.reset(NormalizeMarkup(tree.release(), nullptr));
+    NormalizeTree(&tree);
     EXPECT_EQ(MarkupText(tree.get()), after) << before << " again";
   }
 }
@@ -406,12 +400,10 @@ TEST(NormalizeMarkupTest, AllocationFailuresLeaveTheTextAsItWas) {
     for (int64_t ok = 0;; ++ok) {
       Tree tree = ParseTree(sample);
       const uint64_t failures = EngineInjectedFailures();
-      MarkupNode* root = nullptr;
       {
         ScopedAllocFaults faults({.succeedFirst = ok});
-        root = NormalizeMarkup(tree.release(), nullptr);
+        NormalizeTree(&tree);
       }
-      tree.reset(root);
       EXPECT_EQ(PlainTextOf(tree.get()), plain) << sample << " " << ok;
       const bool done = EngineInjectedFailures() == failures;
       tree.reset();

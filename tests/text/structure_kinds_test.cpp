@@ -338,9 +338,8 @@ TEST(StructureNormalizeTest, StylesCoveringEveryPartMoveOutside) {
       {"<H<SW2<(<T1xa>>><(<SW2<T1xb>>>>", "<SW2<H<(<T1xa>><(<T1xb>>>>"},
   };
   for (const auto& [before, after] : rows) {
-    Tree tree = ParseTree(before);
+    Tree tree = NormalizedTree(before);
     ASSERT_TRUE(tree) << before;
-    tree.reset(NormalizeMarkup(tree.release(), nullptr));
     EXPECT_EQ(MarkupText(tree.get()), after) << before;
     EXPECT_EQ(tree->normalize, 0) << before;
   }
@@ -348,12 +347,10 @@ TEST(StructureNormalizeTest, StylesCoveringEveryPartMoveOutside) {
   const int64_t live = EngineLiveBlocks();
   for (int64_t ok = 0; ok < 4; ++ok) {
     Tree tree = ParseTree("</<SW2<T1x1>><SW2<T1x2>>>");
-    MarkupNode* root = nullptr;
     {
       ScopedAllocFaults faults({.succeedFirst = ok});
-      root = NormalizeMarkup(tree.release(), nullptr);
+      NormalizeTree(&tree);
     }
-    tree.reset(root);
     const std::string text = MarkupText(tree.get());
     EXPECT_TRUE(text == "<SW2</<T1x1><T1x2>>>" || text == "</<SW2<T1x1>><SW2<T1x2>>>") << text;
   }

@@ -342,7 +342,7 @@ TEST_F(WrapTest, NestedStacksFlattenWithTheirCodes) {
   const ParseOptions keep = {.flags = kParseKeepWrapWidth};
   Tree tree = ParseTree("<VL<T1xa><VL<T1xb><T1xc><F19xx64x20x8x>><T1xd><F18xx64x1x4x>>", nullptr, &keep);
   ASSERT_TRUE(tree);
-  tree.reset(NormalizeMarkup(tree.release(), nullptr));
+  NormalizeTree(&tree);
   ASSERT_EQ(tree->kind, kLineStackNode);
   EXPECT_EQ(ChildCount(tree.get()), 4);
   const uint8_t codes[] = {0, ' ', 1, 0};

@@ -39,12 +39,18 @@ int32_t g_level = 0;
 TextPort* g_levelPort = nullptr;  // the port of the outermost level
 TextPenHandle g_keptPen = 0;      // the pen selected when the outermost drawing level opened
 
-// The font cache: the font last created for text and what it was made from.
-TextFontHandle g_currentFont = 0;
-TextPort* g_currentFontPort = nullptr;
-TextStyle g_cachedStyle = {};
-int32_t g_cachedPixelSize = 0;
-bool g_styleCached = false;
+// The font cache: the current text font (the one last created, or the one
+// fallen back to when that went away) and, when it is one of ours, the style
+// and pixel size it was made from. While styled is set, the font's entry is
+// on the object stack.
+struct FontCache {
+  TextFontHandle font = 0;
+  TextPort* port = nullptr;
+  TextStyle style = {};
+  int32_t pixelSize = 0;
+  bool styled = false;
+};
+FontCache g_font;
 
 // The symbol-font cache: the symbol font last made, and its request.
 TextFontHandle g_symbolFont = 0;
@@ -104,18 +110,13 @@ void DeleteEntryObject(const StackEntry& e) {
 
 /* The newest text-font entry left on the stack becomes the current font. */
 void FallBackToNewestFont() {
-  g_currentFont = 0;
-  g_styleCached = false;
+  g_font = {};
   for (int32_t i = g_stackCount - 1; i >= 0; --i) {
     const StackEntry* e = EntryAt(i);
     if (e->kind != kEntryFont || e->symbol) continue;
-    g_currentFont = e->handle;
-    g_currentFontPort = e->port;
-    if (e->owned) {
-      g_cachedStyle = e->style;
-      g_cachedPixelSize = e->pixelSize;
-      g_styleCached = true;
-    }
+    g_font.font = e->handle;
+    g_font.port = e->port;
+    if (e->owned) g_font = {e->handle, e->port, e->style, e->pixelSize, true};
     return;
   }
 }
@@ -126,21 +127,12 @@ void PopEntriesTo(int32_t count) {
   while (g_stackCount > count) {
     const StackEntry e = *EntryAt(g_stackCount - 1);
     --g_stackCount;
-    if (e.kind == kEntryFont && e.handle == g_currentFont && e.port == g_currentFontPort) {
+    if (e.kind == kEntryFont && e.handle == g_font.font && e.port == g_font.port) {
       currentGone = true;
     }
     DeleteEntryObject(e);
   }
   if (currentGone) FallBackToNewestFont();
-}
-
-/* The number of fonts of ours on the stack. */
-bool AnyFontCreated() {
-  for (int32_t i = 0; i < g_stackCount; ++i) {
-    const StackEntry* e = EntryAt(i);
-    if (e->kind == kEntryFont && e->owned) return true;
-  }
-  return false;
 }
 
 /* The fields that make a font: everything but the colour. */
@@ -231,9 +223,7 @@ void OpenTextLevel(TextPort* port) {
     StackEntry first = {.kind = kEntryFont, .handle = port->SelectedFont(), .level = 0, .owned = 0,
                         .symbol = 0, .pixelSize = 0, .style = {}, .port = port};
     PushEntry(first);
-    g_currentFont = 0;
-    g_currentFontPort = nullptr;
-    g_styleCached = false;
+    g_font = {};
     g_levelPort = port;
   }
   port->SaveState();
@@ -249,9 +239,7 @@ void CloseTextLevel(TextPort* port) {
   --g_level;
   if (g_level == 0) {
     PopEntriesTo(0);
-    g_currentFont = 0;
-    g_currentFontPort = nullptr;
-    g_styleCached = false;
+    g_font = {};
     g_levelPort = nullptr;
   }
 }
@@ -290,9 +278,8 @@ void SelectTextStyleFont(const TextContext* context) {
   if (!port) return;
   port->SetTextColor(TextColorOf(context->style));
   const TextFontRequest request = TextFontRequestOf(context->style, false);
-  if (AnyFontCreated() && g_currentFont != 0 && g_currentFontPort == port &&
-      port->SelectedFont() == g_currentFont && g_styleCached &&
-      SameFontFields(context->style, g_cachedStyle) && request.pixelSize == g_cachedPixelSize) {
+  if (g_font.styled && g_font.port == port && port->SelectedFont() == g_font.font &&
+      SameFontFields(context->style, g_font.style) && request.pixelSize == g_font.pixelSize) {
     return;
   }
   TextFontHandle font = port->CreateFont(request);
@@ -304,11 +291,7 @@ void SelectTextStyleFont(const TextContext* context) {
     return;
   }
   port->SelectFont(font);
-  g_currentFont = font;
-  g_currentFontPort = port;
-  g_cachedStyle = context->style;
-  g_cachedPixelSize = request.pixelSize;
-  g_styleCached = true;
+  g_font = {font, port, context->style, request.pixelSize, true};
 }
 
 void SelectTextPen(const TextContext* context, int32_t minimumWidth, int32_t width) {
@@ -350,9 +333,7 @@ void FreeTextDrawingCaches() {
   g_stackCount = 0;
   g_level = 0;
   g_levelPort = nullptr;
-  g_currentFont = 0;
-  g_currentFontPort = nullptr;
-  g_styleCached = false;
+  g_font = {};
   g_symbolFont = 0;
   g_cachedPen = 0;
   while (g_fillCount > 0) {

@@ -43,15 +43,21 @@ void MarkLinked(MarkupNode* node) {
   MarkNodeDirty(node);
 }
 
+/*
+** The step towards the end of a line: the last child of a node whose kind
+** inserts after its last descendant (rows and style spans); null for any
+** other node and for one without children.
+*/
+MarkupNode* LastInsertChild(const MarkupNode* node) {
+  const NodeKind* kind = KindOf(node);
+  return kind && (kind->flags & kInsertAfterDescendant) ? LastChild(node) : nullptr;
+}
+
 /* The context at the end of a line: the style of its last leaf, through rows and style spans. */
 TextContext EndContext(const MarkupNode* line, const TextContext* context) {
   TextContext c = *context;
-  for (const MarkupNode* t = line; t;) {
-    const NodeKind* kind = KindOf(t);
-    if (!kind || !(kind->flags & kInsertAfterDescendant) || !t->firstChild) break;
-    const MarkupNode* last = LastChild(t);
+  for (const MarkupNode* t = line; const MarkupNode* last = LastInsertChild(t); t = last) {
     c = ChildContext(t, last, &c);
-    t = last;
   }
   return c;
 }
@@ -112,11 +118,7 @@ struct LineSpares {
 MarkupNode* AppendAfterLastLeaf(MarkupNode* line, LineSpares* spares) {
   if (!spares->run) return line;
   MarkupNode* t = line;
-  for (;;) {
-    const NodeKind* kind = KindOf(t);
-    if (!kind || !(kind->flags & kInsertAfterDescendant) || !t->firstChild) break;
-    t = LastChild(t);
-  }
+  while (MarkupNode* last = LastInsertChild(t)) t = last;
   MarkupNode* run = spares->run;
   spares->run = nullptr;
   if (t->kind == kRowNode) {

@@ -37,12 +37,6 @@ bool EnsureCodeRoom(LineStackNode* stack, int32_t n) {
   return true;
 }
 
-/* Marks a node just linked under a parent dirty, with every ancestor on the way. */
-void MarkLinked(MarkupNode* node) {
-  node->dirty = kNodeClean;
-  MarkNodeDirty(node);
-}
-
 /*
 ** The step towards the end of a line: the last child of a node whose kind
 ** inserts after its last descendant (rows and style spans); null for any

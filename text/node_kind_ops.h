@@ -92,6 +92,13 @@ bool CloneNodeChain(const MarkupNode* node, int32_t n, MarkupNode** chain);
 /* Unlinks a node from its parent (marking the parent dirty and flagged); the node belongs to the caller. */
 void DetachNode(MarkupNode* node);
 
+/*
+** Marks a node just linked under a parent dirty together with every
+** ancestor on the way, even when the node was dirty already (MarkNodeDirty
+** alone stops at a node that is marked).
+*/
+void MarkLinked(MarkupNode* node);
+
 /* Links a node without parent right after the anchor, under the anchor's parent. */
 void InsertAfter(MarkupNode* anchor, MarkupNode* node);
 

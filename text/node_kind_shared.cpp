@@ -118,6 +118,11 @@ void DetachNode(MarkupNode* node) {
   if (node->parent) ReplaceChildNode(node->parent, node, nullptr);
 }
 
+void MarkLinked(MarkupNode* node) {
+  node->dirty = kNodeClean;
+  MarkNodeDirty(node);
+}
+
 void InsertAfter(MarkupNode* anchor, MarkupNode* node) {
   node->parent = anchor->parent;
   node->nextSibling = anchor->nextSibling;
@@ -145,8 +150,7 @@ MarkupNode* NormalizeInPlace(MarkupNode* node, const TextStyle* style) {
     result->parent = parent;
     result->nextSibling = next;
     *link = result;
-    result->dirty = kNodeClean;
-    MarkNodeDirty(result);  // and the ancestors
+    MarkLinked(result);
   }
   return result;
 }

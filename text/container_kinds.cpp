@@ -396,12 +396,7 @@ int32_t SpanHitTest(MarkupNode** node, const TextContext* context, TextPoint poi
   MarkupNode* span = *node;
   MarkupNode* child = span->firstChild;
   if (!child) return 0;
-  const TextContext cc = ChildContext(span, child, context);
-  SelectTextStyleFont(&cc);
-  *node = child;
-  const int32_t at = HitTestNode(node, &cc, {point.x - child->x, point.y - child->y}, extra);
-  SelectTextStyleFont(context);
-  return at;
+  return HitTestChildInStyle(node, child, context, point, extra);
 }
 
 void SpanChildStyle(const MarkupNode* node, const MarkupNode* child, const TextStyle* inherited,

@@ -29,6 +29,16 @@ int32_t HitTestNode(MarkupNode** node, const TextContext* context, TextPoint poi
   return kind && kind->hitTest ? kind->hitTest(node, context, point, extra) : 0;
 }
 
+int32_t HitTestChildInStyle(MarkupNode** node, MarkupNode* child, const TextContext* context, TextPoint point,
+                            int32_t* extra) {
+  const TextContext cc = ChildContext(*node, child, context);
+  SelectTextStyleFont(&cc);
+  *node = child;
+  const int32_t at = HitTestNode(node, &cc, {point.x - child->x, point.y - child->y}, extra);
+  SelectTextStyleFont(context);
+  return at;
+}
+
 void DrawNode(MarkupNode* node, const TextContext* context) {
   const NodeKind* kind = KindOf(node);
   if (kind && kind->draw) kind->draw(node, context);

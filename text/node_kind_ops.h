@@ -19,6 +19,13 @@ TextStyle ChildStyleOf(const MarkupNode* node, const MarkupNode* child, const Te
 TextContext ChildContext(const MarkupNode* node, const MarkupNode* child, const TextContext* context);
 /* Dispatches HitTest (0 for a kind without it). */
 int32_t HitTestNode(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra);
+/*
+** Hit-tests a child in its own style, with its font selected meanwhile and
+** the parent's selected again after: *node becomes the child, and the point
+** (relative to the parent's origin) is made relative to the child's.
+*/
+int32_t HitTestChildInStyle(MarkupNode** node, MarkupNode* child, const TextContext* context, TextPoint point,
+                            int32_t* extra);
 /* Dispatches Draw (nothing for a kind without it). */
 void DrawNode(MarkupNode* node, const TextContext* context);
 /*

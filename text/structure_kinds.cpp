@@ -418,12 +418,7 @@ int32_t ScriptHitTest(MarkupNode** node, const TextContext* context, TextPoint p
   }
   if (point.x >= scriptNode->width) return a + b + 2;
   if (script && point.y < script->ascent + script->descent - scriptNode->ascent) {
-    const TextContext cc = ChildContext(scriptNode, script, context);
-    SelectTextStyleFont(&cc);
-    *node = script;
-    const int32_t at = HitTestNode(node, &cc, {point.x - script->x, point.y - script->y}, extra);
-    SelectTextStyleFont(context);
-    return at;
+    return HitTestChildInStyle(node, script, context, point, extra);
   }
   const int32_t half = (script ? script->width : 0) / 2;
   return point.x - baseColumns > half ? a + b + 2 : a;

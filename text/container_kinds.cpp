@@ -390,8 +390,6 @@ int32_t SpanMeasure(MarkupNode* node, const TextContext* context) {
   return MetricsChanged(before, node);
 }
 
-void SpanDraw(MarkupNode* node, const TextContext* context) { DrawChildren(node, context); }
-
 int32_t SpanHitTest(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra) {
   MarkupNode* span = *node;
   MarkupNode* child = span->firstChild;

@@ -139,7 +139,6 @@ int32_t RowBreakAtWidth(MarkupNode* node, BreakFrame* frame);
 int32_t SumChildPositions(MarkupNode* node);
 
 int32_t SpanMeasure(MarkupNode* node, const TextContext* context);
-void SpanDraw(MarkupNode* node, const TextContext* context);
 int32_t SpanHitTest(MarkupNode** node, const TextContext* context, TextPoint point, int32_t* extra);
 void SpanChildStyle(const MarkupNode* node, const MarkupNode* child, const TextStyle* inherited,
                     TextStyle* out);

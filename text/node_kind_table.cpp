@@ -64,7 +64,7 @@ constexpr NodeKind kFraction = {
 // Style spans: one child in a TextStyle.
 constexpr NodeKind kStyleSpan = {
     .instanceSize = sizeof(StyleSpanNode), .flags = kContainerFlags,
-    .edgeAlignment = ContainerEdgeAlignment, .measure = SpanMeasure, .draw = SpanDraw,
+    .edgeAlignment = ContainerEdgeAlignment, .measure = SpanMeasure, .draw = DrawChildren,
     .hitTest = SpanHitTest, .childPosition = RowChildPosition, .childStyle = SpanChildStyle,
     .normalize = SpanNormalize, .parse = ParseStyleSpan,
     .writeAttributes = WriteStyleSpanAttributes, .writePlainText = ChildrenPlainText,

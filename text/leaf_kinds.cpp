@@ -6,6 +6,7 @@
 #include "core/engine_memory.h"
 #include "text/leaf_nodes.h"
 #include "text/node_kind_ops.h"
+#include "text/windows1252.h"
 
 namespace {
 
@@ -67,6 +68,24 @@ bool SetNodeString(MarkupNode* run, const char* string) {
   const size_t n = string ? std::strlen(string) : 0;
   if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
   return SetNodeText(run, string, static_cast<int32_t>(n));
+}
+
+bool SetNodeTextFromMixed(MarkupNode* run, std::string_view bytes, bool dropNuls) {
+  const size_t n = Utf8FromMixedLength(bytes);
+  if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
+  char* converted = static_cast<char*>(EngineAlloc(n, 0));
+  if (!converted) return false;
+  Utf8FromMixed(bytes, converted);
+  size_t kept = n;
+  if (dropNuls) {
+    kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (converted[i] != '\0') converted[kept++] = converted[i];
+    }
+  }
+  const bool ok = kept == 0 || SetNodeText(run, converted, static_cast<int32_t>(kept));
+  EngineFree(converted);
+  return ok;
 }
 
 bool AppendNodeText(MarkupNode* node, const char* chars, int32_t length) {

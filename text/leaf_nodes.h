@@ -23,6 +23,14 @@ inline constexpr int32_t kChoiceGrowth = 5;
 bool SetNodeText(MarkupNode* run, const char* chars, int32_t length);
 bool SetNodeString(MarkupNode* run, const char* string);
 
+/*
+** Replaces a text run's characters by bytes converted to UTF-8: valid
+** sequences are kept, every other byte is read as Windows-1252, and with
+** dropNuls every NUL is left out (nothing left: the run is unchanged). Marks
+** it dirty. False, and the run unchanged, when memory is short.
+*/
+bool SetNodeTextFromMixed(MarkupNode* run, std::string_view bytes, bool dropNuls);
+
 /* Appends to a text run, growing its block to the new length + 16 when needed; marks it dirty. */
 bool AppendNodeText(MarkupNode* run, const char* chars, int32_t length);
 

@@ -180,14 +180,7 @@ int32_t StoreRunText(MarkupNode* run, std::string_view text) {
                ? kParseOk
                : kParseOutOfMemory;
   }
-  const size_t n = Utf8FromMixedLength(text);
-  if (n > INT32_MAX) return kParseOutOfMemory;
-  char* converted = static_cast<char*>(EngineAlloc(n, 0));
-  if (!converted) return kParseOutOfMemory;
-  Utf8FromMixed(text, converted);
-  const bool ok = SetNodeText(run, converted, static_cast<int32_t>(n));
-  EngineFree(converted);
-  return ok ? kParseRecovered : kParseOutOfMemory;
+  return SetNodeTextFromMixed(run, text, false) ? kParseRecovered : kParseOutOfMemory;
 }
 
 /* Steps over the hex digits at the cursor; answers where they began. */

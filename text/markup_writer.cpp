@@ -12,7 +12,6 @@
 #include "text/markup_language.h"
 #include "text/node_kind_ops.h"
 #include "text/symbol_words.h"
-#include "text/windows1252.h"
 
 namespace {
 
@@ -305,20 +304,7 @@ size_t BreakLength(std::string_view text, size_t i) {
 MarkupNode* NewRunOf(std::string_view bytes) {
   MarkupNode* run = NewMarkupNode(kTextRunNode, nullptr, 0);
   if (!run || bytes.empty()) return run;
-  const size_t n = Utf8FromMixedLength(bytes);
-  char* converted = n <= INT32_MAX ? static_cast<char*>(EngineAlloc(n, 0)) : nullptr;
-  if (!converted) {
-    FreeMarkupNode(run);
-    return nullptr;
-  }
-  Utf8FromMixed(bytes, converted);
-  size_t kept = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (converted[i] != '\0') converted[kept++] = converted[i];
-  }
-  const bool ok = kept == 0 || SetNodeText(run, converted, static_cast<int32_t>(kept));
-  EngineFree(converted);
-  if (!ok) {
+  if (!SetNodeTextFromMixed(run, bytes, true)) {
     FreeMarkupNode(run);
     return nullptr;
   }

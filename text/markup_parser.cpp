@@ -124,24 +124,24 @@ int32_t ParseElement(MarkupNode** out, MarkupParseCursor* c, MarkupNode* parent,
 }
 
 /*
-** Parses child elements under node while the next character is "<".
-** Answers the worst result (a 2 or 3 at once), the number of children and
-** the tallest child's height.
+** Parses child elements under node (which has none yet) while the next
+** character is "<". Answers the worst result (a 2 or 3 at once), the number
+** of children and the tallest child's height.
 */
 int32_t ParseChildren(MarkupNode* node, MarkupParseCursor* c, const ParseOptions* o, int32_t* count,
                       int32_t* tallest) {
   int32_t result = kParseOk;
   MarkupNode* tail = nullptr;
+  *count = 0;
   *tallest = 0;
   while (Peek(c) == '<') {
     MarkupNode* child = nullptr;
     const int32_t r = ParseElement(&child, c, node, o);
     if (r >= kParseOutOfMemory) return r;
     result = Worse(result, r);
-    LinkChild(node, &tail, child);
+    *count += LinkChild(node, &tail, child);
     *tallest = std::max(*tallest, c->height);
   }
-  *count = ChildCount(node);
   return result;
 }
 

@@ -159,7 +159,7 @@ int32_t GroupMeasure(MarkupNode* node, const TextContext* context) {
   node->overhang = 0;
   node->ascent = node->alignAscent = ascent;
   node->descent = descent;
-  node->positions = PositionsOf(content) + 2;
+  GroupCountPositions(node);
   return MetricsChanged(before, node);
 }
 
@@ -293,7 +293,7 @@ int32_t FractionMeasure(MarkupNode* node, const TextContext* context) {
   node->overhang = 0;
   node->ascent = node->alignAscent = n.ascent + n.descent + bar / 2 + gap;
   node->descent = d.ascent + d.descent + (bar + 1) / 2 + gap;
-  node->positions = PositionsOf(numerator) + PositionsOf(denominator) + 3;
+  FractionCountPositions(node);
   if (numerator) {
     numerator->x = (node->width - n.width) / 2;
     numerator->y = -(n.descent + bar / 2 + gap);
@@ -382,7 +382,7 @@ int32_t ScriptMeasure(MarkupNode* node, const TextContext* context) {
   node->descent = std::max(b.descent, s.descent - r);
   node->width = FullWidth(base) + FullWidth(script);
   node->overhang = 0;
-  node->positions = PositionsOf(base) + PositionsOf(script) + 2;
+  ScriptCountPositions(node);
   if (base) {
     base->x = 0;
     base->y = 0;

@@ -8,7 +8,6 @@
 
 #include "core/construction_codes.h"
 #include "core/dependency_walks.h"
-#include "core/engine_memory.h"
 #include "core/marks.h"
 #include "core/object_create.h"
 #include "core/object_delete.h"
@@ -24,6 +23,7 @@
 #include "core/transfer_context.h"
 #include "core/type_hierarchy.h"
 #include "core/undo.h"
+#include "core/work_array.h"
 #include "interact/motion.h"
 #include "kinds/points.h"
 #include "text/text_object_ops.h"
@@ -385,23 +385,8 @@ ResultCode CollectDeletion(SketchObject* object, SketchObject** head, SketchObje
     SketchObject* object;
     int32_t phase;  // 0: its children; 1 + k: its parents from index k
   };
-  Frame local[32];
-  Frame* frames = local;
-  size_t capacity = std::size(local), depth = 0;
+  WorkArray<Frame, 32> frames;
   ResultCode result = kResultOk;
-  auto push = [&](SketchObject* o) {
-    if (depth == capacity) {
-      size_t grown = capacity * 2;
-      Frame* bigger = static_cast<Frame*>(EngineAlloc(grown * sizeof(Frame), 0));
-      if (!bigger) return false;
-      std::copy(frames, frames + depth, bigger);
-      if (frames != local) EngineFree(frames);
-      frames = bigger;
-      capacity = grown;
-    }
-    frames[depth++] = {o, 0};
-    return true;
-  };
   auto append = [&](SketchObject* o) {
     o->scratchLink = nullptr;
     if (*tail) {
@@ -411,16 +396,16 @@ ResultCode CollectDeletion(SketchObject* object, SketchObject** head, SketchObje
     }
     *tail = o;
   };
-  push(object);
-  while (depth > 0 && result == kResultOk) {
-    Frame& f = frames[depth - 1];
+  frames.Push({object, 0});
+  while (!frames.Empty() && result == kResultOk) {
+    Frame& f = frames.Back();
     SketchObject* o = f.object;
     SketchObject* next = nullptr;
     if (f.phase == 0) {
       next = FirstChild(o);
       if (!next) {
         if (!InOrder(o)) {
-          --depth;
+          frames.Pop();
           continue;
         }
         DetachObject(o, kDetachDeleted);
@@ -466,13 +451,12 @@ ResultCode CollectDeletion(SketchObject* object, SketchObject** head, SketchObje
       }
       f.phase = static_cast<int32_t>(k) + 1;
       if (!next) {
-        --depth;
+        frames.Pop();
         continue;
       }
     }
-    if (!push(next)) result = kResultOutOfMemory;
+    if (!frames.Push({next, 0})) result = kResultOutOfMemory;
   }
-  if (frames != local) EngineFree(frames);
   return result;
 }
 

@@ -21,7 +21,6 @@
 #include "core/sketch.h"
 #include "core/sketch_object.h"
 #include "core/transfer_context.h"
-#include "core/type_hierarchy.h"
 #include "core/undo.h"
 #include "core/work_array.h"
 #include "interact/motion.h"
@@ -287,21 +286,7 @@ ResultCode ApplyMotionState(const uint32_t* handles, uint32_t n, uint32_t* follo
 
 }  // namespace
 
-// --- The page services of the undo code ----------------------------------------------
-
-int16_t SelectionTypeWord() {
-  Sketch* page = CurrentPage();
-  int32_t type = 0, count = 0;
-  for (SketchObject* o = page ? page->selectionHead : nullptr; o && !IsNotLinked(o); o = o->selectionLink) {
-    type = count++ == 0 ? o->type : CommonAncestorType(type, o->type);
-  }
-  if (type < 1) return 0;
-  return static_cast<int16_t>(2 * type - (count > 1 ? 1 : 2));
-}
-
-void DeselectAllForUndo() {
-  if (CurrentPage()) DeselectAll();
-}
+// --- The entries, for the undo code -------------------------------------------------
 
 void BeginObjectReplay(int16_t storedCode) { g_replayAction = static_cast<int16_t>(storedCode & 0x7FFF); }
 

@@ -350,8 +350,7 @@ ResultCode ReinsertObject(SketchObject* object) {
       return r;
     }
   }
-  ++page->structureCounter;
-  InsertInOrder(object, NotLinked());
+  InsertInOrder(object, NotLinked());  // raises the structure-change counter for the links too
   object->scratchLink = nullptr;
   object->selectionLink = NotLinked();
   const ObjectKind* kind = GetObjectKind(object->kind);

@@ -4,7 +4,7 @@
 // few dependents of a point should not depend on the size of the page.
 #include <benchmark/benchmark.h>
 
-#include <vector>
+#include <optional>
 
 #include "core/construction_codes.h"
 #include "core/dependency_walks.h"
@@ -14,28 +14,28 @@
 #include "core/sketch.h"
 #include "kinds/points.h"
 #include "tests/support/test_constructions.h"
+#include "tests/support/test_page.h"
 
 namespace {
+
+// The factory preferences, which a page copies when it is made.
+struct FactoryPrefs {
+  FactoryPrefs() { SetPrefsDefaults(&g_prefs); }
+};
 
 // A page with a free point and a chain of reflections of it in two mirrors
 // taken in turn (each image depends on the one before).
 struct ChainPage {
   explicit ChainPage(int length) {
-    SetPrefsDefaults(&g_prefs);
-    page = NewSketch(0, nullptr);
-    SetCurrentPage(page);
     SketchObject* mirrors[2] = {Construct(kCodeSegment, {FreePoint(0, -1000), FreePoint(0, 1000)}),
                                 Construct(kCodeSegment, {FreePoint(-1000, 7), FreePoint(1000, 3)})};
     start = FreePoint(10, 20);
     SketchObject* last = start;
     for (int i = 0; i < length; ++i) last = Construct(kCodeReflect, {last, mirrors[i & 1]});
   }
-  ~ChainPage() {
-    DisposeSketch(page);
-    SetCurrentPage(nullptr);
-  }
+  FactoryPrefs prefs;
   TestConstructions constructions;
-  Sketch* page = nullptr;
+  TestPage page;
   SketchObject* start = nullptr;
 };
 
@@ -83,12 +83,12 @@ BENCHMARK(BM_CollectFewDependentsOnALargePage)->Arg(1000)->Arg(10000)->Arg(50000
 // Free points and segments between consecutive ones, each a new object.
 void BM_CreateObjects(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
-  SetPrefsDefaults(&g_prefs);
+  FactoryPrefs prefs;
   TestConstructions constructions;
+  std::optional<TestPage> page;
   for (auto _ : state) {
     state.PauseTiming();
-    Sketch* page = NewSketch(0, nullptr);
-    SetCurrentPage(page);
+    page.emplace();
     state.ResumeTiming();
     SketchObject* previous = FreePoint(0, 0);
     for (int i = 1; i < objects; i += 2) {
@@ -97,8 +97,7 @@ void BM_CreateObjects(benchmark::State& state) {
       previous = p;
     }
     state.PauseTiming();
-    DisposeSketch(page);
-    SetCurrentPage(nullptr);
+    page.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * objects);
@@ -108,17 +107,16 @@ BENCHMARK(BM_CreateObjects)->Arg(1000)->Arg(10000)->Arg(50000);
 // Disposing of a page of n objects.
 void BM_DisposePage(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
-  SetPrefsDefaults(&g_prefs);
+  FactoryPrefs prefs;
   TestConstructions constructions;
+  std::optional<TestPage> page;
   for (auto _ : state) {
     state.PauseTiming();
-    Sketch* page = NewSketch(0, nullptr);
-    SetCurrentPage(page);
+    page.emplace();
     SketchObject* hub = FreePoint(0, 0);
     for (int i = 1; i < objects; i += 2) Construct(kCodeSegment, {hub, FreePoint(i, i % 97)});
     state.ResumeTiming();
-    DisposeSketch(page);
-    SetCurrentPage(nullptr);
+    page.reset();
   }
   state.SetItemsProcessed(state.iterations() * objects);
 }

@@ -3,7 +3,6 @@
 #include "core/dependency_walks.h"
 #include "core/engine_memory.h"
 #include "core/object_create.h"
-#include "core/object_delete.h"
 #include "core/object_kinds.h"
 #include "core/object_visibility.h"
 #include "core/page_extent.h"
@@ -34,8 +33,7 @@ void RollBackAdopted(OpenTransaction* t) {
   for (int32_t i = t->adoptedCount; i-- > 0;) {
     Made& m = t->adopted[i];
     if (m.status == kCreationNew) {
-      if (IsSelected(m.object)) DeselectObject(m.object);
-      DeleteObject(m.object, true, true);
+      DeleteCreatedObject(i, nullptr, m.object, kCreationNew);
     } else {
       SetObjectHidden(m.object, m.previousHidden, false);
     }

@@ -3,59 +3,13 @@
 #include <algorithm>
 #include <cassert>
 
-#include "core/engine_memory.h"
 #include "core/page_order.h"
 #include "core/sketch.h"
+#include "core/work_array.h"
 
 namespace {
 
 int32_t g_walkDepth = 0;
-
-// A growable array of engine memory, with a few inline slots.
-template <class T, size_t Inline>
-class WorkArray {
- public:
-  WorkArray() = default;
-  ~WorkArray() {
-    if (items_ != inline_) EngineFree(items_);
-  }
-  WorkArray(const WorkArray&) = delete;
-  WorkArray& operator=(const WorkArray&) = delete;
-
-  bool Push(const T& value) {
-    if (size_ == capacity_ && !Grow()) return false;
-    items_[size_++] = value;
-    return true;
-  }
-  T& Back() { return items_[size_ - 1]; }
-  void Pop() { --size_; }
-  size_t Size() const { return size_; }
-  bool Empty() const { return size_ == 0; }
-  T* Data() { return items_; }
-  T& operator[](size_t i) { return items_[i]; }
-
- private:
-  bool Grow() {
-    size_t grown = capacity_ * 2;
-    if (items_ == inline_) {
-      auto* fresh = static_cast<T*>(EngineAlloc(grown * sizeof(T), 0));
-      if (!fresh) return false;
-      std::copy(inline_, inline_ + size_, fresh);
-      items_ = fresh;
-    } else {
-      void* p = items_;
-      if (!EngineRealloc(&p, grown * sizeof(T), true)) return false;
-      items_ = static_cast<T*>(p);
-    }
-    capacity_ = grown;
-    return true;
-  }
-
-  T inline_[Inline];
-  T* items_ = inline_;
-  size_t size_ = 0;
-  size_t capacity_ = Inline;
-};
 
 /* Appends o to the chain whose last object is *tail. */
 void Append(SketchObject** first, SketchObject** tail, SketchObject* o, uint32_t* count) {

@@ -152,11 +152,7 @@ void DrawSketch(DrawPort* port, const Rect16* rect, int32_t mode, const PrintSet
 
   if (screen) {
     NotifyUpdateObservers(rect, port);
-    const Rect16& e = page->extent;
-    if (drawn.left != e.left || drawn.top != e.top || drawn.right != e.right || drawn.bottom != e.bottom) {
-      page->extent = drawn;
-      ScheduleExtentUpdate();
-    }
+    ReplaceSketchExtent(drawn);
   }
 }
 

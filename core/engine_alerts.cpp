@@ -108,12 +108,6 @@ struct MessageTexts {
   char text[1024];
 };
 
-/* The row to show for a code: its own, or the generic one. */
-const MessageRow& RowToShow(int32_t code) {
-  const MessageRow* row = FindMessageRow(code);
-  return row ? *row : kGenericRow;
-}
-
 }  // namespace
 
 std::span<const MessageRow> MessageTable() { return kMessageTable; }
@@ -134,11 +128,10 @@ int ShowEngineAlert(ResultCode code, int32_t flag) {
 }
 
 bool AskEngineQuestion(ResultCode code, bool okCancel, int32_t keepIdle) {
-  if (!FindMessageRow(code)) {
-    if (code == kResultOk) return true;
-    if (code == kResultNotShown) return false;
-  }
-  const MessageRow& row = RowToShow(code);
+  const MessageRow* own = FindMessageRow(code);
+  if (!own && code == kResultOk) return true;
+  if (!own && code == kResultNotShown) return false;
+  const MessageRow& row = own ? *own : kGenericRow;
   MessageTexts texts(row);
   return ShowMessageBox(texts.caption, texts.text, okCancel ? kButtonsOkCancel : kButtonsYesNo, keepIdle);
 }

@@ -20,14 +20,29 @@
 
 namespace {
 
+using InitDataFn = int (*)(SketchObject*, void*);
+
 /* The creation argument goes back to its kind when no new object takes it. */
-void ReleaseCreationArgument(int (*initData)(SketchObject*, void*), void* argument) {
+void ReleaseCreationArgument(InitDataFn initData, void* argument) {
   if (argument && initData) initData(nullptr, argument);
 }
 
 /* Frees a label block's heap text that the caller handed over. */
 void ReleaseLabelText(const LabelBlock* label) {
   if (label && label->heapText) EngineFree(label->heapText);
+}
+
+/*
+** Gives back what a creation was handed when no new object takes it: the
+** creation argument to its kind, the lists and the label's heap text. A
+** list that is 0 already (taken by the object, or never given) is skipped.
+*/
+void ReleaseCreationInputs(InitDataFn initData, void* argument, HandleList* parents, HandleList* values,
+                           const LabelBlock* label) {
+  ReleaseCreationArgument(initData, argument);
+  ListFree(parents);
+  ListFree(values);
+  ReleaseLabelText(label);
 }
 
 /* The row's kind; 20 stands for the image kind of the first parent's kind. -1 when none can be had. */
@@ -103,10 +118,7 @@ SketchObject* CreateObject(const CreationSpec* spec, void* creationArgument, Han
   const ObjectKind* k = GetObjectKind(kind);
   auto initData = k ? k->initData : nullptr;
   if (!row || !k) {
-    ReleaseCreationArgument(initData, creationArgument);
-    ListFree(&parents);
-    ListFree(&values);
-    ReleaseLabelText(label);
+    ReleaseCreationInputs(initData, creationArgument, &parents, &values, label);
     return nullptr;
   }
 
@@ -115,33 +127,27 @@ SketchObject* CreateObject(const CreationSpec* spec, void* creationArgument, Han
     bool reversed = false;
     SketchObject* match = FindIdenticalObject(row->duplicateSearch, parents, values, code, &reversed);
     if (match) {
-      ListFree(&parents);
-      ListFree(&values);
-      ReleaseLabelText(label);
+      ReleaseCreationInputs(initData, creationArgument, &parents, &values, label);
       *status = kCreationReused | (reversed ? kCreationReversed : 0);
       if (spec->hidden == kShown && match->hidden != kShown) {
         *status |= kCreationReshown;
         SetObjectHidden(match, kShown, false);
       }
-      ReleaseCreationArgument(initData, creationArgument);
       return recordUndo ? RecordCreationUndo(match, true, *status) : match;
     }
   }
 
   SketchObject* o = NewObjectRecord(kind, spec);
   if (!o) {
-    ReleaseCreationArgument(initData, creationArgument);
-    ListFree(&parents);
-    ListFree(&values);
-    ReleaseLabelText(label);
+    ReleaseCreationInputs(initData, creationArgument, &parents, &values, label);
     return nullptr;
   }
-  if (!LinkToParents(o, parents)) {
+  bool linked = LinkToParents(o, parents);
+  parents = 0;  // the object's now, or freed by LinkToParents
+  if (!linked) {
     ReleaseObjectHandle(o->handle);
     EngineFree(o);
-    ReleaseCreationArgument(initData, creationArgument);
-    ListFree(&values);
-    ReleaseLabelText(label);
+    ReleaseCreationInputs(initData, creationArgument, &parents, &values, label);
     return nullptr;
   }
   o->values = values;
@@ -177,9 +183,7 @@ SketchObject* CreateObjectByCode(int32_t code, void* creationArgument, HandleLis
   const ObjectKind* k = GetObjectKind(kind);
   if (!row || !k || !page) {
     if (status) *status = kCreationNew;
-    if (k && k->initData && creationArgument) k->initData(nullptr, creationArgument);
-    ListFree(&parents);
-    ListFree(&values);
+    ReleaseCreationInputs(k ? k->initData : nullptr, creationArgument, &parents, &values, nullptr);
     return nullptr;
   }
   CreationSpec spec{};
@@ -273,12 +277,7 @@ SketchObject* RecordCreationUndo(SketchObject* object, bool inserted, int32_t st
   uint32_t entries = selected ? 2 : 1;
   UndoRecord* record = page ? NewUndoRecord(&spec, entries, 4 * (1 + selected), &cursor) : nullptr;
   if (!record) {
-    if (reshown) {
-      SetObjectHidden(object, kHiddenByUser, false);
-    } else {
-      if (IsSelected(object)) DeselectObject(object);
-      DeleteObject(object, inserted, true);
-    }
+    DeleteCreatedObject(0, nullptr, object, status);
     return nullptr;
   }
   AppendUndoWord(&cursor, reshown ? kUndoEntryShown : kUndoEntryCreated, 4);

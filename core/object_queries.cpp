@@ -1,12 +1,11 @@
 #include "core/object_queries.h"
 
-#include <cstring>
-
 #include "core/construction_codes.h"
 #include "core/engine_memory.h"
 #include "core/object_kinds.h"
 #include "core/sketch_object.h"
 #include "core/transfer_context.h"
+#include "core/work_array.h"
 
 int32_t g_samplingDepth = 0;
 
@@ -73,41 +72,23 @@ bool HasShownDisplayDependent(const SketchObject* object) {
   // Depth first through the display children; a stack of objects whose
   // children are still to be looked at.
   ObjectSet seen;
-  const SketchObject* inlineStack[32];
-  const SketchObject** stack = inlineStack;
-  size_t size = 0, capacity = 32;
-  bool answer = false;
-  stack[size++] = object;
-  while (size && !answer) {
-    const SketchObject* o = stack[--size];
+  WorkArray<const SketchObject*, 32> stack;
+  stack.Push(object);
+  while (!stack.Empty()) {
+    const SketchObject* o = stack.Back();
+    stack.Pop();
     for (uint32_t item : ListSpan(o->children)) {
       SketchObject* c = ObjectFromHandle(item);
       if (!c || IsNotLinked(c) || !DisplaysOthers(c)) continue;
-      if (c->hidden == kShown) {
-        answer = true;
-        break;
-      }
+      if (c->hidden == kShown) return true;
       bool failed = false;
       // Looked at already. (Short of memory for the set an object may be
       // looked at twice; the graph has no cycles, so the walk still ends.)
       if (!seen.Insert(c, &failed) && !failed) continue;
-      if (size == capacity) {
-        size_t grown = capacity * 2;
-        auto* fresh = static_cast<const SketchObject**>(EngineAlloc(grown * sizeof(void*), 0));
-        if (!fresh) {
-          size = 0;  // short of memory: answer what is known
-          break;
-        }
-        std::memcpy(fresh, stack, size * sizeof(void*));
-        if (stack != inlineStack) EngineFree(stack);
-        stack = fresh;
-        capacity = grown;
-      }
-      stack[size++] = c;
+      if (!stack.Push(c)) return false;  // short of memory: answer what is known
     }
   }
-  if (stack != inlineStack) EngineFree(stack);
-  return answer;
+  return false;
 }
 
 bool CanIntersect(SketchObject* object) {

@@ -38,6 +38,24 @@ void AddExtentOf(const Sketch* page, const SketchObject* o, bool useDefiningBoun
   if (GetLabelRect(o, &label)) UnionRect(label, r);
 }
 
+/* The page extent as ComputeSketchExtent describes it. */
+Rect16 MeasuredExtent(const Sketch* page, bool clipWideLoci) {
+  Rect16 r;
+  EmptyRect(&r);
+  for (const SketchObject* o = page->firstObject; o; o = o->orderNext) {
+    if (!o->defined || o->hidden) continue;
+    AddExtentOf(page, o, true, clipWideLoci, &r);
+  }
+  Rect16 frame;
+  if (page->activeEditor && GetEditorFrame(page->activeEditor, &frame)) UnionRect(frame, &r);
+  if (g_outputState.outputFlag) {
+    Rect16 kept;
+    KeptAreaInWindow(&kept);
+    UnionRect(kept, &r);
+  }
+  return r;
+}
+
 }  // namespace
 
 void InvalidateObject(SketchObject* object) {
@@ -78,32 +96,23 @@ void UnionExtentRect(const Rect16& source, Rect16* r) {
 
 void ComputeSketchExtent(bool clipWideLoci) {
   Sketch* page = CurrentPage();
-  if (!page) return;
-  Rect16 r;
-  EmptyRect(&r);
-  for (const SketchObject* o = page->firstObject; o; o = o->orderNext) {
-    if (!o->defined || o->hidden) continue;
-    AddExtentOf(page, o, true, clipWideLoci, &r);
-  }
-  Rect16 frame;
-  if (page->activeEditor && GetEditorFrame(page->activeEditor, &frame)) UnionRect(frame, &r);
-  if (g_outputState.outputFlag) {
-    Rect16 kept;
-    KeptAreaInWindow(&kept);
-    UnionRect(kept, &r);
-  }
-  page->extent = r;
+  if (page) page->extent = MeasuredExtent(page, clipWideLoci);
 }
 
 void UpdateSketchExtent(bool clipWideLoci) {
   Sketch* page = CurrentPage();
+  if (page) ReplaceSketchExtent(MeasuredExtent(page, clipWideLoci));
+}
+
+void ReplaceSketchExtent(const Rect16& extent) {
+  Sketch* page = CurrentPage();
   if (!page) return;
-  Rect16 old = page->extent;
-  ComputeSketchExtent(clipWideLoci);
-  const Rect16& now = page->extent;
-  if (old.left != now.left || old.top != now.top || old.right != now.right || old.bottom != now.bottom) {
-    ScheduleExtentUpdate();
+  const Rect16& old = page->extent;
+  if (old.left == extent.left && old.top == extent.top && old.right == extent.right && old.bottom == extent.bottom) {
+    return;
   }
+  page->extent = extent;
+  ScheduleExtentUpdate();
 }
 
 void SelectionExtent(Rect16* out, bool useDefiningBounds, bool clipWideLoci) {

@@ -41,6 +41,9 @@ void ComputeSketchExtent(bool clipWideLoci);
 /* Recomputes the extent and asks for the scroll range update when it changed. */
 void UpdateSketchExtent(bool clipWideLoci);
 
+/* Stores the extent of the current page and asks for the scroll range update when it differs from the old one. */
+void ReplaceSketchExtent(const Rect16& extent);
+
 /* The same union over the selected objects only (defining bounds only when asked). */
 void SelectionExtent(Rect16* out, bool useDefiningBounds, bool clipWideLoci);
 

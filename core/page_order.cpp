@@ -173,8 +173,7 @@ bool ValidateOrderStamps() {
   Sketch* page = CurrentPage();
   if (!page) return false;
   if (!page->orderStampsStale) return true;
-  int64_t n = 0;
-  for (SketchObject* o = page->firstObject; o; o = o->orderNext) ++n;
+  int64_t n = OrderCount();
   int64_t gap = n ? (int64_t{INT32_MAX} / 2) / (n + 1) : kStampGap;
   if (gap > kStampGap) gap = kStampGap;
   if (gap < 1) gap = 1;

@@ -167,6 +167,22 @@ ResultCode ReadItem(StreamHandle stream, bool (*inRange)(uint32_t), bool* taken,
   return result;
 }
 
+/* Reads the next chunk as a document item; *taken tells whether it was taken. */
+ResultCode ReadDocumentItem(StreamHandle stream, DocumentPrefs* prefs, bool* taken) {
+  return ReadItem(stream, InDocumentRange, taken, [prefs](uint32_t id, const uint8_t* data, uint32_t length,
+                                                         ResultCode*) {
+    return ApplyDocumentPrefsItem(prefs, id, data, length);
+  });
+}
+
+/* Reads the next chunk as a program item; *taken tells whether it was taken. */
+ResultCode ReadProgramItem(StreamHandle stream, PrefsRecord* record, CustomColorTable** colours, bool* taken) {
+  return ReadItem(stream, InProgramRange, taken,
+                  [record, colours](uint32_t id, const uint8_t* data, uint32_t length, ResultCode* result) {
+                    return ApplyProgramPrefsItem(record, colours, id, data, length, result);
+                  });
+}
+
 /* Writes the whole stored form: the empty first chunk, the document items, the program items. */
 ResultCode WritePrefsStream(StreamHandle stream, const PrefsRecord* record) {
   ResultCode r = StreamWriteChunk(stream, 0, kPrefsFileStart, nullptr);
@@ -292,10 +308,7 @@ bool ApplyDocumentPrefsItem(DocumentPrefs* prefs, uint32_t id, const uint8_t* da
 
 ResultCode ReadDocumentPrefsItem(StreamHandle stream, DocumentPrefs* prefs) {
   bool taken;
-  return ReadItem(stream, InDocumentRange, &taken, [prefs](uint32_t id, const uint8_t* data, uint32_t length,
-                                                          ResultCode*) {
-    return ApplyDocumentPrefsItem(prefs, id, data, length);
-  });
+  return ReadDocumentItem(stream, prefs, &taken);
 }
 
 // --- Program items -------------------------------------------------------------
@@ -401,10 +414,7 @@ bool ApplyProgramPrefsItem(PrefsRecord* record, CustomColorTable** colours, uint
 
 ResultCode ReadProgramPrefsItem(StreamHandle stream, PrefsRecord* record, CustomColorTable** colours) {
   bool taken;
-  return ReadItem(stream, InProgramRange, &taken,
-                  [record, colours](uint32_t id, const uint8_t* data, uint32_t length, ResultCode* result) {
-                    return ApplyProgramPrefsItem(record, colours, id, data, length, result);
-                  });
+  return ReadProgramItem(stream, record, colours, &taken);
 }
 
 // --- The preferences file ---------------------------------------------------------
@@ -417,14 +427,9 @@ int32_t ReadPrefsStream(StreamHandle stream, PrefsRecord* record, CustomColorTab
     bool took = false;
     ResultCode r;
     if (InDocumentRange(id)) {
-      r = ReadItem(stream, InDocumentRange, &took, [record](uint32_t i, const uint8_t* d, uint32_t n, ResultCode*) {
-        return ApplyDocumentPrefsItem(&record->document, i, d, n);
-      });
+      r = ReadDocumentItem(stream, &record->document, &took);
     } else if (InProgramRange(id)) {
-      r = ReadItem(stream, InProgramRange, &took, [record, colours](uint32_t i, const uint8_t* d, uint32_t n,
-                                                                   ResultCode* result) {
-        return ApplyProgramPrefsItem(record, colours, i, d, n, result);
-      });
+      r = ReadProgramItem(stream, record, colours, &took);
     } else {
       break;  // another id, or the end of the file
     }

@@ -9,6 +9,7 @@
 #include "core/command_state.h"
 #include "core/deadlines.h"
 #include "core/engine_memory.h"
+#include "core/selection.h"
 #include "core/sketch.h"
 #include "core/sketch_object.h"
 #include "core/string_lists.h"
@@ -129,10 +130,24 @@ void MarkUndoGroupStale(const Sketch* page) {
   if (IsFrontPage(page)) MarkCommandStateStale(kUndoStateGroup);
 }
 
-/* The type word of one object type over a count: 2t-2 for one, 2t-1 for several; item 0 without a type. */
-int16_t TypeWordOf(int32_t type, int32_t count) {
+/*
+** The type word of the objects from first along a link (scratch or
+** selection): their common ancestor type, 2t-2 for one object and 2t-1 for
+** several; item 0 without objects or a common type.
+*/
+int16_t CommonTypeWord(SketchObject* first, SketchObject* SketchObject::*link) {
+  int32_t type = 0, count = 0;
+  for (SketchObject* o = first; o && !IsNotLinked(o); o = o->*link) {
+    type = count++ == 0 ? o->type : CommonAncestorType(type, o->type);
+  }
   if (type < 1) return 0;
   return static_cast<int16_t>(2 * type - (count > 1 ? 1 : 2));
+}
+
+/* The type word of the selected objects. */
+int16_t SelectionTypeWord() {
+  Sketch* page = CurrentPage();
+  return CommonTypeWord(page ? page->selectionHead : nullptr, &SketchObject::selectionLink);
 }
 
 /* The chain's length along the scratch links. */
@@ -295,13 +310,7 @@ ResultCode PushUndoRecord(UndoRecord* record, bool performNow) {
 ResultCode RecordListChange(const UndoSpec* spec, SketchObject* chain, bool performNow) {
   int32_t count = ChainLength(chain);
   UndoSpec s = *spec;
-  if (s.typeWord == kUndoTypeFromSelection) {
-    int32_t type = 0;
-    for (SketchObject* o = chain; o && !IsNotLinked(o); o = o->scratchLink) {
-      type = o == chain ? o->type : CommonAncestorType(type, o->type);
-    }
-    s.typeWord = TypeWordOf(type, count);
-  }
+  if (s.typeWord == kUndoTypeFromSelection) s.typeWord = CommonTypeWord(chain, &SketchObject::scratchLink);
   uint32_t* cursor;
   UndoRecord* record = NewUndoRecord(&s, 1, static_cast<uint32_t>(count) * kUndoItemSize, &cursor);
   if (!record) return kResultOutOfMemory;
@@ -333,7 +342,7 @@ void MarkUndoPositionSaved(Sketch* page) {
 ResultCode ReplayUndoRecord(int32_t undo) {
   Sketch* page = CurrentPage();
   if (!page) return kResultDataMissing;
-  DeselectAllForUndo();
+  DeselectAll();
   UndoRecord* record = undo ? page->lastDoneUndo : page->nextRedo;
   if (!record || record->damaged) return kResultDataMissing;
   BeginObjectReplay(record->storedCode);
@@ -351,7 +360,7 @@ ResultCode ReplayUndoRecord(int32_t undo) {
   MarkUndoGroupStale(page);
   if (failure != kResultOk) {
     if (!RollBack(record, undo, applied)) record->damaged = 1;
-    DeselectAllForUndo();
+    DeselectAll();
     return failure;
   }
   AdvanceUndoPosition(page, record, undo);
@@ -466,7 +475,7 @@ int32_t UndoCommand(uint32_t flags) {
   for (;;) {
     Sketch* page = CurrentPage();
     if (r != kResultOk || !(redo ? PageNextRedo(page) : PageLastDone(page))) return r;
-    DeselectAllForUndo();
+    DeselectAll();
     RefreshView(1);
     // Each step stays on screen until 50 ms after the previous one began.
     int32_t left = static_cast<int32_t>(deadline - GetTickCount());

@@ -8,7 +8,6 @@
 
 #include "core/construction_codes.h"
 #include "core/dependency_walks.h"
-#include "core/engine_memory.h"
 #include "core/marks.h"
 #include "core/object_create.h"
 #include "core/object_delete.h"
@@ -22,8 +21,8 @@
 #include "core/sketch.h"
 #include "core/sketch_object.h"
 #include "core/transfer_context.h"
-#include "core/type_hierarchy.h"
 #include "core/undo.h"
+#include "core/work_array.h"
 #include "interact/motion.h"
 #include "kinds/points.h"
 #include "text/text_object_ops.h"
@@ -287,21 +286,7 @@ ResultCode ApplyMotionState(const uint32_t* handles, uint32_t n, uint32_t* follo
 
 }  // namespace
 
-// --- The page services of the undo code ----------------------------------------------
-
-int16_t SelectionTypeWord() {
-  Sketch* page = CurrentPage();
-  int32_t type = 0, count = 0;
-  for (SketchObject* o = page ? page->selectionHead : nullptr; o && !IsNotLinked(o); o = o->selectionLink) {
-    type = count++ == 0 ? o->type : CommonAncestorType(type, o->type);
-  }
-  if (type < 1) return 0;
-  return static_cast<int16_t>(2 * type - (count > 1 ? 1 : 2));
-}
-
-void DeselectAllForUndo() {
-  if (CurrentPage()) DeselectAll();
-}
+// --- The entries, for the undo code -------------------------------------------------
 
 void BeginObjectReplay(int16_t storedCode) { g_replayAction = static_cast<int16_t>(storedCode & 0x7FFF); }
 
@@ -365,8 +350,7 @@ ResultCode ReinsertObject(SketchObject* object) {
       return r;
     }
   }
-  ++page->structureCounter;
-  InsertInOrder(object, NotLinked());
+  InsertInOrder(object, NotLinked());  // raises the structure-change counter for the links too
   object->scratchLink = nullptr;
   object->selectionLink = NotLinked();
   const ObjectKind* kind = GetObjectKind(object->kind);
@@ -385,23 +369,8 @@ ResultCode CollectDeletion(SketchObject* object, SketchObject** head, SketchObje
     SketchObject* object;
     int32_t phase;  // 0: its children; 1 + k: its parents from index k
   };
-  Frame local[32];
-  Frame* frames = local;
-  size_t capacity = std::size(local), depth = 0;
+  WorkArray<Frame, 32> frames;
   ResultCode result = kResultOk;
-  auto push = [&](SketchObject* o) {
-    if (depth == capacity) {
-      size_t grown = capacity * 2;
-      Frame* bigger = static_cast<Frame*>(EngineAlloc(grown * sizeof(Frame), 0));
-      if (!bigger) return false;
-      std::copy(frames, frames + depth, bigger);
-      if (frames != local) EngineFree(frames);
-      frames = bigger;
-      capacity = grown;
-    }
-    frames[depth++] = {o, 0};
-    return true;
-  };
   auto append = [&](SketchObject* o) {
     o->scratchLink = nullptr;
     if (*tail) {
@@ -411,16 +380,16 @@ ResultCode CollectDeletion(SketchObject* object, SketchObject** head, SketchObje
     }
     *tail = o;
   };
-  push(object);
-  while (depth > 0 && result == kResultOk) {
-    Frame& f = frames[depth - 1];
+  frames.Push({object, 0});
+  while (!frames.Empty() && result == kResultOk) {
+    Frame& f = frames.Back();
     SketchObject* o = f.object;
     SketchObject* next = nullptr;
     if (f.phase == 0) {
       next = FirstChild(o);
       if (!next) {
         if (!InOrder(o)) {
-          --depth;
+          frames.Pop();
           continue;
         }
         DetachObject(o, kDetachDeleted);
@@ -466,13 +435,12 @@ ResultCode CollectDeletion(SketchObject* object, SketchObject** head, SketchObje
       }
       f.phase = static_cast<int32_t>(k) + 1;
       if (!next) {
-        --depth;
+        frames.Pop();
         continue;
       }
     }
-    if (!push(next)) result = kResultOutOfMemory;
+    if (!frames.Push({next, 0})) result = kResultOutOfMemory;
   }
-  if (frames != local) EngineFree(frames);
   return result;
 }
 

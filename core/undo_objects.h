@@ -1,17 +1,10 @@
 // The object entries of undo records (created, deleted, hidden and shown
-// objects, selections and the motion state) and the page services the undo
-// machinery uses. Internal to the undo code.
+// objects, selections and the motion state). Internal to the undo code.
 #pragma once
 
 #include <cstdint>
 
 #include "core/result_code.h"
-
-/* The type word of the selected objects: their common ancestor type, singular or plural; 0 for none. */
-int16_t SelectionTypeWord();
-
-/* Empties the current page's selection. */
-void DeselectAllForUndo();
 
 /* Tells the object entries the stored code of the record being replayed. */
 void BeginObjectReplay(int16_t storedCode);

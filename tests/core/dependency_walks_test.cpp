@@ -17,12 +17,6 @@ namespace {
 
 class DependencyWalksTest : public PageFixture {};
 
-std::vector<SketchObject*> Chain(SketchObject* head) {
-  std::vector<SketchObject*> out;
-  for (SketchObject* o = head; o && out.size() < 100000; o = o->scratchLink) out.push_back(o);
-  return out;
-}
-
 TEST_F(DependencyWalksTest, APointsDependentsFollowItInConstructionOrder) {
   SketchObject* a = FreePoint(0, 0);
   SketchObject* b = FreePoint(10, 0);
@@ -33,7 +27,7 @@ TEST_F(DependencyWalksTest, APointsDependentsFollowItInConstructionOrder) {
   SketchObject* head = a;
   head->scratchLink = nullptr;
   EXPECT_EQ(CollectDependents(&head, false), 3u);
-  EXPECT_EQ(Chain(head), (std::vector<SketchObject*>{a, s, m}));
+  EXPECT_EQ(ChainOf(head), (std::vector<SketchObject*>{a, s, m}));
 }
 
 TEST_F(DependencyWalksTest, SeveralStartsGiveOneChainInConstructionOrder) {
@@ -48,7 +42,7 @@ TEST_F(DependencyWalksTest, SeveralStartsGiveOneChainInConstructionOrder) {
   a->scratchLink = nullptr;
   SketchObject* head = b;
   EXPECT_EQ(CollectDependents(&head, false), 5u);
-  EXPECT_EQ(Chain(head), (std::vector<SketchObject*>{a, b, cb, ac, m}));
+  EXPECT_EQ(ChainOf(head), (std::vector<SketchObject*>{a, b, cb, ac, m}));
 }
 
 TEST_F(DependencyWalksTest, AnObjectOutsideTheOrderHasNoDependents) {
@@ -91,7 +85,7 @@ TEST_F(DependencyWalksTest, InsertionsInTheMiddleKeepTheChainsInOrder) {
   head->scratchLink = b;
   b->scratchLink = nullptr;
   EXPECT_EQ(CollectDependents(&head, false), 4u);
-  EXPECT_EQ(Chain(head), (std::vector<SketchObject*>{first, b, s, fs}));
+  EXPECT_EQ(ChainOf(head), (std::vector<SketchObject*>{first, b, s, fs}));
   ExpectConsistent();
 }
 
@@ -167,7 +161,7 @@ TEST_F(DependencyWalksTest, ReversingAChain) {
   c->scratchLink = nullptr;
   SketchObject* head = a;
   ReverseScratchList(&head);
-  EXPECT_EQ(Chain(head), (std::vector<SketchObject*>{c, b, a}));
+  EXPECT_EQ(ChainOf(head), (std::vector<SketchObject*>{c, b, a}));
   SketchObject* none = nullptr;
   ReverseScratchList(&none);
   EXPECT_EQ(none, nullptr);

@@ -30,6 +30,7 @@
 #include "core/object_kinds.h"
 #include "core/object_visibility.h"
 #include "core/page_extent.h"
+#include "core/page_order.h"
 #include "core/selection.h"
 #include "core/sketch.h"
 #include "core/undo.h"
@@ -665,8 +666,7 @@ void PageModelUndoTest::CheckUndoRecords() {
   EXPECT_EQ(depth, static_cast<int>(at_));
   EXPECT_EQ(redoable, static_cast<int>(history_.size() - 1 - at_));
   for (const auto& [h, n] : owners) EXPECT_EQ(n, 1) << "object " << h << " is kept by " << n << " records";
-  uint32_t onPage = 0;
-  for (SketchObject* o = page()->firstObject; o; o = o->orderNext) ++onPage;
+  uint32_t onPage = OrderCount();
   EXPECT_EQ(LiveObjectHandles(), noObjectLeft_.before + onPage + owners.size()) << "objects lost or kept twice";
 }
 

@@ -29,11 +29,6 @@ class PageOrderTest : public PageFixture {
     } while (o != last->ringNext && out.size() < 1000);
     return out;
   }
-  std::vector<SketchObject*> Order() {
-    std::vector<SketchObject*> out;
-    for (SketchObject* o = page()->firstObject; o; o = o->orderNext) out.push_back(o);
-    return out;
-  }
 };
 
 TEST_F(PageOrderTest, PointsOnPathsComeFirstThenFreePointsThenTheRest) {

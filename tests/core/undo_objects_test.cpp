@@ -30,17 +30,6 @@ class UndoObjects : public PageFixture {
     InstallPointGeometryStream();
   }
   void TearDown() override { ExpectConsistent(); }
-
-  std::vector<SketchObject*> Order() {
-    std::vector<SketchObject*> order;
-    for (SketchObject* o = page()->firstObject; o; o = o->orderNext) order.push_back(o);
-    return order;
-  }
-  std::vector<SketchObject*> Selection() {
-    std::vector<SketchObject*> selected;
-    for (SketchObject* o = page()->selectionHead; o; o = o->selectionLink) selected.push_back(o);
-    return selected;
-  }
 };
 
 TEST_F(UndoObjects, UndoWithoutARecordClearsOnlyTheSelection) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/command_state.h"
 #include "core/object_handle.h"
 #include "core/prefs.h"
@@ -33,6 +35,8 @@ struct NoObjectLeft {
 class PageFixture : public ::testing::Test {
  protected:
   Sketch* page() { return page_.page(); }
+  std::vector<SketchObject*> Order() { return OrderOf(page()); }
+  std::vector<SketchObject*> Selection() { return SelectionOf(page()); }
   /* Checks the page's invariants (a test failure names the broken ones). */
   void ExpectConsistent() { EXPECT_EQ(CheckPageInvariants(page()), ""); }
 

@@ -42,3 +42,21 @@ void TestPage::Link(SketchObject* child, SketchObject* parent) {
   ListAppendObject(&child->parents, parent);
   ListAppendObject(&parent->children, child);
 }
+
+std::vector<SketchObject*> OrderOf(const Sketch* page) {
+  std::vector<SketchObject*> order;
+  for (SketchObject* o = page->firstObject; o; o = o->orderNext) order.push_back(o);
+  return order;
+}
+
+std::vector<SketchObject*> SelectionOf(const Sketch* page) {
+  std::vector<SketchObject*> selected;
+  for (SketchObject* o = page->selectionHead; o; o = o->selectionLink) selected.push_back(o);
+  return selected;
+}
+
+std::vector<SketchObject*> ChainOf(SketchObject* head) {
+  std::vector<SketchObject*> chain;
+  for (SketchObject* o = head; o && chain.size() < LiveObjectHandles(); o = o->scratchLink) chain.push_back(o);
+  return chain;
+}

@@ -1,6 +1,6 @@
 // TestPage: a real page (NewSketch) made current for the fixture's lifetime
 // and disposed of with everything on it, plus bare objects for tests of the
-// tables below object creation.
+// tables below object creation; and the page's lists as vectors.
 #pragma once
 
 #include <vector>
@@ -27,3 +27,12 @@ class TestPage {
   Sketch* previous_;
   std::vector<SketchObject*> objects_;
 };
+
+/* The page's construction order, first to last. */
+std::vector<SketchObject*> OrderOf(const Sketch* page);
+
+/* The page's selection, most recently selected first. */
+std::vector<SketchObject*> SelectionOf(const Sketch* page);
+
+/* The scratch chain from head; never longer than the live objects, so a broken chain cannot loop. */
+std::vector<SketchObject*> ChainOf(SketchObject* head);

@@ -13,6 +13,7 @@
 #include "core/undo.h"
 #include "kinds/points.h"
 #include "tests/support/test_constructions.h"
+#include "tests/support/test_page.h"
 
 namespace {
 
@@ -20,16 +21,10 @@ ResultCode StreamPointGeometry(TransferContext* context) {
   return TransferField(context, nullptr, kKindDataOffset, sizeof(PointKindData), sizeof(PointKindData), nullptr);
 }
 
-std::vector<SketchObject*> Attached() {
-  std::vector<SketchObject*> objects;
-  for (SketchObject* o = CurrentPage()->firstObject; o; o = o->orderNext) objects.push_back(o);
-  return objects;
-}
-
 template <class Pred>
 SketchObject* Pick(std::mt19937& random, Pred pred) {
   std::vector<SketchObject*> candidates;
-  for (SketchObject* o : Attached()) {
+  for (SketchObject* o : OrderOf(CurrentPage())) {
     if (pred(o)) candidates.push_back(o);
   }
   if (candidates.empty()) return nullptr;
@@ -60,8 +55,7 @@ ResultCode DeleteWithUndo(std::vector<SketchObject*> objects) {
   if (r == kResultOk) r = RecordListChange(&spec, head, false);
   if (r != kResultOk) {
     // Put the collected objects back, parents first.
-    std::vector<SketchObject*> chain;
-    for (SketchObject* o = head; o; o = o->scratchLink) chain.push_back(o);
+    std::vector<SketchObject*> chain = ChainOf(head);
     for (size_t i = chain.size(); i-- > 0;) ReinsertObject(chain[i]);
   }
   return r;
@@ -146,7 +140,7 @@ bool RandomStepWithUndo(std::mt19937& random) {
 
 std::map<ObjectHandle, std::string> SnapshotPage(SnapshotDetail detail) {
   std::map<ObjectHandle, std::string> snapshot;
-  for (SketchObject* o : Attached()) {
+  for (SketchObject* o : OrderOf(CurrentPage())) {
     const int32_t fields[] = {o->constructionCode, o->trace, o->hidden, o->kind, o->lineStyle, o->type, o->colour,
                               o->defined, o->label.origin};
     static_assert(kSnapshotHiddenAt == 2 * sizeof fields[0]);

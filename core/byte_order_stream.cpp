@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/record_header.h"
 #include "core/xplatform_error.h"
 
 namespace {
@@ -64,9 +65,8 @@ int32_t FileStream::Write(const void* buffer, int32_t count) {
 int32_t ByteOrderReader::ReadInt32() {
   uint8_t b[4];
   stream_->Read(b, 4);
-  uint32_t v = swap_ ? (uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3])
-                     : (uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0]);
-  return static_cast<int32_t>(v);
+  if (swap_) std::reverse(b, b + 4);
+  return static_cast<int32_t>(LoadLE32(b));
 }
 
 /* Reads and drops count bytes. */
@@ -83,12 +83,9 @@ void ByteOrderReader::ReadBlock(void* buffer, int32_t count) { stream_->Read(buf
 
 /* Writes a 32-bit word: big-endian when swap is set, little-endian otherwise. */
 void ByteOrderWriter::WriteInt32(int32_t value) {
-  auto v = static_cast<uint32_t>(value);
   uint8_t b[4];
-  for (int i = 0; i < 4; ++i) {
-    int shift = swap_ ? 24 - 8 * i : 8 * i;
-    b[i] = static_cast<uint8_t>(v >> shift);
-  }
+  StoreLE32(b, static_cast<uint32_t>(value));
+  if (swap_) std::reverse(b, b + 4);
   stream_->Write(b, 4);
 }
 

@@ -1,6 +1,7 @@
 #include "core/colour_values.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/engine_memory.h"
 #include "core/ui_services.h"
@@ -8,7 +9,9 @@
 
 namespace {
 
-constexpr ColorRef kDefaultCustomColours[kCustomColourCount] = {
+using CustomColours = std::array<ColorRef, kCustomColourCount>;
+
+constexpr CustomColours kDefaultCustomColours = {
     Rgb(0, 0, 0),       Rgb(255, 0, 0),     Rgb(255, 128, 0), Rgb(255, 255, 0),
     Rgb(0, 255, 0),     Rgb(0, 255, 255),   Rgb(0, 0, 255),   Rgb(255, 0, 255),
     Rgb(138, 102, 217), Rgb(128, 0, 128),   Rgb(0, 128, 0),   Rgb(0, 0, 128),
@@ -16,14 +19,7 @@ constexpr ColorRef kDefaultCustomColours[kCustomColourCount] = {
 };
 
 CustomColorTable* g_customColours = nullptr;
-ColorRef g_chooserColours[kCustomColourCount] = {
-    kDefaultCustomColours[0],  kDefaultCustomColours[1],  kDefaultCustomColours[2],
-    kDefaultCustomColours[3],  kDefaultCustomColours[4],  kDefaultCustomColours[5],
-    kDefaultCustomColours[6],  kDefaultCustomColours[7],  kDefaultCustomColours[8],
-    kDefaultCustomColours[9],  kDefaultCustomColours[10], kDefaultCustomColours[11],
-    kDefaultCustomColours[12], kDefaultCustomColours[13], kDefaultCustomColours[14],
-    kDefaultCustomColours[15],
-};
+CustomColours g_chooserColours = kDefaultCustomColours;
 
 uint8_t TripleChannel(int16_t field) { return static_cast<uint8_t>(std::clamp<int>(field, 1, 256) - 1); }
 
@@ -85,13 +81,13 @@ CustomColorTable* NewCustomColorTable() {
 
 void SetCustomColorTable(CustomColorTable* block) {
   if (g_customColours != block) EngineFree(g_customColours);
-  if (block) CopyCustomColors(block->colours, g_chooserColours, block->count);
+  if (block) CopyCustomColors(block->colours, g_chooserColours.data(), block->count);
   g_customColours = block;
 }
 
 CustomColorTable* GetCustomColorTable() { return g_customColours; }
 
-ColorRef* ChooserCustomColors() { return g_chooserColours; }
+ColorRef* ChooserCustomColors() { return g_chooserColours.data(); }
 
 ColorRef* CopyCustomColors(const ColorRef* from, ColorRef* to, int32_t count) {
   return std::copy_n(from, ClampedColourCount(count), to);

@@ -68,27 +68,26 @@ bool GroupDistinct(uint32_t group, SketchObject* const* parents, int32_t count) 
   return true;
 }
 
-/* True when all the parents are pairwise different: pairwise for a few, by sorting a copy for many. */
-bool AllDistinct(SketchObject* const* parents, int32_t count) {
-  if (count <= kPairwiseLimit) {
-    for (int32_t j = 0; j < count; ++j) {
-      for (int32_t k = j + 1; k < count; ++k) {
-        if (parents[j] == parents[k]) return false;
-      }
+/* True when all the parents are pairwise different, comparing every pair. */
+bool PairwiseDistinct(SketchObject* const* parents, int32_t count) {
+  for (int32_t j = 0; j < count; ++j) {
+    for (int32_t k = j + 1; k < count; ++k) {
+      if (parents[j] == parents[k]) return false;
     }
-    return true;
   }
+  return true;
+}
+
+/*
+** True when all the parents are pairwise different: pairwise for a few, by
+** sorting a copy for many (pairwise again when memory is short: slow, but
+** the answer is the same).
+*/
+bool AllDistinct(SketchObject* const* parents, int32_t count) {
+  if (count <= kPairwiseLimit) return PairwiseDistinct(parents, count);
   size_t bytes = static_cast<size_t>(count) * sizeof(SketchObject*);
   auto* copy = static_cast<SketchObject**>(EngineAlloc(bytes, 0));
-  if (!copy) {
-    // Short of memory: the slow way still gives the answer.
-    for (int32_t j = 0; j < count; ++j) {
-      for (int32_t k = j + 1; k < count; ++k) {
-        if (parents[j] == parents[k]) return false;
-      }
-    }
-    return true;
-  }
+  if (!copy) return PairwiseDistinct(parents, count);
   std::memcpy(copy, parents, bytes);
   std::sort(copy, copy + count);
   bool distinct = std::adjacent_find(copy, copy + count) == copy + count;

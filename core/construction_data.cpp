@@ -28,27 +28,16 @@ ResultCode ConvertTransformParamsOf(TransferContext* context, int32_t variant) {
   return TransferRawValueBlock(context);
 }
 
-/* A whole value block moved with the given item converter; real: the leading word carries the parent's type. */
-ResultCode TransferItems(TransferContext* context, ValueBlockConverter converter) {
-  int32_t n = ValueBlockLength(context);
-  if (n < 0) return kResultDamaged;
-  return TransferValueBlock(context, n, n, true, converter);
-}
-
 }  // namespace
 
-ResultCode TransferEightByteValueBlock(TransferContext* context) {
-  return TransferItems(context, CopyEightByteValueItems);
-}
+ResultCode TransferEightByteValueBlock(TransferContext* context) { return TransferRealValueBlock(context); }
 
 ResultCode TransferSixteenByteValueBlock(TransferContext* context) {
-  return TransferItems(context, CopySixteenByteValueItems);
+  return TransferWholeValueBlock(context, true, CopySixteenByteValueItems);
 }
 
 ResultCode StreamParamColorBlock(TransferContext* context) {
-  int32_t n = ValueBlockLength(context);
-  if (n < 0) return kResultDamaged;
-  return TransferValueBlock(context, n, n, false, CopyColorBlock);
+  return TransferWholeValueBlock(context, false, CopyColorBlock);
 }
 
 /*

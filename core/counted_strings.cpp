@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/record_header.h"
 #include "core/utf8_text.h"
 
 size_t PackCountedString(std::span<uint8_t> record, std::string_view text, size_t length) {
@@ -11,8 +12,7 @@ size_t PackCountedString(std::span<uint8_t> record, std::string_view text, size_
   size_t stored = CountedStringSize(length);
   if (record.empty()) return stored;
   if (record.size() < stored) return 0;
-  record[0] = static_cast<uint8_t>(length & 0xFF);
-  record[1] = static_cast<uint8_t>(length >> 8);
+  StoreLE16(record.data(), static_cast<uint16_t>(length));
   if (length > 0) std::memcpy(record.data() + 2, text.data(), length);
   std::memset(record.data() + 2 + length, 0, stored - 2 - length);  // the NUL and the padding
   return stored;
@@ -20,7 +20,7 @@ size_t PackCountedString(std::span<uint8_t> record, std::string_view text, size_
 
 size_t UnpackCountedString(char* buffer, size_t size, std::span<const uint8_t> record) {
   if (record.size() < 3) return 0;
-  size_t length = record[0] | (size_t{record[1]} << 8);
+  size_t length = LoadLE16(record.data());
   if (record.size() - 2 < length + 1) return 0;
   if (buffer && size > 0) {
     std::string_view text(reinterpret_cast<const char*>(record.data() + 2), length);

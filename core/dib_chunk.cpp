@@ -71,16 +71,10 @@ int64_t DibSize(const DibInfoHeader& header) {
 ResultCode WriteDibChunk(StreamHandle stream, GlobalHandle dib) {
   int32_t start = 0;
   if (ResultCode r = StreamTell(stream, &start); r != kResultOk) return r;
-  int64_t size = -1;
-  try {
-    DibInfoHeader header{};
-    std::span<const uint8_t> bytes(GlobalHandleData(dib), GlobalHandleSize(dib));
-    if (!dib || !ReadDibInfoHeader(bytes, &header)) throw qel_XPlatformError(kXPlatformBlockTooSmall);
-    size = DibSize(header);
-    if (size < 0 || static_cast<uint64_t>(size) > bytes.size() || size > INT32_MAX - kDibChunkHeaderSize) {
-      throw qel_XPlatformError(kXPlatformBlockTooSmall);
-    }
-  } catch (...) {
+  DibInfoHeader header{};
+  std::span<const uint8_t> bytes(GlobalHandleData(dib), GlobalHandleSize(dib));  // empty for no block
+  int64_t size = ReadDibInfoHeader(bytes, &header) ? DibSize(header) : -1;
+  if (size < 0 || static_cast<uint64_t>(size) > bytes.size() || size > INT32_MAX - kDibChunkHeaderSize) {
     return kResultDataMissing;
   }
   uint8_t chunkHeader[kChunkHeaderSize];

@@ -93,13 +93,17 @@ struct FreeIndex {
   uint32_t chunks;
 };
 
+/* The head of a pool's index, right after the pool's last word. */
+IndexHead* HeadOf(ListPool* pool) {
+  return reinterpret_cast<IndexHead*>(reinterpret_cast<unsigned char*>(pool) + pool[1]);
+}
+
 FreeIndex IndexOf(ListPool* pool) {
   uint32_t bytes = pool[1];
-  auto* base = reinterpret_cast<unsigned char*>(pool) + bytes;
+  IndexHead* head = HeadOf(pool);
   uint32_t leaves = LeafCount(bytes);
-  auto* tree = reinterpret_cast<uint16_t*>(base + sizeof(IndexHead));
-  return {reinterpret_cast<IndexHead*>(base), tree, reinterpret_cast<uint8_t*>(tree + 2 * size_t{leaves}),
-          leaves, ChunkCount(bytes)};
+  auto* tree = reinterpret_cast<uint16_t*>(head + 1);
+  return {head, tree, reinterpret_cast<uint8_t*>(tree + 2 * size_t{leaves}), leaves, ChunkCount(bytes)};
 }
 
 uint32_t* Word(uint32_t offset) { return g_currentListPool + offset / 4; }
@@ -113,7 +117,7 @@ void SetHeader(uint32_t block, uint32_t capacity, uint32_t count) {
 /* SetHeader for a count that may leave more spare capacity than before. */
 void SetHeaderNotingSlack(uint32_t block, uint32_t capacity, uint32_t count) {
   SetHeader(block, capacity, count);
-  auto* head = reinterpret_cast<IndexHead*>(reinterpret_cast<unsigned char*>(g_currentListPool) + PoolBytes());
+  IndexHead* head = HeadOf(g_currentListPool);
   head->slack = std::max(head->slack, capacity - count);
 }
 
@@ -321,7 +325,7 @@ bool NewListPool(ListPool** out, uint32_t capacityWords) {
   pool[2] = 0;
   pool[3] = capacityWords - 1;
   RebuildIndex(pool);
-  IndexOf(pool).head->slack = 0;
+  HeadOf(pool)->slack = 0;
   *out = pool;
   return true;
 }
@@ -524,7 +528,7 @@ HandleList ListCopyUnique(HandleList handle, int adjacentMode, uint32_t* countOu
 */
 void CompactListPool(uint32_t margin) {
   if (!g_currentListPool) return;
-  IndexHead* head = IndexOf(g_currentListPool).head;
+  IndexHead* head = HeadOf(g_currentListPool);
   if (head->slack < uint64_t{margin} + 3) return;
   uint32_t offset = 8, nextFree = g_currentListPool[0], prevFree = 0;
   uint32_t end = PoolBytes(), slack = 0;

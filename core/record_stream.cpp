@@ -784,21 +784,20 @@ ResultCode StreamReadChunk(StreamHandle handle, uint32_t* id, uint32_t* length, 
 ** that takes such a notice for success and reads on reads the same chunk
 ** again, for ever; use this only where the caller then skips or re-reads the
 ** chunk on purpose. Failures stick and leave the stream where it failed. The
-** largest-chunk field is raised on success.
+** largest-chunk field is raised on success. A capacity without a buffer is
+** refused (101) before anything is read.
 */
 ResultCode StreamReadChunkInto(StreamHandle handle, uint32_t* id, uint32_t* length, void* buffer,
                                uint32_t capacity) {
   StreamSlot* s = Slot(handle);
-  if (!s) {
+  if (!s || (capacity > 0 && !buffer)) {
     *id = *length = 0;
-    return kResultBadHandle;
+    return s ? kResultDataMissing : kResultBadHandle;
   }
   int32_t start = s->position;
   ResultCode r = StreamReadChunkHeader(handle, id, length);
   if (r != kResultOk || *length == 0) return r;
-  uint32_t n = std::min(*length, capacity);
-  if (n > 0 && !buffer) return kResultDataMissing;
-  r = Stick(s, ReadBytes(s, buffer, n));
+  r = Stick(s, ReadBytes(s, buffer, std::min(*length, capacity)));
   if (r != kResultOk) return r;
   if (*length > capacity) {
     r = StreamSeek(handle, static_cast<int32_t>(std::min<uint64_t>(*length - capacity, INT32_MAX)), SEEK_CUR);

@@ -414,18 +414,18 @@ ResultCode TransferValueBlock(TransferContext* context, int32_t byteLength, int3
   return kResultOk;
 }
 
-/* The value block as plain bytes, its whole length from the source. */
-ResultCode TransferRawValueBlock(TransferContext* context) {
+ResultCode TransferWholeValueBlock(TransferContext* context, bool isReal, ValueBlockConverter converter) {
   int32_t n = ValueBlockLength(context);
   if (n < 0) return kResultDamaged;
-  return TransferValueBlock(context, n, n, false, CopyValueBytes);
+  return TransferValueBlock(context, n, n, isReal, converter);
 }
 
-/* The value block as doubles, with the first parent's type in the leading word. */
+ResultCode TransferRawValueBlock(TransferContext* context) {
+  return TransferWholeValueBlock(context, false, CopyValueBytes);
+}
+
 ResultCode TransferRealValueBlock(TransferContext* context) {
-  int32_t n = ValueBlockLength(context);
-  if (n < 0) return kResultDamaged;
-  return TransferValueBlock(context, n, n, true, CopyEightByteValueItems);
+  return TransferWholeValueBlock(context, true, CopyEightByteValueItems);
 }
 
 void CopyValueBytes(void* destination, const void* source, uint32_t byteCount, int32_t) {

@@ -101,9 +101,17 @@ ResultCode TransferField(TransferContext* context, void* scratch, uintptr_t offs
 
 ResultCode TransferValueBlock(TransferContext* context, int32_t byteLength, int32_t storedLength,
                               bool isReal, ValueBlockConverter converter);
+int32_t ValueBlockLength(const TransferContext* context);
+
+/*
+** TransferValueBlock of the whole block the source holds (ValueBlockLength,
+** the same length in memory and stored); 35 when the source holds less than
+** the leading word.
+*/
+ResultCode TransferWholeValueBlock(TransferContext* context, bool isReal, ValueBlockConverter converter);
+// The whole block as plain bytes, and as doubles with the first parent's type in the leading word.
 ResultCode TransferRawValueBlock(TransferContext* context);
 ResultCode TransferRealValueBlock(TransferContext* context);
-int32_t ValueBlockLength(const TransferContext* context);
 
 // The byte-count converters of value blocks: plain bytes, and whole items of
 // 8 and 16 bytes (a tail shorter than an item is not copied).

@@ -11,10 +11,6 @@ struct LayoutDescriptor;
 struct PictureData;
 struct SketchObject;
 
-// Chunk ids of a picture's image in a record stream.
-inline constexpr uint32_t kPictureMetafileChunk = 8000;
-inline constexpr uint32_t kPictureDibChunk = 8002;
-
 /* Takes a metafile or bitmap from the clipboard; false when it holds neither. */
 bool PastePictureFromClipboard(PictureData* data);
 
@@ -23,7 +19,7 @@ void SetPictureData(SketchObject* picture, PictureData* data);
 
 void FreePictureData(PictureData* data);
 
-/* Writes the picture's chunks 8000 and 8002; a result code. */
+/* Writes the picture's chunks 8000 and 8002 (their ids are in core/dib_chunk.h); a result code. */
 ResultCode WritePictureChunks(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout);
 
 /*

@@ -20,10 +20,12 @@ auto CallUi(Args... args) {
   return entry(args...);
 }
 
-/* True when the table has entry Member. */
-template <auto Member>
-bool HasUi() {
-  return g_services->*Member != nullptr;
+/* CallUi for the entries whose answer without a platform is not the neutral one: fallback then. */
+template <auto Member, class Result, class... Args>
+Result CallUiOr(Result fallback, Args... args) {
+  auto entry = g_services->*Member;
+  if (!entry) return fallback;
+  return entry(args...);
 }
 
 template <class T>
@@ -44,16 +46,13 @@ const UiServices* InstalledUiServices() { return g_services == &kNoServices ? nu
 // --- Time and system ---------------------------------------------------------
 
 uint32_t GetTickCount() {
-  if (HasUi<&UiServices::GetTickCount>()) return g_services->GetTickCount();
+  if (g_services->GetTickCount) return g_services->GetTickCount();
   using namespace std::chrono;
   auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
   return static_cast<uint32_t>(ms);
 }
 
-ColorRef GetSystemWindowColor() {
-  if (!HasUi<&UiServices::GetSystemWindowColor>()) return kWhite;
-  return g_services->GetSystemWindowColor();
-}
+ColorRef GetSystemWindowColor() { return CallUiOr<&UiServices::GetSystemWindowColor>(kWhite); }
 
 void* GetResourceInstance() { return CallUi<&UiServices::GetResourceInstance>(); }
 
@@ -147,8 +146,7 @@ void BeginProgress(int32_t messageItem, int32_t range, int32_t cancelAllowed, Pr
 }
 
 bool UpdateProgress(int32_t position, ProgressRecord* record) {
-  if (!HasUi<&UiServices::UpdateProgress>()) return true;
-  return g_services->UpdateProgress(position, record);
+  return CallUiOr<&UiServices::UpdateProgress>(true, position, record);
 }
 
 void EndProgress(ProgressRecord* record) { CallUi<&UiServices::EndProgress>(record); }
@@ -235,8 +233,7 @@ ResultCode WritePictureChunks(int16_t stream, SketchObject* picture, const Layou
 }
 
 ResultCode ReadPictureChunk(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout) {
-  if (!HasUi<&UiServices::ReadPictureChunk>()) return kResultEndOfData;
-  return g_services->ReadPictureChunk(stream, picture, layout);
+  return CallUiOr<&UiServices::ReadPictureChunk>(ResultCode{kResultEndOfData}, stream, picture, layout);
 }
 
 // --- Application shell -------------------------------------------------------

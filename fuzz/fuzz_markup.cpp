@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the mark-up parser. Whatever parses must write
 // back and parse again to the same tree; the tree must also survive copying,
-// normalisation, position counting, layout, hit testing and drawing on a
-// port that measures with fixed metrics, and word wrap: breaking at a width
-// leaves the tree as it was, and wrapping its normalised copy to a width
-// keeps its plain text.
+// normalisation, position counting, layout, hit testing and drawing on the
+// tests' port of fixed metrics (which the text layer must use soundly), and
+// word wrap: breaking at a width leaves the tree as it was, and wrapping its
+// normalised copy to a width keeps its plain text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,63 +17,36 @@
 #include "text/line_stack.h"
 #include "text/markup_language.h"
 #include "text/markup_node.h"
+#include "text/text_drawing.h"
+#include "tests/support/fixed_text_port.h"
 
 namespace {
 
-// A port with fixed metrics that draws nothing.
-class NullPort : public TextPort {
+/*
+** A text context on a port of fixed metrics for one scope: plain style,
+** size 12, font 1, the pen at (x, y). When the scope ends the text layer lets
+** go of the port's fonts and pens, and the port must have been used soundly
+** (no unknown font or pen, no font below 1 pixel, every saved state
+** restored).
+*/
+class PortScope {
  public:
-  void SaveState() override { ++depth_; }
-  void RestoreState() override {
-    if (--depth_ < 0) std::abort();
+  PortScope(int32_t x, int32_t y) : context_{&port_, {}, x, y} {
+    FillTextStyle(&context_.style, 1);
+    context_.style.size = 12;
+    context_.style.font = 1;
   }
-  TextFontHandle CreateFont(const TextFontRequest& request) override {
-    if (request.pixelSize < 1) std::abort();
-    size_ = request.pixelSize;
-    return ++next_;
+  ~PortScope() {
+    FreeTextDrawingCaches();
+    if (port_.misuse() != 0 || port_.savedDepth() != 0) std::abort();
   }
-  void DeleteFont(TextFontHandle) override {}
-  void SelectFont(TextFontHandle font) override { font_ = font; }
-  TextFontHandle SelectedFont() override { return font_; }
-  TextPenHandle CreatePen(uint32_t, int32_t) override { return ++next_; }
-  void DeletePen(TextPenHandle) override {}
-  void SelectPen(TextPenHandle pen) override { pen_ = pen; }
-  TextPenHandle SelectedPen() override { return pen_; }
-  void SetTextColor(uint32_t) override {}
-  uint32_t TextColor() override { return 0; }
-  bool GetFontMetrics(TextFontMetrics* m) override {
-    *m = {size_, size_ / 4, size_ / 4, size_ / 2};
-    return true;
-  }
-  int32_t TextWidth(std::string_view text) override { return static_cast<int32_t>(text.size()) * 3; }
-  int32_t CharExtents(std::string_view text, std::span<int32_t> extents) override {
-    int32_t n = 0;
-    for (unsigned char c : text) {
-      if ((c & 0xC0) == 0x80) continue;
-      if (static_cast<size_t>(n) >= extents.size()) break;
-      extents[static_cast<size_t>(n)] = (n + 1) * 3;
-      ++n;
-    }
-    return n;
-  }
-  int32_t SymbolCharWidth(uint8_t) override { return 4; }
-  void DrawText(int32_t, int32_t, std::string_view) override {}
-  void DrawSymbolChar(int32_t, int32_t, uint8_t) override {}
-  void FillRect(const TextRect&, uint32_t) override {}
-  void InvertRect(const TextRect&) override {}
-  void Ellipse(const TextRect&, bool) override {}
-  void Polyline(std::span<const TextPoint>) override {}
-  void Polygon(std::span<const TextPoint>) override {}
-  void Arc(const TextRect&, TextPoint, TextPoint) override {}
-  void SetPixel(int32_t, int32_t, uint32_t) override {}
-  void XorLine(TextPoint, TextPoint) override {}
+  PortScope(const PortScope&) = delete;
+  PortScope& operator=(const PortScope&) = delete;
+  TextContext* context() { return &context_; }
 
  private:
-  int32_t depth_ = 0;
-  int32_t size_ = 12;
-  uint32_t next_ = 1;
-  TextFontHandle font_ = 1;
-  TextPenHandle pen_ = 0;
+  FixedTextPort port_;
+  TextContext context_;
 };
 
 bool SameTree(const MarkupNode* a, const MarkupNode* b);
@@ -156,19 +129,16 @@ std::string PlainOf(const MarkupNode* tree) {
 ** a row.
 */
 void Wrap(MarkupNode* tree, std::string_view text) {
-  NullPort port;
-  TextContext context = {&port, {}, 0, 0};
-  FillTextStyle(&context.style, 1);
-  context.style.size = 12;
-  context.style.font = 1;
-  MeasureMarkup(tree, &context);
+  PortScope scope(0, 0);
+  TextContext* context = scope.context();
+  MeasureMarkup(tree, context);
   const std::vector<char> before = Write(tree, 0);
   const int32_t width = text.empty() ? 30 : 1 + static_cast<unsigned char>(text[0]) % 97;
   for (int32_t mode : {kBreakLastThatFits, kBreakFirstPastWidth}) {
     MarkupNode* first = nullptr;
     MarkupNode* rest = nullptr;
     int32_t breakChar = 0;
-    if (BreakTreeAtWidth(tree, width, mode, &context, &first, &rest, &breakChar) != (first != nullptr)) {
+    if (BreakTreeAtWidth(tree, width, mode, context, &first, &rest, &breakChar) != (first != nullptr)) {
       std::abort();
     }
     FreeMarkupNode(first);
@@ -179,14 +149,13 @@ void Wrap(MarkupNode* tree, std::string_view text) {
   MarkupNode* wrapped = tree;
   const int32_t grow = text.size() > 1 ? static_cast<unsigned char>(text[1]) & 1 : 1;
   if (!SetWrapWidth(&wrapped, width, grow)) std::abort();
-  MeasureMarkup(wrapped, &context);
+  MeasureMarkup(wrapped, context);
   if (PlainOf(wrapped) != plain) std::abort();
-  FitWrapWidth(&wrapped, &context);
+  FitWrapWidth(&wrapped, context);
   if (PlainOf(wrapped) != plain) std::abort();
   if (TextLevelDepth() != 0) std::abort();
   LineStackToRow(&wrapped);
   FreeMarkupNode(wrapped);
-  FreeTextDrawingCaches();
 }
 
 std::vector<char> Write(const MarkupNode* tree, uint16_t flags) {
@@ -198,16 +167,13 @@ std::vector<char> Write(const MarkupNode* tree, uint16_t flags) {
 }
 
 void Exercise(MarkupNode* tree) {
-  NullPort port;
-  TextContext context = {&port, {}, 10, 40};
-  FillTextStyle(&context.style, 1);
-  context.style.size = 12;
-  context.style.font = 1;
-  MeasureMarkup(tree, &context);
-  DrawMarkup(tree, &context);
+  PortScope scope(10, 40);
+  TextContext* context = scope.context();
+  MeasureMarkup(tree, context);
+  DrawMarkup(tree, context);
   for (int32_t x = -5; x < tree->width + 15; x += 7) {
     int32_t position = 0, extra = 0;
-    PositionAtPoint(tree, &context, {x, 30}, &position, &extra);
+    PositionAtPoint(tree, context, {x, 30}, &position, &extra);
     if (position < 0 || position > tree->positions) std::abort();
   }
   if (TextLevelDepth() != 0) std::abort();

@@ -1,7 +1,8 @@
 // Feeds random bytes to the readers of nested records: the record header,
 // the counted-string walk over its variable part, and the transfer context
 // reading the bytes as a stored record (one converted field, a run of
-// advancing fields, and value blocks into a live object and into an image).
+// advancing fields, and raw and real value blocks into a live object and
+// into an image, whose data must be the record's).
 // Byte 0 chooses the layout version; the rest is the record. The sanitizers
 // catch any read past the record, which lives in a block of exactly its size.
 #include <cstddef>
@@ -78,22 +79,28 @@ void TransferRecord(const uint8_t* record, int32_t size, int32_t version) {
   }
 
   for (bool real : {false, true}) {
+    ResultCode (*move)(TransferContext*) = real ? TransferRealValueBlock : TransferRawValueBlock;
     TransferContext v;
     v.source = StoredEnd(record, size, version, version);
     v.target = LiveEnd(nullptr);
-    ResultCode r = real ? TransferRealValueBlock(&v) : TransferRawValueBlock(&v);
+    ResultCode r = move(&v);
     if (r == kResultOk && ListCount(v.target.valueList) * 4 < static_cast<uint32_t>(size - 4)) std::abort();
     ListFree(&v.target.valueList);
 
+    // Into an image of the measured size: the whole block moves, its data
+    // after the leading word (every byte of a raw block, the whole 8-byte
+    // items of a real one).
     TransferContext m;
     m.operation = kTransferMeasure;
     m.source = v.source;
     m.target = ImageEnd(nullptr);
-    if (TransferRawValueBlock(&m) != kResultOk) continue;
+    if (move(&m) != kResultOk) continue;
     std::vector<uint8_t> image(static_cast<size_t>(m.target.length));
     m.operation = kTransferCopy;
     m.target = ImageEnd(image.data());
-    TransferRawValueBlock(&m);
+    if (move(&m) != kResultOk || image.size() < 4) std::abort();
+    const size_t data = image.size() - 4, moved = real ? data / 8 * 8 : data;
+    if (std::memcmp(image.data() + 4, record + 4, moved) != 0) std::abort();
   }
 }
 

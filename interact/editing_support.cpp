@@ -1,7 +1,6 @@
 #include "interact/editing_support.h"
 
-#include "core/object_kinds.h"
-#include "core/sketch_object.h"
+#include <initializer_list>
 
 // Least bodies until splitting and merging, the edit commands and the
 // construction order walks are built.
@@ -17,8 +16,6 @@ bool SplitMergeMenuState(int32_t* textItem, int32_t* argumentForm, int32_t* hand
 
 void ApplyColorToSelection(ColorRef colour, int32_t keepDefaults) {}
 
-void ComputeIndependentObject(SketchObject* object, SketchObject* const* parents) {
-  if (object->kind != kKindCalculation) return;
-  // Independent calculations and parameters are recomputed by the
-  // calculation kind once it is built.
-}
+// Independent calculations and parameters are recomputed by the calculation
+// kind once it is built; other kinds have nothing to recompute here.
+void ComputeIndependentObject(SketchObject* object, SketchObject* const* parents) {}

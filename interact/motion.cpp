@@ -61,7 +61,6 @@ void InitSketchMotionRecord(Sketch* page) {
   SketchMotionRecord& m = page->motion;
   m = SketchMotionRecord{};
   m.page = page;
-  m.movingList = nullptr;
   EmptyRect(&m.movingRect);
 }
 

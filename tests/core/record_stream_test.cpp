@@ -368,6 +368,9 @@ TEST_F(RecordStreamTest, ReadChunkIntoNoticesMoveBack) {
   ASSERT_EQ(StreamSeek(h, 0, SEEK_SET), 0);
   uint8_t buffer[8] = {};
   uint32_t id = 0, length = 0;
+  EXPECT_EQ(StreamReadChunkInto(h, &id, &length, nullptr, 8), kResultDataMissing);  // reads nothing
+  EXPECT_EQ(StreamSlotOf(h)->position, 0);
+  EXPECT_EQ(StreamError(h), kResultOk);
   EXPECT_EQ(StreamReadChunkInto(h, &id, &length, buffer, 8), kResultRecordShort);
   EXPECT_EQ(length, 6u);
   EXPECT_EQ(std::memcmp(buffer, "abcdef", 6), 0);

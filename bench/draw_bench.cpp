@@ -9,12 +9,12 @@
 #include <random>
 #include <vector>
 
-#include "core/colour_values.h"
-#include "core/engine_memory.h"
-#include "core/object_kinds.h"
-#include "core/screen_rects.h"
-#include "core/sketch.h"
-#include "core/sketch_object.h"
+#include "core/base/engine_memory.h"
+#include "core/base/screen_rects.h"
+#include "core/model/object_kinds.h"
+#include "core/model/sketch.h"
+#include "core/model/sketch_object.h"
+#include "core/services/colour_values.h"
 #include "kinds/point_kind_data.h"
 #include "kinds/straight_kind_data.h"
 #include "platform/raster_dc_qt.h"

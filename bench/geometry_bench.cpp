@@ -2,7 +2,7 @@
 // for drawing, and every hit test and angle measure relates a point to a line.
 #include <benchmark/benchmark.h>
 
-#include "core/plane_geometry.h"
+#include "core/base/plane_geometry.h"
 
 namespace {
 

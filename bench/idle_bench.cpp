@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/idle_tasks.h"
+#include "core/base/idle_tasks.h"
 
 namespace {
 

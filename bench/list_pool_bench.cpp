@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "core/engine_memory.h"
-#include "core/list_pool.h"
+#include "core/base/engine_memory.h"
+#include "core/base/list_pool.h"
 
 namespace {
 

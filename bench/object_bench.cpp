@@ -6,12 +6,12 @@
 
 #include <optional>
 
-#include "core/construction_codes.h"
-#include "core/dependency_walks.h"
-#include "core/object_create.h"
-#include "core/prefs.h"
-#include "core/recompute.h"
-#include "core/sketch.h"
+#include "core/model/construction_codes.h"
+#include "core/model/dependency_walks.h"
+#include "core/model/object_create.h"
+#include "core/model/recompute.h"
+#include "core/model/sketch.h"
+#include "core/prefs/prefs.h"
 #include "kinds/points.h"
 #include "tests/support/test_constructions.h"
 #include "tests/support/test_page.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/engine_memory.h"
-#include "core/record_stream.h"
+#include "core/base/engine_memory.h"
+#include "core/storage/record_stream.h"
 
 namespace {
 

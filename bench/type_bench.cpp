@@ -2,7 +2,7 @@
 // command-state refresh.
 #include <benchmark/benchmark.h>
 
-#include "core/type_hierarchy.h"
+#include "core/model/type_hierarchy.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "core/construction_codes.h"
-#include "core/prefs.h"
-#include "core/selection.h"
-#include "core/sketch.h"
-#include "core/undo.h"
+#include "core/model/construction_codes.h"
+#include "core/model/selection.h"
+#include "core/model/sketch.h"
+#include "core/prefs/prefs.h"
+#include "core/undo/undo.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/test_constructions.h"
 #include "tests/support/test_page.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <span>
 
-#include "core/counted_strings.h"
+#include "core/storage/counted_strings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> rest(data, size);

@@ -13,13 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/construction_codes.h"
-#include "core/engine_memory.h"
-#include "core/list_pool.h"
-#include "core/object_handle.h"
-#include "core/object_kinds.h"
-#include "core/sketch_object.h"
-#include "core/transfer_context.h"
+#include "core/base/engine_memory.h"
+#include "core/base/list_pool.h"
+#include "core/model/construction_codes.h"
+#include "core/model/object_handle.h"
+#include "core/model/object_kinds.h"
+#include "core/model/sketch_object.h"
+#include "core/model/transfer_context.h"
 #include "kinds/circle_kind_data.h"
 #include "kinds/install_kinds.h"
 #include "kinds/point_kind_data.h"

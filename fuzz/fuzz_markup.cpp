@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/fixed_text_port.h"
 #include "text/leaf_nodes.h"
 #include "text/line_stack.h"
 #include "text/markup_language.h"
 #include "text/markup_node.h"
 #include "text/text_drawing.h"
-#include "tests/support/fixed_text_port.h"
 
 namespace {
 

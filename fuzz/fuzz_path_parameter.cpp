@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/engine_memory.h"
-#include "core/list_pool.h"
-#include "core/object_handle.h"
-#include "core/sketch_object.h"
-#include "core/transfer_context.h"
+#include "core/base/engine_memory.h"
+#include "core/base/list_pool.h"
+#include "core/model/object_handle.h"
+#include "core/model/sketch_object.h"
+#include "core/model/transfer_context.h"
 #include "kinds/path_table.h"
 #include "kinds/point_kind_data.h"
 #include "kinds/polygon_kind_data.h"

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/engine_memory.h"
-#include "core/prefs.h"
-#include "core/record_stream.h"
+#include "core/base/engine_memory.h"
+#include "core/prefs/prefs.h"
+#include "core/storage/record_stream.h"
 #include "fuzz/fuzz_stream_input.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/engine_memory.h"
-#include "core/list_pool.h"
-#include "core/record_header.h"
-#include "core/transfer_context.h"
+#include "core/base/engine_memory.h"
+#include "core/base/list_pool.h"
+#include "core/model/transfer_context.h"
+#include "core/storage/record_header.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/engine_memory.h"
-#include "core/record_stream.h"
+#include "core/base/engine_memory.h"
+#include "core/storage/record_stream.h"
 #include "fuzz/fuzz_stream_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

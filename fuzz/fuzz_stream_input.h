@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/engine_memory.h"
-#include "core/record_stream.h"
+#include "core/base/engine_memory.h"
+#include "core/storage/record_stream.h"
 
 // The largest input the stream targets take (1 MiB).
 inline constexpr size_t kFuzzStreamMax = size_t{1} << 20;

@@ -1,7 +1,7 @@
 #include "interact/action_buttons.h"
 
-#include "core/packed_reals.h"
-#include "core/utf8_text.h"
+#include "core/base/packed_reals.h"
+#include "core/base/utf8_text.h"
 
 void InitAnimationEntry(AnimationEntry* entry) {
   *entry = AnimationEntry{};

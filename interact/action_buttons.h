@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/list_pool.h"
-#include "core/result_code.h"
+#include "core/base/list_pool.h"
+#include "core/base/result_code.h"
 
 struct SketchObject;
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/colour_values.h"
+#include "core/services/colour_values.h"
 
 struct SketchObject;
 

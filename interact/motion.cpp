@@ -1,8 +1,8 @@
 #include "interact/motion.h"
 
-#include "core/screen_rects.h"
-#include "core/sketch.h"
-#include "core/ui_services.h"
+#include "core/base/screen_rects.h"
+#include "core/model/sketch.h"
+#include "core/services/ui_services.h"
 
 uint16_t g_runningModes = 0;
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "core/geometry_types.h"
-#include "core/idle_tasks.h"
-#include "core/result_code.h"
+#include "core/base/geometry_types.h"
+#include "core/base/idle_tasks.h"
+#include "core/base/result_code.h"
 
 struct MotionController;
 struct Sketch;

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "core/engine_memory.h"
+#include "core/base/engine_memory.h"
 
 namespace {
 

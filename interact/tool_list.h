@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/result_code.h"
+#include "core/base/result_code.h"
 
 struct Sketch;
 struct SketchDocument;

@@ -5,10 +5,10 @@
 // straight part from P2 back to F; t = 1 - u when the orientation is -1.
 #include <cmath>
 
-#include "core/plane_geometry.h"
-#include "core/screen_rects.h"
-#include "core/sketch_object.h"
-#include "core/type_hierarchy.h"
+#include "core/base/plane_geometry.h"
+#include "core/base/screen_rects.h"
+#include "core/model/sketch_object.h"
+#include "core/model/type_hierarchy.h"
 #include "kinds/arc_kind_data.h"
 #include "kinds/path_rows.h"
 

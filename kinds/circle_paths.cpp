@@ -3,9 +3,9 @@
 // stored parameter is (cos a, sin a).
 #include <cmath>
 
-#include "core/random_numbers.h"
-#include "core/screen_rects.h"
-#include "core/sketch_object.h"
+#include "core/base/random_numbers.h"
+#include "core/base/screen_rects.h"
+#include "core/model/sketch_object.h"
 #include "kinds/circle_kind_data.h"
 #include "kinds/path_rows.h"
 

@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/construction_codes.h"
-#include "core/object_kinds.h"
-#include "core/output_state.h"
-#include "core/screen_rects.h"
-#include "core/sketch_object.h"
-#include "core/transfer_context.h"
-#include "core/units.h"
+#include "core/base/screen_rects.h"
+#include "core/base/units.h"
+#include "core/model/construction_codes.h"
+#include "core/model/object_kinds.h"
+#include "core/model/sketch_object.h"
+#include "core/model/transfer_context.h"
+#include "core/services/output_state.h"
 #include "kinds/kind_access.h"
 #include "kinds/locus_elements.h"
 #include "kinds/object_values.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "core/geometry_types.h"
+#include "core/base/geometry_types.h"
 #include "kinds/circle_kind_data.h"
 
 struct SketchObject;

@@ -1,7 +1,7 @@
 #include "kinds/coordinate_systems.h"
 
-#include "core/object_kinds.h"
-#include "core/sketch_object.h"
+#include "core/model/object_kinds.h"
+#include "core/model/sketch_object.h"
 
 bool CoordSystemOrigin(const SketchObject* system, PointD* origin) {
   if (!system || system->kind != kKindCoordinateSystem) return false;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/geometry_types.h"
+#include "core/base/geometry_types.h"
 #include "kinds/coord_system_kind_data.h"
 
 struct SketchObject;

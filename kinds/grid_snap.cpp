@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "core/marks.h"
-#include "core/object_kinds.h"
-#include "core/sketch.h"
-#include "core/sketch_object.h"
+#include "core/model/marks.h"
+#include "core/model/object_kinds.h"
+#include "core/model/sketch.h"
+#include "core/model/sketch_object.h"
 #include "kinds/coord_system_kind_data.h"
 
 namespace {

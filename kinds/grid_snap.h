@@ -2,7 +2,7 @@
 // that snapping and plotting use: the page's marked one.
 #pragma once
 
-#include "core/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct SketchObject;
 

@@ -1,6 +1,6 @@
 #include "kinds/install_kinds.h"
 
-#include "core/object_kinds.h"
+#include "core/model/object_kinds.h"
 #include "kinds/arc_kind_data.h"
 #include "kinds/circles.h"
 #include "kinds/coord_system_kind_data.h"

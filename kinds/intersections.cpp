@@ -3,9 +3,9 @@
 #include <cmath>
 #include <utility>
 
-#include "core/object_kinds.h"
-#include "core/sketch_object.h"
-#include "core/type_hierarchy.h"
+#include "core/model/object_kinds.h"
+#include "core/model/sketch_object.h"
+#include "core/model/type_hierarchy.h"
 #include "kinds/arc_kind_data.h"
 #include "kinds/circle_kind_data.h"
 #include "kinds/kind_access.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/geometry_types.h"
+#include "core/base/geometry_types.h"
 #include "kinds/locus_elements.h"
 
 struct IteratedImageKindData {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/object_kinds.h"
-#include "core/sketch_object.h"
+#include "core/model/object_kinds.h"
+#include "core/model/sketch_object.h"
 
 /*
 ** The kind data of an object of the kind as T, or null when the object is

@@ -4,7 +4,7 @@
 // 2 circles and circle interiors, 3 polygon interiors, 4 arcs and arc
 // interiors). The rows' sample sizes, store functions and hit and marquee
 // tests are the traced kinds' own; their renderers are the window side's
-// (core/renderer_registry.h). Samples are rebuilt by recomputation and never
+// (core/model/renderer_registry.h). Samples are rebuilt by recomputation and never
 // stored.
 //
 // The points, straight objects and circles fill rows 0 to 2; the rows of
@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "core/geometry_types.h"
-#include "core/screen_rects.h"
+#include "core/base/geometry_types.h"
+#include "core/base/screen_rects.h"
 
 struct SketchObject;
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "core/screen_rects.h"
-#include "core/sketch_object.h"
+#include "core/base/screen_rects.h"
+#include "core/model/sketch_object.h"
 #include "kinds/locus_kind_data.h"
 #include "kinds/path_rows.h"
 

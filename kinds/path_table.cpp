@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/construction_codes.h"
-#include "core/list_pool.h"
-#include "core/random_numbers.h"
-#include "core/record_header.h"
-#include "core/sketch_object.h"
-#include "core/transfer_context.h"
-#include "core/type_hierarchy.h"
+#include "core/base/list_pool.h"
+#include "core/base/random_numbers.h"
+#include "core/model/construction_codes.h"
+#include "core/model/sketch_object.h"
+#include "core/model/transfer_context.h"
+#include "core/model/type_hierarchy.h"
+#include "core/storage/record_header.h"
 #include "kinds/path_rows.h"
 #include "kinds/point_kind_data.h"
 #include "kinds/polygon_kind_data.h"

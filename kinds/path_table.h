@@ -15,9 +15,9 @@
 
 #include <cstdint>
 
-#include "core/geometry_types.h"
-#include "core/result_code.h"
-#include "core/type_hierarchy.h"
+#include "core/base/geometry_types.h"
+#include "core/base/result_code.h"
+#include "core/model/type_hierarchy.h"
 
 struct SketchObject;
 struct TransferContext;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/geometry_types.h"
-#include "core/screen_rects.h"
+#include "core/base/geometry_types.h"
+#include "core/base/screen_rects.h"
 
 struct SketchObject;
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/screen_rects.h"
+#include "core/base/screen_rects.h"
 
 // Seven doubles: the two defining points, their difference and the slope
 // dy / dx (plus or minus infinity when dx is 0).

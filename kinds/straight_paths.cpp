@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/plane_geometry.h"
-#include "core/random_numbers.h"
-#include "core/screen_rects.h"
-#include "core/sketch_object.h"
+#include "core/base/plane_geometry.h"
+#include "core/base/random_numbers.h"
+#include "core/base/screen_rects.h"
+#include "core/model/sketch_object.h"
 #include "kinds/path_rows.h"
 #include "kinds/straight_kind_data.h"
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "core/geometry_types.h"
+#include "core/base/geometry_types.h"
 #include "kinds/line_record.h"
 #include "kinds/straight_kind_data.h"
 

@@ -1,9 +1,9 @@
 #include "kinds/transform_dialog.h"
 
-#include "core/marks.h"
-#include "core/prefs.h"
-#include "core/sketch.h"
-#include "core/units.h"
+#include "core/base/units.h"
+#include "core/model/marks.h"
+#include "core/model/sketch.h"
+#include "core/prefs/prefs.h"
 
 namespace {
 

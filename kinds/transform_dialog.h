@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/field_record.h"
+#include "core/services/field_record.h"
 
 enum TransformDialogItem : int32_t {
   kTransformWhichDialog = 0,     // 0 Translate, 1 Rotate, 2 Dilate

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/font_table.h"
+#include "core/services/font_table.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/dib_chunk.h"
-#include "core/xplatform_error.h"
+#include "core/storage/dib_chunk.h"
+#include "core/storage/xplatform_error.h"
 
 namespace {
 

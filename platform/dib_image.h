@@ -1,5 +1,5 @@
 // Pictures between the window side's images and packed DIBs (the form in
-// which the engine stores them, core/dib_chunk.h). The pixel image is plain
+// which the engine stores them, core/storage/dib_chunk.h). The pixel image is plain
 // data so that the engine side never sees the toolkit; the conversions are
 // done with the toolkit's image code.
 #pragma once
@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "core/global_block.h"
+#include "core/storage/global_block.h"
 
 // A pixel image, rows top-down, stride bytes each:
 //   1 bit   one bit per pixel, the leftmost in the high bit, indexes the palette

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "core/geometry_types.h"
+#include "core/base/geometry_types.h"
 #include "platform/device_context.h"
 
 struct DrawPort {

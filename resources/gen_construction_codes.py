@@ -12,7 +12,7 @@ rows.inc: the initializers of the ConstructionCodeTable's rows, one line each.
 ops.inc:  the initializers of the default operation entries (the
           construction-data functions the file names), one line each.
 The two .inc files are included inside array initializers by
-core/construction_codes.cpp.
+core/model/construction_codes.cpp.
 
 A malformed row stops the build with a message naming the line: rows out of
 order, a name given twice, a stored code outside 0-92 or given twice, a drag

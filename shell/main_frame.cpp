@@ -2,9 +2,9 @@
 
 #include <QCloseEvent>
 
-#include "core/engine_startup.h"
-#include "core/random_numbers.h"
-#include "core/ui_services.h"
+#include "core/base/random_numbers.h"
+#include "core/commands/engine_startup.h"
+#include "core/services/ui_services.h"
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral("Dravelin"));

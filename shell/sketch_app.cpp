@@ -6,10 +6,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "core/engine_startup.h"
-#include "core/host_settings.h"
-#include "core/idle_tasks.h"
-#include "core/number_format.h"
+#include "core/base/idle_tasks.h"
+#include "core/commands/engine_startup.h"
+#include "core/services/host_settings.h"
+#include "core/services/number_format.h"
 #include "interact/install_interact.h"
 #include "kinds/install_kinds.h"
 #include "platform/message_box.h"

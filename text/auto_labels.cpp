@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/engine_memory.h"
-#include "core/object_kinds.h"
-#include "core/page_extent.h"
-#include "core/screen_rects.h"
-#include "core/sketch.h"
-#include "core/sketch_object.h"
-#include "core/string_lists.h"
-#include "core/ui_services.h"
-#include "core/utf8_text.h"
+#include "core/base/engine_memory.h"
+#include "core/base/screen_rects.h"
+#include "core/base/string_lists.h"
+#include "core/base/utf8_text.h"
+#include "core/model/object_kinds.h"
+#include "core/model/page_extent.h"
+#include "core/model/sketch.h"
+#include "core/model/sketch_object.h"
+#include "core/services/ui_services.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/geometry_types.h"
-#include "core/result_code.h"
+#include "core/base/geometry_types.h"
+#include "core/base/result_code.h"
 
 struct DrawPort;
 struct LabelBlock;

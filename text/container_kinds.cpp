@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/engine_memory.h"
+#include "core/base/engine_memory.h"
 #include "text/leaf_nodes.h"
 #include "text/markup_node.h"
 #include "text/node_kind_ops.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/engine_memory.h"
+#include "core/base/engine_memory.h"
 #include "text/leaf_nodes.h"
 #include "text/node_kind_ops.h"
 #include "text/windows1252.h"

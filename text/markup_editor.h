@@ -6,7 +6,7 @@
 // editor has no frame.
 #pragma once
 
-#include "core/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct MarkupEditor;
 

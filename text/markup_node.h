@@ -16,9 +16,9 @@
 
 #include <cstdint>
 
+#include "core/base/text_style.h"
 #include "platform/text_port.h"
 #include "text/text_drawing.h"
-#include "text/text_style.h"
 
 struct RangeWalkFrame;      // one walk over a character range (range walks)
 struct BreakFrame;          // a word-wrap break request (below)

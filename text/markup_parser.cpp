@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/engine_memory.h"
+#include "core/base/engine_memory.h"
 #include "text/leaf_nodes.h"
 #include "text/markup_language.h"
 #include "text/node_kind_ops.h"

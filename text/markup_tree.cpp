@@ -2,7 +2,7 @@
 // nodes, dirty and normalise marks, and text positions.
 #include <cstring>
 
-#include "core/engine_memory.h"
+#include "core/base/engine_memory.h"
 #include "text/markup_node.h"
 #include "text/node_kind_ops.h"
 

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstring>
 
-#include "core/engine_memory.h"
+#include "core/base/engine_memory.h"
 #include "text/leaf_nodes.h"
 #include "text/line_stack.h"
 #include "text/markup_language.h"

@@ -16,7 +16,7 @@
 // own height, else sized to the content (mode 2). All divisions truncate.
 #include <algorithm>
 
-#include "core/display_metrics.h"
+#include "core/services/display_metrics.h"
 #include "text/leaf_nodes.h"
 #include "text/markup_node.h"
 #include "text/node_kind_ops.h"

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/string_lists.h"
+#include "core/base/string_lists.h"
 #include "text/markup_language.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/chunked_array.h"
-#include "core/colour_values.h"
-#include "core/engine_memory.h"
-#include "core/ui_services.h"
-#include "core/ui_views.h"
+#include "core/base/chunked_array.h"
+#include "core/base/engine_memory.h"
+#include "core/services/colour_values.h"
+#include "core/services/ui_services.h"
+#include "core/services/ui_views.h"
 
 namespace {
 

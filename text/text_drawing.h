@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/result_code.h"
+#include "core/base/result_code.h"
+#include "core/base/text_style.h"
 #include "platform/text_port.h"
-#include "text/text_style.h"
 
 struct Sketch;
 struct MarkupEditor;

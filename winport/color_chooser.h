@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/colour_values.h"
+#include "core/services/colour_values.h"
 
 namespace winport {
 

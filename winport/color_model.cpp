@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/sketch.h"
+#include "core/model/sketch.h"
 #include "platform/draw_port.h"
 #include "winport/page_access.h"
 #include "winport/view_painting.h"

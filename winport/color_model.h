@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/colour_values.h"
+#include "core/services/colour_values.h"
 
 struct DrawPort;
 struct Sketch;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
-#include "core/display_metrics.h"
-#include "core/output_state.h"
+#include "core/services/display_metrics.h"
+#include "core/services/output_state.h"
 #include "platform/raster_dc.h"
 
 namespace winport {

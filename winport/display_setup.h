@@ -1,5 +1,5 @@
 // Display metrics, the number fonts and the output scale: the screen values
-// of the process-wide metrics (core/display_metrics.h), the measured size of
+// of the process-wide metrics (core/services/display_metrics.h), the measured size of
 // a typical number, the two number fonts of axis labels and numeric text,
 // the rescaling of the metrics for printing and picture export, and the
 // release of display resources at exit.

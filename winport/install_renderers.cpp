@@ -1,7 +1,7 @@
 #include "winport/install_renderers.h"
 
-#include "core/object_kinds.h"
-#include "core/renderer_registry.h"
+#include "core/model/object_kinds.h"
+#include "core/model/renderer_registry.h"
 #include "winport/point_line_renderers.h"
 
 namespace winport {

@@ -6,11 +6,11 @@
 #include <numbers>
 #include <thread>
 
-#include "core/idle_tasks.h"
-#include "core/object_kinds.h"
-#include "core/screen_rects.h"
-#include "core/sketch.h"
-#include "core/sketch_object.h"
+#include "core/base/idle_tasks.h"
+#include "core/base/screen_rects.h"
+#include "core/model/object_kinds.h"
+#include "core/model/sketch.h"
+#include "core/model/sketch_object.h"
 #include "kinds/point_kind_data.h"
 #include "kinds/straight_kind_data.h"
 #include "platform/draw_port.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct DrawPort;
 struct SketchObject;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/colour_values.h"
-#include "core/sketch.h"
+#include "core/model/sketch.h"
+#include "core/services/colour_values.h"
 
 namespace winport {
 

@@ -5,12 +5,12 @@
 #include <numbers>
 #include <utility>
 
-#include "core/display_metrics.h"
-#include "core/output_state.h"
-#include "core/plane_geometry.h"
-#include "core/sketch.h"
-#include "core/sketch_object.h"
-#include "core/type_hierarchy.h"
+#include "core/base/plane_geometry.h"
+#include "core/model/sketch.h"
+#include "core/model/sketch_object.h"
+#include "core/model/type_hierarchy.h"
+#include "core/services/display_metrics.h"
+#include "core/services/output_state.h"
 #include "kinds/point_kind_data.h"
 #include "platform/draw_port.h"
 #include "winport/page_access.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/screen_rects.h"
+#include "core/base/screen_rects.h"
 #include "kinds/straight_kind_data.h"
 
 struct DrawPort;

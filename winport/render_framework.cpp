@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/object_kinds.h"
-#include "core/output_state.h"
-#include "core/display_metrics.h"
-#include "core/screen_rects.h"
-#include "core/sketch.h"
-#include "core/sketch_object.h"
+#include "core/base/screen_rects.h"
+#include "core/model/object_kinds.h"
+#include "core/model/sketch.h"
+#include "core/model/sketch_object.h"
+#include "core/services/display_metrics.h"
+#include "core/services/output_state.h"
 #include "platform/draw_port.h"
 #include "winport/page_access.h"
 #include "winport/view_painting.h"

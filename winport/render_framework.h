@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "core/colour_values.h"
-#include "core/geometry_types.h"
+#include "core/base/geometry_types.h"
+#include "core/services/colour_values.h"
 #include "platform/device_context.h"
 
 struct DrawPort;

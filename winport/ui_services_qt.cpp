@@ -1,7 +1,7 @@
 #include "winport/ui_services_qt.h"
 
-#include "core/screen_rects.h"
-#include "core/ui_services.h"
+#include "core/base/screen_rects.h"
+#include "core/services/ui_services.h"
 #include "platform/draw_port.h"
 #include "platform/message_box.h"
 #include "platform/raster_dc.h"

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/object_kinds.h"
-#include "core/output_state.h"
-#include "core/screen_rects.h"
-#include "core/sketch.h"
-#include "core/sketch_object.h"
-#include "core/ui_services.h"
+#include "core/base/screen_rects.h"
+#include "core/model/object_kinds.h"
+#include "core/model/sketch.h"
+#include "core/model/sketch_object.h"
+#include "core/services/output_state.h"
+#include "core/services/ui_services.h"
 #include "winport/color_model.h"
 #include "winport/page_access.h"
 #include "winport/resource_strings.h"

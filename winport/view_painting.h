@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "core/colour_values.h"
-#include "core/geometry_types.h"
-#include "core/idle_tasks.h"
+#include "core/base/geometry_types.h"
+#include "core/base/idle_tasks.h"
+#include "core/services/colour_values.h"
 #include "platform/draw_port.h"
 
 struct PrintSettings;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/screen_rects.h"
-#include "core/sketch.h"
+#include "core/base/screen_rects.h"
+#include "core/model/sketch.h"
 #include "platform/draw_port.h"
 #include "winport/view_painting.h"
 

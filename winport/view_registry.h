@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct DrawPort;
 struct Sketch;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/packed_reals.h"
+#include "core/base/packed_reals.h"
 #include "interact/action_buttons.h"
 
 namespace {

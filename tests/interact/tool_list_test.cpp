@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "core/engine_memory.h"
-#include "core/sketch.h"
+#include "core/base/engine_memory.h"
+#include "core/model/sketch.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <limits>
 
-#include "core/output_state.h"
-#include "core/random_numbers.h"
-#include "core/transfer_context.h"
+#include "core/base/random_numbers.h"
+#include "core/model/transfer_context.h"
+#include "core/services/output_state.h"
 #include "kinds/locus_elements.h"
 #include "tests/kinds/kind_fixture.h"
 

@@ -12,10 +12,10 @@
 #include <map>
 #include <vector>
 
-#include "core/construction_codes.h"
-#include "core/object_kinds.h"
-#include "core/sketch_object.h"
-#include "core/units.h"
+#include "core/base/units.h"
+#include "core/model/construction_codes.h"
+#include "core/model/object_kinds.h"
+#include "core/model/sketch_object.h"
 #include "kinds/circle_kind_data.h"
 #include "kinds/coord_system_kind_data.h"
 #include "kinds/install_kinds.h"

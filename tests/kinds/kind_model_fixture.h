@@ -11,13 +11,13 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/construction_codes.h"
-#include "core/dependency_walks.h"
-#include "core/display_metrics.h"
-#include "core/object_create.h"
-#include "core/object_kinds.h"
-#include "core/recompute.h"
-#include "core/sketch_object.h"
+#include "core/model/construction_codes.h"
+#include "core/model/dependency_walks.h"
+#include "core/model/object_create.h"
+#include "core/model/object_kinds.h"
+#include "core/model/recompute.h"
+#include "core/model/sketch_object.h"
+#include "core/services/display_metrics.h"
 #include "kinds/circle_kind_data.h"
 #include "kinds/install_kinds.h"
 #include "kinds/point_kind_data.h"

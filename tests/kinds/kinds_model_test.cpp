@@ -4,8 +4,8 @@
 // creation arguments, and snap to the marked coordinate system's grid.
 #include <cmath>
 
-#include "core/marks.h"
-#include "core/sketch.h"
+#include "core/model/marks.h"
+#include "core/model/sketch.h"
 #include "kinds/coord_system_kind_data.h"
 #include "kinds/straights.h"
 #include "tests/kinds/kind_model_fixture.h"

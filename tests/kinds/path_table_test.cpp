@@ -9,12 +9,12 @@
 #include <cstring>
 #include <vector>
 
-#include "core/construction_codes.h"
-#include "core/engine_memory.h"
-#include "core/object_handle.h"
-#include "core/random_numbers.h"
-#include "core/sketch_object.h"
-#include "core/transfer_context.h"
+#include "core/base/engine_memory.h"
+#include "core/base/random_numbers.h"
+#include "core/model/construction_codes.h"
+#include "core/model/object_handle.h"
+#include "core/model/sketch_object.h"
+#include "core/model/transfer_context.h"
 #include "kinds/arc_kind_data.h"
 #include "kinds/circle_kind_data.h"
 #include "kinds/install_kinds.h"

@@ -9,10 +9,10 @@
 #include <limits>
 #include <vector>
 
-#include "core/display_metrics.h"
-#include "core/engine_memory.h"
-#include "core/output_state.h"
-#include "core/transfer_context.h"
+#include "core/base/engine_memory.h"
+#include "core/model/transfer_context.h"
+#include "core/services/display_metrics.h"
+#include "core/services/output_state.h"
 #include "kinds/iterated_image_kind_data.h"
 #include "kinds/locus_elements.h"
 #include "kinds/locus_kind_data.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <limits>
 
-#include "core/display_metrics.h"
-#include "core/output_state.h"
-#include "core/transfer_context.h"
+#include "core/model/transfer_context.h"
+#include "core/services/display_metrics.h"
+#include "core/services/output_state.h"
 #include "kinds/locus_elements.h"
 #include "tests/kinds/kind_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <QFontMetrics>
 #include <QImage>
 
-#include "core/display_metrics.h"
+#include "core/services/display_metrics.h"
 #include "platform/dc_text_port.h"
 #include "platform/raster_dc.h"
 #include "platform/raster_dc_qt.h"

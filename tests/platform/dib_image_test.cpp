@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/dib_chunk.h"
-#include "core/engine_memory.h"
-#include "core/record_stream.h"
-#include "core/xplatform_error.h"
+#include "core/base/engine_memory.h"
+#include "core/storage/dib_chunk.h"
+#include "core/storage/record_stream.h"
+#include "core/storage/xplatform_error.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_startup.h"
+#include "core/commands/engine_startup.h"
 #include "shell/main_frame.h"
 
 namespace {

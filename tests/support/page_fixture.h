@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "core/command_state.h"
-#include "core/object_handle.h"
-#include "core/prefs.h"
+#include "core/commands/command_state.h"
+#include "core/model/object_handle.h"
+#include "core/prefs/prefs.h"
 #include "tests/support/page_invariants.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/test_constructions.h"

@@ -5,9 +5,9 @@
 #include <sstream>
 #include <vector>
 
-#include "core/marks.h"
-#include "core/object_kinds.h"
-#include "core/sketch.h"
+#include "core/model/marks.h"
+#include "core/model/object_kinds.h"
+#include "core/model/sketch.h"
 
 namespace {
 

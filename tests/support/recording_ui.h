@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ui_services.h"
+#include "core/services/ui_services.h"
 
 struct RecordedCall {
   std::string name;                  // the entry's name, e.g. "ShowMessageDialog"

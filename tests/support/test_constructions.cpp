@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/construction_codes.h"
-#include "core/dependency_walks.h"
-#include "core/object_create.h"
-#include "core/object_kinds.h"
-#include "core/recompute.h"
-#include "core/screen_rects.h"
-#include "core/sketch_object.h"
+#include "core/base/screen_rects.h"
+#include "core/model/construction_codes.h"
+#include "core/model/dependency_walks.h"
+#include "core/model/object_create.h"
+#include "core/model/object_kinds.h"
+#include "core/model/recompute.h"
+#include "core/model/sketch_object.h"
 #include "kinds/coordinate_systems.h"
 #include "kinds/line_record.h"
 #include "kinds/points.h"

@@ -9,8 +9,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/geometry_types.h"
-#include "core/list_pool.h"
+#include "core/base/geometry_types.h"
+#include "core/base/list_pool.h"
 
 struct SketchObject;
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "core/engine_memory.h"
-#include "core/object_kinds.h"
+#include "core/base/engine_memory.h"
+#include "core/model/object_kinds.h"
 
 TestPage::TestPage() {
   page_ = NewSketch(0, nullptr);

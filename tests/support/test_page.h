@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "core/sketch.h"
-#include "core/sketch_object.h"
+#include "core/model/sketch.h"
+#include "core/model/sketch_object.h"
 
 class TestPage {
  public:

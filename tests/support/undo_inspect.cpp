@@ -1,7 +1,7 @@
 #include "tests/support/undo_inspect.h"
 
-#include "core/sketch.h"
-#include "core/undo.h"
+#include "core/model/sketch.h"
+#include "core/undo/undo.h"
 
 int UndoDepth(const Sketch* page) {
   int n = 0;

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "core/undo.h"
+#include "core/undo/undo.h"
 
 struct Sketch;
 

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <span>
 
-#include "core/construction_codes.h"
-#include "core/object_kinds.h"
-#include "core/object_visibility.h"
-#include "core/selection.h"
-#include "core/sketch.h"
-#include "core/sketch_object.h"
-#include "core/transfer_context.h"
-#include "core/undo.h"
+#include "core/model/construction_codes.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_visibility.h"
+#include "core/model/selection.h"
+#include "core/model/sketch.h"
+#include "core/model/sketch_object.h"
+#include "core/model/transfer_context.h"
+#include "core/undo/undo.h"
 #include "kinds/points.h"
 #include "tests/support/test_constructions.h"
 #include "tests/support/test_page.h"

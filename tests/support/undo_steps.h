@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/object_handle.h"
-#include "core/result_code.h"
+#include "core/base/result_code.h"
+#include "core/model/object_handle.h"
 
 struct SketchObject;
 

@@ -3,8 +3,8 @@
 // characters 3s/4). The context style is size 12, all plain, font 1.
 #include <gtest/gtest.h>
 
-#include "core/engine_memory.h"
-#include "core/output_state.h"
+#include "core/base/engine_memory.h"
+#include "core/services/output_state.h"
 #include "tests/support/fake_text_port.h"
 #include "tests/support/markup_test_util.h"
 #include "tests/text/layout_fixture.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "core/engine_memory.h"
+#include "core/base/engine_memory.h"
 #include "tests/support/markup_test_util.h"
 #include "text/leaf_nodes.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/display_metrics.h"
-#include "core/engine_memory.h"
+#include "core/base/engine_memory.h"
+#include "core/services/display_metrics.h"
 #include "tests/text/layout_fixture.h"
 #include "text/leaf_nodes.h"
 #include "text/markup_node.h"

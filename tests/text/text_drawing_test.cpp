@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/engine_memory.h"
-#include "core/output_state.h"
+#include "core/base/engine_memory.h"
+#include "core/services/output_state.h"
 #include "tests/support/fake_text_port.h"
 #include "tests/support/markup_test_util.h"
 #include "tests/support/recording_ui.h"

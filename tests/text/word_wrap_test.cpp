@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/engine_memory.h"
+#include "core/base/engine_memory.h"
 #include "tests/text/layout_fixture.h"
 #include "text/leaf_nodes.h"
 #include "text/line_stack.h"

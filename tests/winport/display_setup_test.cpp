@@ -2,8 +2,8 @@
 // rescaling for printing and picture export.
 #include <gtest/gtest.h>
 
-#include "core/display_metrics.h"
-#include "core/output_state.h"
+#include "core/services/display_metrics.h"
+#include "core/services/output_state.h"
 #include "platform/raster_dc.h"
 #include "winport/display_setup.h"
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "core/screen_rects.h"
-#include "core/sketch_object.h"
+#include "core/base/screen_rects.h"
+#include "core/model/sketch_object.h"
 #include "tests/winport/test_view.h"
 #include "winport/mark_animation.h"
 #include "winport/view_registry.h"

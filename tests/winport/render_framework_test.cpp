@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "core/display_metrics.h"
-#include "core/output_state.h"
-#include "core/sketch_object.h"
+#include "core/model/sketch_object.h"
+#include "core/services/display_metrics.h"
+#include "core/services/output_state.h"
 #include "platform/raster_dc.h"
 #include "tests/winport/test_view.h"
 #include "winport/render_framework.h"

@@ -2,9 +2,9 @@
 // paint, the drawing walk, the blit to the window's front image.
 #include <gtest/gtest.h>
 
-#include "core/display_metrics.h"
-#include "core/output_state.h"
-#include "core/sketch_object.h"
+#include "core/model/sketch_object.h"
+#include "core/services/display_metrics.h"
+#include "core/services/output_state.h"
 #include "kinds/point_kind_data.h"
 #include "platform/raster_dc.h"
 #include "tests/winport/test_view.h"

@@ -1,8 +1,8 @@
 #include "tests/winport/test_view.h"
 
-#include "core/object_kinds.h"
-#include "core/screen_rects.h"
-#include "core/sketch_object.h"
+#include "core/base/screen_rects.h"
+#include "core/model/object_kinds.h"
+#include "core/model/sketch_object.h"
 #include "kinds/point_kind_data.h"
 #include "kinds/straight_kind_data.h"
 #include "winport/install_renderers.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/colour_values.h"
-#include "core/sketch.h"
+#include "core/model/sketch.h"
+#include "core/services/colour_values.h"
 #include "platform/draw_port.h"
 #include "platform/raster_dc_qt.h"
 #include "tests/support/recording_ui.h"

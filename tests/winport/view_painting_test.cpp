@@ -3,10 +3,10 @@
 // buffers cannot be made, the fade of traces and the feedback frames.
 #include <gtest/gtest.h>
 
-#include "core/idle_tasks.h"
-#include "core/output_state.h"
-#include "core/screen_rects.h"
-#include "core/sketch_object.h"
+#include "core/base/idle_tasks.h"
+#include "core/base/screen_rects.h"
+#include "core/model/sketch_object.h"
+#include "core/services/output_state.h"
 #include "platform/raster_dc.h"
 #include "tests/winport/test_view.h"
 #include "winport/color_model.h"

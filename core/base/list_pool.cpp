@@ -1,0 +1,680 @@
+#include "core/base/list_pool.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "core/base/engine_memory.h"
+
+ListPool* g_currentListPool = nullptr;
+
+/*
+** The free-block index. The pool's words are cut into chunks of 32 words
+** (128 bytes): chunk c holds byte offsets c * 128 to c * 128 + 127. For each
+** chunk the index keeps
+**   first[c]  the word, within the chunk, of the lowest free block that
+**             starts in it (kNoFreeBlock when none does), and
+**   a leaf    the largest body of the free blocks that start in it (0 when
+**             none; a body above 65535 counts as 65535, which no request
+**             exceeds),
+** and the leaves are those of a max segment tree: tree[1] is the root,
+** tree[n] = max(tree[2n], tree[2n + 1]), and leaf c is tree[leaves + c],
+** leaves being the chunk count rounded up to a power of two (the unused
+** leaves are 0).
+**
+** First fit takes the head of the free list when it holds the request (the
+** common case of a page being built); otherwise it descends from the root to
+** the leftmost leaf that holds the request and walks that chunk's free
+** blocks from first[c]. Either way it finds the lowest free block whose body
+** holds the request, as a walk of the whole list would. The free block just
+** before an offset is the last one before it in the offset's own chunk, or
+** else the last one of the nearest earlier chunk with a nonzero leaf, found
+** by climbing the tree. A free block spans at least 3 words and two free
+** blocks are never adjacent, so a chunk holds at most 6 of them.
+**
+** first[] always matches the free list. A chunk whose blocks change is only
+** noted in a short list of pending chunks; their leaves are recomputed, and
+** the change carried up the tree, when the list is full or before the tree
+** is read. So a block made and taken again before the next search (a list
+** moving to a larger block, say) costs the tree nothing.
+**
+** The index lies in the pool's own allocation, right after the pool's last
+** word (at byte offset pool[1]): IndexHead (the pending list and the
+** spare-capacity bound that lets compaction skip a useless walk), the tree
+** (2 * leaves u16) and first[] (one byte per chunk), about 9 bytes per 128
+** bytes of pool. Its place and shape follow from the pool's size alone, so a
+** ListPool* still addresses word 0 of one block; growing the pool resizes
+** pool and index in one request, and a refused request leaves both as they
+** were.
+*/
+
+namespace {
+
+constexpr uint32_t kChunkShift = 7;  // byte offset >> 7 = chunk (32 words)
+constexpr uint32_t kChunkBytes = 1u << kChunkShift;
+constexpr uint8_t kNoFreeBlock = 0xFF;
+constexpr uint32_t kLeafCap = 0xFFFF;  // largest leaf value
+constexpr uint32_t kPendingSlots = 15;
+static_assert(kListMaxCapacity <= kLeafCap, "a capped leaf must still answer every request");
+static_assert(kChunkBytes / 4 - 1 < kNoFreeBlock, "a word within a chunk must fit first[]");
+
+// The start of the index: the chunks whose leaves wait for a refresh, and
+// a bound on the spare capacity of every list (capacity - count), exact
+// after each compaction walk and raised whenever a list is given a count, so
+// that a compaction which could trim nothing is skipped without a walk.
+struct IndexHead {
+  uint32_t pending;
+  uint32_t chunk[kPendingSlots];
+  uint32_t slack;
+};
+
+constexpr uint32_t ChunkCount(uint32_t poolBytes) { return (poolBytes + kChunkBytes - 1) >> kChunkShift; }
+constexpr uint32_t LeafCount(uint32_t poolBytes) { return std::bit_ceil(ChunkCount(poolBytes)); }
+constexpr size_t IndexBytes(uint32_t poolBytes) {
+  return sizeof(IndexHead) + size_t{LeafCount(poolBytes)} * 4 + ChunkCount(poolBytes);
+}
+constexpr size_t AllocationBytes(uint32_t poolBytes) { return poolBytes + IndexBytes(poolBytes); }
+
+// Growing the pool moves its index from the old end to the new one; the two
+// places never overlap because a growth step is larger than the old index:
+// below kPoolGeometricFrom the step is kPoolGrowBytes, above it a quarter of
+// the pool, while the index takes about 9 bytes per 128 bytes of pool.
+static_assert(IndexBytes(kPoolGeometricFrom) < kPoolGrowBytes);
+
+uint32_t ChunkOf(uint32_t offset) { return offset >> kChunkShift; }
+uint8_t WordInChunk(uint32_t offset) { return static_cast<uint8_t>((offset & (kChunkBytes - 1)) / 4); }
+
+/* The index of a pool, located from its size word. */
+struct FreeIndex {
+  IndexHead* head;
+  uint16_t* tree;
+  uint8_t* first;
+  uint32_t leaves;
+  uint32_t chunks;
+};
+
+/* The head of a pool's index, right after the pool's last word. */
+IndexHead* HeadOf(ListPool* pool) {
+  return reinterpret_cast<IndexHead*>(reinterpret_cast<unsigned char*>(pool) + pool[1]);
+}
+
+FreeIndex IndexOf(ListPool* pool) {
+  uint32_t bytes = pool[1];
+  IndexHead* head = HeadOf(pool);
+  uint32_t leaves = LeafCount(bytes);
+  auto* tree = reinterpret_cast<uint16_t*>(head + 1);
+  return {head, tree, reinterpret_cast<uint8_t*>(tree + 2 * size_t{leaves}), leaves, ChunkCount(bytes)};
+}
+
+uint32_t* Word(uint32_t offset) { return g_currentListPool + offset / 4; }
+uint32_t PoolBytes() { return g_currentListPool[1]; }
+
+uint32_t Capacity(uint32_t block) { return *Word(block) & 0xFFFF; }
+uint32_t Count(uint32_t block) { return *Word(block) >> 16; }
+void SetHeader(uint32_t block, uint32_t capacity, uint32_t count) {
+  *Word(block) = (capacity & 0xFFFF) | (count << 16);
+}
+/* SetHeader for a count that may leave more spare capacity than before. */
+void SetHeaderNotingSlack(uint32_t block, uint32_t capacity, uint32_t count) {
+  SetHeader(block, capacity, count);
+  IndexHead* head = HeadOf(g_currentListPool);
+  head->slack = std::max(head->slack, capacity - count);
+}
+
+// Free blocks: word 0 next offset, word 1 body words.
+uint32_t FreeNext(uint32_t block) { return Word(block)[0]; }
+uint32_t FreeBody(uint32_t block) { return Word(block)[1]; }
+void SetFree(uint32_t block, uint32_t next, uint32_t body) {
+  Word(block)[0] = next;
+  Word(block)[1] = body;
+}
+uint32_t BlockEnd(uint32_t block, uint32_t body) { return block + 4 * (1 + body); }
+uint16_t LeafValue(uint32_t body) { return static_cast<uint16_t>(std::min(body, kLeafCap)); }
+
+/* Offset of the first free block that starts in chunk c, or 0. */
+uint32_t FirstInChunk(const FreeIndex& ix, uint32_t c) {
+  return ix.first[c] == kNoFreeBlock ? 0 : (c << kChunkShift) + 4u * ix.first[c];
+}
+
+/* Builds the inner nodes of the tree from its leaves. */
+void BuildTree(const FreeIndex& ix) {
+  for (uint32_t n = ix.leaves - 1; n >= 1; --n) ix.tree[n] = std::max(ix.tree[2 * n], ix.tree[2 * n + 1]);
+}
+
+/*
+** Recomputes chunk c's leaf from its free blocks and carries the change up
+** the tree, stopping at the first node that keeps its value.
+*/
+void RefreshChunk(const FreeIndex& ix, uint32_t c) {
+  uint16_t value = 0;
+  for (uint32_t f = FirstInChunk(ix, c); f != 0 && ChunkOf(f) == c; f = FreeNext(f)) {
+    value = std::max(value, LeafValue(FreeBody(f)));
+  }
+  uint32_t node = ix.leaves + c;
+  if (ix.tree[node] == value) return;
+  ix.tree[node] = value;
+  for (node >>= 1; node >= 1; node >>= 1) {
+    uint16_t m = std::max(ix.tree[2 * node], ix.tree[2 * node + 1]);
+    if (ix.tree[node] == m) break;
+    ix.tree[node] = m;
+  }
+}
+
+/* Refreshes the pending chunks: after it, every leaf matches the free list. */
+void FlushIndex(const FreeIndex& ix) {
+  for (uint32_t i = 0; i < ix.head->pending; ++i) RefreshChunk(ix, ix.head->chunk[i]);
+  ix.head->pending = 0;
+}
+
+/* Notes that the free blocks of chunk c changed, so its leaf is due for a refresh. */
+void MarkChunk(const FreeIndex& ix, uint32_t c) {
+  IndexHead& head = *ix.head;
+  if (head.pending > 0 && head.chunk[head.pending - 1] == c) return;
+  if (head.pending == kPendingSlots) FlushIndex(ix);
+  head.chunk[head.pending++] = c;
+}
+
+/* Notes a free block newly linked at offset in first[] (its chunk is marked by the caller). */
+void IndexAdd(const FreeIndex& ix, uint32_t offset) {
+  uint32_t c = ChunkOf(offset), first = FirstInChunk(ix, c);
+  if (first == 0 || offset < first) ix.first[c] = WordInChunk(offset);
+}
+
+/* Notes in first[] that the free block at offset left the list; successor now follows its place. */
+void IndexDrop(const FreeIndex& ix, uint32_t offset, uint32_t successor) {
+  uint32_t c = ChunkOf(offset);
+  if (FirstInChunk(ix, c) != offset) return;
+  ix.first[c] = successor != 0 && ChunkOf(successor) == c ? WordInChunk(successor) : kNoFreeBlock;
+}
+
+/* The nearest chunk below c in which a free block starts, or UINT32_MAX. */
+uint32_t LastChunkWithFreeBefore(const FreeIndex& ix, uint32_t c) {
+  FlushIndex(ix);
+  for (uint32_t node = ix.leaves + c; node > 1; node >>= 1) {
+    if ((node & 1) && ix.tree[node - 1] != 0) {
+      node -= 1;
+      while (node < ix.leaves) node = ix.tree[2 * node + 1] != 0 ? 2 * node + 1 : 2 * node;
+      return node - ix.leaves;
+    }
+  }
+  return UINT32_MAX;
+}
+
+/* The leftmost chunk in which a free block of at least b body words starts, or UINT32_MAX. */
+uint32_t FirstChunkHolding(const FreeIndex& ix, uint32_t b) {
+  FlushIndex(ix);
+  if (ix.tree[1] < b) return UINT32_MAX;
+  uint32_t node = 1;
+  while (node < ix.leaves) node = ix.tree[2 * node] >= b ? 2 * node : 2 * node + 1;
+  return node - ix.leaves;
+}
+
+/* The free block with the highest offset below offset, or 0 when there is none. O(log n). */
+uint32_t FreeBlockBefore(const FreeIndex& ix, uint32_t offset) {
+  uint32_t head = g_currentListPool[0];
+  if (head == 0 || offset <= head) return 0;
+  uint32_t c = ChunkOf(offset), prev = 0;
+  for (uint32_t f = FirstInChunk(ix, c); f != 0 && f < offset; f = FreeNext(f)) prev = f;
+  if (prev != 0) return prev;
+  c = LastChunkWithFreeBefore(ix, c);
+  if (c == UINT32_MAX) return 0;
+  prev = FirstInChunk(ix, c);
+  for (uint32_t f = FreeNext(prev); f != 0 && ChunkOf(f) == c; f = FreeNext(f)) prev = f;
+  return prev;
+}
+
+/* Rebuilds a pool's index from its free list: O(free blocks + chunks). */
+void RebuildIndex(ListPool* pool) {
+  FreeIndex ix = IndexOf(pool);
+  ix.head->pending = 0;
+  std::memset(ix.first, kNoFreeBlock, ix.chunks);
+  std::memset(ix.tree, 0, size_t{ix.leaves} * 4);
+  for (uint32_t f = pool[0]; f != 0; f = pool[f / 4]) {
+    uint32_t c = ChunkOf(f);
+    if (ix.first[c] == kNoFreeBlock) ix.first[c] = WordInChunk(f);
+    uint16_t& leaf = ix.tree[ix.leaves + c];
+    leaf = std::max(leaf, LeafValue(pool[f / 4 + 1]));
+  }
+  BuildTree(ix);
+}
+
+/*
+** Links a free block of the given body at offset into the offset-ordered free
+** list and merges it with the free blocks just after and just before it,
+** keeping the index in step. O(log n).
+*/
+void InsertFreeBlock(uint32_t offset, uint32_t body) {
+  FreeIndex ix = IndexOf(g_currentListPool);
+  uint32_t prev = FreeBlockBefore(ix, offset);
+  uint32_t next = prev ? FreeNext(prev) : g_currentListPool[0];
+  if (next != 0 && BlockEnd(offset, body) == next) {
+    body += 1 + FreeBody(next);
+    IndexDrop(ix, next, FreeNext(next));
+    MarkChunk(ix, ChunkOf(next));
+    next = FreeNext(next);
+  }
+  if (prev != 0 && BlockEnd(prev, FreeBody(prev)) == offset) {
+    SetFree(prev, next, FreeBody(prev) + 1 + body);
+    MarkChunk(ix, ChunkOf(prev));
+    return;
+  }
+  SetFree(offset, next, body);
+  if (prev == 0) {
+    g_currentListPool[0] = offset;
+  } else {
+    Word(prev)[0] = offset;
+  }
+  IndexAdd(ix, offset);
+  MarkChunk(ix, ChunkOf(offset));
+}
+
+/*
+** One first-fit attempt: takes the lowest free block whose body holds b
+** words, splitting it when at least 3 words would remain. Returns the list's
+** offset or 0 when no block fits. O(log n); O(1) when the head fits.
+*/
+uint32_t TryAlloc(uint32_t b) {
+  FreeIndex ix = IndexOf(g_currentListPool);
+  uint32_t cur = g_currentListPool[0], prev = 0;
+  if (cur == 0 || FreeBody(cur) < b) {
+    uint32_t c = FirstChunkHolding(ix, b);
+    if (c == UINT32_MAX) return 0;
+    cur = FirstInChunk(ix, c);
+    while (FreeBody(cur) < b) cur = FreeNext(cur);
+    prev = FreeBlockBefore(ix, cur);
+  }
+  uint32_t body = FreeBody(cur), next = FreeNext(cur), capacity = body;
+  uint32_t replacement = next;
+  if (body >= b + 3) {
+    replacement = cur + 4 * (b + 1);
+    SetFree(replacement, next, body - b - 1);
+    capacity = b;
+  }
+  if (prev == 0) {
+    g_currentListPool[0] = replacement;
+  } else {
+    Word(prev)[0] = replacement;
+  }
+  SetHeader(cur, capacity, 0);
+  IndexDrop(ix, cur, replacement);
+  MarkChunk(ix, ChunkOf(cur));
+  if (replacement != next) {
+    IndexAdd(ix, replacement);
+    MarkChunk(ix, ChunkOf(replacement));
+  }
+  return cur;
+}
+
+}  // namespace
+
+/*
+** Makes a pool of capacity + 2 words (a capacity below 4 means 1024): the two
+** header words, then one free block at offset 8 of capacity - 1 body words;
+** its index follows in the same allocation. Returns false when memory is
+** short.
+*/
+bool NewListPool(ListPool** out, uint32_t capacityWords) {
+  *out = nullptr;
+  if (capacityWords < 4) capacityWords = kDefaultPoolWords;
+  if (capacityWords > (UINT32_MAX / 4) - 2) return false;
+  auto bytes = static_cast<uint32_t>((size_t{capacityWords} + 2) * 4);
+  auto* pool = static_cast<ListPool*>(EngineAlloc(AllocationBytes(bytes), 0));
+  if (!pool) return false;
+  pool[0] = 8;
+  pool[1] = bytes;
+  pool[2] = 0;
+  pool[3] = capacityWords - 1;
+  RebuildIndex(pool);
+  HeadOf(pool)->slack = 0;
+  *out = pool;
+  return true;
+}
+
+/* Frees a pool that is not current, its index with it; null is ignored. */
+void FreeListPool(ListPool* pool) { EngineFree(pool); }
+
+void FreeCurrentListPool() {
+  FreeListPool(g_currentListPool);
+  g_currentListPool = nullptr;
+}
+
+ListPool* SetCurrentListPool(ListPool* pool) {
+  ListPool* previous = g_currentListPool;
+  g_currentListPool = pool;
+  return previous;
+}
+
+/*
+** Makes a list of at least capacity items (at least 2; at most 65535) with its
+** count set to count; the items are not initialised. When no free block fits,
+** the pool's spare capacity is trimmed once and then the pool grows until the
+** request fits. Returns false, with *out = 0, when it cannot be made.
+*/
+bool ListAlloc(uint32_t capacity, uint32_t count, HandleList* out) {
+  *out = 0;
+  if (!g_currentListPool) return false;
+  uint32_t b = capacity < 2 ? 2 : capacity;
+  if (b > kListMaxCapacity || count > b) return false;
+  uint32_t block = TryAlloc(b);
+  if (block == 0) {
+    CompactListPool(kCompactMargin);
+    block = TryAlloc(b);
+  }
+  while (block == 0) {
+    if (!GrowListPool()) return false;
+    block = TryAlloc(b);
+  }
+  SetHeaderNotingSlack(block, Capacity(block), count);
+  *out = block;
+  return true;
+}
+
+void ListFree(HandleList* handle) {
+  if (*handle == 0) return;
+  uint32_t body = Capacity(*handle);
+  InsertFreeBlock(*handle, body);
+  *handle = 0;
+}
+
+/*
+** Appends item, making the list (capacity 2) when the handle is 0. A full
+** list moves to a new block of twice its capacity up to 30, else 32 more (at
+** most 65535). Returns false when memory is short or the list is at its
+** largest; the old list is then unchanged.
+*/
+bool ListAppend(HandleList* handle, uint32_t item) {
+  if (*handle == 0 && !ListAlloc(2, 0, handle)) return false;
+  uint32_t k = Capacity(*handle), n = Count(*handle);
+  if (n < k) {
+    Word(*handle)[1 + n] = item;
+    SetHeader(*handle, k, n + 1);
+    return true;
+  }
+  if (k >= kListMaxCapacity) return false;
+  uint32_t grown = k <= 30 ? k + k : k + 32;
+  if (grown > kListMaxCapacity) grown = kListMaxCapacity;
+  HandleList fresh;
+  if (!ListAlloc(grown, n, &fresh)) return false;
+  // The pool may have moved: derive both blocks only now.
+  std::memcpy(Word(fresh) + 1, Word(*handle) + 1, size_t{n} * 4);
+  ListFree(handle);
+  *handle = fresh;
+  Word(fresh)[1 + n] = item;
+  SetHeader(fresh, Capacity(fresh), n + 1);
+  return true;
+}
+
+void ListRemove(HandleList handle, uint32_t item, bool keepOrder) {
+  int32_t i = ListIndexOf(handle, item);
+  if (i < 0) return;
+  uint32_t n = Count(handle), k = Capacity(handle);
+  uint32_t* items = Word(handle) + 1;
+  if (keepOrder) {
+    std::memmove(items + i, items + i + 1, size_t{n - 1 - static_cast<uint32_t>(i)} * 4);
+  } else {
+    items[i] = items[n - 1];
+  }
+  SetHeaderNotingSlack(handle, k, n - 1);
+}
+
+/* Pointer to the first item, or null for handle 0 (never the pool header). */
+uint32_t* ListItems(HandleList handle) {
+  if (handle == 0) return nullptr;
+  return Word(handle) + 1;
+}
+
+uint32_t ListCount(HandleList handle, uint32_t* capacityOut) {
+  if (handle == 0) {
+    if (capacityOut) *capacityOut = 0;
+    return 0;
+  }
+  if (capacityOut) *capacityOut = Capacity(handle);
+  return Count(handle);
+}
+
+uint32_t* ListItemsAndCount(HandleList handle, uint32_t* countOut) {
+  *countOut = ListCount(handle);
+  return ListItems(handle);
+}
+
+/* Sets the count; refuses (false) a count above the list's capacity. */
+bool ListSetCount(HandleList handle, uint32_t n) {
+  if (handle == 0) return n == 0;
+  uint32_t k = Capacity(handle);
+  if (n > k) return false;
+  SetHeaderNotingSlack(handle, k, n);
+  return true;
+}
+
+int32_t ListIndexOf(HandleList handle, uint32_t item) {
+  auto items = ListSpan(handle);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i] == item) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+/*
+** True when the lists hold the same items in order, or, when reversal is
+** allowed, in reverse order (then *reversed is set). Two empty or absent
+** lists are equal.
+*/
+bool ListsEqual(HandleList a, HandleList b, bool reverseAllowed, bool* reversed) {
+  if (reversed) *reversed = false;
+  auto x = ListSpan(a), y = ListSpan(b);
+  if (x.size() != y.size()) return false;
+  size_t n = x.size(), i = 0;
+  while (i < n && x[i] == y[i]) ++i;
+  if (i == n) return true;
+  if (!reverseAllowed) return false;
+  for (i = 0; i < n; ++i) {
+    if (x[i] != y[n - 1 - i]) return false;
+  }
+  if (reversed) *reversed = true;
+  return true;
+}
+
+/* Items that differ from their cyclic predecessor; 0 when empty, else at least 1. */
+uint32_t ListCountDistinctCyclic(HandleList handle) {
+  auto items = ListSpan(handle);
+  if (items.empty()) return 0;
+  int64_t result = static_cast<int64_t>(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    uint32_t before = items[i == 0 ? items.size() - 1 : i - 1];
+    if (items[i] == before) --result;
+  }
+  return result <= 0 ? 1 : static_cast<uint32_t>(result);
+}
+
+/*
+** A new list of the source's items without repeats: mode 0 drops any item
+** seen before; mode 1 drops an item equal to the last one copied and, at the
+** end, a last item equal to the first. Returns the list (its count in
+** *countOut) or 0 for an empty source or when memory is short.
+*/
+HandleList ListCopyUnique(HandleList handle, int adjacentMode, uint32_t* countOut) {
+  if (countOut) *countOut = 0;
+  uint32_t n = ListCount(handle);
+  if (n == 0) return 0;
+  HandleList copy;
+  if (!ListAlloc(n, n, &copy)) return 0;
+  const uint32_t* src = ListItems(handle);  // derived after the allocation
+  uint32_t* dst = ListItems(copy);
+  uint32_t m = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t item = src[i];
+    bool keep = true;
+    if (adjacentMode == 0) {
+      for (uint32_t j = 0; j < i && keep; ++j) keep = src[j] != item;
+    } else {
+      keep = m == 0 || dst[m - 1] != item;
+    }
+    if (keep) dst[m++] = item;
+  }
+  if (adjacentMode != 0 && m > 1 && dst[m - 1] == dst[0]) --m;
+  ListSetCount(copy, m);
+  if (countOut) *countOut = m;
+  return copy;
+}
+
+/*
+** Gives back spare capacity: every list of count n and capacity k whose
+** target n + margin (2 at least) is 3 or more words below k shrinks to the
+** target, and its tail becomes a free block, merged with the free block
+** that follows the list. Lists never move. One walk over the blocks in
+** offset order, then (when anything was trimmed) one rebuild of the index:
+** linear in the pool. No walk at all when no list has the spare capacity
+** to be trimmed.
+*/
+void CompactListPool(uint32_t margin) {
+  if (!g_currentListPool) return;
+  IndexHead* head = HeadOf(g_currentListPool);
+  if (head->slack < uint64_t{margin} + 3) return;
+  uint32_t offset = 8, nextFree = g_currentListPool[0], prevFree = 0;
+  uint32_t end = PoolBytes(), slack = 0;
+  bool trimmed = false;
+  while (offset < end) {
+    if (offset == nextFree) {
+      prevFree = offset;
+      nextFree = FreeNext(offset);
+      offset = BlockEnd(offset, FreeBody(offset));
+      continue;
+    }
+    uint32_t n = Count(offset), k = Capacity(offset);
+    uint64_t target = std::max<uint64_t>(2, uint64_t{n} + margin);
+    uint32_t following = BlockEnd(offset, k);
+    if (k >= target + 3) {
+      auto t = static_cast<uint32_t>(target);
+      // The tail lies between this list and nextFree, the first free block
+      // after it: it links in after prevFree and merges only with nextFree.
+      SetHeader(offset, t, n);
+      uint32_t tail = BlockEnd(offset, t), body = k - t - 1, next = nextFree;
+      if (next == following) {
+        body += 1 + FreeBody(next);
+        next = FreeNext(next);
+      }
+      SetFree(tail, next, body);
+      if (prevFree == 0) {
+        g_currentListPool[0] = tail;
+      } else {
+        Word(prevFree)[0] = tail;
+      }
+      nextFree = tail;
+      following = tail;
+      trimmed = true;
+      k = t;
+    }
+    slack = std::max(slack, k - n);
+    offset = following;
+  }
+  head->slack = slack;
+  if (trimmed) RebuildIndex(g_currentListPool);
+}
+
+/*
+** Grows the pool by 8192 bytes (by a quarter of its size, in whole steps of
+** 8192, once it passes 64 KiB, so that a page of many thousands of objects
+** is built in linear time); the new words become one free block at the end,
+** merged with the last free block when adjacent. The pool and its index are
+** resized in one request. Returns false (pool and index unchanged) when
+** memory is short or the pool would pass 4 GiB.
+*/
+bool GrowListPool() {
+  if (!g_currentListPool) return false;
+  uint64_t size = PoolBytes();
+  uint64_t step = kPoolGrowBytes;
+  if (size >= kPoolGeometricFrom) step = (size / 4 + kPoolGrowBytes - 1) / kPoolGrowBytes * kPoolGrowBytes;
+  if (size + step > UINT32_MAX - 3) return false;
+  auto oldBytes = static_cast<uint32_t>(size), newBytes = static_cast<uint32_t>(size + step);
+  void* block = g_currentListPool;
+  if (!EngineRealloc(&block, AllocationBytes(newBytes), true)) return false;
+  g_currentListPool = static_cast<ListPool*>(block);
+  // The old index now sits at the old end, inside the new words; move its
+  // per-chunk part to the new end, give the new chunks empty entries and
+  // build the tree above them.
+  FreeIndex from = IndexOf(g_currentListPool);
+  g_currentListPool[1] = newBytes;
+  FreeIndex to = IndexOf(g_currentListPool);
+  std::memmove(to.head, from.head, sizeof(IndexHead));
+  std::memmove(to.first, from.first, from.chunks);
+  std::memset(to.first + from.chunks, kNoFreeBlock, to.chunks - from.chunks);
+  std::memmove(to.tree + to.leaves, from.tree + from.leaves, size_t{from.chunks} * 2);
+  std::fill(to.tree + to.leaves + from.chunks, to.tree + 2 * size_t{to.leaves}, uint16_t{0});
+  BuildTree(to);
+  InsertFreeBlock(oldBytes, static_cast<uint32_t>(step / 4 - 1));
+  return true;
+}
+
+/*
+** Checks every rule of a pool's layout and of its index: the free list lies
+** in the pool, in offset order, without two adjacent blocks, and its blocks
+** and the lists tile the words from offset 8 to the pool's end exactly; each
+** list's count is within its capacity; the index agrees with the free list
+** (the leaves of pending chunks excepted), its tree with its leaves, and its
+** spare-capacity bound holds.
+** Returns null for a sound pool, else a description of the first fault.
+** Linear in the pool; meant for tests and fuzzing.
+*/
+const char* ListPoolFault(const ListPool* pool) {
+  if (pool == nullptr) return "no pool";
+  uint32_t bytes = pool[1];
+  if (bytes < 16 || bytes % 4 != 0) return "pool size is not a whole number of words";
+  auto word = [pool](uint32_t offset) { return pool[offset / 4]; };
+  // The free list.
+  uint32_t lastEnd = 0;
+  for (uint32_t f = pool[0]; f != 0; f = word(f)) {
+    if (f < 8 || f % 4 != 0 || f > bytes - 12) return "free block outside the pool";
+    if (f < lastEnd) return "free list out of offset order";
+    if (f == lastEnd) return "adjacent free blocks not merged";
+    uint32_t body = word(f + 4);
+    if (body < 2 || body > (bytes - f) / 4 - 1) return "free block body out of range";
+    lastEnd = f + 4 * (1 + body);
+  }
+  // The tiling.
+  FreeIndex ix = IndexOf(const_cast<ListPool*>(pool));
+  uint32_t offset = 8, nextFree = pool[0];
+  while (offset < bytes) {
+    if (offset == nextFree) {
+      nextFree = word(offset);
+      offset += 4 * (1 + word(offset + 4));
+      continue;
+    }
+    if (nextFree != 0 && nextFree < offset) return "free block inside another block";
+    uint32_t capacity = word(offset) & 0xFFFF, count = word(offset) >> 16;
+    if (capacity < 2) return "list capacity below 2";
+    if (count > capacity) return "list count above its capacity";
+    if (capacity > (bytes - offset) / 4 - 1) return "list passes the pool's end";
+    if (capacity - count > ix.head->slack) return "index: a list has more spare capacity than noted";
+    offset += 4 * (1 + capacity);
+  }
+  if (offset != bytes || nextFree != 0) return "blocks do not tile the pool";
+  // The index.
+  if (ix.head->pending > kPendingSlots) return "index: pending list overfull";
+  const uint32_t* pending = ix.head->chunk;
+  const uint32_t* pendingEnd = pending + ix.head->pending;
+  if (std::any_of(pending, pendingEnd, [&](uint32_t p) { return p >= ix.chunks; })) {
+    return "index: pending chunk outside the pool";
+  }
+  uint32_t c = 0, f = pool[0];
+  for (; c < ix.chunks; ++c) {
+    uint32_t first = 0;
+    uint16_t largest = 0;
+    for (; f != 0 && ChunkOf(f) == c; f = word(f)) {
+      if (first == 0) first = f;
+      largest = std::max(largest, LeafValue(word(f + 4)));
+    }
+    uint8_t entry = first == 0 ? kNoFreeBlock : WordInChunk(first);
+    if (ix.first[c] != entry) return "index: wrong first free block of a chunk";
+    // A pending chunk's leaf may still show its blocks as they were.
+    if (ix.tree[ix.leaves + c] != largest && std::find(pending, pendingEnd, c) == pendingEnd) {
+      return "index: wrong largest body of a chunk";
+    }
+  }
+  for (; c < ix.leaves; ++c) {
+    if (ix.tree[ix.leaves + c] != 0) return "index: unused leaf not empty";
+  }
+  for (uint32_t n = 1; n < ix.leaves; ++n) {
+    if (ix.tree[n] != std::max(ix.tree[2 * n], ix.tree[2 * n + 1])) return "index: tree node not the larger child";
+  }
+  return nullptr;
+}

@@ -1,0 +1,48 @@
+// Recomputing objects from their parents, and collecting the areas that
+// change so that only they are repainted.
+#pragma once
+
+#include <cstdint>
+
+#include "core/base/geometry_types.h"
+
+struct SketchObject;
+
+// An entry of a change list, ended by a null object. Flag 0x4 without 0x1
+// means redraw only; any other entry is recomputed.
+struct ChangeListEntry {
+  SketchObject* object;
+  uint16_t flags;
+  uint16_t reserved;
+};
+inline constexpr uint16_t kChangeRecompute = 0x1;
+inline constexpr uint16_t kChangeRedraw = 0x4;
+
+/*
+** Recomputes the object: an object standing for a given of a tool being
+** applied is left alone. With bump the change counter rises. The object is
+** defined unless its construction needs all parents defined and one is not
+** (or a parent is missing); a defined object's compute runs when its row
+** has one (it may clear defined; an undefined object keeps its last
+** geometry). With bump a shown label that follows the geometry is placed
+** again. With a rectangle the new area is added to it.
+*/
+void RecomputeObject(SketchObject* object, Rect16* rect, bool bump);
+
+/* Invalidates the object's area, recomputes it with bump and invalidates the new area. */
+void RecomputeAndRedraw(SketchObject* object);
+
+/* RecomputeAndRedraw for each object of a scratch chain (isChain) or of a null-ended array. */
+void RecomputeAndRedrawList(SketchObject* chain, bool isChain, SketchObject* const* array);
+
+/*
+** For each entry in order: a redraw-only entry adds the object's area to a
+** local rectangle; any other adds the old area (unless skipOldAreas) and is
+** recomputed with bump, adding the new area. The local rectangle goes into
+** the invalid rectangle; with out, out's incoming value does too, and out
+** then receives the local rectangle.
+*/
+void RecomputeTouchedObjects(const ChangeListEntry* entries, Rect16* out, bool skipOldAreas);
+
+/* Unites a defined, shown object's bounds and label rectangle into rect. */
+void AddObjectBounds(Rect16* rect, const SketchObject* object);

@@ -1,0 +1,66 @@
+// Services of bars, menus, resources and the display and print set-up.
+// Wrappers of the services table (core/services/ui_services.h).
+#pragma once
+
+#include <cstdint>
+
+#include "core/services/colour_values.h"
+
+struct DrawPort;
+struct MenuItemEntry;
+struct PrintSettings;
+
+// Ids of the engine's menu items, 0x9000 + entry index.
+inline constexpr int32_t kFirstMenuCommandId = 0x9000;
+inline constexpr int32_t kLastMenuCommandId = 0xAFFF;
+
+/* Updates the window-system item bound to a menu entry (text, marks, state). */
+void UpdateCommandItemUI(const MenuItemEntry* entry, int32_t textId, int32_t marks, int32_t oldMarks,
+                         int32_t stateValue, int32_t changed);
+
+/* Creates the list of inserted menus and items; true on success. */
+bool InitMenuBuilder();
+
+/* Builds the menu bar from a menu description; above 2 when it could not be built. */
+int32_t BuildMenuBar(const void* description);
+
+/*
+** Appends to a popup menu: type 0 a separator, 3 an item that takes the next
+** id (*nextId is advanced and the id returned in *id). Nonzero on success.
+*/
+int32_t AppendPopupMenuItem(void* menu, int32_t itemType, const char* text, int32_t checked, int32_t ownerDrawn,
+                            int32_t* nextId, int32_t* id);
+
+/* The colour the owner-drawn colour menus show checked, or none. */
+void SetColorMenuMark(const ColorRef* colour);
+
+bool IsToolboxVisible();
+
+/* Nonzero hides a visible Toolbox; zero shows a hidden one. */
+void ShowToolbox(int32_t hide);
+
+/* Refreshes item `index` of the Motion Controller bar from the command state. */
+void UpdateMotionBarItem(int32_t index);
+
+bool IsTextPaletteVisible();
+
+/* Show or hide the text palette and the notation bar; answer the previous visibility. */
+bool ShowTextPalette(int32_t show);
+bool ShowNotationBar(int32_t show);
+
+bool IsMotionControlBarVisible();
+
+/* Whether the current document already has a file (Save rather than Save As). */
+bool CanSaveWithoutPrompt();
+
+/* Sets the display metrics to the screen values and makes the number font; false when it cannot be made. */
+bool InitDisplayMetrics();
+
+/* The screen's horizontal logical resolution in pixels per inch; 0 without a platform. */
+int32_t GetScreenPixelsPerInch();
+
+/* A page's print settings: scale 100 percent, no fit to page, one copy. */
+void InitPrintSettings(PrintSettings* settings);
+
+/* The output scale and metrics of the print settings; with nulls the screen defaults. */
+void SetPrintScale(PrintSettings* settings, DrawPort* port);

@@ -1,0 +1,26 @@
+// Services of the application shell that the engine calls: the window side of
+// a page change and of resetting a page's view images. Wrappers of the
+// services table (core/services/ui_services.h).
+#pragma once
+
+#include <cstdint>
+
+struct Sketch;
+struct SketchDocument;
+
+// A change of a document's current page.
+struct PageSwitch {
+  SketchDocument* document;
+  int32_t oldPage;  // page indexes in the document
+  int32_t newPage;  // negative: nothing to show
+};
+
+/*
+** Scrolls and re-maps the document's views to the new page, repaints them,
+** updates the window title, picks each view's highlight colour and selects
+** the page tab; nothing for a negative new page.
+*/
+void OnPageSwitched(const PageSwitch* change);
+
+/* Clears the off-screen image of every view of the page's document and ends any fade. */
+void ResetViewImages(Sketch* page);

@@ -1,0 +1,170 @@
+// Dependency walks: dependents in construction order from one or several
+// starts, ancestors and descendants in the order a recursive walk takes,
+// chains far longer than a stack could recurse, and visit stamps.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/model/construction_codes.h"
+#include "core/model/dependency_walks.h"
+#include "core/model/object_create.h"
+#include "core/model/object_delete.h"
+#include "core/model/object_kinds.h"
+#include "core/model/page_order.h"
+#include "tests/support/page_fixture.h"
+
+namespace {
+
+class DependencyWalksTest : public PageFixture {};
+
+TEST_F(DependencyWalksTest, APointsDependentsFollowItInConstructionOrder) {
+  SketchObject* a = FreePoint(0, 0);
+  SketchObject* b = FreePoint(10, 0);
+  SketchObject* other = FreePoint(5, 5);
+  SketchObject* s = Construct(kCodeSegment, {a, b});
+  SketchObject* m = Construct(kCodeMidpoint, {s});
+  Construct(kCodeSegment, {other, b});
+  SketchObject* head = a;
+  head->scratchLink = nullptr;
+  EXPECT_EQ(CollectDependents(&head, false), 3u);
+  EXPECT_EQ(ChainOf(head), (std::vector<SketchObject*>{a, s, m}));
+}
+
+TEST_F(DependencyWalksTest, SeveralStartsGiveOneChainInConstructionOrder) {
+  SketchObject* a = FreePoint(0, 0);
+  SketchObject* c = FreePoint(3, 3);
+  SketchObject* b = FreePoint(10, 0);
+  SketchObject* cb = Construct(kCodeSegment, {c, b});
+  SketchObject* ac = Construct(kCodeSegment, {a, c});
+  SketchObject* m = Construct(kCodeMidpoint, {cb});
+  // Starts B then A (A earlier in the order).
+  b->scratchLink = a;
+  a->scratchLink = nullptr;
+  SketchObject* head = b;
+  EXPECT_EQ(CollectDependents(&head, false), 5u);
+  EXPECT_EQ(ChainOf(head), (std::vector<SketchObject*>{a, b, cb, ac, m}));
+}
+
+TEST_F(DependencyWalksTest, AnObjectOutsideTheOrderHasNoDependents) {
+  SketchObject* a = FreePoint(0, 0);
+  Construct(kCodeSegment, {a, FreePoint(1, 1)});
+  CreationSpec spec{kCodeIndependent, 0, kShown, kKindPoint, 0, 4, 0};
+  int32_t status = -1;
+  SketchObject* loose = CreateObject(&spec, nullptr, 0, 0, nullptr, false, false, &status, false);
+  ASSERT_FALSE(InOrder(loose));
+  SketchObject* head = loose;
+  EXPECT_EQ(CollectDependents(&head, true), 1u);
+  EXPECT_EQ(head, loose);
+  EXPECT_EQ(loose->scratchLink, nullptr);
+  // Among several starts it is left out.
+  loose->scratchLink = a;
+  a->scratchLink = nullptr;
+  head = loose;
+  EXPECT_EQ(CollectDependents(&head, false), 2u);
+  EXPECT_EQ(head, a);
+  DeleteObject(loose, false, true);
+}
+
+TEST_F(DependencyWalksTest, InsertionsInTheMiddleKeepTheChainsInOrder) {
+  SketchObject* a = FreePoint(0, 0);
+  SketchObject* b = FreePoint(1, 0);
+  SketchObject* s = Construct(kCodeSegment, {a, b});
+  // Independent points put at the start and after a.
+  CreationSpec spec{kCodeIndependent, 0, kShown, kKindPoint, 0, 4, 0};
+  int32_t status = -1;
+  SketchObject* first = CreateObject(&spec, nullptr, 0, 0, nullptr, false, false, &status, false);
+  SketchObject* second = CreateObject(&spec, nullptr, 0, 0, nullptr, false, false, &status, false);
+  InsertInOrder(first, nullptr);
+  InsertInOrder(second, a);
+  for (int i = 0; i < 40; ++i) {  // enough to use up the gaps between stamps
+    SketchObject* more = CreateObject(&spec, nullptr, 0, 0, nullptr, false, false, &status, false);
+    InsertInOrder(more, a);
+  }
+  SketchObject* fs = Construct(kCodeSegment, {first, b});
+  SketchObject* head = first;
+  head->scratchLink = b;
+  b->scratchLink = nullptr;
+  EXPECT_EQ(CollectDependents(&head, false), 4u);
+  EXPECT_EQ(ChainOf(head), (std::vector<SketchObject*>{first, b, s, fs}));
+  ExpectConsistent();
+}
+
+TEST_F(DependencyWalksTest, WalksGoDepthFirstInListOrderAndTheCallbackDecides) {
+  SketchObject* a = FreePoint(0, 0);
+  SketchObject* b = FreePoint(10, 0);
+  SketchObject* ab = Construct(kCodeSegment, {a, b});
+  SketchObject* m = Construct(kCodeMidpoint, {ab});
+  SketchObject* mb = Construct(kCodeSegment, {m, b});
+  static std::vector<SketchObject*> visited;
+  visited.clear();
+  auto record = [](SketchObject* o, intptr_t stamp) -> int32_t {
+    visited.push_back(o);
+    return StampVisit(o, static_cast<int32_t>(stamp)) ? 1 : 0;
+  };
+  EXPECT_TRUE(WalkAncestors(true, mb, record, NextVisitStamp()));
+  EXPECT_EQ(visited, (std::vector<SketchObject*>{mb, m, ab, a, b, b}));  // b met twice, walked once
+  visited.clear();
+  EXPECT_TRUE(WalkDescendants(false, b, record, NextVisitStamp()));
+  EXPECT_EQ(visited, (std::vector<SketchObject*>{ab, m, mb, mb}));
+}
+
+TEST_F(DependencyWalksTest, ChainsLongerThanAnyStackAreWalked) {
+  constexpr int kLength = 100000;
+  std::vector<SketchObject*> chain{FreePoint(0, 0)};
+  for (int i = 1; i < kLength; ++i) chain.push_back(Construct(kCodeMidpoint, {chain.back()}));
+  // (A midpoint of a point is not a construction the kinds allow; it makes a
+  // long chain cheaply. Its compute sees no segment and leaves it be.)
+  static int count;
+  count = 0;
+  auto counter = [](SketchObject* o, intptr_t) -> int32_t { return ++count > 0; };
+  EXPECT_TRUE(WalkDescendants(true, chain.front(), counter, 0));
+  EXPECT_EQ(count, kLength);
+  count = 0;
+  EXPECT_TRUE(WalkAncestors(true, chain.back(), counter, 0));
+  EXPECT_EQ(count, kLength);
+  SketchObject* head = chain.front();
+  EXPECT_EQ(CollectDependents(&head, true), static_cast<uint32_t>(kLength));
+}
+
+TEST_F(DependencyWalksTest, NestedWalksAreCaught) {
+  SketchObject* a = FreePoint(0, 0);
+  Construct(kCodeSegment, {a, FreePoint(1, 1)});
+  auto nesting = [](SketchObject* o, intptr_t) -> int32_t {
+    WalkAncestors(true, o, [](SketchObject*, intptr_t) -> int32_t { return 0; }, 0);
+    return 0;
+  };
+#ifdef NDEBUG
+  EXPECT_TRUE(WalkDescendants(false, a, nesting, 0));
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(WalkDescendants(false, a, nesting, 0), "nested");
+#endif
+  EXPECT_EQ(WalkDepth(), 0);
+}
+
+TEST_F(DependencyWalksTest, StampsAreNeverMistakenForOldOnesAfterTheCounterWraps) {
+  SketchObject* a = FreePoint(0, 0);
+  EXPECT_TRUE(StampVisit(a, 7));
+  EXPECT_FALSE(StampVisit(a, 7));
+  page()->visitStamp = INT32_MAX;
+  a->visitStamp = 1;
+  EXPECT_EQ(NextVisitStamp(), 1);
+  EXPECT_EQ(a->visitStamp, 0);  // reset with the wrap
+}
+
+TEST_F(DependencyWalksTest, ReversingAChain) {
+  SketchObject* a = FreePoint(0, 0);
+  SketchObject* b = FreePoint(1, 0);
+  SketchObject* c = FreePoint(2, 0);
+  a->scratchLink = b;
+  b->scratchLink = c;
+  c->scratchLink = nullptr;
+  SketchObject* head = a;
+  ReverseScratchList(&head);
+  EXPECT_EQ(ChainOf(head), (std::vector<SketchObject*>{c, b, a}));
+  SketchObject* none = nullptr;
+  ReverseScratchList(&none);
+  EXPECT_EQ(none, nullptr);
+}
+
+}  // namespace

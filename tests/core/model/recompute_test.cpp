@@ -1,0 +1,211 @@
+// Recomputing objects: the undefined rule, rows without a compute, the
+// change counter, the areas collected, and the display queries.
+#include <gtest/gtest.h>
+
+#include "core/base/screen_rects.h"
+#include "core/model/construction_codes.h"
+#include "core/model/object_create.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_queries.h"
+#include "core/model/page_extent.h"
+#include "core/model/recompute.h"
+#include "core/model/transfer_context.h"
+#include "kinds/points.h"
+#include "tests/support/page_fixture.h"
+
+namespace {
+
+class RecomputeTest : public PageFixture {};
+
+TEST_F(RecomputeTest, AnUndefinedParentMakesDependentsUndefinedUntilItComesBack) {
+  // The endpoint X is the intersection of two lines; making them parallel
+  // makes X undefined, and with it the segment and its midpoint.
+  SketchObject* p = FreePoint(0, 0);
+  SketchObject* q = FreePoint(100, 100);
+  SketchObject* r = FreePoint(0, 100);
+  SketchObject* s = FreePoint(100, 0);
+  SketchObject* x = Construct(kCodeIntersectStraights, {Construct(kCodeSegment, {p, q}), Construct(kCodeSegment, {r, s})});
+  SketchObject* far = FreePoint(50, 250);
+  SketchObject* m = Construct(kCodeMidpoint, {Construct(kCodeSegment, {x, far})});
+  ASSERT_TRUE(x->defined && m->defined);
+  EXPECT_DOUBLE_EQ(PositionOf(m).x, 50);
+  EXPECT_DOUBLE_EQ(PositionOf(m).y, 150);
+
+  MoveFreePoint(s, 100, 200);  // r-s parallel to p-q
+  EXPECT_FALSE(x->defined);
+  EXPECT_FALSE(m->defined);
+  EXPECT_DOUBLE_EQ(PositionOf(m).x, 50);  // the last geometry stays
+  EXPECT_DOUBLE_EQ(PositionOf(m).y, 150);
+
+  MoveFreePoint(s, 200, 0);  // now they cross at (66.7, 66.7)
+  ASSERT_TRUE(x->defined);
+  EXPECT_TRUE(m->defined);
+  EXPECT_NEAR(PositionOf(m).x, (200.0 / 3 + 50) / 2, 1e-9);
+  EXPECT_NEAR(PositionOf(m).y, (200.0 / 3 + 250) / 2, 1e-9);
+  ExpectConsistent();
+}
+
+int g_computeCalls = 0;
+int CountingCompute(SketchObject* object, SketchObject* const* parents) {
+  ++g_computeCalls;
+  return 1;
+}
+
+TEST_F(RecomputeTest, RowsWithoutAComputeKeepTheirObjectsAndUndefinedParentsSkipIt) {
+  // The action button's row is never computed.
+  CreationSpec button{kCodeActionButton, 0, kShown, kKindActionButton, kLineNormal, 20, 0};
+  int32_t status = -1;
+  SketchObject* b = CreateObjectNoUndo(&button, nullptr, 0, 0, nullptr, &status, false);
+  ASSERT_NE(b, nullptr);
+  RecomputeObject(b, nullptr, true);
+  EXPECT_TRUE(b->defined);
+
+  ASSERT_TRUE(RegisterConstructionCompute(kCodeCircleByPoint, CountingCompute));
+  SketchObject* c = FreePoint(0, 0);
+  SketchObject* e = FreePoint(5, 0);
+  g_computeCalls = 0;
+  SketchObject* circle = Construct(kCodeCircleByPoint, {c, e});
+  EXPECT_EQ(g_computeCalls, 1);
+  e->defined = 0;
+  RecomputeObject(circle, nullptr, false);
+  EXPECT_EQ(g_computeCalls, 1);
+  EXPECT_FALSE(circle->defined);
+}
+
+TEST_F(RecomputeTest, AToolGivenIsLeftAloneAndBumpRaisesTheChangeCounter) {
+  SketchObject* p = FreePoint(1, 2);
+  int32_t counter = p->changeCounter;
+  RecomputeObject(p, nullptr, false);
+  EXPECT_EQ(p->changeCounter, counter);
+  RecomputeObject(p, nullptr, true);
+  EXPECT_EQ(p->changeCounter, counter + 1);
+  p->givenIndex = 0;
+  p->defined = 0;
+  RecomputeObject(p, nullptr, true);
+  EXPECT_EQ(p->changeCounter, counter + 1);
+  EXPECT_FALSE(p->defined);
+}
+
+TEST_F(RecomputeTest, RecomputeCollectsTheNewAreaOfShownDefinedObjects) {
+  SketchObject* p = FreePoint(10, 20);
+  Rect16 r;
+  EmptyRect(&r);
+  RecomputeObject(p, &r, true);
+  EXPECT_EQ(r.left, 7);
+  EXPECT_EQ(r.top, 17);
+  EXPECT_EQ(r.right, 14);
+  EXPECT_EQ(r.bottom, 24);
+  p->hidden = kHiddenByUser;
+  EmptyRect(&r);
+  AddObjectBounds(&r, p);
+  EXPECT_TRUE(IsEmptyRect(r));
+  p->hidden = kShown;
+  p->label.shown = 1;
+  p->label.positionX = 20;
+  p->label.width = 10;
+  p->label.height = 8;
+  AddObjectBounds(&r, p);
+  EXPECT_EQ(r.right, 7 + 20 + 10);  // the label counts
+}
+
+TEST_F(RecomputeTest, RecomputeAndRedrawInvalidatesTheOldAndTheNewArea) {
+  SketchObject* a = FreePoint(0, 0);
+  SketchObject* b = FreePoint(10, 0);
+  SketchObject* m = Construct(kCodeMidpoint, {Construct(kCodeSegment, {a, b})});
+  EmptyRect(&page()->invalidRect);
+  SetPointValue(b, 200, 0, 1, nullptr, 0);
+  SketchObject* segment = FirstParent(m);
+  RecomputeObject(segment, nullptr, false);
+  RecomputeAndRedraw(m);
+  EXPECT_LE(page()->invalidRect.left, 2);    // old midpoint at 5
+  EXPECT_GE(page()->invalidRect.right, 103);  // new midpoint at 100
+}
+
+TEST_F(RecomputeTest, TouchedObjectsRedrawOnlyOrRecomputeAndHandTheirAreaBack) {
+  SketchObject* a = FreePoint(0, 0);
+  SketchObject* b = FreePoint(100, 0);
+  SketchObject* m = Construct(kCodeMidpoint, {Construct(kCodeSegment, {a, b})});
+  SetPointValue(b, 100, 100, 1, nullptr, 0);
+  RecomputeObject(FirstParent(m), nullptr, false);
+  int32_t counterA = a->changeCounter, counterM = m->changeCounter;
+  ChangeListEntry entries[] = {{a, kChangeRedraw, 0}, {m, kChangeRecompute, 0}, {nullptr, 0, 0}};
+  EmptyRect(&page()->invalidRect);
+  Rect16 out = {500, 500, 510, 510};
+  RecomputeTouchedObjects(entries, &out, false);
+  EXPECT_EQ(a->changeCounter, counterA);  // redraw only
+  EXPECT_EQ(m->changeCounter, counterM + 1);
+  EXPECT_DOUBLE_EQ(PositionOf(m).y, 50);
+  EXPECT_EQ(page()->invalidRect.right, 510);  // the incoming value went to the invalid rectangle
+  EXPECT_EQ(out.left, -3);                     // out now holds what was touched
+  EXPECT_EQ(out.bottom, 54);
+}
+
+ResultCode SixteenByteGeometry(TransferContext* context) {
+  return TransferField(context, nullptr, kKindDataOffset, 16, 16, nullptr);
+}
+
+TEST_F(RecomputeTest, KindDataSizeIsWhatTheGeometryStreamMeasures) {
+  SketchObject* p = FreePoint(0, 0);
+  EXPECT_EQ(KindDataSize(p), 0);  // no stream entry
+  MutableObjectKind(kKindPoint)->streamGeometry = SixteenByteGeometry;
+  EXPECT_EQ(KindDataSize(p), 16);
+}
+
+int AskingTest(SketchObject* object) { return object->type == 37; }
+
+TEST_F(RecomputeTest, IntersectionsFollowTheKindsRule) {
+  SketchObject* p = FreePoint(0, 0);
+  SketchObject* s = Construct(kCodeSegment, {p, FreePoint(1, 1)});
+  EXPECT_FALSE(CanIntersect(p));
+  EXPECT_TRUE(CanIntersect(s));
+  MutableObjectKind(kKindLocus)->intersectionRule = kIntersectAsk;
+  CreationSpec spec{kCodeIndependent, 0, kShown, kKindLocus, kLineNormal, 37, 0};
+  int32_t status = -1;
+  SketchObject* locus = CreateObjectNoUndo(&spec, nullptr, 0, 0, nullptr, &status, false);
+  EXPECT_FALSE(CanIntersect(locus));  // no test registered
+  MutableObjectKind(kKindLocus)->intersectionTest = AskingTest;
+  EXPECT_TRUE(CanIntersect(locus));
+}
+
+TEST_F(RecomputeTest, DisplayDependentsDecideWhetherAHiddenObjectIsSeen) {
+  SketchObject* p = FreePoint(0, 0);
+  EXPECT_FALSE(IsHiddenFromDisplay(p));
+  p->hidden = kHiddenByUser;
+  EXPECT_TRUE(IsHiddenFromDisplay(p));
+  // A table (a display construction) shows p; when hidden, its own shown table does.
+  SketchObject* table = Construct(kCodeTable, {p});
+  ASSERT_NE(table, nullptr);
+  EXPECT_FALSE(IsHiddenFromDisplay(p));
+  table->hidden = kHiddenByUser;
+  EXPECT_TRUE(IsHiddenFromDisplay(p));
+  Construct(kCodeTable, {table});
+  EXPECT_FALSE(IsHiddenFromDisplay(p));
+  g_samplingDepth = 2;
+  EXPECT_TRUE(IsHiddenFromDisplay(p));
+  g_samplingDepth = 1;
+  p->hidden = kShown;
+  EXPECT_FALSE(IsHiddenFromDisplay(p));  // shown through its tables
+  g_samplingDepth = 0;
+}
+
+TEST_F(RecomputeTest, TheDisplayWalkLooksAtEachObjectOnce) {
+  // 40 levels of hidden tables, each on both tables of the level before:
+  // 2^40 paths, 80 objects.
+  SketchObject* p = FreePoint(0, 0);
+  p->hidden = kHiddenByUser;
+  SketchObject* left = p;
+  SketchObject* right = p;
+  for (int level = 0; level < 40; ++level) {
+    SketchObject* l = Construct(kCodeTable, {left, right});
+    SketchObject* r = Construct(kCodeIteratedTable, {left, right});
+    ASSERT_TRUE(l && r);
+    l->hidden = r->hidden = kHiddenByUser;
+    left = l;
+    right = r;
+  }
+  EXPECT_FALSE(HasShownDisplayDependent(p));
+  right->hidden = kShown;
+  EXPECT_TRUE(HasShownDisplayDependent(p));
+}
+
+}  // namespace

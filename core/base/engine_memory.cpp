@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/services/engine_alerts.h"
 
 namespace {
 
@@ -144,13 +143,6 @@ bool MemoryIsLow() {
     if (g_reserve.large && !g_reserve.small) g_reserve.small = HeapMalloc(kSmallReserveBytes);
   }
   return g_reserve.large == nullptr;
-}
-
-/* Shows the "Memory" alert when memory is low; returns whether it was shown. */
-bool WarnIfMemoryLow() {
-  if (!MemoryIsLow()) return false;
-  ShowEngineAlert(kResultOutOfMemory);
-  return true;
 }
 
 bool CanAllocate() { return true; }

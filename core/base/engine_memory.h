@@ -34,7 +34,6 @@ void AllocateMemoryReserve();
 bool InstallMemoryReserve();
 void FreeMemoryReserve();
 bool MemoryIsLow();
-bool WarnIfMemoryLow();
 bool CanAllocate();
 
 // Which reserve blocks are held (for tests and the low-memory notice).

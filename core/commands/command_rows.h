@@ -11,9 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/services/command_refresh.h"  // kCommandGroupCount
+
 inline constexpr int32_t kCommandRowCount = 112;
 inline constexpr int32_t kCommandPositionCount = 115;
-inline constexpr int32_t kCommandGroupCount = 16;
 inline constexpr uint8_t kNoCommandRow = 112;  // a position without a row
 
 enum CommandRowFlag : uint8_t {

@@ -8,6 +8,7 @@
 #include "core/commands/command_rows.h"
 #include "core/commands/command_table.h"
 #include "core/model/sketch.h"
+#include "core/services/engine_alerts.h"
 #include "core/services/ui_services.h"
 #include "interact/motion.h"
 #include "interact/pointer.h"
@@ -25,8 +26,6 @@ struct MenuEntryPool {
 };
 
 MenuEntryPool g_pool = {};
-uint16_t g_staleMask = 0;
-IdleTask g_refreshTask = {};
 int32_t g_commandMode = 0;
 SelectionSummaryFn g_summarize = nullptr;
 
@@ -78,6 +77,25 @@ void UnlinkFromGroup(int32_t index, int32_t group) {
   }
 }
 
+/*
+** Refreshes one stale group's entries, with the front page current and, for
+** groups 1, 7, 8 and (unless a text is being edited) 14, the selection
+** summary rebuilt first.
+*/
+void RefreshCommandGroup(int32_t group) {
+  if (!g_pool.entries || g_pool.groupHeads[group] == 0) return;
+  ScopedCurrentPage page(FrontPage());
+  bool summary = (kSummaryGroups >> group & 1) || (group == kTextStyleGroup && !FrontPageEditsText());
+  if (summary && g_summarize) g_summarize();
+  uint16_t link = g_pool.groupHeads[group];
+  while (link != 0) {
+    int32_t index = link - 1;
+    UpdateMenuItemState(index);
+    if (!Entry(index)) break;  // the pool changed under the update
+    link = g_pool.entries[index].next;
+  }
+}
+
 }  // namespace
 
 // --- The pool ----------------------------------------------------------------------
@@ -99,6 +117,7 @@ bool ReserveMenuEntries(int32_t count) {
   }
   g_pool.freeCount += missing;
   g_pool.capacity = capacity;
+  SetCommandGroupRefresher(RefreshCommandGroup);
   return true;
 }
 
@@ -137,8 +156,8 @@ void RemoveMenuEntry(int32_t index) {
 void FreeMenuEntries() {
   EngineFree(g_pool.entries);
   g_pool = {};
-  g_staleMask = 0;
-  RemoveIdleTask(&g_refreshTask);
+  SetCommandGroupRefresher(nullptr);
+  ClearStaleCommandGroups();
 }
 
 bool FindMenuEntry(int32_t row, int32_t* index) {
@@ -193,42 +212,6 @@ void UpdateMenuItemState(int32_t index) {
 void SetMenuEntryState(int32_t index, int32_t state, int32_t text, int32_t marks, int32_t handler,
                        uint32_t parameter) {
   ApplyEntryState(index, state, text, marks, handler, parameter);
-}
-
-void MarkCommandStateStale(int32_t group) {
-  if (group < 0 || group >= kCommandGroupCount) return;
-  g_staleMask = static_cast<uint16_t>(g_staleMask | 1u << group);
-  if (!IdleTaskQueued(&g_refreshTask)) AddIdleTask(&g_refreshTask, RefreshCommandState, kCommandRefreshPriority);
-}
-
-uint32_t StaleCommandGroups() { return g_staleMask; }
-
-void ClearStaleCommandGroups() {
-  g_staleMask = 0;
-  RemoveIdleTask(&g_refreshTask);
-}
-
-int32_t RefreshCommandState(IdleTask*, int32_t) {
-  if (g_staleMask == 0) return 0;
-  int32_t group = std::countr_zero(g_staleMask);
-  g_staleMask = static_cast<uint16_t>(g_staleMask & (g_staleMask - 1));
-  if (g_pool.entries && g_pool.groupHeads[group] != 0) {
-    ScopedCurrentPage page(FrontPage());
-    bool summary = (kSummaryGroups >> group & 1) || (group == kTextStyleGroup && !FrontPageEditsText());
-    if (summary && g_summarize) g_summarize();
-    uint16_t link = g_pool.groupHeads[group];
-    while (link != 0) {
-      int32_t index = link - 1;
-      UpdateMenuItemState(index);
-      if (!Entry(index)) break;  // the pool changed under the update
-      link = g_pool.entries[index].next;
-    }
-  }
-  return g_staleMask != 0;
-}
-
-void FlushCommandState() {
-  if (g_staleMask != 0 && IdleTaskQueued(&g_refreshTask)) RunIdleTaskUntilDone(&g_refreshTask);
 }
 
 void SetCommandMode(int32_t shift) {

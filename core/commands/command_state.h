@@ -4,17 +4,18 @@
 // something a state group depends on changes, code marks the group stale;
 // an idle task (priority 20) then recomputes the state of every entry of
 // one stale group per idle pass and tells the window side which items
-// changed. Running a command goes through its entry: the row decides
-// whether it may run now, the entry names the handler and its parameter.
+// changed (marking groups and the refresh task are core/services/
+// command_refresh.*; refreshing a group's entries is here). Running a
+// command goes through its entry: the row decides whether it may run now,
+// the entry names the handler and its parameter.
 #pragma once
 
 #include <cstdint>
 
-struct IdleTask;
+#include "core/services/command_refresh.h"
 
 inline constexpr int32_t kMaxMenuEntries = 8192;  // command ids 0x9000 to 0xAFFF
 inline constexpr uint16_t kMarksNeverComputed = 0xFFFF;
-inline constexpr int32_t kCommandRefreshPriority = 20;
 
 // What the window side binds: the builder's entry kind (0 an item, 1 the
 // text palette's size box, 2 the Text submenu), its menu, and a value of
@@ -82,25 +83,6 @@ void UpdateMenuItemState(int32_t index);
 /* The same change test and update for a state worked out elsewhere. */
 void SetMenuEntryState(int32_t index, int32_t state, int32_t text, int32_t marks, int32_t handler,
                        uint32_t parameter);
-
-/* Marks a group (0-15) stale and queues the refresh task unless it is queued. */
-void MarkCommandStateStale(int32_t group);
-
-/* The stale groups, bit n for group n. */
-uint32_t StaleCommandGroups();
-
-/* Forgets every stale group without refreshing, and unqueues the refresh (tests). */
-void ClearStaleCommandGroups();
-
-/*
-** The refresh task: refreshes the lowest stale group (making the front page
-** current, rebuilding the selection summary for groups 1, 7, 8 and, unless a
-** text is being edited, 14) and answers whether groups remain.
-*/
-int32_t RefreshCommandState(IdleTask* task, int32_t mode);
-
-/* Runs the pending refresh to its end (before key and command messages and menu commands). */
-void FlushCommandState();
 
 /* The Shift state from the idle step; a change marks groups 3, 6, 7, 12 and 14 stale. */
 void SetCommandMode(int32_t shift);

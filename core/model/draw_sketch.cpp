@@ -1,11 +1,11 @@
 #include "core/model/draw_sketch.h"
 
 #include "core/base/screen_rects.h"
-#include "core/commands/command_state.h"
 #include "core/model/object_kinds.h"
 #include "core/model/page_extent.h"
 #include "core/model/sketch.h"
 #include "core/model/update_observers.h"
+#include "core/services/command_refresh.h"
 #include "core/services/ui_services.h"
 #include "text/auto_labels.h"
 #include "text/markup_editor.h"

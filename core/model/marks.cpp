@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/commands/command_state.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch.h"
 #include "core/model/type_hierarchy.h"
+#include "core/services/command_refresh.h"
 #include "core/services/ui_services.h"
 #include "interact/custom_tools.h"
 #include "kinds/transform_dialog.h"

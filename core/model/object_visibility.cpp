@@ -1,10 +1,10 @@
 #include "core/model/object_visibility.h"
 
-#include "core/commands/command_state.h"
 #include "core/model/object_kinds.h"
 #include "core/model/page_extent.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
+#include "core/services/command_refresh.h"
 #include "core/undo/undo.h"
 #include "interact/action_buttons.h"
 #include "text/auto_labels.h"

@@ -1,10 +1,10 @@
 #include "core/model/page_extent.h"
 
 #include "core/base/screen_rects.h"
-#include "core/commands/command_state.h"
 #include "core/model/object_kinds.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
+#include "core/services/command_refresh.h"
 #include "core/services/display_metrics.h"
 #include "core/services/output_state.h"
 #include "core/services/ui_services.h"

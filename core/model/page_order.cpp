@@ -2,11 +2,11 @@
 
 #include <climits>
 
-#include "core/commands/command_state.h"
 #include "core/model/construction_codes.h"
 #include "core/model/marks.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch.h"
+#include "core/services/command_refresh.h"
 #include "interact/action_buttons.h"
 #include "interact/motion.h"
 

@@ -1,9 +1,9 @@
 #include "core/model/selection.h"
 
-#include "core/commands/command_state.h"
 #include "core/model/object_kinds.h"
 #include "core/model/page_extent.h"
 #include "core/model/sketch.h"
+#include "core/services/command_refresh.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "core/services/engine_alerts.h"
 
+#include "core/base/engine_memory.h"
 #include "core/base/string_lists.h"
 #include "core/services/ui_services.h"
 
@@ -134,4 +135,11 @@ bool AskEngineQuestion(ResultCode code, bool okCancel, int32_t keepIdle) {
   const MessageRow& row = own ? *own : kGenericRow;
   MessageTexts texts(row);
   return ShowMessageBox(texts.caption, texts.text, okCancel ? kButtonsOkCancel : kButtonsYesNo, keepIdle);
+}
+
+/* Shows the "Memory" alert when memory is low; returns whether it was shown. */
+bool WarnIfMemoryLow() {
+  if (!MemoryIsLow()) return false;
+  ShowEngineAlert(kResultOutOfMemory);
+  return true;
 }

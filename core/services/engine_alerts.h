@@ -46,3 +46,6 @@ int ShowEngineAlert(ResultCode code, int32_t flag = 0);
 ** OK or Yes.
 */
 bool AskEngineQuestion(ResultCode code, bool okCancel, int32_t keepIdle);
+
+/* Shows the "Memory" alert when memory is low (MemoryIsLow); true when it was shown. */
+bool WarnIfMemoryLow();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/services/engine_alerts.h"
 #include "tests/support/recording_ui.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <bit>
 
 #include "core/base/engine_memory.h"
-#include "core/base/idle_tasks.h"
 #include "core/commands/command_rows.h"
 #include "core/commands/command_table.h"
 #include "core/model/sketch.h"

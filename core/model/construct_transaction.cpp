@@ -9,7 +9,7 @@
 #include "core/model/recompute.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
-#include "core/undo/undo.h"
+#include "core/model/undo_records.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ SketchObject* ConstructTransaction(bool makeSelection, bool hideFirstParents, in
     AppendObjects(&cursor, kUndoEntryCreated, created, createdCount);
     AppendObjects(&cursor, kUndoEntryShown, reshown, reshownCount);
     AppendObjects(&cursor, kUndoEntryHidden, hidden, hiddenCount);
-    PushUndoRecord(record, false);
+    LinkUndoRecord(record, false);
   }
   SketchObject* last = made[n - 1].object;
   EngineFree(chains);

@@ -14,8 +14,8 @@
 #include "core/model/sketch.h"
 #include "core/model/text_object_ops.h"
 #include "core/model/type_hierarchy.h"
+#include "core/model/undo_records.h"
 #include "core/prefs/prefs.h"
-#include "core/undo/undo.h"
 #include "text/auto_labels.h"
 
 namespace {
@@ -288,7 +288,7 @@ SketchObject* RecordCreationUndo(SketchObject* object, bool inserted, int32_t st
     for (SketchObject* o = page->selectionHead; o; o = o->selectionLink) *--end = o->handle;
     cursor += selected;
   }
-  PushUndoRecord(record, false);
+  LinkUndoRecord(record, false);
   return object;
 }
 

@@ -62,3 +62,11 @@ void DeleteObjectInTeardown(SketchObject* object) {
   FreeKindData(object);
   FreeRecord(object);
 }
+
+void FreeDetachedObject(SketchObject* object) {
+  MarkObjectEvent(object, kMarkEventDeleted);
+  ListFree(&object->parents);
+  ListFree(&object->children);
+  ListFree(&object->values);
+  DeleteObjectInTeardown(object);
+}

@@ -24,3 +24,10 @@ bool DeleteObject(SketchObject* object, bool unlinkFromOrder, bool freeLists);
 ** looked at; they go with the page.
 */
 void DeleteObjectInTeardown(SketchObject* object);
+
+/*
+** Frees an object already taken off the page (out of the order, its
+** parents and its ring) for good: the marks are told, its lists, kind data
+** and record with its handle are freed.
+*/
+void FreeDetachedObject(SketchObject* object);

@@ -4,8 +4,8 @@
 #include "core/model/page_extent.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
+#include "core/model/undo_records.h"
 #include "core/services/command_refresh.h"
-#include "core/undo/undo.h"
 #include "interact/action_buttons.h"
 #include "text/auto_labels.h"
 
@@ -42,7 +42,7 @@ ResultCode SetObjectHidden(SketchObject* object, int32_t state, bool recordUndo)
     }
   }
   InvalidateObject(object);
-  if (record) PushUndoRecord(record, false);
+  if (record) LinkUndoRecord(record, false);
   SyncHideShowButtonsOf(object);
   return kResultOk;
 }

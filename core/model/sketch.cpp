@@ -8,9 +8,9 @@
 #include "core/base/utf8_text.h"
 #include "core/model/object_delete.h"
 #include "core/model/sketch_tick.h"
+#include "core/model/undo_records.h"
 #include "core/services/command_refresh.h"
 #include "core/services/ui_services.h"
-#include "core/undo/undo.h"
 #include "interact/custom_tools.h"
 #include "kinds/locus_check.h"
 

@@ -64,15 +64,6 @@ void DetachOne(SketchObject* o, int32_t mode) {
   MarkObjectEvent(o, mode);
 }
 
-/* Frees a detached object for good: its marks, lists, data and record. */
-void FreeDetachedObject(SketchObject* o) {
-  MarkObjectEvent(o, kMarkEventDeleted);
-  ListFree(&o->parents);
-  ListFree(&o->children);
-  ListFree(&o->values);
-  DeleteObjectInTeardown(o);
-}
-
 /*
 ** Visits the objects an entry names so that, when parentsFirst, an object's
 ** parents among them come before it (reinsertion), or else its children
@@ -308,13 +299,6 @@ ResultCode ApplyObjectEntry(int32_t undo, uint32_t type, uint32_t length, uint32
       return ApplyMotionState(payload, n, following, followingWords);
     default:  // 22-24 go with their motion entry; 29-31 hold no change
       return kResultOk;
-  }
-}
-
-void FreeDetachedObjectsOfEntry(uint32_t* payload, uint32_t length) {
-  for (uint32_t i = 0; i < length / kUndoItemSize; ++i) {
-    SketchObject* o = Obj(payload[i]);
-    if (o && !InOrder(o)) FreeDetachedObject(o);
   }
 }
 

@@ -12,6 +12,3 @@ void BeginObjectReplay(int16_t storedCode);
 /* Applies an entry of a type the undo code owns. */
 ResultCode ApplyObjectEntry(int32_t undo, uint32_t type, uint32_t length, uint32_t* payload, uint32_t* following,
                             uint32_t followingWords);
-
-/* Frees for good the detached objects an entry names. */
-void FreeDetachedObjectsOfEntry(uint32_t* payload, uint32_t length);

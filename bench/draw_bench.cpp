@@ -18,6 +18,7 @@
 #include "kinds/point_kind_data.h"
 #include "kinds/straight_kind_data.h"
 #include "platform/raster_dc_qt.h"
+#include "tests/support/engine_layers.h"
 #include "winport/install_renderers.h"
 #include "winport/view_painting.h"
 
@@ -145,6 +146,7 @@ BENCHMARK(BM_SmallInvalidRect)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  InstallEngineLayerHooks();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,5 +1,33 @@
 #include "interact/install_interact.h"
 
+#include "core/model/layer_hooks.h"
+#include "interact/action_buttons.h"
+#include "interact/custom_tools.h"
+#include "interact/editing_support.h"
+#include "interact/motion.h"
+#include "interact/pointer.h"
+
 void InstallInteraction() {
+  InstallInteractionLayerHooks();
   // The interaction layer's table entries are installed from here as they are built.
+}
+
+void InstallInteractionLayerHooks() {
+  LayerHooks* hooks = MutableLayerHooks();
+  hooks->StopMode = StopMode;
+  hooks->StopModes = StopModes;
+  hooks->SyncMotionModes = SyncMotionModes;
+  hooks->RunMotionFrame = RunMotionFrame;
+  hooks->StopMotion = StopMotion;
+  hooks->DropMotionOfObject = DropMotionOfObject;
+  hooks->GetPointerState = GetPointerState;
+  hooks->DetachActionButton = DetachActionButton;
+  hooks->SyncHideShowButtonsOf = SyncHideShowButtonsOf;
+  hooks->RunDueButtonTimers = RunDueButtonTimers;
+  hooks->ToolUseObjectEvent = ToolUseObjectEvent;
+  hooks->CancelToolUse = CancelToolUse;
+  hooks->ScheduleToolFolderScan = ScheduleToolFolderScan;
+  hooks->FreeToolFolder = FreeToolFolder;
+  hooks->UpdateScriptViewTitle = UpdateScriptViewTitle;
+  hooks->SplitMergeMenuState = SplitMergeMenuState;
 }

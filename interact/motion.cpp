@@ -4,8 +4,6 @@
 #include "core/model/sketch.h"
 #include "core/services/ui_services.h"
 
-uint16_t g_runningModes = 0;
-
 /*
 ** Ends one running mode. Motion stops with StopMotion, which also ends a
 ** pause. Finishing the construction in progress and closing the page's text
@@ -52,17 +50,6 @@ void SyncMotionModes(Sketch* oldPage, Sketch* newPage) {
 bool RunMotionFrame() { return false; }
 
 void StopMotion(int32_t flags) {}
-
-/*
-** The page's tick task unqueued, the page pointer, no deadlines, empty
-** controller and moving lists and an empty moving rectangle.
-*/
-void InitSketchMotionRecord(Sketch* page) {
-  SketchMotionRecord& m = page->motion;
-  m = SketchMotionRecord{};
-  m.page = page;
-  EmptyRect(&m.movingRect);
-}
 
 void DropMotionOfObject(SketchObject* object, int32_t dropGeometric, int32_t dropParameters) {}
 

@@ -1,18 +1,24 @@
 #include "kinds/install_kinds.h"
 
+#include "core/model/layer_hooks.h"
 #include "core/model/object_kinds.h"
 #include "kinds/arc_kind_data.h"
 #include "kinds/circles.h"
 #include "kinds/coord_system_kind_data.h"
+#include "kinds/coordinate_systems.h"
 #include "kinds/iterated_image_kind_data.h"
 #include "kinds/kind_access.h"
+#include "kinds/line_record.h"
+#include "kinds/locus_check.h"
 #include "kinds/locus_kind_data.h"
 #include "kinds/path_table.h"
 #include "kinds/points.h"
 #include "kinds/polygon_kind_data.h"
 #include "kinds/straights.h"
+#include "kinds/transform_dialog.h"
 
 void InstallConstructionKinds() {
+  InstallKindLayerHooks();
   // Each kind's installer is called from here as the kind is built.
   InstallPathTable();
   InstallPointKind();
@@ -27,4 +33,17 @@ void InstallConstructionKinds() {
   ReserveKindRecord<ArcKindData>(kKindArc);
   ReserveKindRecord<ArcKindData>(kKindArcInterior);
   ReserveKindRecord<IteratedImageKindData>(kKindIteratedImage);
+}
+
+void InstallKindLayerHooks() {
+  LayerHooks* hooks = MutableLayerHooks();
+  hooks->InitTransformDialogRecord = InitTransformDialogRecord;
+  hooks->SyncTransformChoicesToMarks = SyncTransformChoicesToMarks;
+  hooks->RestartLocusCheckTask = RestartLocusCheckTask;
+  hooks->PointPosition = PointPosition;
+  hooks->SetPointValue = SetPointValue;
+  hooks->StraightLinePoints = StraightLinePoints;
+  hooks->CoordSystemIsShown = CoordSystemIsShown;
+  hooks->CoordSystemOrigin = CoordSystemOrigin;
+  hooks->CreateCoordinateSystem = CreateCoordinateSystem;
 }

@@ -2,6 +2,7 @@
 // axes, as other code reads it (kinds/straights.cpp keeps it).
 #pragma once
 
+#include "core/base/geometry_types.h"
 #include "kinds/straight_kind_data.h"
 
 struct SketchObject;
@@ -12,3 +13,6 @@ struct SketchObject;
 */
 const LineRecord* LineData(const SketchObject* object);
 LineRecord* MutableLineData(SketchObject* object);
+
+/* The two defining points of LineData's record; false (nothing written) when there is none. */
+bool StraightLinePoints(const SketchObject* object, PointD* first, PointD* second);

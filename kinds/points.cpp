@@ -54,14 +54,6 @@ void SetPosition(SketchObject* point, PointD at) {
   p->y = at.y;
 }
 
-/* The position of a parent that is a point; false for anything else. */
-bool ParentPosition(const SketchObject* parent, PointD* at) {
-  const PointKindData* p = PointData(parent);
-  if (!p) return false;
-  *at = {p->x, p->y};
-  return true;
-}
-
 bool HasOwnParameter(const SketchObject* point) {
   const ConstructionCodeRow* row = GetConstructionCodeRow(point->constructionCode);
   return row && (row->flags & kCcOwnParameter);
@@ -114,13 +106,13 @@ bool UnitPointReference(const SketchObject* point, PointD* reference, bool* hori
   switch (point->constructionCode) {
     case kCodeUnitPointX:
       *horizontal = true;
-      return ParentPosition(parent, reference);
+      return PointPosition(parent, reference);
     case kCodeUnitPointY:
       *horizontal = false;
-      return ParentPosition(parent, reference);
+      return PointPosition(parent, reference);
     case kCodeSecondUnitPoint2:
       *horizontal = parent && parent->constructionCode == kCodeUnitPointY;
-      return parent && ParentPosition(ParentAt(parent, 0), reference);
+      return parent && PointPosition(ParentAt(parent, 0), reference);
     case kCodeSecondUnitPoint4: {
       bool axisHorizontal = false;
       if (!AxisOrigin(parent, reference, &axisHorizontal)) return false;
@@ -226,7 +218,7 @@ int ComputePointOnPath(SketchObject* point, SketchObject* const* parents) {
 /* Constructions 56 and 57: the origin plus the own distance along x, or minus it along y. */
 int ComputeAxisUnitPoint(SketchObject* point, SketchObject* const* parents) {
   PointD origin;
-  if (!ParentPosition(parents[0], &origin)) return Place(point, false, {});
+  if (!PointPosition(parents[0], &origin)) return Place(point, false, {});
   double d;
   if (!ReadDistance(point, &d)) {  // a point that lost its distance takes the one of its position
     point->defined = 1;
@@ -250,7 +242,7 @@ int ComputeSecondUnitPoint(SketchObject* point, SketchObject* const* parents) {
   double d = 0;
   if (code == kCodeSecondUnitPoint1 || code == kCodeSecondUnitPoint2) {
     PointD at;
-    if (!ParentPosition(parent, &at) || !ParentPosition(ParentAt(parent, 0), &reference)) {
+    if (!PointPosition(parent, &at) || !PointPosition(ParentAt(parent, 0), &reference)) {
       return Place(point, false, {});
     }
     horizontal = parent->constructionCode == kCodeUnitPointY;
@@ -521,6 +513,13 @@ const LocusElementDescriptor kPointLocusElements = {
 };
 
 // --- Public entries ------------------------------------------------------------------------
+
+bool PointPosition(const SketchObject* object, PointD* at) {
+  const PointKindData* p = PointData(object);
+  if (!p) return false;
+  *at = {p->x, p->y};
+  return true;
+}
 
 const PointKindData* PointData(const SketchObject* object) {
   return KindDataOf<PointKindData>(object, kKindPoint);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "core/base/geometry_types.h"
 #include "kinds/point_kind_data.h"
 
 struct SketchObject;
@@ -26,6 +27,9 @@ inline constexpr double kGridSnapTolerance = 100;  // pixels, the drag step's to
 */
 const PointKindData* PointData(const SketchObject* object);
 PointKindData* MutablePointData(SketchObject* object);
+
+/* The point's position in *at; false (nothing written) when PointData has none. */
+bool PointPosition(const SketchObject* object, PointD* at);
 
 /*
 ** Sets a point's position and defined flag: the entry by which dragging,

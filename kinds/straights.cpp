@@ -416,6 +416,14 @@ const LineRecord* LineData(const SketchObject* object) {
 
 LineRecord* MutableLineData(SketchObject* object) { return const_cast<LineRecord*>(LineData(object)); }
 
+bool StraightLinePoints(const SketchObject* object, PointD* first, PointD* second) {
+  const LineRecord* line = LineData(object);
+  if (!line) return false;
+  *first = {line->x1, line->y1};
+  *second = {line->x2, line->y2};
+  return true;
+}
+
 void UpdateStraightExtent(SketchObject* object) {
   StraightKindData* d = KindData<StraightKindData>(object);
   LineRecord& l = d->line;

@@ -14,32 +14,13 @@
 
 #include "core/base/geometry_types.h"
 #include "core/base/result_code.h"
+#include "core/model/label_block.h"
 
 struct DrawPort;
-struct LabelBlock;
 struct Sketch;
 struct SketchObject;
 
-inline constexpr int32_t kLabelSequenceCount = 19;
 inline constexpr int32_t kFillerSequence = 18;
-
-// Label origins, in ascending strength.
-enum LabelOrigin : int32_t {
-  kLabelFiller = 0,
-  kLabelPlaceholder = 1,
-  kLabelDerived = 2,
-  kLabelAskedShown = 3,
-  kLabelDerivedImage = 4,
-  kLabelLetter = 6,
-  kLabelTyped = 7,
-  kLabelBusy = 8,
-};
-
-struct LabelSequence {
-  int32_t nextLetter;  // index into the sequence's letters
-  int32_t round;       // 0 plain letters, r > 0 letters with "[r]"
-  int32_t counter;     // numbered placeholders
-};
 
 /* Letter index 0, counter 1, round 1 for sequences of fewer than 2 letters, else 0. */
 void InitLabelSequences(Sketch* page);

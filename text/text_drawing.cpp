@@ -1,10 +1,12 @@
 #include "text/text_drawing.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/base/chunked_array.h"
 #include "core/base/engine_memory.h"
 #include "core/services/colour_values.h"
+#include "core/services/output_state.h"
 #include "core/services/ui_services.h"
 #include "core/services/ui_views.h"
 
@@ -212,7 +214,31 @@ void DrawTriangleSign(const TextContext* c, int32_t s, int32_t w) {
 
 int32_t QuestionMarkWidth(const TextContext* c) { return c->port->TextWidth("?"); }
 
+// Text sizes on screen, stepped down one entry per nesting level.
+constexpr int32_t kScreenSizes[] = {6, 8, 9, 10, 12, 14, 24, 36, 48, 72, 96};
+constexpr int32_t kScreenSizeCount = sizeof(kScreenSizes) / sizeof(kScreenSizes[0]);
+
 }  // namespace
+
+int32_t NestedTextSize(const TextStyle& style) {
+  int64_t s = style.size;
+  const int32_t n = style.nesting;
+  const bool output = g_outputState.outputFlag != 0;
+  if (output) s = static_cast<int64_t>(static_cast<double>(s) * g_outputState.outputScale);
+  if (n < 1) return static_cast<int32_t>(s);
+  if (!output && n < 10) {
+    for (int32_t i = n; i < kScreenSizeCount - 1; ++i) {
+      if (s < kScreenSizes[i + 1]) return kScreenSizes[i - n];
+    }
+  }
+  if (n > 5) return static_cast<int32_t>(static_cast<double>(s) * std::pow(0.8, n) + 0.5);
+  int64_t num = s, den = 1;
+  for (int32_t i = 0; i < n; ++i) {
+    num *= 4;
+    den *= 5;
+  }
+  return static_cast<int32_t>(num / den);
+}
 
 // --- Levels and fonts ------------------------------------------------------------
 

@@ -1,9 +1,5 @@
 #include "core/base/text_style.h"
 
-#include <cmath>
-
-#include "core/services/output_state.h"
-
 namespace {
 
 // Record order of the fields; the table below keeps the letters in step.
@@ -16,10 +12,6 @@ constexpr char kLetters[kTextStyleFieldCount + 1] = "P#WSUOTRGL+";
 static_assert(sizeof(kLetters) - 1 == kTextStyleFieldCount, "one letter per field");
 
 bool IsColourField(int32_t f) { return f >= kStyleRed && f <= kStyleBlue; }
-
-// Text sizes on screen, stepped down one entry per nesting level.
-constexpr int32_t kScreenSizes[] = {6, 8, 9, 10, 12, 14, 24, 36, 48, 72, 96};
-constexpr int32_t kScreenSizeCount = sizeof(kScreenSizes) / sizeof(kScreenSizes[0]);
 
 }  // namespace
 
@@ -109,24 +101,4 @@ int32_t StyleLetterIndex(char letter) {
 char StyleIndexLetter(int32_t field) {
   if (field < 0 || field >= kTextStyleFieldCount) return '?';
   return kLetters[field];
-}
-
-int32_t NestedTextSize(const TextStyle& style) {
-  int64_t s = style.size;
-  const int32_t n = style.nesting;
-  const bool output = g_outputState.outputFlag != 0;
-  if (output) s = static_cast<int64_t>(static_cast<double>(s) * g_outputState.outputScale);
-  if (n < 1) return static_cast<int32_t>(s);
-  if (!output && n < 10) {
-    for (int32_t i = n; i < kScreenSizeCount - 1; ++i) {
-      if (s < kScreenSizes[i + 1]) return kScreenSizes[i - n];
-    }
-  }
-  if (n > 5) return static_cast<int32_t>(static_cast<double>(s) * std::pow(0.8, n) + 0.5);
-  int64_t num = s, den = 1;
-  for (int32_t i = 0; i < n; ++i) {
-    num *= 4;
-    den *= 5;
-  }
-  return static_cast<int32_t>(num / den);
 }

@@ -100,12 +100,3 @@ int32_t StyleLetterIndex(char letter);
 
 /* The mark-up letter of a field (0-10); '?' outside. */
 char StyleIndexLetter(int32_t field);
-
-/*
-** The text size in pixels of the style's size at its nesting level. While
-** output goes to a printer or an exported picture, the size is first
-** multiplied by the output scale (truncated) and the screen size list is
-** skipped. On screen a size is stepped one entry down the list 6, 8, 9, 10,
-** 12, 14, 24, 36, 48, 72, 96 per level, never below 6.
-*/
-int32_t NestedTextSize(const TextStyle& style);

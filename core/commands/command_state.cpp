@@ -6,11 +6,10 @@
 #include "core/base/engine_memory.h"
 #include "core/commands/command_rows.h"
 #include "core/commands/command_table.h"
+#include "core/model/layer_hooks.h"
 #include "core/model/sketch.h"
 #include "core/services/engine_alerts.h"
 #include "core/services/ui_services.h"
-#include "interact/motion.h"
-#include "interact/pointer.h"
 
 namespace {
 
@@ -228,7 +227,7 @@ bool CommandRowAllowed(int32_t row) {
   if (!r) return false;
   if (!(r->flags & kRowRunsWhenMemoryLow) && WarnIfMemoryLow()) return false;
   int32_t buttonDown = 0;
-  if (!(r->flags & kRowRunsDuringMouse) && GetPointerState(&buttonDown) != 0) return false;
+  if (!(r->flags & kRowRunsDuringMouse) && layers::GetPointerState(&buttonDown) != 0) return false;
   return true;
 }
 
@@ -244,7 +243,7 @@ int32_t ExecuteMenuCommand(int32_t index) {
   if (!handler) return 0;
   uint32_t parameter = e->parameter;
   if (!(GetCommandRow(row)->flags & kRowKeepsTextEditing) && (g_runningModes & kModeTextEditing)) {
-    StopMode(kModeTextEditing);
+    layers::StopMode(kModeTextEditing);
   }
   return handler(parameter);
 }

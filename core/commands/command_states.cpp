@@ -4,6 +4,7 @@
 #include "core/commands/command_rows.h"
 #include "core/commands/command_state.h"
 #include "core/commands/command_table.h"
+#include "core/model/layer_hooks.h"
 #include "core/model/object_kinds.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
@@ -11,8 +12,6 @@
 #include "core/model/type_hierarchy.h"
 #include "core/services/ui_services.h"
 #include "core/undo/undo.h"
-#include "interact/editing_support.h"
-#include "interact/motion.h"
 
 namespace {
 
@@ -134,7 +133,7 @@ int32_t SplitMergeCommandState(int32_t, int32_t, int32_t* text, int32_t* marks, 
     return 1;
   }
   int32_t item = 0, form = 0, pointHandler = 0, pointParameter = 0;
-  if (!SplitMergeMenuState(&item, &form, &pointHandler, &pointParameter)) return 0;
+  if (!layers::SplitMergeMenuState(&item, &form, &pointHandler, &pointParameter)) return 0;
   *text = item;
   *marks = form;
   *handler = pointHandler;

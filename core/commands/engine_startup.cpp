@@ -6,12 +6,12 @@
 #include "core/base/string_lists.h"
 #include "core/commands/command_state.h"
 #include "core/commands/status_line.h"
+#include "core/model/layer_hooks.h"
 #include "core/model/type_hierarchy.h"
 #include "core/prefs/prefs.h"
 #include "core/services/colour_values.h"
 #include "core/services/ui_services.h"
 #include "core/storage/record_stream.h"
-#include "interact/custom_tools.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ int32_t EngineInit() {
   g_exit = {};
   SetPrintScale(nullptr, nullptr);
   InitTypeNames();
-  ScheduleToolFolderScan();
+  layers::ScheduleToolFolderScan();
   g_started = true;
   return 1;
 }
@@ -93,7 +93,7 @@ bool EngineShutdown() {
   FreeStatusText();
   ResetStatusProvider();
   SetCustomColorTable(nullptr);
-  FreeToolFolder();
+  layers::FreeToolFolder();
   FreeMemoryReserve();
   return written;
 }
@@ -116,7 +116,7 @@ bool TakeExitRequest(int32_t* code, int32_t* value) {
 void ClearExitRequest() { g_exit.pending = false; }
 
 int32_t QuitCommand(uint32_t) {
-  CancelToolUse();
+  layers::CancelToolUse();
   PostExitRequest(1, 1);
   return 0;
 }

@@ -1,14 +1,13 @@
 #include "core/model/draw_sketch.h"
 
 #include "core/base/screen_rects.h"
+#include "core/model/layer_hooks.h"
 #include "core/model/object_kinds.h"
 #include "core/model/page_extent.h"
 #include "core/model/sketch.h"
 #include "core/model/update_observers.h"
 #include "core/services/command_refresh.h"
 #include "core/services/ui_services.h"
-#include "text/auto_labels.h"
-#include "text/markup_editor.h"
 
 namespace {
 
@@ -90,7 +89,7 @@ void DrawSketch(DrawPort* port, const Rect16* rect, int32_t mode, const PrintSet
   bool screen = mode == kDrawScreen;
   bool picture = mode == kDrawPicture;
   Rect16 drawn;
-  if (!page->activeEditor || !GetEditorFrame(page->activeEditor, &drawn)) EmptyRect(&drawn);
+  if (!page->activeEditor || !layers::GetEditorFrame(page->activeEditor, &drawn)) EmptyRect(&drawn);
   if (!picture && IsEmptyRect(*rect)) return;
   Rect16 redraw = RedrawRectangle(*rect);
 
@@ -112,7 +111,7 @@ void DrawSketch(DrawPort* port, const Rect16* rect, int32_t mode, const PrintSet
       if (screen) UnionExtentRect(kind->viewClippedExtent ? o->definingBounds : o->bounds, &drawn);
       Rect16 area = o->bounds;
       Rect16 label;
-      if (GetLabelRect(o, &label)) {
+      if (layers::GetLabelRect(o, &label)) {
         UnionRect(label, &area);
         if (screen) UnionRect(label, &drawn);
       }
@@ -132,11 +131,11 @@ void DrawSketch(DrawPort* port, const Rect16* rect, int32_t mode, const PrintSet
           }
         }
         if (o->trace && o->motionState != 0) TraceObject(page, port, o);
-        if (LabelFollows(o, kind)) DrawLabel(port, o);
+        if (LabelFollows(o, kind)) layers::DrawLabel(port, o);
       } else {
         if (picture) BeginGdiCommentGroup(port, o, &area);
         if (kind->drawScaled) kind->drawScaled(port, o, settings);
-        if (LabelFollows(o, kind)) DrawLabel(port, o);
+        if (LabelFollows(o, kind)) layers::DrawLabel(port, o);
         if (picture) EndGdiCommentGroup(port, o);
       }
       o = previous;

@@ -1,5 +1,7 @@
-// LabelBlock: the label fields of an object's header, and the object's
-// appearance TextStyle.
+// The label records the core holds: an object's LabelBlock (the label fields
+// of its header, and its appearance TextStyle) and a page's label sequences.
+// Labels themselves are made, placed and drawn by the text layer
+// (text/auto_labels.h).
 #pragma once
 
 #include <cstdint>
@@ -30,4 +32,24 @@ struct LabelBlock {
   int16_t positionY;
   int16_t width;               // measured size; width -1 means unknown
   int16_t height;
+};
+
+// Label origins, in ascending strength.
+enum LabelOrigin : int32_t {
+  kLabelFiller = 0,
+  kLabelPlaceholder = 1,
+  kLabelDerived = 2,
+  kLabelAskedShown = 3,
+  kLabelDerivedImage = 4,
+  kLabelLetter = 6,
+  kLabelTyped = 7,
+  kLabelBusy = 8,
+};
+
+// A page's label sequences: one per object kind, and the fillers.
+inline constexpr int32_t kLabelSequenceCount = 19;
+struct LabelSequence {
+  int32_t nextLetter;  // index into the sequence's letters
+  int32_t round;       // 0 plain letters, r > 0 letters with "[r]"
+  int32_t counter;     // numbered placeholders
 };

@@ -8,6 +8,7 @@
 
 #include "core/model/construct_transaction.h"
 #include "core/model/construction_codes.h"
+#include "core/model/layer_hooks.h"
 #include "core/model/marks.h"
 #include "core/model/object_create.h"
 #include "core/model/object_kinds.h"
@@ -17,9 +18,6 @@
 #include "core/model/sketch.h"
 #include "core/model/type_hierarchy.h"
 #include "core/services/ui_services.h"
-#include "kinds/coordinate_systems.h"
-#include "kinds/line_record.h"
-#include "kinds/points.h"
 
 namespace {
 
@@ -64,7 +62,7 @@ SketchObject* NewFreePointAt(PointD position) {
   int32_t status = kCreationNew;
   SketchObject* point = CreateObjectByCode(kCodeIndependent, nullptr, 0, 0, true, false, &status);
   if (!point) return nullptr;
-  SetPointValue(point, position.x, position.y, 1, nullptr, 0);
+  layers::SetPointValue(point, position.x, position.y, 1, nullptr, 0);
   RecomputeObject(point, nullptr, true);
   InvalidateObject(point);
   if (AdoptIntoOpenTransaction(point, kCreationNew, 0)) return point;
@@ -78,14 +76,14 @@ SketchObject* NearestPoint(PointD centre, bool hasView) {
     SketchObject* best = nullptr;
     double bestDistance = INFINITY;
     for (SketchObject* o = page->firstObject; o; o = o->orderNext) {
-      const PointKindData* p = PointData(o);
-      if (!p || !o->defined) continue;
+      PointD p;
+      if (!layers::PointPosition(o, &p) || !o->defined) continue;
       if (pass == 0) {
         if (o->hidden != kShown) continue;
         const Rect16& w = page->window;
-        if (hasView && (p->x < w.left || p->x > w.right || p->y < w.top || p->y > w.bottom)) continue;
+        if (hasView && (p.x < w.left || p.x > w.right || p.y < w.top || p.y > w.bottom)) continue;
       }
-      double d = (p->x - centre.x) * (p->x - centre.x) + (p->y - centre.y) * (p->y - centre.y);
+      double d = (p.x - centre.x) * (p.x - centre.x) + (p.y - centre.y) * (p.y - centre.y);
       if (d < bestDistance) {
         bestDistance = d;
         best = o;
@@ -96,12 +94,12 @@ SketchObject* NearestPoint(PointD centre, bool hasView) {
   return nullptr;
 }
 
-/* The distance from the point to the straight object's line (horizontal for a vertical line). */
-double LineDistance(const LineRecord* line, PointD p) {
-  double dx = line->x2 - line->x1, dy = line->y2 - line->y1;
-  if (dx == 0) return std::fabs(p.x - line->x1);
+/* The distance from the point to the line through a and b (horizontal for a vertical line). */
+double LineDistance(PointD a, PointD b, PointD p) {
+  double dx = b.x - a.x, dy = b.y - a.y;
+  if (dx == 0) return std::fabs(p.x - a.x);
   double length = std::hypot(dx, dy);
-  return std::fabs(dy * (p.x - line->x1) - dx * (p.y - line->y1)) / length;
+  return std::fabs(dy * (p.x - a.x) - dx * (p.y - a.y)) / length;
 }
 
 }  // namespace
@@ -130,7 +128,7 @@ SketchObject* GetMarkedSlotObject(int32_t group, bool allowHidden) {
         return Usable(centre, allowHidden) ? centre : nullptr;
       }
       PointD position;
-      if (!(allowHidden || CoordSystemIsShown(system)) || !CoordSystemOrigin(system, &position)) return nullptr;
+      if (!(allowHidden || layers::CoordSystemIsShown(system)) || !layers::CoordSystemOrigin(system, &position)) return nullptr;
       return NewFreePointAt(position);
     }
     default:
@@ -168,10 +166,10 @@ SketchObject* GetMarkedMirror() {
   for (int pass = 0; pass < 2 && !best; ++pass) {
     double bestDistance = INFINITY;
     for (SketchObject* o = page->firstObject; o; o = o->orderNext) {
-      const LineRecord* line = LineData(o);
-      if (!line || !o->defined || !TypeIsA(o->type, 7)) continue;
+      PointD a, b;
+      if (!layers::StraightLinePoints(o, &a, &b) || !o->defined || !TypeIsA(o->type, 7)) continue;
       if (pass == 0 ? o->hidden != kShown : o->hidden > kHiddenByUser) continue;
-      double d = LineDistance(line, centre);
+      double d = LineDistance(a, b, centre);
       if (d < bestDistance) {
         bestDistance = d;
         best = o;
@@ -194,7 +192,7 @@ SketchObject* GetMarkedCoordinateSystem(int32_t creationArgument, bool create, b
   SketchObject* lastDefined = nullptr;
   for (SketchObject* o = page->firstObject; o; o = o->orderNext) {
     if (o->kind != kKindCoordinateSystem || !o->defined) continue;
-    if (!visible && CoordSystemIsShown(o)) visible = o;
+    if (!visible && layers::CoordSystemIsShown(o)) visible = o;
     lastDefined = o;
   }
   SketchObject* system = visible;
@@ -204,7 +202,7 @@ SketchObject* GetMarkedCoordinateSystem(int32_t creationArgument, bool create, b
     if (created) *created = true;
   }
   if (!system && create) {
-    system = CreateCoordinateSystem(0, 0, 0, creationArgument, x, y);
+    system = layers::CreateCoordinateSystem(0, 0, 0, creationArgument, x, y);
     if (system && created) *created = true;
   }
   if (system) MarkObject(kSlotCoordinateSystem, system, 0);

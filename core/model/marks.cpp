@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "core/model/layer_hooks.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch.h"
 #include "core/model/type_hierarchy.h"
 #include "core/services/command_refresh.h"
 #include "core/services/ui_services.h"
-#include "interact/custom_tools.h"
-#include "kinds/transform_dialog.h"
 
 // clang-format off
 // One row per slot: the type an object needs to sit in it (0: a group
@@ -94,7 +93,7 @@ void EmptyGroup(MarkSlots* marks, int32_t slot) {
   int32_t first, last;
   GroupBounds(slot, &first, &last);
   for (int32_t s = first; s <= last; ++s) EmptySlot(marks, s);
-  SyncTransformChoicesToMarks(first, kMarkStateEmpty);
+  layers::SyncTransformChoicesToMarks(first, kMarkStateEmpty);
 }
 
 /* Empties the other groups of the slot's family. */
@@ -145,7 +144,7 @@ void UpdateMarkGroup(int32_t slot) {
   int32_t first, last;
   GroupBounds(slot, &first, &last);
   if ((kMarkSlotTable[first].flags & kSingleSlotGroup) == kSingleSlotGroup) {
-    SyncTransformChoicesToMarks(first, marks->slot[first].state);
+    layers::SyncTransformChoicesToMarks(first, marks->slot[first].state);
     return;
   }
   int32_t state = kMarkStateSet;
@@ -156,7 +155,7 @@ void UpdateMarkGroup(int32_t slot) {
   if (state == kMarkStateEmpty) {
     for (int32_t s = first + 1; s <= last; ++s) EmptySlot(marks, s);
   }
-  SyncTransformChoicesToMarks(first, state);
+  layers::SyncTransformChoicesToMarks(first, state);
 }
 
 int32_t MarkObject(int32_t index, SketchObject* object, int32_t animate) {
@@ -187,7 +186,7 @@ int32_t MarkObject(int32_t index, SketchObject* object, int32_t animate) {
   if ((flags & kGroupLast) && !(flags & kGroupFirst)) UpdateMarkGroup(index);
   if ((flags & (kGroupAngleFamily | kGroupRatioFamily)) && (flags & kGroupLast)) EmptyFamily(marks, index);
   if (animate) AnimateMark(index);
-  SyncTransformChoicesToMarks(index, GroupState(marks, index));
+  layers::SyncTransformChoicesToMarks(index, GroupState(marks, index));
   return 1;
 }
 
@@ -308,7 +307,7 @@ void MarkObjectEvent(SketchObject* object, int32_t event) {
     object->markWord &= ~kMarkInSlot;
   }
 
-  bool mayLeaveToolSet = ToolUseObjectEvent(object, event);
+  bool mayLeaveToolSet = layers::ToolUseObjectEvent(object, event);
   if (event == kMarkEventDeleted || takenOut) {
     for (int32_t set = kMarkSlotCount; set < kMarkEntryCount; ++set) {
       if (set == kSetToolApplication && !mayLeaveToolSet) continue;

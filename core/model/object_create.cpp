@@ -6,6 +6,7 @@
 #include "core/base/engine_memory.h"
 #include "core/base/screen_rects.h"
 #include "core/model/construction_codes.h"
+#include "core/model/layer_hooks.h"
 #include "core/model/object_delete.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_visibility.h"
@@ -16,7 +17,6 @@
 #include "core/model/type_hierarchy.h"
 #include "core/model/undo_records.h"
 #include "core/prefs/prefs.h"
-#include "text/auto_labels.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ SketchObject* CreateObject(const CreationSpec* spec, void* creationArgument, Han
   }
   // The first automatic label comes before the kind's own initialisation, so
   // that a kind which names its objects (an axis is "x" or "y") keeps its name.
-  if (!label) InitObjectLabel(o);
+  if (!label) layers::InitObjectLabel(o);
   if (initData && !initData(o, creationArgument)) {
     DeleteObject(o, false, true);
     return nullptr;

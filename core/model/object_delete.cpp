@@ -3,15 +3,13 @@
 #include <cassert>
 
 #include "core/base/engine_memory.h"
+#include "core/model/layer_hooks.h"
 #include "core/model/marks.h"
 #include "core/model/object_create.h"
 #include "core/model/object_kinds.h"
 #include "core/model/page_order.h"
 #include "core/model/selection.h"
 #include "core/model/sketch_object.h"
-#include "interact/action_buttons.h"
-#include "interact/motion.h"
-#include "text/auto_labels.h"
 
 namespace {
 
@@ -33,7 +31,7 @@ bool DeleteObject(SketchObject* object, bool unlinkFromOrder, bool freeLists) {
   assert(ListCount(object->children) == 0 && "delete an object's dependents first");
   if (ListCount(object->children) != 0) return false;
   if (IsSelected(object)) DeselectObject(object);
-  ReleaseObjectLabel(object);
+  layers::ReleaseObjectLabel(object);
   UnlinkFromParents(object);
   // An object still in the order always leaves it, so the order never holds
   // a freed record; unlinkFromOrder only tells what the caller expects.
@@ -41,8 +39,8 @@ bool DeleteObject(SketchObject* object, bool unlinkFromOrder, bool freeLists) {
   if (InOrder(object)) {
     RemoveFromOrder(object);
   } else {
-    DropMotionOfObject(object, 1, 1);
-    DetachActionButton(object);
+    layers::DropMotionOfObject(object, 1, 1);
+    layers::DetachActionButton(object);
   }
   MarkObjectEvent(object, kMarkEventDeleted);
   FreeKindData(object);
@@ -56,9 +54,9 @@ bool DeleteObject(SketchObject* object, bool unlinkFromOrder, bool freeLists) {
 }
 
 void DeleteObjectInTeardown(SketchObject* object) {
-  ReleaseObjectLabel(object);
-  DropMotionOfObject(object, 1, 1);
-  DetachActionButton(object);
+  layers::ReleaseObjectLabel(object);
+  layers::DropMotionOfObject(object, 1, 1);
+  layers::DetachActionButton(object);
   FreeKindData(object);
   FreeRecord(object);
 }

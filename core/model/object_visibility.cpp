@@ -1,13 +1,12 @@
 #include "core/model/object_visibility.h"
 
+#include "core/model/layer_hooks.h"
 #include "core/model/object_kinds.h"
 #include "core/model/page_extent.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
 #include "core/model/undo_records.h"
 #include "core/services/command_refresh.h"
-#include "interact/action_buttons.h"
-#include "text/auto_labels.h"
 
 ResultCode SetObjectHidden(SketchObject* object, int32_t state, bool recordUndo) {
   Sketch* page = CurrentPage();
@@ -37,13 +36,13 @@ ResultCode SetObjectHidden(SketchObject* object, int32_t state, bool recordUndo)
     if (object->givenIndex == -1) RecomputeObject(object, nullptr, false);
     const ObjectKind* kind = GetObjectKind(object->kind);
     if (object->label.shown && kind && kind->labelFollowsGeometry && kind->labelFollowsGeometry(object)) {
-      PlaceLabel(object);
-      InvalidateLabel(object);
+      layers::PlaceLabel(object);
+      layers::InvalidateLabel(object);
     }
   }
   InvalidateObject(object);
   if (record) LinkUndoRecord(record, false);
-  SyncHideShowButtonsOf(object);
+  layers::SyncHideShowButtonsOf(object);
   return kResultOk;
 }
 

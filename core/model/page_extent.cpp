@@ -1,6 +1,7 @@
 #include "core/model/page_extent.h"
 
 #include "core/base/screen_rects.h"
+#include "core/model/layer_hooks.h"
 #include "core/model/object_kinds.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
@@ -8,8 +9,6 @@
 #include "core/services/display_metrics.h"
 #include "core/services/output_state.h"
 #include "core/services/ui_services.h"
-#include "text/auto_labels.h"
-#include "text/markup_editor.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ void AddExtentOf(const Sketch* page, const SketchObject* o, bool useDefiningBoun
     UnionRect(o->bounds, r);
   }
   Rect16 label;
-  if (GetLabelRect(o, &label)) UnionRect(label, r);
+  if (layers::GetLabelRect(o, &label)) UnionRect(label, r);
 }
 
 /* The page extent as ComputeSketchExtent describes it. */
@@ -47,7 +46,7 @@ Rect16 MeasuredExtent(const Sketch* page, bool clipWideLoci) {
     AddExtentOf(page, o, true, clipWideLoci, &r);
   }
   Rect16 frame;
-  if (page->activeEditor && GetEditorFrame(page->activeEditor, &frame)) UnionRect(frame, &r);
+  if (page->activeEditor && layers::GetEditorFrame(page->activeEditor, &frame)) UnionRect(frame, &r);
   if (g_outputState.outputFlag) {
     Rect16 kept;
     KeptAreaInWindow(&kept);

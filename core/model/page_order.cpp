@@ -3,12 +3,11 @@
 #include <climits>
 
 #include "core/model/construction_codes.h"
+#include "core/model/layer_hooks.h"
 #include "core/model/marks.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch.h"
 #include "core/services/command_refresh.h"
-#include "interact/action_buttons.h"
-#include "interact/motion.h"
 
 namespace {
 
@@ -97,8 +96,8 @@ void InsertInOrder(SketchObject* object, SketchObject* after) {
 void RemoveFromOrder(SketchObject* object) {
   Sketch* page = CurrentPage();
   if (!page || !InOrder(object)) return;
-  DropMotionOfObject(object, 1, 1);
-  DetachActionButton(object);
+  layers::DropMotionOfObject(object, 1, 1);
+  layers::DetachActionButton(object);
   ++page->structureCounter;
   SketchObject* before = object->orderPrev;
   SketchObject* next = object->orderNext;

@@ -3,11 +3,11 @@
 #include "core/base/engine_memory.h"
 #include "core/base/screen_rects.h"
 #include "core/model/construction_codes.h"
+#include "core/model/layer_hooks.h"
 #include "core/model/object_kinds.h"
 #include "core/model/page_extent.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
-#include "text/auto_labels.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
 
   if (bump && object->label.shown) {
     const ObjectKind* kind = GetObjectKind(object->kind);
-    if (kind && kind->labelFollowsGeometry && kind->labelFollowsGeometry(object)) PlaceLabel(object);
+    if (kind && kind->labelFollowsGeometry && kind->labelFollowsGeometry(object)) layers::PlaceLabel(object);
   }
   if (rect) AddObjectBounds(rect, object);
 }
@@ -93,5 +93,5 @@ void AddObjectBounds(Rect16* rect, const SketchObject* object) {
   if (!object->defined || object->hidden) return;
   UnionRect(object->bounds, rect);
   Rect16 label;
-  if (GetLabelRect(object, &label)) UnionRect(label, rect);
+  if (layers::GetLabelRect(object, &label)) UnionRect(label, rect);
 }

@@ -6,13 +6,12 @@
 #include "core/base/screen_rects.h"
 #include "core/base/units.h"
 #include "core/base/utf8_text.h"
+#include "core/model/layer_hooks.h"
 #include "core/model/object_delete.h"
 #include "core/model/sketch_tick.h"
 #include "core/model/undo_records.h"
 #include "core/services/command_refresh.h"
 #include "core/services/ui_services.h"
-#include "interact/custom_tools.h"
-#include "kinds/locus_check.h"
 
 CurrentSketch g_currentSketch = {};
 Sketch*& g_currentPage = g_currentSketch.page;
@@ -33,12 +32,12 @@ Sketch* NewSketch(uint32_t poolWords, SketchDocument* document) {
   page->prefs = g_prefs.document;
   page->document = document;
   ClearMarkSlots(&page->marks);
-  InitLabelSequences(page);
+  layers::InitLabelSequences(page);
   page->invalidRect = kNewPageInvalidRect;
   EmptyRect(&page->extent);
   EmptyRect(&page->traceArea);
   page->creationContext = kCreateInteractive;
-  InitTransformDialogRecord(&page->transformDialog);
+  layers::InitTransformDialogRecord(&page->transformDialog);
   InitSketchMotionRecord(page);
   InitPrintSettings(&page->printSettings);
   return page;
@@ -92,7 +91,7 @@ ResultCode SetSketchName(Sketch* page, const char* name) {
       result = kResultOutOfMemory;
     }
   }
-  UpdateScriptViewTitle(page, nullptr);
+  layers::UpdateScriptViewTitle(page, nullptr);
   return result;
 }
 
@@ -119,12 +118,12 @@ void ActivateCurrentPage() {
     g_currentSketch.currentIsFront = 0;
     return;
   }
-  SyncMotionModes(g_currentSketch.frontPage, page);
-  StopModes(kModeMotion | kModePaused);
+  layers::SyncMotionModes(g_currentSketch.frontPage, page);
+  layers::StopModes(kModeMotion | kModePaused);
   g_currentSketch.frontPage = page;
   g_currentSketch.frontDocument = g_currentSketch.document;
   page->motion.frameDeadline = 0;
   g_currentSketch.currentIsFront = 1;
   for (int32_t group = 1; group <= 15; ++group) MarkCommandStateStale(group);
-  RestartLocusCheckTask(0, 0);
+  layers::RestartLocusCheckTask(0, 0);
 }

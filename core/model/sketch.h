@@ -14,14 +14,14 @@
 #include "core/base/geometry_types.h"
 #include "core/base/list_pool.h"
 #include "core/base/result_code.h"
+#include "core/model/label_block.h"
 #include "core/model/marks.h"
+#include "core/model/motion_state.h"
 #include "core/model/object_handle.h"
 #include "core/model/sketch_object.h"
+#include "core/model/transform_dialog_record.h"
 #include "core/prefs/prefs.h"
 #include "core/services/print_settings.h"
-#include "interact/motion.h"
-#include "kinds/transform_dialog.h"
-#include "text/auto_labels.h"
 
 struct ButtonTimer;
 struct MarkupEditor;

@@ -2,13 +2,11 @@
 
 #include "core/base/idle_tasks.h"
 #include "core/base/screen_rects.h"
+#include "core/model/layer_hooks.h"
 #include "core/model/sketch.h"
 #include "core/prefs/prefs.h"
 #include "core/services/deadlines.h"
 #include "core/services/ui_services.h"
-#include "interact/action_buttons.h"
-#include "interact/motion.h"
-#include "text/markup_editor.h"
 
 namespace {
 
@@ -32,7 +30,7 @@ void StopSketchTick(Sketch* page) {
   if (!SketchTickActive(page)) return;
   Sketch* previous = nullptr;
   SetCurrentPage(page, &previous);
-  StopMotion(0);
+  layers::StopMotion(0);
   if (page == FrontPage()) InvalidateAllViews(0);
   RemoveIdleTask(&page->motion.tickTask);
   SetCurrentPage(previous);
@@ -64,7 +62,7 @@ int32_t SketchTick(IdleTask* task, int32_t mode) {
   SetDeadline(&motion->frameDeadline, frame);
   SetDeadline(&motion->latenessDeadline, kTickLatenessMs);
 
-  bool keep = RunMotionFrame();
+  bool keep = layers::RunMotionFrame();
   if (page->prefs.traceFading > 0 && !IsEmptyRect(page->traceArea)) {
     if (motion->fadeCountdown-- <= 0) {
       StepViewFades();
@@ -73,11 +71,11 @@ int32_t SketchTick(IdleTask* task, int32_t mode) {
     keep = true;
   }
   if (page->activeEditor) {
-    BlinkEditorCaret(page->activeEditor);
+    layers::BlinkEditorCaret(page->activeEditor);
     keep = true;
   }
   if (page->buttonTimers) {
-    RunDueButtonTimers();
+    layers::RunDueButtonTimers();
     keep = true;
   }
   RefreshView(CurrentIsFront() ? 0 : 1);

@@ -8,6 +8,7 @@
 
 #include "core/base/string_lists.h"
 #include "core/base/utf8_text.h"
+#include "core/model/layer_hooks.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
@@ -15,7 +16,6 @@
 #include "core/services/deadlines.h"
 #include "core/services/ui_services.h"
 #include "core/undo/undo_objects.h"
-#include "interact/motion.h"
 
 namespace {
 
@@ -204,7 +204,7 @@ size_t UndoMenuText(char* text, size_t size, int32_t which) {
 }
 
 int32_t UndoCommand(uint32_t flags) {
-  StopModes(kUndoKeepModes);
+  layers::StopModes(kUndoKeepModes);
   bool redo = (flags & kRedoBit) != 0;
   if (CurrentPage() && CurrentPage()->activeEditor) {
     if (g_editorUndo) g_editorUndo(redo);

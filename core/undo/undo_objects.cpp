@@ -9,6 +9,7 @@
 #include "core/base/work_array.h"
 #include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
+#include "core/model/layer_hooks.h"
 #include "core/model/marks.h"
 #include "core/model/object_create.h"
 #include "core/model/object_delete.h"
@@ -24,8 +25,6 @@
 #include "core/model/text_object_ops.h"
 #include "core/model/transfer_context.h"
 #include "core/undo/undo.h"
-#include "interact/motion.h"
-#include "kinds/points.h"
 
 namespace {
 
@@ -218,7 +217,7 @@ void SwapValueLists(uint32_t* words, uint32_t count) {
     uint32_t* payload = words + at + 1;
     SketchObject* o = length >= 4 ? Obj(payload[0]) : nullptr;
     if (o) {
-      DropMotionOfObject(o, 1, 1);
+      layers::DropMotionOfObject(o, 1, 1);
       uint32_t saved = (length - 4) / 4;
       std::span<uint32_t> live = ListSpan(o->values);
       uint32_t k = std::min<uint32_t>(saved, static_cast<uint32_t>(live.size()));
@@ -255,7 +254,7 @@ ResultCode ApplyMotionState(const uint32_t* handles, uint32_t n, uint32_t* follo
     SketchObject* o = Obj(handles[i]);
     if (!o) continue;
     const ObjectKind* kind = GetObjectKind(o->kind);
-    DropMotionOfObject(o, 1, 1);
+    layers::DropMotionOfObject(o, 1, 1);
     InvalidateObject(o);
     if (kind && kind->streamGeometry) {
       context.target = LiveEnd(o);
@@ -263,7 +262,8 @@ ResultCode ApplyMotionState(const uint32_t* handles, uint32_t n, uint32_t* follo
     }
     const ConstructionCodeRow* row = GetConstructionCodeRow(o->constructionCode);
     if (row && (row->flags & kCcOwnParameter)) {
-      if (const PointKindData* p = PointData(o)) SetPointValue(o, p->x, p->y, o->defined, nullptr, 1);
+      PointD p;
+      if (layers::PointPosition(o, &p)) layers::SetPointValue(o, p.x, p.y, o->defined, nullptr, 1);
     }
     if (InOrder(o)) {
       o->scratchLink = nullptr;

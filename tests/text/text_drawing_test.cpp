@@ -13,6 +13,40 @@
 
 namespace {
 
+TextStyle Style(int16_t size, int16_t nesting) {
+  TextStyle s = {};
+  s.size = size;
+  s.nesting = nesting;
+  return s;
+}
+
+TEST(TextStyleTest, NestedTextSizeOnScreen) {
+  struct Row {
+    int16_t size, nesting;
+    int32_t expected;
+  };
+  const Row rows[] = {
+      {12, 1, 10}, {12, 2, 9}, {8, 2, 6},   {100, 1, 80}, {100, 6, 26}, {36, 2, 14},
+      {80, 1, 48}, {5, 1, 6},  {12, 0, 12}, {12, 10, 1},  {12, -3, 12}, {96, 1, 76},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(NestedTextSize(Style(r.size, r.nesting)), r.expected) << r.size << " at " << r.nesting;
+  }
+}
+
+TEST(TextStyleTest, NestedTextSizeWhilePrintingScalesAndSkipsTheSizeList) {
+  const OutputState saved = g_outputState;
+  g_outputState.outputFlag = 1;
+  g_outputState.outputScale = 2.0;
+  EXPECT_EQ(NestedTextSize(Style(12, 0)), 24);
+  EXPECT_EQ(NestedTextSize(Style(12, 1)), 19);
+  EXPECT_EQ(NestedTextSize(Style(12, 2)), 15);
+  g_outputState.outputScale = 1.5;
+  EXPECT_EQ(NestedTextSize(Style(11, 0)), 16);
+  g_outputState = saved;
+}
+
+
 class TextDrawingTest : public ::testing::Test {
  protected:
   TextDrawingTest() {

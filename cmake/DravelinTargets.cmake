@@ -26,9 +26,8 @@ if(DRAVELIN_LIBFUZZER)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Every engine library is listed here so that dravelin_engine can link them
-# as one group: the engine's folders call each other both ways (the core calls
-# the interaction layer's services, the kinds register into the core).
+# Every engine library is listed here, so that the build checks can find
+# them all (tests/build: no engine library links Qt).
 set_property(GLOBAL PROPERTY DRAVELIN_ENGINE_LIBS "")
 
 function(dravelin_engine_library name)

@@ -4,13 +4,6 @@
 
 namespace {
 
-TextStyle Style(int16_t size, int16_t nesting) {
-  TextStyle s = {};
-  s.size = size;
-  s.nesting = nesting;
-  return s;
-}
-
 TEST(TextStyleTest, Helpers) {
   TextStyle s;
   FillTextStyle(&s, 1);

@@ -20,9 +20,12 @@ if(DRAVELIN_SANITIZE)
 endif()
 
 # The libFuzzer build instruments every library too, so that the engine code
-# the targets drive is covered by the sanitizers and guides the fuzzer.
+# the targets drive is covered by the sanitizers and guides the fuzzer; as in
+# the test build, undefined behaviour stops the run, so the fuzzer keeps the
+# input as a finding.
 if(DRAVELIN_LIBFUZZER)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

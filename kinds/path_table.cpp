@@ -194,7 +194,7 @@ void CopyPolygonParameterBytes(void* destination, const void* source, uint32_t b
   std::memmove(destination, source, std::min(byteCount, kPolygonParameterCopied));
 }
 
-/* A parameter read from outside names an edge of the polygon and a finite fraction. */
+/* A parameter read from outside names an edge of the polygon and a fraction along it, 0 to 1. */
 void CheckPolygonParameter(const TransferEnd& target) {
   uint32_t count = 0;
   uint32_t* items = ListItemsAndCount(target.valueList, &count);
@@ -207,7 +207,7 @@ void CheckPolygonParameter(const TransferEnd& target) {
                       ? KindData<PolygonKindData>(path)->vertexCount
                       : INT32_MAX;
   stored.polygon.edge = std::clamp<int32_t>(stored.polygon.edge, 0, std::max(edges - 1, 0));
-  if (!std::isfinite(stored.polygon.u)) stored.polygon.u = 0;
+  stored.polygon.u = std::isfinite(stored.polygon.u) ? std::clamp(stored.polygon.u, 0.0, 1.0) : 0;
   stored.polygon.reserved = 0;
   std::memcpy(items, &stored, sizeof stored);
 }

@@ -44,9 +44,10 @@ void WriteDibInfoHeader(const DibInfoHeader& h, uint8_t* p) {
 ** The size of a packed DIB from its header: with w the width, h the absolute
 ** height, b the bits per pixel (planes x bit count) and c the colours used
 ** (or 2 to the b when that is 0 and b is at most 8),
-** ((w x b + 31) / 32) x 4 x h + 4 x c + 40, in 64-bit arithmetic. -1 for a
-** header that describes no image: a width of 0 or less, a height of 0, or b
-** of 0 or above 32.
+** ((w x b + 31) / 32) x 4 x h + 4 x c + 40, in 64-bit arithmetic (INT64_MAX,
+** a size no block holds, when that overflows). -1 for a header that
+** describes no image: a width of 0 or less, a height of 0, or b of 0 or
+** above 32.
 */
 int64_t DibSize(const DibInfoHeader& header) {
   int64_t w = header.width;
@@ -54,7 +55,12 @@ int64_t DibSize(const DibInfoHeader& header) {
   int64_t b = int64_t{header.planes} * header.bitCount;
   if (w <= 0 || h == 0 || b <= 0 || b > 32) return -1;
   int64_t c = header.colorsUsed != 0 ? int64_t{header.colorsUsed} : (b <= 8 ? int64_t{1} << b : 0);
-  return (w * b + 31) / 32 * 4 * h + 4 * c + kDibInfoHeaderSize;
+  int64_t size = 0;
+  if (__builtin_mul_overflow((w * b + 31) / 32 * 4, h, &size) ||
+      __builtin_add_overflow(size, 4 * c + kDibInfoHeaderSize, &size)) {
+    return INT64_MAX;
+  }
+  return size;
 }
 
 /*

@@ -452,7 +452,18 @@ TEST_F(PathTest, StoredParametersOfDocuments) {
   EXPECT_EQ(written[4 + 8], 3);        // the edge
   EXPECT_EQ(written[4 + 12], 0);       // the reserved bytes are zero
 
+  // A fraction outside the edge keeps the point on it: cut to 0 to 1.
+  for (double u : {-1.79e308, 7.5}) {
+    SketchObject* far = PointOn(square);
+    polygon = {u, 1, 0};
+    std::vector<uint8_t> outside = StoredBlock(15, &polygon, sizeof polygon);
+    EXPECT_EQ(ReadStored(far, outside), kResultOk);
+    ASSERT_TRUE(ReadPointParameter(far, 4, &stored));
+    EXPECT_EQ(stored.polygon.u, u < 0 ? 0.0 : 1.0) << u;
+  }
+
   SketchObject* fresh = PointOn(square);
+  polygon = {0.25, 99, 0x55555555};
   std::vector<uint8_t> pathless = StoredBlock(4, &polygon, sizeof polygon);
   EXPECT_EQ(ReadStored(fresh, pathless), kResultNotPathType);
   std::vector<uint8_t> unknown = StoredBlock(1000, &polygon, sizeof polygon);

@@ -87,6 +87,7 @@ TEST(DibSizeTest, ColourTablesAndRows) {
   EXPECT_EQ(DibSize(Header(3, -2, 1)), 8 + 8 + 40);             // top-down rows count alike
   EXPECT_EQ(DibSize(Header(4, 1, 8, 16)), 4 + 64 + 40);         // colours used
   EXPECT_EQ(DibSize(Header(100000, 100000, 32)), int64_t{400000} * 100000 + 40);  // past 32 bits
+  EXPECT_EQ(DibSize(Header(INT32_MAX, INT32_MAX, 32)), INT64_MAX);  // past 64 bits: no block holds it
   EXPECT_EQ(DibSize(Header(0, 1, 8)), -1);
   EXPECT_EQ(DibSize(Header(1, 0, 8)), -1);
   EXPECT_EQ(DibSize(Header(1, 1, 0)), -1);

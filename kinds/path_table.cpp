@@ -175,13 +175,19 @@ constexpr int32_t kPointOnPathCode = 15;
 constexpr int32_t kPolygonParameterBytes = 16;
 constexpr uint32_t kPolygonParameterCopied = 12;  // u and k; the reserved word stays zero
 
+/* The path a point stands on (its first parent), or null. */
+const SketchObject* PathOfPoint(const void* base) {
+  const auto* point = static_cast<const SketchObject*>(base);
+  const SketchObject* path = point && point->parents ? ObjectAt(point->parents, 0) : nullptr;
+  return path && !IsNotLinked(path) ? path : nullptr;
+}
+
 /* The type of the path a point's value block belongs to (kTypeUnknown when it cannot be told). */
 int32_t PathTypeOfSource(const TransferContext* context) {
   const TransferEnd& source = context->source;
   if (source.form == kFormLive) {
-    const auto* point = static_cast<const SketchObject*>(source.base);
-    const SketchObject* path = point && point->parents ? ObjectAt(point->parents, 0) : nullptr;
-    return path && !IsNotLinked(path) ? path->type : kTypeUnknown;
+    const SketchObject* path = PathOfPoint(source.base);
+    return path ? path->type : kTypeUnknown;
   }
   if (!source.cursor || source.length < 4) return kTypeUnknown;
   const uint8_t* word = source.cursor;
@@ -201,15 +207,20 @@ void CheckPolygonParameter(const TransferEnd& target) {
   if (!items || count < 4) return;
   PathParameter stored;
   std::memcpy(&stored, items, sizeof stored);
-  const auto* point = static_cast<const SketchObject*>(target.base);
-  const SketchObject* path = point && point->parents ? ObjectAt(point->parents, 0) : nullptr;
-  int32_t edges = path && !IsNotLinked(path) && PathRowOf(path) == &PathTypeTable[kPathPolygon]
+  const SketchObject* path = PathOfPoint(target.base);
+  int32_t edges = path && PathRowOf(path) == &PathTypeTable[kPathPolygon]
                       ? KindData<PolygonKindData>(path)->vertexCount
                       : INT32_MAX;
   stored.polygon.edge = std::clamp<int32_t>(stored.polygon.edge, 0, std::max(edges - 1, 0));
   stored.polygon.u = std::isfinite(stored.polygon.u) ? std::clamp(stored.polygon.u, 0.0, 1.0) : 0;
   stored.polygon.reserved = 0;
   std::memcpy(items, &stored, sizeof stored);
+}
+
+/* The path row of the live point a context streams into (its first parent's); null for any other target. */
+const PathRow* TargetPointPathRow(const TransferContext* context) {
+  const SketchObject* path = context->target.form == kFormLive ? PathOfPoint(context->target.base) : nullptr;
+  return path ? PathRowOf(path) : nullptr;
 }
 
 }  // namespace
@@ -229,6 +240,13 @@ ResultCode StreamPolygonPathParameter(TransferContext* context) {
 
 ResultCode StreamPointPathParameter(TransferContext* context) {
   const PathRow* row = PathRowForType(PathTypeOfSource(context));
+  // A stored parameter of another kind of path than the point's own (a
+  // damaged document) is left out like one of no path: the point takes the
+  // parameter of its position.
+  if (row && context->source.form == kFormStored) {
+    const PathRow* own = TargetPointPathRow(context);
+    if (own && own != row) row = nullptr;
+  }
   if (!row) {
     if (context->operation == kTransferMeasure) context->target.length = 0;
     return kResultNotPathType;

@@ -462,6 +462,14 @@ TEST_F(PathTest, StoredParametersOfDocuments) {
     EXPECT_EQ(stored.polygon.u, u < 0 ? 0.0 : 1.0) << u;
   }
 
+  // A parameter stored for another kind of path (a circle's, here) is not
+  // taken for the polygon's.
+  SketchObject* misread = PointOn(square);
+  const double cosSin[2] = {0.6, 0.8};
+  std::vector<uint8_t> circleParameter = StoredBlock(28, cosSin, sizeof cosSin);
+  EXPECT_EQ(ReadStored(misread, circleParameter), kResultNotPathType);
+  EXPECT_EQ(misread->values, 0u);
+
   SketchObject* fresh = PointOn(square);
   polygon = {0.25, 99, 0x55555555};
   std::vector<uint8_t> pathless = StoredBlock(4, &polygon, sizeof polygon);

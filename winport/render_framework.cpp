@@ -11,6 +11,8 @@
 #include "core/model/sketch_object.h"
 #include "core/services/display_metrics.h"
 #include "core/services/output_state.h"
+#include "kinds/kind_access.h"
+#include "kinds/locus_kind_data.h"
 #include "platform/draw_port.h"
 #include "winport/page_access.h"
 #include "winport/view_painting.h"
@@ -43,7 +45,9 @@ void SetDrawFadeLevel(int32_t level) { g_drawSession.fadeLevel = std::clamp(leve
 
 void UpdateElementColorFlag(const SketchObject* object) {
   int32_t flag = 0;
-  if (object->kind != kKindLocus) {
+  if (object->kind == kKindLocus) {
+    if (const LocusKindData* locus = KindDataOf<LocusKindData>(object, kKindLocus)) flag = locus->perSampleColour;
+  } else {
     const ObjectKind* kind = GetObjectKind(object->kind);
     if (kind && kind->recordSize >= static_cast<int32_t>(kKindDataOffset + sizeof(int32_t))) {
       std::memcpy(&flag, KindData<char>(object), sizeof flag);
@@ -76,6 +80,11 @@ ColorRef ObjectDrawColor(const SketchObject* object) {
   ColorRef colour = static_cast<ColorRef>(object->colour) & 0xFFFFFF;
   if ((object->drawFlags & kDrawFading) || object == g_drawSession.fadingObject) FadeColor(&colour);
   return colour;
+}
+
+ColorRef ObjectPenColor(const SketchObject* object) {
+  if (object->drawFlags & kDrawFading) return static_cast<ColorRef>(object->colour) & 0xFFFFFF;
+  return ObjectDrawColor(object);
 }
 
 DcObject CreateObjectPen(DrawPort* port, ColorRef colour, uint8_t state, int32_t lineStyle, bool allowGhost) {
@@ -190,6 +199,22 @@ void EndInteriorPaint(DrawPort* port, InteriorPaint* paint) {
   if (paint->brush) dc->DeleteObject(paint->brush);
   if (paint->pen) dc->DeleteObject(paint->pen);
   *paint = {};
+}
+
+ScopedOutlinePen::ScopedOutlinePen(DeviceContext* dc, ColorRef colour, int32_t width) : dc_(dc) {
+  if (!dc) return;
+  pen_ = dc->CreatePen(kPenSolid, width, colour);
+  if (!pen_) return;
+  dc->SaveDc();
+  dc->SelectObject(dc->GetStockObject(kStockNullBrush));
+  dc->SelectObject(pen_);
+  dc->SetRop2(kRop2CopyPen);
+}
+
+ScopedOutlinePen::~ScopedOutlinePen() {
+  if (!pen_) return;
+  dc_->RestoreDc(-1);
+  dc_->DeleteObject(pen_);
 }
 
 namespace {

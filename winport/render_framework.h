@@ -43,13 +43,30 @@ void SetElementPenStyle(int32_t style);
 int32_t GetElementColorFlag();
 void SetElementColorFlag(int32_t flag);
 /*
-** elementColors from the object: the first word of its kind data (0 for a
-** locus until the locus kind provides its per-sample flag), and 0 whenever
-** the object is pick-highlighted.
+** elementColors from the object: a locus's per-sample colour flag, the first
+** word of any other kind's data (an iterated image's per-image colour flag),
+** and 0 whenever the object is pick-highlighted.
 */
 void UpdateElementColorFlag(const SketchObject* object);
 int32_t GetDrawFadeLevel();
 void SetDrawFadeLevel(int32_t level);
+
+// The session's fade level and fading object, kept for a scope and put back
+// at its end: renderers change them for one object's drawing.
+class ScopedFadeState {
+ public:
+  ScopedFadeState() : level_(g_drawSession.fadeLevel), fading_(g_drawSession.fadingObject) {}
+  ~ScopedFadeState() {
+    g_drawSession.fadingObject = fading_;
+    g_drawSession.fadeLevel = level_;
+  }
+  ScopedFadeState(const ScopedFadeState&) = delete;
+  ScopedFadeState& operator=(const ScopedFadeState&) = delete;
+
+ private:
+  int32_t level_;
+  SketchObject* fading_;
+};
 
 // Whether rays and lines get arrowheads when printed or exported (the
 // preferences set it; on by default).
@@ -65,6 +82,13 @@ ColorRef FadeColorAt(ColorRef colour, int32_t level);
 
 /* The object's colour, faded when its flags have 0x08 or it is the fading object. */
 ColorRef ObjectDrawColor(const SketchObject* object);
+
+/*
+** The colour to make an object's pen from: CreateObjectPen fades by the
+** flags itself, so the raw colour when they have 0x08, else ObjectDrawColor
+** (the fading object fades here).
+*/
+ColorRef ObjectPenColor(const SketchObject* object);
 
 /*
 ** The pen of a path-like object (width from output and line style; fading,
@@ -99,6 +123,22 @@ struct InteriorPaint {
 bool BeginInteriorPaint(DrawPort* port, const SketchObject* object, InteriorPaint* paint);
 /* Restores the context and deletes what BeginInteriorPaint made. */
 void EndInteriorPaint(DrawPort* port, InteriorPaint* paint);
+
+// An outline drawn over what was just filled: for its scope the context is
+// saved and holds a solid pen of the colour and width, a hollow brush and the
+// copy raster mode. Nothing is selected when the pen cannot be made.
+class ScopedOutlinePen {
+ public:
+  ScopedOutlinePen(DeviceContext* dc, ColorRef colour, int32_t width);
+  ~ScopedOutlinePen();
+  ScopedOutlinePen(const ScopedOutlinePen&) = delete;
+  ScopedOutlinePen& operator=(const ScopedOutlinePen&) = delete;
+  explicit operator bool() const { return pen_ != 0; }
+
+ private:
+  DeviceContext* dc_;
+  DcObject pen_ = 0;
+};
 
 /*
 ** Begins (begin true) or ends the selection pass of a drawing category:

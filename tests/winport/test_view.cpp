@@ -1,5 +1,6 @@
 #include "tests/winport/test_view.h"
 
+#include <QDir>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -408,4 +409,9 @@ ColorRef TestView::Pixel(int x, int y) {
   if (x < 0 || y < 0 || x >= surface_.Image().width() || y >= surface_.Image().height()) return 0xFFFFFFFF;
   QRgb p = surface_.Image().pixel(x, y);
   return Rgb(static_cast<uint8_t>(qRed(p)), static_cast<uint8_t>(qGreen(p)), static_cast<uint8_t>(qBlue(p)));
+}
+
+void SaveTestImage(TestView& view, const std::string& name) {
+  QDir().mkpath("test_images");
+  view.SavePng("test_images/" + name + ".png");
 }

@@ -18,6 +18,7 @@
 #include "platform/raster_dc_qt.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/test_page.h"
+#include "tests/winport/recording_dc.h"
 #include "winport/view_registry.h"
 
 struct SketchObject;
@@ -123,3 +124,26 @@ class TestView : public winport::SketchViewHost {
   std::unique_ptr<DeviceContext> windowDc_;
   DrawPort port_;
 };
+
+// A port on a recording context of a given size: contrast black, highlight
+// cyan, the drawing limit and update rectangle the whole surface, and the
+// interior colour pass of a light page.
+struct RecordingPort {
+  RecordingPort(int32_t width, int32_t height) : dc(width, height) {
+    port.currentDc = &dc;
+    port.windowDc = &dc;
+    port.contrastColor = kBlack;
+    port.highlightColor = Rgb(0, 255, 255);
+    port.drawLimit = {0, 0, width, height};
+    port.updateRect = {0, 0, width, height};
+    port.interiorRop = 9;
+  }
+  RecordingDc dc;
+  DrawPort port;
+};
+
+/*
+** Writes the view's front image as test_images/<name>.png under the test's
+** working folder (the build tree), for looking at what a test drew.
+*/
+void SaveTestImage(TestView& view, const std::string& name);

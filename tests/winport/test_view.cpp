@@ -110,6 +110,8 @@ PaintFixture::PaintFixture() {
   ReserveKindRecord<IteratedImageKindData>(kKindIteratedImage);
   MutableObjectKind(kKindLocus)->ringOf = LocusRing;
   winport::InstallRenderers();
+  // The text layer fades text colours through the services, as on screen.
+  ui_.Services().FadeColor = winport::FadeColor;
 }
 
 void PaintFixture::SetPageColours() {

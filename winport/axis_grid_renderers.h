@@ -18,7 +18,7 @@ struct SketchObject;
 namespace winport {
 
 // At most this many tick positions per axis drawing.
-inline constexpr int32_t kMaxAxisTicks = 1 << 16;
+inline constexpr int32_t kMaxAxisTicks = 1 << 14;
 // At most this many grid lines each way, and grid dots, per drawing.
 inline constexpr int64_t kMaxGridLines = 1 << 14;
 inline constexpr int64_t kMaxGridDots = 1 << 18;

@@ -264,6 +264,25 @@ SketchObject* PaintFixture::Locus(int32_t tracedKind, std::span<const uint8_t> e
   return o;
 }
 
+SketchObject* PaintFixture::IteratedImage(SketchObject* iterated, std::span<const uint8_t> images, int32_t stride,
+                                         int32_t header, ColorRef colour) {
+  SketchObject* o = page_.MakeBareObject(kKindIteratedImage, 52);
+  o->colour = static_cast<int32_t>(colour);
+  o->lineStyle = kLineNormal;
+  auto* d = KindData<IteratedImageKindData>(o);
+  d->capacity = stride > 0 ? static_cast<int32_t>(images.size() / static_cast<size_t>(stride)) : 0;
+  d->stride = static_cast<uint16_t>(stride);
+  std::memcpy(d->elementData, &header, sizeof header);
+  if (!images.empty()) {
+    d->images = Keep(images.size());
+    std::memcpy(d->images, images.data(), images.size());
+  }
+  o->bounds = {-30000, -30000, 30000, 30000};
+  page_.Link(o, iterated);
+  AddToRing(o);
+  return o;
+}
+
 SketchObject* PaintFixture::PointLocus(std::span<const LocusPointSample> samples, ColorRef colour) {
   std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(samples.data()), samples.size_bytes());
   SketchObject* o = Locus(kKindPoint, bytes, sizeof(LocusPointSample), 0, 6, colour);

@@ -58,6 +58,9 @@ class PaintFixture {
   */
   SketchObject* Locus(int32_t tracedKind, std::span<const uint8_t> elements, int32_t stride, int32_t header,
                       int32_t ring, ColorRef colour = Rgb(0, 0, 128));
+  /* An iterated image of the object: count images of stride bytes and the element header's first word. */
+  SketchObject* IteratedImage(SketchObject* iterated, std::span<const uint8_t> images, int32_t stride, int32_t header,
+                              ColorRef colour = Rgb(0, 0, 128));
   /* A locus of point samples (24 bytes each). */
   SketchObject* PointLocus(std::span<const LocusPointSample> samples, ColorRef colour = Rgb(0, 0, 128));
   /* A text-like object of the kind (0, 7, 11) whose body is the mark-up, at (x, y). */

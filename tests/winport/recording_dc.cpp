@@ -147,10 +147,14 @@ bool RecordingDc::TextOut(int32_t x, int32_t y, std::string_view text) {
   return inner_->TextOut(x, y, text);
 }
 int32_t RecordingDc::DrawText(std::string_view text, DcRect* rect, uint32_t format) {
-  if (!(format & kDtCalcRect) && rect) {
-    Record("DrawText", {{rect->left, rect->top}, {rect->right, rect->bottom}}, std::string(text));
-  }
-  return inner_->DrawText(text, rect, format);
+  if (!rect) return inner_->DrawText(text, rect, format);
+  // A measurement is recorded with the rectangle it gave.
+  bool measure = (format & kDtCalcRect) != 0;
+  int32_t result = measure ? inner_->DrawText(text, rect, format) : 0;
+  Record(measure ? "MeasureText" : "DrawText", {{rect->left, rect->top}, {rect->right, rect->bottom}},
+         std::string(text));
+  calls.back().format = format;
+  return measure ? result : inner_->DrawText(text, rect, format);
 }
 bool RecordingDc::GetTextExtentPoint(std::string_view text, DcSize* size) {
   return inner_->GetTextExtentPoint(text, size);

@@ -11,9 +11,12 @@
 #include "platform/device_context.h"
 
 struct DcCall {
-  std::string name;             // "Polyline", "Polygon", "Ellipse", "Arc", "Pie", "Chord", "Rectangle", "LineTo", "TextOut", "DrawText"
+  // "Polyline", "Polygon", "Ellipse", "Arc", "Pie", "Chord", "Rectangle", "MoveTo", "LineTo", "FillRect",
+  // "StretchBlt", "IntersectClipRect", "TextOut", "DrawText" and "MeasureText" (DrawText with kDtCalcRect)
+  std::string name;
   std::vector<DcPoint> points;  // the call's points; boxes as two corners, then radial points
   std::string text;
+  uint32_t format = 0;          // DrawText's format
 };
 
 class RecordingDc : public DeviceContext {

@@ -300,10 +300,15 @@ void BeginBufferedPaint(DrawPort* port) {
 
   if (port->imageDc) {
     // Only the part being repainted is ever copied to the window, so only it
-    // is erased (the whole buffer when no update rectangle is set).
+    // is erased (the whole buffer when no update rectangle is set) and drawn:
+    // the image is clipped to it, and shapes reaching beyond it are
+    // rasterised only inside.
     port->currentDc = port->imageDc;
     const DcRect& u = port->updateRect;
-    PrepareViewImage(port, u.left < u.right && u.top < u.bottom ? &u : nullptr);
+    bool part = u.left < u.right && u.top < u.bottom;
+    port->imageDc->ResetClip();
+    if (part) port->imageDc->IntersectClipRect(u.left, u.top, u.right, u.bottom);
+    PrepareViewImage(port, part ? &u : nullptr);
   } else {
     port->currentDc = port->windowDc;
   }
@@ -378,6 +383,7 @@ Rect16 DrawObjectList(DrawPort* port, const DcRect& rect, bool dark, const Print
 int32_t ScrollViewBy(Sketch* page, DrawPort* port, int32_t dx, int32_t dy) {
   if (!port->imageDc || (dx == 0 && dy == 0)) return 0;
   ScopedCurrentPage current(page);
+  port->imageDc->ResetClip();  // the last paint's clip
   Rect16 c16;
   GetClientLogicalRect(port, &c16);
   DcRect client = ToDcRect(c16);

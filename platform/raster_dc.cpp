@@ -965,11 +965,8 @@ class RasterDc : public DeviceContext {
 
   /* Paints a one-pixel outline with a dash style, in angle order from the range's start. */
   void PaintStyledOutline(const EllipseBox& box, const AngleRange& range, const SpanSet& outline) {
-    struct Px {
-      double key;
-      int32_t x, y;
-    };
-    std::vector<Px> pixels;
+    std::vector<OutlinePixel>& pixels = outlinePixels_;
+    pixels.clear();
     for (const RasterSpan& s : outline.Spans()) {
       for (int32_t x = s.x0; x < s.x1; ++x) {
         double a = ScreenAngle(box, x, s.y) - range.start;
@@ -977,9 +974,10 @@ class RasterDc : public DeviceContext {
         pixels.push_back({a, x, s.y});
       }
     }
-    std::sort(pixels.begin(), pixels.end(), [](const Px& a, const Px& b) { return a.key < b.key; });
+    std::sort(pixels.begin(), pixels.end(),
+              [](const OutlinePixel& a, const OutlinePixel& b) { return a.key < b.key; });
     CosmeticPlotter plot(this, &kDashPatterns[state_.penInfo.style - kPenDash], 0);
-    for (const Px& p : pixels) plot(p.x, p.y);
+    for (const OutlinePixel& p : pixels) plot(p.x, p.y);
     plot.Finish();
   }
 
@@ -1136,8 +1134,14 @@ class RasterDc : public DeviceContext {
 
   DcState state_;
   std::vector<DcState> saved_;
+  // A pixel of a dashed outline with its angle from the start, for ordering.
+  struct OutlinePixel {
+    double key;
+    int32_t x, y;
+  };
   std::vector<DcPoint> strokePoints_;        // scratch of strokes
   std::vector<RasterPointD> polygonPoints_;  // scratch of polygon fills
+  std::vector<OutlinePixel> outlinePixels_;  // scratch of dashed outlines
   int32_t stylePos_ = 0;
   std::shared_ptr<const FontData> scaled_;
   std::shared_ptr<const FontData> scaledFor_;

@@ -23,7 +23,6 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kFullTurnTolerance = 1e-9;
 // Curved arcs no longer than this are not drawn.
 constexpr double kShortestArc = 1.6;
-constexpr int32_t kTypeArcSector = 26;
 // Pens of the selection and pick outlines of interiors.
 constexpr int32_t kInteriorOutlineWidth = 7;
 constexpr int32_t kCircleInteriorPickWidth = 5;
@@ -94,9 +93,9 @@ double ArcLength(SketchObject* arc) {
   return KindData<ArcKindData>(arc)->arcLength;
 }
 
-/* The anchor of an interior's hatch, in device pixels of the window. */
-void SetHatchOrigin(DrawPort* port, Point16 anchor) {
-  port->currentDc->SetBrushOrg(anchor.x - port->scrollX, anchor.y - port->scrollY);
+/* The brush origin of an interior's hatch: its anchor in device pixels of the window. */
+DcPoint HatchOrigin(const DrawPort* port, Point16 anchor) {
+  return {anchor.x - port->scrollX, anchor.y - port->scrollY};
 }
 
 }  // namespace
@@ -342,24 +341,11 @@ void DrawCircleInterior(DrawPort* port, SketchObject* interior) {
 
 void DrawCircleInteriorSelected(DrawPort* port, SketchObject* interior) {
   const CircleKindData* c = CircleData(interior);
-  DeviceContext* dc = port->currentDc;
-  if (!c || !dc) return;
+  if (!c) return;
   OutputFpuGuard guard;
-  ColorRef colour = ObjectDrawColor(interior);
-  dc->SaveDc();
-  DcObject hatch = 0;
-  DcObject pen = dc->CreatePen(kPenSolid, 0, colour);
-  if (pen && CreateSelectionHatchBrush(dc, colour, &hatch)) {
-    SetHatchOrigin(port, {c->sx, c->sy});
-    dc->SelectObject(hatch);
-    dc->SelectObject(pen);
-    interior->drawFlags |= kDrawSelectionPass;
+  DrawSelectionHatch(port, interior, HatchOrigin(port, {c->sx, c->sy}), true, [&] {
     CircleInteriorShape(port, *c, (interior->drawFlags & kDrawPicked) != 0);
-    interior->drawFlags &= static_cast<uint8_t>(~kDrawSelectionPass);
-  }
-  dc->RestoreDc(-1);
-  if (hatch) dc->DeleteObject(hatch);
-  if (pen) dc->DeleteObject(pen);
+  });
 }
 
 // --- Arcs -----------------------------------------------------------------------------
@@ -418,22 +404,11 @@ void DrawArcInterior(DrawPort* port, SketchObject* interior) {
 
 void DrawArcInteriorSelected(DrawPort* port, SketchObject* interior) {
   const ArcKindData* a = ArcData(interior);
-  DeviceContext* dc = port->currentDc;
-  if (!a || !IsCurved(*a) || !dc) return;
+  if (!a || !IsCurved(*a)) return;
   OutputFpuGuard guard;
-  ColorRef colour = ObjectDrawColor(interior);
-  dc->SaveDc();
-  DcObject hatch = 0;
-  if (CreateSelectionHatchBrush(dc, colour, &hatch)) {
-    SetHatchOrigin(port, a->screenCentre);
-    dc->SelectObject(hatch);
-    dc->SelectObject(dc->GetStockObject(kStockNullPen));
-    interior->drawFlags |= kDrawSelectionPass;
+  DrawSelectionHatch(port, interior, HatchOrigin(port, a->screenCentre), false, [&] {
     ArcInteriorShape(port, interior, port->highlightColor, (interior->drawFlags & kDrawPicked) != 0);
-    interior->drawFlags &= static_cast<uint8_t>(~kDrawSelectionPass);
-  }
-  dc->RestoreDc(-1);
-  if (hatch) dc->DeleteObject(hatch);
+  });
 }
 
 }  // namespace winport

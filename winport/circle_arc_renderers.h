@@ -19,6 +19,10 @@ struct SketchObject;
 
 namespace winport {
 
+// Types of arc interiors: sectors and arc segments lie below the interior type.
+inline constexpr int32_t kTypeArcInterior = 25;
+inline constexpr int32_t kTypeArcSector = 26;
+
 // Radii from which ellipses and arcs are flattened instead of drawn whole.
 inline constexpr double kFlattenRadius = 1000.0;
 // Points of one flattened piece; a whole arc (at most 1025 points) fits one.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "core/base/engine_memory.h"
 #include "core/model/object_kinds.h"
@@ -25,10 +26,7 @@ namespace winport {
 
 namespace {
 
-constexpr int32_t kPreviewFadeLevel = 15;
 constexpr int32_t kElementThickWidth = 3;
-constexpr int32_t kTypeArcSector = 26;
-constexpr int32_t kTypeArcInterior = 25;
 constexpr int32_t kLocusPickWidth = 2;
 constexpr double kArcElementLimit = 29999.0;
 
@@ -79,97 +77,62 @@ bool BeginElementColours(SketchObject* object) {
   return on;
 }
 
-// A pen and, for fills, a brush of one element's own colour, selected for
-// its scope (the colour faded while a fading object is drawn).
+/*
+** A pen and, for fills, a brush of one element's own colour (faded while a
+** fading object is drawn), in the per-element style and width, for a scope.
+*/
 class ElementPaint {
  public:
-  ElementPaint(DeviceContext* dc, ColorRef colour, bool brush) : dc_(dc) {
-    if (g_drawSession.fadingObject) FadeColor(&colour);
-    pen_ = dc->CreatePen(GetElementPenStyle(), GetElementPenWidth(), colour);
-    if (brush) brush_ = dc->CreateSolidBrush(colour);
-    dc->SaveDc();
-    if (pen_) dc->SelectObject(pen_);
-    if (brush_) dc->SelectObject(brush_);
-  }
-  ~ElementPaint() {
-    dc_->RestoreDc(-1);
-    if (pen_) dc_->DeleteObject(pen_);
-    if (brush_) dc_->DeleteObject(brush_);
-  }
-  ElementPaint(const ElementPaint&) = delete;
-  ElementPaint& operator=(const ElementPaint&) = delete;
+  ElementPaint(DeviceContext* dc, ColorRef colour, bool brush)
+      : paint_(dc, dc->CreatePen(GetElementPenStyle(), GetElementPenWidth(), Faded(colour)),
+               brush ? dc->CreateSolidBrush(Faded(colour)) : 0) {}
 
  private:
-  DeviceContext* dc_;
-  DcObject pen_ = 0;
-  DcObject brush_ = 0;
+  static ColorRef Faded(ColorRef colour) {
+    if (g_drawSession.fadingObject) FadeColor(&colour);
+    return colour;
+  }
+  ScopedPaint paint_;
 };
 
 /*
 ** The interior rule for loci of interiors: in the mask pass what is selected
-** (and no per-element colours); otherwise a solid brush of the adjusted raw
+** (and no per-element colours); otherwise a solid brush of the interior
 ** colour and a width-0 pen of it (nullPen: no pen), or a width-2 pen of the
-** highlight colour with the pick bit, in the adjusted raster mode.
+** highlight colour with the pick bit, in the interior's raster mode.
 */
 class LocusInteriorPaint {
  public:
   LocusInteriorPaint(DrawPort* port, SketchObject* object, bool nullPen) : dc_(port->currentDc) {
-    dc_->SaveDc();
     if (port->interiorRop == kRop2CopyPen) {
       SetElementColorFlag(0);
+      paint_.emplace(dc_, 0, 0);
       return;
     }
-    ColorRef colour = static_cast<ColorRef>(object->colour) & 0xFFFFFF;
-    if (object == g_drawSession.fadingObject && !(object->drawFlags & kDrawFading)) FadeColor(&colour);
-    int32_t mode = port->interiorRop;
-    AdjustInteriorColor(&colour, object->drawFlags, &mode);
-    brush_ = dc_->CreateSolidBrush(colour);
+    int32_t mode;
+    ColorRef colour = InteriorColor(port, object, &mode);
+    DcObject pen = 0;
     if (object->drawFlags & kDrawPicked) {
-      pen_ = dc_->CreatePen(kPenSolid, kLocusPickWidth, port->highlightColor);
+      pen = dc_->CreatePen(kPenSolid, kLocusPickWidth, port->highlightColor);
     } else if (!nullPen) {
-      pen_ = dc_->CreatePen(kPenSolid, 0, colour);
+      pen = dc_->CreatePen(kPenSolid, 0, colour);
     }
-    if (brush_) dc_->SelectObject(brush_);
-    dc_->SelectObject(pen_ ? pen_ : dc_->GetStockObject(kStockNullPen));
+    paint_.emplace(dc_, pen, dc_->CreateSolidBrush(colour));
+    if (!pen) dc_->SelectObject(dc_->GetStockObject(kStockNullPen));
     dc_->SetRop2(mode);
   }
-  ~LocusInteriorPaint() {
-    dc_->RestoreDc(-1);
-    if (pen_) dc_->DeleteObject(pen_);
-    if (brush_) dc_->DeleteObject(brush_);
-  }
-  LocusInteriorPaint(const LocusInteriorPaint&) = delete;
-  LocusInteriorPaint& operator=(const LocusInteriorPaint&) = delete;
 
  private:
   DeviceContext* dc_;
-  DcObject pen_ = 0;
-  DcObject brush_ = 0;
+  std::optional<ScopedPaint> paint_;
 };
 
-/* The hatch of a selected interior locus (brush origin 0, 0) and no pen, for its scope. */
-class LocusHatch {
- public:
-  LocusHatch(DeviceContext* dc, SketchObject* object) : dc_(dc) {
-    dc->SaveDc();
-    SetElementColorFlag(0);
-    if (!CreateSelectionHatchBrush(dc, ObjectDrawColor(object), &hatch_)) return;
-    dc->SetBrushOrg(0, 0);
-    dc->SelectObject(hatch_);
-    dc->SelectObject(dc->GetStockObject(kStockNullPen));
-  }
-  ~LocusHatch() {
-    dc_->RestoreDc(-1);
-    if (hatch_) dc_->DeleteObject(hatch_);
-  }
-  LocusHatch(const LocusHatch&) = delete;
-  LocusHatch& operator=(const LocusHatch&) = delete;
-  explicit operator bool() const { return hatch_ != 0; }
-
- private:
-  DeviceContext* dc_;
-  DcObject hatch_ = 0;
-};
+/* The hatch of a selected interior locus (brush origin 0, 0, no pen, no per-element colours) while draw() draws. */
+template <class Draw>
+void HatchLocus(DrawPort* port, SketchObject* object, Draw&& draw) {
+  SetElementColorFlag(0);
+  DrawSelectionHatch(port, object, {0, 0}, false, draw);
+}
 
 // The callback context of the entries other than point loci.
 struct ElementPass {
@@ -184,6 +147,18 @@ struct ElementPass {
 
 bool Marked(ElementPass* pass, bool defined) {
   return pass->thin ? ThinningPicks(&pass->thinning, defined) : defined;
+}
+
+/* Enumerates the elements with the object's pen and a hollow brush selected; nothing when the pen cannot be made. */
+void EnumerateWithObjectPen(DrawPort* port, SketchObject* object, LocusElementEnumerator enumerate, void* data,
+                            LocusElementCallback callback, ElementPass* pass) {
+  DeviceContext* dc = port->currentDc;
+  DcObject pen = CreateObjectPen(port, ObjectPenColor(object), object->drawFlags, object->lineStyle,
+                                 object->constructionCode != kCodeColourByParameters);
+  if (!pen) return;
+  ScopedPaint paint(dc, pen, 0);
+  dc->SelectObject(dc->GetStockObject(kStockNullBrush));
+  enumerate(data, callback, pass);
 }
 
 /* The element size a category's renderers read, without a colour; 0 for none. */
@@ -744,16 +719,9 @@ void DrawStraightLocus(DrawPort* port, SketchObject* object, const void* prototy
   OutputFpuGuard guard;
   ScopedFadeState fade;
   BeginElementColours(object);
-  DcObject pen = CreateObjectPen(port, ObjectPenColor(object), object->drawFlags, object->lineStyle,
-                                 object->constructionCode != kCodeColourByParameters);
-  if (!pen) return;
   LocusDrawing locus = DescribeLocus(object);
   ElementPass pass{port, &locus, FirstWord(prototype), false, 0, {}, false};
-  dc->SaveDc();
-  dc->SelectObject(pen);
-  enumerate(data, DrawStraightLocusElement, &pass);
-  dc->RestoreDc(-1);
-  dc->DeleteObject(pen);
+  EnumerateWithObjectPen(port, object, enumerate, data, DrawStraightLocusElement, &pass);
 }
 
 void DrawStraightLocusSelected(DrawPort* port, SketchObject* object, const void* prototype,
@@ -782,15 +750,7 @@ void DrawCircleLocus(DrawPort* port, SketchObject* object, const void* prototype
     enumerate(data, DrawCircleLocusElement, &pass);
     return;
   }
-  DcObject pen = CreateObjectPen(port, ObjectPenColor(object), object->drawFlags, object->lineStyle,
-                                 object->constructionCode != kCodeColourByParameters);
-  if (!pen) return;
-  dc->SaveDc();
-  dc->SelectObject(dc->GetStockObject(kStockNullBrush));
-  dc->SelectObject(pen);
-  enumerate(data, DrawCircleLocusElement, &pass);
-  dc->RestoreDc(-1);
-  dc->DeleteObject(pen);
+  EnumerateWithObjectPen(port, object, enumerate, data, DrawCircleLocusElement, &pass);
 }
 
 void DrawCircleLocusSelected(DrawPort* port, SketchObject* object, const void* prototype,
@@ -801,8 +761,7 @@ void DrawCircleLocusSelected(DrawPort* port, SketchObject* object, const void* p
   LocusDrawing locus = DescribeLocus(object);
   ElementPass pass{port, &locus, FirstWord(prototype), FirstWord(prototype) != 0, 0, {}, false};
   if (pass.filled) {
-    LocusHatch hatch(dc, object);
-    if (hatch) enumerate(data, HatchCircleLocusElement, &pass);
+    HatchLocus(port, object, [&] { enumerate(data, HatchCircleLocusElement, &pass); });
     return;
   }
   pass.thinning = BeginThinning(HighlightStep(locus));
@@ -831,8 +790,7 @@ void DrawInteriorLocusSelected(DrawPort* port, SketchObject* object, const void*
   OutputFpuGuard guard;
   LocusDrawing locus = DescribeLocus(object);
   ElementPass pass{port, &locus, PrototypeVertexCount(prototype), true, 0, {}, false};
-  LocusHatch hatch(dc, object);
-  if (hatch) enumerate(data, DrawInteriorLocusElement, &pass);
+  HatchLocus(port, object, [&] { enumerate(data, DrawInteriorLocusElement, &pass); });
 }
 
 // --- Arc-like loci --------------------------------------------------------------------
@@ -845,34 +803,36 @@ bool ArcElementBox(const ArcElement& e, Rect16* box, ArcStepper* stepper) {
          cx + r > kArcElementLimit || cy + r > kArcElementLimit;
 }
 
-void StrokeArcElement(DeviceContext* dc, const ArcElement& e) {
+namespace {
+
+// A whole figure of the device: Arc, Pie or Chord.
+using ArcFigureCall = bool (DeviceContext::*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                              int32_t);
+
+/* The element's figure drawn whole in its box (right and bottom plus 1) from its end point to its start, or flattened. */
+template <class Flattened>
+void ArcElementFigure(DeviceContext* dc, const ArcElement& e, ArcFigureCall whole, Flattened&& flattened) {
   Rect16 box;
   ArcStepper stepper;
   if (ArcElementBox(e, &box, &stepper)) {
-    DrawArcPolyline(dc, &stepper, false);
-  } else {
-    dc->Arc(box.left, box.top, box.right + 1, box.bottom + 1, e.p2.x, e.p2.y, e.p1.x, e.p1.y);
+    flattened(&stepper);
+    return;
   }
+  (dc->*whole)(box.left, box.top, box.right + 1, box.bottom + 1, e.p2.x, e.p2.y, e.p1.x, e.p1.y);
+}
+
+}  // namespace
+
+void StrokeArcElement(DeviceContext* dc, const ArcElement& e) {
+  ArcElementFigure(dc, e, &DeviceContext::Arc, [&](ArcStepper* s) { DrawArcPolyline(dc, s, false); });
 }
 
 void FillSectorElement(DeviceContext* dc, const ArcElement& e) {
-  Rect16 box;
-  ArcStepper stepper;
-  if (ArcElementBox(e, &box, &stepper)) {
-    FillArcPolygon(dc, 0, &stepper, true, false);
-  } else {
-    dc->Pie(box.left, box.top, box.right + 1, box.bottom + 1, e.p2.x, e.p2.y, e.p1.x, e.p1.y);
-  }
+  ArcElementFigure(dc, e, &DeviceContext::Pie, [&](ArcStepper* s) { FillArcPolygon(dc, 0, s, true, false); });
 }
 
 void FillChordElement(DeviceContext* dc, const ArcElement& e) {
-  Rect16 box;
-  ArcStepper stepper;
-  if (ArcElementBox(e, &box, &stepper)) {
-    FillArcPolygon(dc, 0, &stepper, false, false);
-  } else {
-    dc->Chord(box.left, box.top, box.right + 1, box.bottom + 1, e.p2.x, e.p2.y, e.p1.x, e.p1.y);
-  }
+  ArcElementFigure(dc, e, &DeviceContext::Chord, [&](ArcStepper* s) { FillArcPolygon(dc, 0, s, false, false); });
 }
 
 void DrawArcLocus(DrawPort* port, SketchObject* object, const void* prototype, LocusElementEnumerator enumerate,
@@ -892,15 +852,7 @@ void DrawArcLocus(DrawPort* port, SketchObject* object, const void* prototype, L
     enumerate(data, TypeIsA(type, kTypeArcSector) ? DrawSectorElement : DrawChordElement, &pass);
     return;
   }
-  DcObject pen = CreateObjectPen(port, ObjectPenColor(object), object->drawFlags, object->lineStyle,
-                                 object->constructionCode != kCodeColourByParameters);
-  if (!pen) return;
-  dc->SaveDc();
-  dc->SelectObject(dc->GetStockObject(kStockNullBrush));
-  dc->SelectObject(pen);
-  enumerate(data, DrawArcLocusElement, &pass);
-  dc->RestoreDc(-1);
-  dc->DeleteObject(pen);
+  EnumerateWithObjectPen(port, object, enumerate, data, DrawArcLocusElement, &pass);
 }
 
 void DrawArcLocusSelected(DrawPort* port, SketchObject* object, const void* prototype,
@@ -912,8 +864,7 @@ void DrawArcLocusSelected(DrawPort* port, SketchObject* object, const void* prot
   int32_t type = FirstWord(prototype);
   ElementPass pass{port, &locus, type, false, 0, {}, false};
   if (IsInteriorArcType(type)) {
-    LocusHatch hatch(dc, object);
-    if (hatch) enumerate(data, HatchArcLocusElement, &pass);
+    HatchLocus(port, object, [&] { enumerate(data, HatchArcLocusElement, &pass); });
     return;
   }
   pass.thinning = BeginThinning(HighlightStep(locus));

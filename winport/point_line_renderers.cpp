@@ -23,7 +23,6 @@ namespace {
 
 constexpr int32_t kTypeLine = 12;
 constexpr int32_t kTypeRay = 13;
-constexpr int32_t kPreviewFadeLevel = 15;
 
 }  // namespace
 

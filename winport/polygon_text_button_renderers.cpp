@@ -25,7 +25,6 @@ namespace winport {
 
 namespace {
 
-constexpr int32_t kPreviewFadeLevel = 15;
 constexpr int32_t kPolygonPickWidth = 3;
 constexpr int32_t kTextPickWidth = 3;
 constexpr int32_t kButtonPickWidth = 3;
@@ -92,21 +91,12 @@ void DrawPolygonInterior(DrawPort* port, SketchObject* interior) {
 
 void DrawPolygonInteriorSelected(DrawPort* port, SketchObject* interior) {
   const PolygonKindData* p = PolygonData(interior);
-  DeviceContext* dc = port->currentDc;
-  if (!p || !dc || p->vertexCount < 1 || !p->screenVertices) return;
+  if (!p || p->vertexCount < 1 || !p->screenVertices) return;
   OutputFpuGuard guard;
-  dc->SaveDc();
-  DcObject hatch = 0;
-  if (CreateSelectionHatchBrush(dc, ObjectDrawColor(interior), &hatch)) {
-    dc->SetBrushOrg(p->screenVertices[0].x - port->scrollX, p->screenVertices[0].y - port->scrollY);
-    dc->SelectObject(hatch);
-    dc->SelectObject(dc->GetStockObject(kStockNullPen));
-    interior->drawFlags |= kDrawSelectionPass;
+  DcPoint origin{p->screenVertices[0].x - port->scrollX, p->screenVertices[0].y - port->scrollY};
+  DrawSelectionHatch(port, interior, origin, false, [&] {
     FillPolygonPoints(port, p->vertexCount, p->screenVertices, (interior->drawFlags & kDrawPicked) != 0);
-    interior->drawFlags &= static_cast<uint8_t>(~kDrawSelectionPass);
-  }
-  dc->RestoreDc(-1);
-  if (hatch) dc->DeleteObject(hatch);
+  });
 }
 
 // --- Text-like objects ----------------------------------------------------------------

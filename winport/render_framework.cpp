@@ -24,8 +24,6 @@ bool g_arrowheadPreference = true;
 
 namespace {
 
-// Fade level of previews.
-constexpr int32_t kPreviewFadeLevel = 15;
 // Fade level of ghost interiors when traces stay (halfway to the background).
 constexpr int32_t kGhostInteriorFadeLevel = 10;
 constexpr uint32_t kGdiCommentSignature = 0x43494447;  // "GDIC"
@@ -165,6 +163,28 @@ bool CreateSelectionHatchBrush(DeviceContext* dc, ColorRef objectColour, DcObjec
   return true;
 }
 
+ColorRef InteriorColor(const DrawPort* port, const SketchObject* object, int32_t* rasterMode) {
+  ColorRef colour = static_cast<ColorRef>(object->colour) & 0xFFFFFF;
+  if (object == g_drawSession.fadingObject && !(object->drawFlags & kDrawFading)) FadeColor(&colour);
+  *rasterMode = port->interiorRop;
+  AdjustInteriorColor(&colour, object->drawFlags, rasterMode);
+  return colour;
+}
+
+DeviceContext* PortCurrentDc(const DrawPort* port) { return port ? port->currentDc : nullptr; }
+
+ScopedPaint::ScopedPaint(DeviceContext* dc, DcObject pen, DcObject brush) : dc_(dc), pen_(pen), brush_(brush) {
+  dc->SaveDc();
+  if (pen) dc->SelectObject(pen);
+  if (brush) dc->SelectObject(brush);
+}
+
+ScopedPaint::~ScopedPaint() {
+  dc_->RestoreDc(-1);
+  if (pen_) dc_->DeleteObject(pen_);
+  if (brush_) dc_->DeleteObject(brush_);
+}
+
 bool BeginInteriorPaint(DrawPort* port, const SketchObject* object, InteriorPaint* paint) {
   DeviceContext* dc = port->currentDc;
   *paint = {};
@@ -173,10 +193,8 @@ bool BeginInteriorPaint(DrawPort* port, const SketchObject* object, InteriorPain
     dc->SaveDc();  // the mask pass: its pen and brush are selected already
     return true;
   }
-  ColorRef colour = static_cast<ColorRef>(object->colour) & 0xFFFFFF;
-  if (object == g_drawSession.fadingObject && !(object->drawFlags & kDrawFading)) FadeColor(&colour);
-  int32_t mode = port->interiorRop;
-  AdjustInteriorColor(&colour, object->drawFlags, &mode);
+  int32_t mode;
+  ColorRef colour = InteriorColor(port, object, &mode);
   paint->brush = dc->CreateSolidBrush(colour);
   paint->pen = dc->CreatePen(kPenSolid, 0, colour);
   if (!paint->brush || !paint->pen) {

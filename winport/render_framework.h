@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/base/geometry_types.h"
+#include "core/model/sketch_object.h"
 #include "core/services/colour_values.h"
 #include "platform/device_context.h"
 
@@ -22,6 +23,9 @@ namespace winport {
 
 // The construction code of an image coloured by parameters: never drawn as a ghost.
 inline constexpr int32_t kCodeColourByParameters = 79;
+
+// The fade level of previews.
+inline constexpr int32_t kPreviewFadeLevel = 15;
 
 // The drawing session: state a renderer shares with the per-element callbacks
 // it hands to the locus enumerators. One thread; not re-entrant.
@@ -119,10 +123,42 @@ struct InteriorPaint {
   DcObject brush;
 };
 
+/*
+** The colour and raster mode of an interior's colour pass: its raw colour
+** (faded here when it is the fading object and its flags do not say so)
+** through AdjustInteriorColor, from the port's interior raster mode.
+*/
+ColorRef InteriorColor(const DrawPort* port, const SketchObject* object, int32_t* rasterMode);
+
 /* Saves the context and selects the interior's paint; false when it cannot be made (nothing saved). */
 bool BeginInteriorPaint(DrawPort* port, const SketchObject* object, InteriorPaint* paint);
 /* Restores the context and deletes what BeginInteriorPaint made. */
 void EndInteriorPaint(DrawPort* port, InteriorPaint* paint);
+
+// Drawing objects made for a scope: the context is saved and a pen and a
+// brush (either may be 0: left as selected) are selected; at the end the
+// context is restored and they are deleted.
+class ScopedPaint {
+ public:
+  ScopedPaint(DeviceContext* dc, DcObject pen, DcObject brush);
+  ~ScopedPaint();
+  ScopedPaint(const ScopedPaint&) = delete;
+  ScopedPaint& operator=(const ScopedPaint&) = delete;
+
+ private:
+  DeviceContext* dc_;
+  DcObject pen_;
+  DcObject brush_;
+};
+
+/*
+** Draws a selected interior's hatch: with the context saved, the hatch of
+** the object's draw colour from the brush origin, a width-0 pen of that
+** colour (withPen) or none, and the selection-pass bit set while draw()
+** draws the shape; nothing when the hatch cannot be made.
+*/
+template <class Draw>
+void DrawSelectionHatch(DrawPort* port, SketchObject* object, DcPoint brushOrigin, bool withPen, Draw&& draw);
 
 // An outline drawn over what was just filled: for its scope the context is
 // saved and holds a solid pen of the colour and width, a hollow brush and the
@@ -147,12 +183,37 @@ class ScopedOutlinePen {
 */
 void SetupHighlightPen(DrawPort* port, int32_t category, bool begin);
 
+/* The port's current context (null for no port), for code that sees the port only by pointer. */
+DeviceContext* PortCurrentDc(const DrawPort* port);
+
 /* The bytes of a group marker: begin (with the bounds) 28 bytes, end 8. */
 int32_t GdiCommentGroupBytes(bool begin, const Rect16& bounds, uint8_t out[28]);
 
 /* Group markers around objects in a picture being recorded. */
 void BeginGdiCommentGroup(DrawPort* port, const Rect16& bounds);
 void EndGdiCommentGroup(DrawPort* port);
+
+template <class Draw>
+void DrawSelectionHatch(DrawPort* port, SketchObject* object, DcPoint brushOrigin, bool withPen, Draw&& draw) {
+  DeviceContext* dc = PortCurrentDc(port);
+  if (!dc) return;
+  ColorRef colour = ObjectDrawColor(object);
+  DcObject pen = withPen ? dc->CreatePen(kPenSolid, 0, colour) : 0;
+  if (withPen && !pen) return;
+  dc->SaveDc();
+  DcObject hatch = 0;
+  if (CreateSelectionHatchBrush(dc, colour, &hatch)) {
+    dc->SetBrushOrg(brushOrigin.x, brushOrigin.y);
+    dc->SelectObject(hatch);
+    dc->SelectObject(pen ? pen : dc->GetStockObject(kStockNullPen));
+    object->drawFlags |= kDrawSelectionPass;
+    draw();
+    object->drawFlags &= static_cast<uint8_t>(~kDrawSelectionPass);
+  }
+  dc->RestoreDc(-1);
+  if (hatch) dc->DeleteObject(hatch);
+  if (pen) dc->DeleteObject(pen);
+}
 
 /* Masks every floating-point exception, keeping precision and rounding. */
 void ResetFpuControlWord();

@@ -171,8 +171,6 @@ ColorRef InteriorColor(const DrawPort* port, const SketchObject* object, int32_t
   return colour;
 }
 
-DeviceContext* PortCurrentDc(const DrawPort* port) { return port ? port->currentDc : nullptr; }
-
 ScopedPaint::ScopedPaint(DeviceContext* dc, DcObject pen, DcObject brush) : dc_(dc), pen_(pen), brush_(brush) {
   dc->SaveDc();
   if (pen) dc->SelectObject(pen);

@@ -15,9 +15,8 @@
 #include "core/model/sketch_object.h"
 #include "core/services/colour_values.h"
 #include "platform/device_context.h"
+#include "platform/draw_port.h"
 
-struct DrawPort;
-struct SketchObject;
 
 namespace winport {
 
@@ -183,9 +182,6 @@ class ScopedOutlinePen {
 */
 void SetupHighlightPen(DrawPort* port, int32_t category, bool begin);
 
-/* The port's current context (null for no port), for code that sees the port only by pointer. */
-DeviceContext* PortCurrentDc(const DrawPort* port);
-
 /* The bytes of a group marker: begin (with the bounds) 28 bytes, end 8. */
 int32_t GdiCommentGroupBytes(bool begin, const Rect16& bounds, uint8_t out[28]);
 
@@ -195,7 +191,7 @@ void EndGdiCommentGroup(DrawPort* port);
 
 template <class Draw>
 void DrawSelectionHatch(DrawPort* port, SketchObject* object, DcPoint brushOrigin, bool withPen, Draw&& draw) {
-  DeviceContext* dc = PortCurrentDc(port);
+  DeviceContext* dc = port->currentDc;
   if (!dc) return;
   ColorRef colour = ObjectDrawColor(object);
   DcObject pen = withPen ? dc->CreatePen(kPenSolid, 0, colour) : 0;

@@ -68,13 +68,12 @@ bool IsThick(const SketchObject* object) { return object->lineStyle == kLineThic
 ** per-element pen is 3 wide for thick objects and dotted for dashed ones, and
 ** an object that fades becomes the fading object so its elements fade too.
 */
-bool BeginElementColours(SketchObject* object) {
+void BeginElementColours(SketchObject* object) {
   UpdateElementColorFlag(object);
   bool on = GetElementColorFlag() != 0;
   SetElementPenWidth(on && IsThick(object) ? kElementThickWidth : 0);
   SetElementPenStyle(on && object->lineStyle == kLineDashed ? kPenDot : kPenSolid);
   if (on && (object->drawFlags & kDrawFading)) g_drawSession.fadingObject = object;
-  return on;
 }
 
 /*

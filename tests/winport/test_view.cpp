@@ -89,7 +89,7 @@ void DrawTestPage(DrawPort* port, Sketch* page, const Rect16& rect) {
 }
 
 // A locus is drawn in the ring its kind data names.
-int32_t LocusRing(const SketchObject* locus) { return KindData<LocusKindData>(locus)->ring; }
+static int32_t LocusRing(const SketchObject* locus) { return KindData<LocusKindData>(locus)->ring; }
 
 PaintFixture::PaintFixture() {
   SetPageColours();

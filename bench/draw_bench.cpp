@@ -1,35 +1,81 @@
-// Painting a 1600 x 1200 view holding 5 000 points and 5 000 segments through
-// the DrawPort: a full repaint, and a small invalid rectangle (where the
-// walk's bounds test should keep the time far below the full repaint).
+// Painting a view through the DrawPort and the page's drawing walk.
+//
+// The scene: objects of every drawn kind (points and segments with labels,
+// circles, discs, triangles, arcs, sectors, loci, captions, buttons, a grid
+// with its axes) spread over a 1280 x 1024 view. It is painted whole through
+// our drawing layer (buffered paint, DrawSketchRect, the blit) and, as the
+// baseline, by QPainter on a QImage with the same aliased pens, brushes and
+// shapes; the repaint of one drag tick's invalid rectangle is measured too.
+// The object count runs 1 000, 10 000 and 50 000 to show linear scaling.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/base/engine_memory.h"
 #include "core/base/screen_rects.h"
+#include "core/model/draw_sketch.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
+#include "core/prefs/category_styles.h"
 #include "core/services/colour_values.h"
+#include "core/services/display_metrics.h"
+#include "kinds/arc_kind_data.h"
+#include "kinds/circle_kind_data.h"
+#include "kinds/coord_system_kind_data.h"
+#include "kinds/kind_access.h"
+#include "kinds/locus_kind_data.h"
 #include "kinds/point_kind_data.h"
+#include "kinds/polygon_kind_data.h"
 #include "kinds/straight_kind_data.h"
+#include "platform/dc_text_port.h"
+#include "platform/raster_dc.h"
 #include "platform/raster_dc_qt.h"
 #include "tests/support/engine_layers.h"
+#include "text/auto_labels.h"
+#include "text/markup_language.h"
+#include "text/markup_node.h"
+#include "text/text_drawing.h"
 #include "winport/install_renderers.h"
+#include "winport/render_framework.h"
+#include "winport/styled_text.h"
+#include "winport/ui_services_qt.h"
 #include "winport/view_painting.h"
 
 namespace {
 
-constexpr int kWidth = 1600, kHeight = 1200;
+constexpr int kWidth = 1280, kHeight = 1024;
+constexpr double kPi = std::numbers::pi;
+constexpr int kLocusSamples = 200;
 
-// A page of random points and segments in two rings, and a view of it.
+QColor Qt(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+// The shares of each kind in the scene, in thousandths.
+struct Mix {
+  int32_t kind;
+  int32_t share;
+};
+constexpr Mix kMix[] = {
+    {kKindPoint, 300},          {kKindStraight, 300}, {kKindCircle, 100},     {kKindCircleInterior, 40},
+    {kKindPolygonInterior, 40}, {kKindArc, 100},      {kKindArcInterior, 40}, {kKindLocus, 5},
+    {kKindCaption, 50},         {kKindActionButton, 25},
+};
+
+// A page of objects of every kind, a view of it, and the same picture as QPainter commands.
 class Scene {
  public:
-  Scene(int points, int segments) {
+  explicit Scene(int count, int width = kWidth, int height = kHeight) : width_(width), height_(height) {
     NewListPool(&page_.listPool, kDefaultPoolWords);
     SetCurrentPage(&page_);
     DefaultColorBlock colours;
@@ -38,62 +84,78 @@ class Scene {
     std::copy(std::begin(colours.colours), std::end(colours.colours), page_.prefs.colours.colours);
     EmptyRect(&page_.invalidRect);
     EmptyRect(&page_.traceArea);
-    MutableObjectKind(kKindPoint)->recordSize = static_cast<int32_t>(kKindDataOffset + sizeof(PointKindData));
-    MutableObjectKind(kKindStraight)->recordSize = static_cast<int32_t>(kKindDataOffset + sizeof(StraightKindData));
+    EmptyRect(&page_.extent);
+    ReserveKindRecord<PointKindData>(kKindPoint);
+    ReserveKindRecord<StraightKindData>(kKindStraight);
+    ReserveKindRecord<CircleKindData>(kKindCircle);
+    ReserveKindRecord<CircleKindData>(kKindCircleInterior);
+    ReserveKindRecord<PolygonKindData>(kKindPolygonInterior);
+    ReserveKindRecord<ArcKindData>(kKindArc);
+    ReserveKindRecord<ArcKindData>(kKindArcInterior);
+    ReserveKindRecord<LocusKindData>(kKindLocus);
+    ReserveKindRecord<CoordSystemKindData>(kKindCoordinateSystem);
+    ReserveKindRecord<AxisKindData>(kKindAxis);
+    for (int32_t k : {kKindPoint, kKindStraight}) MutableObjectKind(k)->labelFollowsGeometry = LabelAlwaysFollowsGeometry;
     winport::InstallRenderers();
+    measure_ = CreateMeasureDc();
+    DefaultCategoryTextStyle(kTextLabelOnly, &labelStyle_);
+    labelFont_ = QFont("DejaVu Sans");
+    labelFont_.setPixelSize(12);
+    MakeGrid();
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1);
-    for (int i = 0; i < points; ++i) {
-      SketchObject* o = Make(kKindPoint, 4, Rgb(255, 0, 0));
-      int px = x(random), py = y(random);
-      *KindData<PointKindData>(o) = {double(px), double(py)};
-      o->bounds = {int16_t(px - 3), int16_t(py - 3), int16_t(px + 4), int16_t(py + 4)};
-      Link(o, 10);
+    for (const Mix& m : kMix) {
+      int n = std::max(1, count * m.share / 1000);
+      for (int i = 0; i < n; ++i) Make(m.kind, random);
     }
-    for (int i = 0; i < segments; ++i) {
-      SketchObject* o = Make(kKindStraight, 14, Rgb(0, 0, 128));
-      int16_t x1 = int16_t(x(random)), y1 = int16_t(y(random));
-      int16_t x2 = int16_t(std::clamp(x1 + x(random) / 8 - 100, 0, kWidth));
-      int16_t y2 = int16_t(std::clamp(y1 + y(random) / 8 - 75, 0, kHeight));
-      KindData<StraightKindData>(o)->drawn[0] = {x1, y1};
-      KindData<StraightKindData>(o)->drawn[1] = {x2, y2};
-      o->bounds = {std::min(x1, x2), std::min(y1, y2), int16_t(std::max(x1, x2) + 1), int16_t(std::max(y1, y2) + 1)};
-      Link(o, 6);
-    }
-    surface_.Resize(kWidth, kHeight);
+    surface_.Resize(width_, height_);
     windowDc_ = CreateWindowDc(&surface_);
     winport::InitDrawPort(&port_, windowDc_.get(), nullptr, &page_);
-    port_.drawLimit = {-kWidth, -kHeight, 2 * kWidth, 2 * kHeight};
+    port_.drawLimit = {-width_, -height_, 2 * width_, 2 * height_};
+    back_ = QImage(width_, height_, QImage::Format_RGB32);
   }
   ~Scene() {
     winport::FreeViewBuffers(&port_, false);
+    for (void* block : blocks_) EngineFree(block);
     for (SketchObject* o : objects_) {
+      FreeMarkupNode(o->textTree);
+      ReleaseObjectLabel(o);
       ReleaseObjectHandle(o->handle);
       EngineFree(o);
     }
     FreeCurrentListPool();
-    g_currentPage = nullptr;
     SetCurrentPage(nullptr);
   }
 
-  /* The view's paint: buffered paint, the rings meeting the rectangle, the blit. */
+  /* The view's paint: buffered paint, the drawing walk over the rectangle, the blit. */
   void Paint(const Rect16& r) {
     port_.updateRect = {r.left, r.top, r.right, r.bottom};
     winport::BeginBufferedPaint(&port_);
-    for (int ring : {6, 10}) {
-      SketchObject* last = page_.categoryRings[ring];
-      SketchObject* o = last;
-      do {
-        if (RectsOverlap(o->bounds, r)) GetObjectKind(o->kind)->draw(&port_, o);
-        o = o->ringPrev;
-      } while (o != last);
-    }
+    DrawSketchRect(&port_, &r);
     windowDc_->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, port_.imageDc, r.left, r.top,
                       kRopSrcCopy);
+    port_.currentDc = windowDc_.get();
   }
 
+  /* The same picture by QPainter into an off-screen image, then onto the front image. */
+  void PaintWithQPainter() {
+    QPainter p(&back_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(0, 0, width_, height_, Qt::white);
+    for (int32_t k = 1; k < kRingCount; ++k) {
+      for (auto object = qt_[k].rbegin(); object != qt_[k].rend(); ++object) {
+        for (const auto& draw : *object) draw(p);
+      }
+    }
+    p.end();
+    QPainter front(&surface_.Image());
+    front.setCompositionMode(QPainter::CompositionMode_Source);
+    front.drawImage(0, 0, back_);
+  }
+
+  int32_t Objects() const { return static_cast<int32_t>(objects_.size()); }
+
  private:
-  SketchObject* Make(int32_t kind, int32_t type, ColorRef colour) {
+  SketchObject* New(int32_t kind, int32_t type, ColorRef colour, int32_t ring) {
     auto* o = static_cast<SketchObject*>(EngineAlloc(static_cast<size_t>(GetObjectKind(kind)->recordSize),
                                                      kAllocZeroFill));
     o->kind = kind;
@@ -101,12 +163,10 @@ class Scene {
     o->colour = static_cast<int32_t>(colour);
     o->lineStyle = kLineNormal;
     o->defined = 1;
-    o->selectionLink = NotLinked();
+    o->selectionLink = o->orderNext = o->orderPrev = o->movingLink = NotLinked();
+    o->changeCounter = 1;
     RegisterObjectHandle(o);
     objects_.push_back(o);
-    return o;
-  }
-  void Link(SketchObject* o, int ring) {
     SketchObject*& last = page_.categoryRings[ring];
     if (!last) {
       o->ringNext = o->ringPrev = o;
@@ -117,29 +177,314 @@ class Scene {
       last->ringNext = o;
     }
     last = o;
+    ring_ = ring;
+    qt_[ring].emplace_back();
+    return o;
   }
 
+  /* A label beside the object, as the text layer places it; QPainter draws it too. */
+  void Label(SketchObject* o, const char* text, int dx, int dy) {
+    StoreLabelText(o, text);
+    o->label.style = labelStyle_;
+    o->label.shown = 1;
+    o->label.origin = kLabelTyped;
+    o->label.positionX = static_cast<int16_t>(dx);
+    o->label.positionY = static_cast<int16_t>(dy);
+    winport::MeasureStyledText(text, static_cast<int32_t>(std::strlen(text)), &labelStyle_, &o->label.width,
+                               &o->label.height);
+    int x = o->bounds.left + dx, y = o->bounds.top + dy;
+    QString s = QString::fromUtf8(text);
+    QFont font = labelFont_;
+    qt_[ring_].back().push_back([s, x, y, font](QPainter& p) {
+      p.setFont(font);
+      p.setPen(Qt::black);
+      p.drawText(x, y + QFontMetrics(font).ascent(), s);
+    });
+  }
+
+  void Make(int32_t kind, std::mt19937& random) {
+    std::uniform_int_distribution<int> x(20, width_ - 20), y(20, height_ - 20), r(5, 60), d(-80, 80);
+    constexpr ColorRef kRed = Rgb(255, 0, 0), kNavy = Rgb(0, 0, 128), kGreen = Rgb(0, 160, 0);
+    constexpr ColorRef kYellow = Rgb(255, 220, 0), kSilver = Rgb(192, 192, 192);
+    char name[8];
+    std::snprintf(name, sizeof name, "%c%d", 'A' + static_cast<int>(objects_.size() % 26), static_cast<int>(objects_.size() % 100));
+    switch (kind) {
+      case kKindPoint: {
+        int px = x(random), py = y(random);
+        SketchObject* o = New(kind, 4, kRed, 10);
+        *KindData<PointKindData>(o) = {double(px), double(py)};
+        o->bounds = {int16_t(px - 3), int16_t(py - 3), int16_t(px + 4), int16_t(py + 4)};
+        qt_[ring_].back().push_back([px, py](QPainter& p) {
+          p.setPen(Qt::black);
+          p.setBrush(Qt::red);
+          p.drawEllipse(px - 2, py - 2, 4, 4);
+        });
+        Label(o, name, 8, 5);
+        break;
+      }
+      case kKindStraight: {
+        int16_t x1 = int16_t(x(random)), y1 = int16_t(y(random));
+        int16_t x2 = int16_t(std::clamp(x1 + d(random) * 3, 0, width_)), y2 = int16_t(std::clamp(y1 + d(random) * 3, 0, height_));
+        SketchObject* o = New(kind, 14, kNavy, 6);
+        KindData<StraightKindData>(o)->drawn[0] = {x1, y1};
+        KindData<StraightKindData>(o)->drawn[1] = {x2, y2};
+        o->bounds = {std::min(x1, x2), std::min(y1, y2), int16_t(std::max(x1, x2) + 1), int16_t(std::max(y1, y2) + 1)};
+        qt_[ring_].back().push_back([=](QPainter& p) {
+          p.setPen(Qt(kNavy));
+          p.drawLine(x1, y1, x2, y2);
+        });
+        Label(o, name, (x2 - x1) / 2 + 4, 0);
+        break;
+      }
+      case kKindCircle:
+      case kKindCircleInterior: {
+        int cx = x(random), cy = y(random), rr = r(random);
+        bool interior = kind == kKindCircleInterior;
+        ColorRef colour = interior ? kYellow : kGreen;
+        SketchObject* o = New(kind, interior ? 16 : 22, colour, interior ? 2 : 6);
+        *KindData<CircleKindData>(o) = {double(cx), double(cy), double(rr), int16_t(cx), int16_t(cy), int16_t(rr)};
+        o->bounds = {int16_t(cx - rr - 4), int16_t(cy - rr - 4), int16_t(cx + rr + 5), int16_t(cy + rr + 5)};
+        qt_[ring_].back().push_back([=](QPainter& p) {
+          p.setPen(Qt(colour));
+          if (interior) {
+            p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+            p.setBrush(Qt(colour));
+          } else {
+            p.setBrush(Qt::NoBrush);
+          }
+          p.drawEllipse(cx - rr, cy - rr, 2 * rr, 2 * rr);
+          p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        });
+        break;
+      }
+      case kKindPolygonInterior: {
+        int cx = x(random), cy = y(random);
+        SketchObject* o = New(kind, 47, kSilver, 2);
+        auto* poly = KindData<PolygonKindData>(o);
+        poly->vertexCount = 3;
+        poly->screenVertices = static_cast<Point16*>(EngineAlloc(3 * sizeof(Point16), 0));
+        blocks_.push_back(poly->screenVertices);
+        QPolygon q;
+        EmptyRect(&o->bounds);
+        for (int k = 0; k < 3; ++k) {
+          Point16 v{int16_t(std::clamp(cx + d(random), 0, width_)), int16_t(std::clamp(cy + d(random), 0, height_))};
+          poly->screenVertices[k] = v;
+          q << QPoint(v.x, v.y);
+          UnionRect({v.x, v.y, int16_t(v.x + 1), int16_t(v.y + 1)}, &o->bounds);
+        }
+        qt_[ring_].back().push_back([q, kSilver](QPainter& p) {
+          p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+          p.setPen(Qt(kSilver));
+          p.setBrush(Qt(kSilver));
+          p.drawPolygon(q, Qt::OddEvenFill);
+          p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        });
+        break;
+      }
+      case kKindArc:
+      case kKindArcInterior: {
+        int cx = x(random), cy = y(random), rr = r(random) + 10;
+        double first = std::uniform_real_distribution<double>(-kPi, kPi)(random);
+        double second = first + std::uniform_real_distribution<double>(0.5, 5.0)(random);
+        bool interior = kind == kKindArcInterior;
+        ColorRef colour = interior ? kYellow : kNavy;
+        SketchObject* o = New(kind, interior ? 26 : 24, colour, interior ? 2 : 6);
+        auto* a = KindData<ArcKindData>(o);
+        a->cx = cx;
+        a->cy = cy;
+        a->radius = rr;
+        a->firstAngle = first;
+        a->secondAngle = second > kPi ? second - 2 * kPi : second;
+        a->orientation = -1;
+        a->screenCentre = {int16_t(cx), int16_t(cy)};
+        a->screenRadius = int16_t(rr);
+        o->bounds = {int16_t(cx - rr - 8), int16_t(cy - rr - 8), int16_t(cx + rr + 9), int16_t(cy + rr + 9)};
+        // QPainter's angles run counter-clockwise in sixteenths of a degree.
+        int start = static_cast<int>(std::lround(-second * 180 / kPi * 16));
+        int span = static_cast<int>(std::lround((second - first) * 180 / kPi * 16));
+        qt_[ring_].back().push_back([=](QPainter& p) {
+          p.setPen(Qt(colour));
+          if (interior) {
+            p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+            p.setBrush(Qt(colour));
+            p.drawPie(cx - rr, cy - rr, 2 * rr, 2 * rr, start, span);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+          } else {
+            p.drawArc(cx - rr, cy - rr, 2 * rr, 2 * rr, start, span);
+          }
+        });
+        break;
+      }
+      case kKindLocus: {
+        int cx = x(random), cy = y(random), rr = r(random) + 20;
+        SketchObject* o = New(kind, 37, kNavy, 6);
+        auto* l = KindData<LocusKindData>(o);
+        l->sampleCount = kLocusSamples;
+        l->stride = sizeof(LocusPointSample);
+        l->rangeMode = kLocusClosed;
+        l->tracedKind = kKindPoint;
+        l->startHandle = l->endHandle = 1;
+        l->samples = static_cast<uint8_t*>(EngineAlloc(kLocusSamples * sizeof(LocusPointSample), kAllocZeroFill));
+        blocks_.push_back(l->samples);
+        QPolygon q;
+        for (int k = 0; k < kLocusSamples; ++k) {
+          double t = 2 * kPi * k / kLocusSamples;
+          LocusPointSample s{};
+          s.x = int16_t(std::lround(cx + rr * std::cos(t) * (1 + 0.3 * std::cos(3 * t))));
+          s.y = int16_t(std::lround(cy + rr * std::sin(t)));
+          s.state = k == 0 ? 1 : 2;
+          std::memcpy(l->samples + k * sizeof s, &s, sizeof s);
+          q << QPoint(s.x, s.y);
+        }
+        q << q.front();
+        o->bounds = {int16_t(cx - 2 * rr), int16_t(cy - rr - 2), int16_t(cx + 2 * rr), int16_t(cy + rr + 3)};
+        qt_[ring_].back().push_back([q, kNavy](QPainter& p) {
+          p.setPen(Qt(kNavy));
+          p.drawPolyline(q);
+        });
+        break;
+      }
+      case kKindCaption: {
+        int16_t cx = int16_t(x(random) - 20), cy = int16_t(y(random));
+        SketchObject* o = New(kind, 19, kBlack, 8);
+        DefaultCategoryTextStyle(kTextCaption, &o->label.style);
+        ParseMarkup(&o->textTree, "<TCxCaption text>", nullptr);
+        DcTextPort text(measure_.get());
+        TextContext context{&text, o->label.style, 0, 0};
+        MeasureMarkup(o->textTree, &context);
+        int w = o->textTree->width + 8, h = o->textTree->ascent + o->textTree->descent + 4;
+        o->bounds = {cx, cy, int16_t(cx + w), int16_t(cy + h)};
+        int ascent = o->textTree->ascent;
+        QFont font = labelFont_;
+        qt_[ring_].back().push_back([=](QPainter& p) {
+          p.setFont(font);
+          p.setPen(Qt::black);
+          p.drawText(cx + 4, cy + 2 + ascent, QStringLiteral("Caption text"));
+        });
+        break;
+      }
+      case kKindActionButton: {
+        int16_t bx = int16_t(x(random) - 40), by = int16_t(y(random));
+        SketchObject* o = New(kind, 20, kRed, 9);
+        DefaultCategoryTextStyle(kTextButton, &o->label.style);
+        StoreLabelText(o, "Show all");
+        o->bounds = {bx, by, int16_t(bx + 80), int16_t(by + 24)};
+        QFont font = labelFont_;
+        qt_[ring_].back().push_back([=](QPainter& p) {
+          p.setPen(Qt::black);
+          p.setBrush(Qt(kSilver));
+          p.drawRect(bx + 7, by, 80 - 8, 23);
+          p.setBrush(Qt::red);
+          p.drawRect(bx, by, 6, 23);
+          p.setPen(Qt::white);
+          p.drawPolyline(QPolygon({QPoint(bx + 7, by + 22), QPoint(bx + 7, by + 1), QPoint(bx + 78, by + 1)}));
+          p.setPen(Qt::black);
+          p.drawPolyline(QPolygon({QPoint(bx + 7, by + 22), QPoint(bx + 78, by + 22), QPoint(bx + 78, by)}));
+          p.setFont(font);
+          p.drawText(bx + 9, by + QFontMetrics(font).ascent(), QStringLiteral("Show all"));
+        });
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  /* A rectangular grid with its two axes, drawn below everything. */
+  void MakeGrid() {
+    constexpr ColorRef kGridColour = Rgb(192, 192, 192), kAxis = Rgb(0, 0, 128);
+    const double ox = width_ / 2.0, oy = height_ / 2.0, unit = 40;
+    SketchObject* system = New(kKindCoordinateSystem, 34, kGridColour, 4);
+    *KindData<CoordSystemKindData>(system) = {ox, oy, unit, unit, unit, unit, kGridRectangular, 0, 1};
+    system->bounds = {0, 0, int16_t(width_), int16_t(height_)};
+    for (bool horizontal : {true, false}) {
+      SketchObject* axis = New(kKindAxis, 33, kAxis, 5);
+      DefaultCategoryTextStyle(kTextLabelOnly, &axis->label.style);
+      auto* a = KindData<AxisKindData>(axis);
+      *a = {};
+      a->pixelsPerUnit = unit;
+      a->originX = ox;
+      a->originY = oy;
+      a->horizontal = horizontal;
+      a->tickSpacing = 8;
+      a->tickGroup = 5;
+      a->labelInterval = horizontal ? 25 : 10;
+      axis->bounds = {0, 0, int16_t(width_), int16_t(height_)};
+    }
+    int w = width_, h = height_;
+    QFont font = labelFont_;
+    qt_[ring_].back().push_back([=](QPainter& p) {
+      p.setPen(Qt(kGridColour));
+      for (double gx = std::fmod(ox, unit); gx < w; gx += unit) p.drawLine(int(gx), 0, int(gx), h);
+      for (double gy = std::fmod(oy, unit); gy < h; gy += unit) p.drawLine(0, int(gy), w, int(gy));
+      p.setPen(Qt(kAxis));
+      p.drawLine(0, int(oy), w, int(oy));
+      p.drawLine(int(ox), 0, int(ox), h);
+      p.setFont(font);
+      for (double t = std::fmod(ox, 40.0); t < w; t += 40) p.drawLine(int(t), int(oy) - 4, int(t), int(oy) + 5);
+      for (double t = std::fmod(oy, 40.0); t < h; t += 40) p.drawLine(int(ox) - 4, int(t), int(ox) + 5, int(t));
+      for (double t = std::fmod(ox, 200.0); t < w; t += 200) p.drawText(int(t) - 4, int(oy) + 20, QStringLiteral("5"));
+      for (double t = std::fmod(oy, 80.0); t < h; t += 80) p.drawText(int(ox) - 20, int(t) + 5, QStringLiteral("2"));
+    });
+  }
+
+  int width_, height_;
   Sketch page_{};
   std::vector<SketchObject*> objects_;
+  std::vector<void*> blocks_;
+  // The QPainter commands of each object (its label's after its own), by
+  // ring, to be drawn in the walk's order: rings 1 to 10, newest first.
+  using Commands = std::vector<std::function<void(QPainter&)>>;
+  std::vector<Commands> qt_[kRingCount];
+  int32_t ring_ = 0;  // of the object being made
+  std::unique_ptr<DeviceContext> measure_;
+  TextStyle labelStyle_{};
+  QFont labelFont_;
   WindowSurface surface_;
   std::unique_ptr<DeviceContext> windowDc_;
   DrawPort port_;
+  QImage back_;
 };
 
 void BM_FullRepaint(benchmark::State& state) {
-  Scene scene(5000, 5000);
+  Scene scene(static_cast<int>(state.range(0)));
   Rect16 all{0, 0, kWidth, kHeight};
   for (auto _ : state) scene.Paint(all);
-  state.SetItemsProcessed(state.iterations() * 10000);
+  state.SetItemsProcessed(state.iterations() * scene.Objects());
 }
-BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaint)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-void BM_SmallInvalidRect(benchmark::State& state) {
-  Scene scene(5000, 5000);
-  Rect16 small{700, 500, 780, 560};
-  for (auto _ : state) scene.Paint(small);
+void BM_FullRepaintQPainter(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  for (auto _ : state) scene.PaintWithQPainter();
+  state.SetItemsProcessed(state.iterations() * scene.Objects());
 }
-BENCHMARK(BM_SmallInvalidRect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaintQPainter)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// One drag tick: a point and the segments on it move, so the old and the new
+// place of them (about 160 x 160 pixels) are repainted.
+void BM_DragTickRepaint(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  Rect16 tick{560, 430, 720, 590};
+  for (auto _ : state) scene.Paint(tick);
+}
+BENCHMARK(BM_DragTickRepaint)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Plain labels in their style, as the walk draws them.
+void BM_StyledLabels(benchmark::State& state) {
+  Scene scene(10);
+  TextStyle style{};
+  DefaultCategoryTextStyle(kTextLabelOnly, &style);
+  QImage image(400, 300, QImage::Format_RGB32);
+  std::unique_ptr<DeviceContext> dc = CreateImageDc(&image);
+  DrawPort port;
+  port.currentDc = dc.get();
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) winport::DrawStyledText(&port, "B12", 3, &style, int16_t(i * 3), int16_t(i * 2), nullptr);
+  }
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_StyledLabels)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -147,6 +492,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   InstallEngineLayerHooks();
+  InstallPlatformUiServices();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -4,9 +4,12 @@
 #include <QFontInfo>
 #include <QString>
 #include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -139,7 +142,44 @@ QFont BaseFont(const DcLogFont& lf) {
 
 }  // namespace
 
+namespace {
+
+// Font data made last, newest first: a label or a caption drawn again finds
+// its font here instead of building the face and its metrics anew.
+constexpr size_t kRecentFonts = 16;
+std::vector<std::shared_ptr<const FontData>> g_recentFonts;
+
+/* The description with the bytes after the face name's NUL cleared, so that equal fonts compare equal. */
+DcLogFont FontKey(const DcLogFont& lf) {
+  DcLogFont key = lf;
+  size_t n = strnlen(key.faceName, sizeof key.faceName);
+  std::memset(key.faceName + n, 0, sizeof key.faceName - n);
+  return key;
+}
+
+std::shared_ptr<const FontData> BuildFontData(const DcLogFont& lf);
+
+}  // namespace
+
 std::shared_ptr<const FontData> dc_objects::MakeFontData(const DcLogFont& lf) {
+  static_assert(std::has_unique_object_representations_v<DcLogFont>, "font descriptions compare as bytes");
+  DcLogFont key = FontKey(lf);
+  for (size_t i = 0; i < g_recentFonts.size(); ++i) {
+    if (std::memcmp(&g_recentFonts[i]->logFont, &key, sizeof key) != 0) continue;
+    std::shared_ptr<const FontData> found = g_recentFonts[i];
+    g_recentFonts.erase(g_recentFonts.begin() + static_cast<std::ptrdiff_t>(i));
+    g_recentFonts.insert(g_recentFonts.begin(), found);
+    return found;
+  }
+  std::shared_ptr<const FontData> made = BuildFontData(key);
+  if (g_recentFonts.size() >= kRecentFonts) g_recentFonts.pop_back();
+  g_recentFonts.insert(g_recentFonts.begin(), made);
+  return made;
+}
+
+namespace {
+
+std::shared_ptr<const FontData> BuildFontData(const DcLogFont& lf) {
   auto data = std::make_shared<FontData>();
   data->logFont = lf;
   QFont f = BaseFont(lf);
@@ -164,7 +204,8 @@ std::shared_ptr<const FontData> dc_objects::MakeFontData(const DcLogFont& lf) {
   }
   data->font = f;
   data->pixelSize = px;
-  QFontMetrics m(f);
+  data->qtMetrics.emplace(f);
+  const QFontMetrics& m = *data->qtMetrics;
   DcTextMetrics& tm = data->metrics;
   tm.ascent = m.ascent();
   tm.descent = m.descent();
@@ -180,6 +221,35 @@ std::shared_ptr<const FontData> dc_objects::MakeFontData(const DcLogFont& lf) {
   tm.charSet = lf.charSet;
   tm.pitchAndFamily = lf.pitchAndFamily;
   return data;
+}
+
+}  // namespace
+
+int32_t dc_objects::TextAdvance(const FontData& font, const QString& text) {
+  // Bounded: a font that measured this many texts starts afresh.
+  constexpr qsizetype kAdvances = 4096;
+  auto found = font.advances.constFind(text);
+  if (found != font.advances.constEnd()) return *found;
+  int32_t advance = font.qtMetrics ? font.qtMetrics->horizontalAdvance(text) : QFontMetrics(font.font).horizontalAdvance(text);
+  if (font.advances.size() >= kAdvances) font.advances.clear();
+  font.advances.insert(text, advance);
+  return advance;
+}
+
+const FontData::Shaped& dc_objects::ShapedText(const FontData& font, const QString& text) {
+  constexpr qsizetype kShaped = 2048;
+  auto found = font.shaped.constFind(text);
+  if (found != font.shaped.constEnd()) return *found;
+  QTextLayout layout(text, font.font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  FontData::Shaped shaped{layout.glyphRuns(), line.isValid() ? line.ascent() : 0};
+  if (font.shaped.size() >= kShaped) font.shaped.clear();
+  return *font.shaped.insert(text, std::move(shaped));
 }
 
 namespace {

@@ -4,9 +4,14 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
+#include <QString>
 #include <QImage>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/device_context.h"
 
@@ -30,6 +35,16 @@ struct FontData {
   QFont font;
   DcTextMetrics metrics;
   int32_t pixelSize;
+  std::optional<QFontMetrics> qtMetrics;
+  // Advances of texts measured in this font: labels and captions are drawn
+  // and measured again and again, and shaping a text is the dear part.
+  mutable QHash<QString, int32_t> advances;
+  // The shaped glyphs of texts drawn in this font, for the same reason.
+  struct Shaped {
+    QList<QGlyphRun> runs;  // positions from the line's top-left corner
+    qreal ascent;           // of the line (larger than the font's with fallback faces)
+  };
+  mutable QHash<QString, Shaped> shaped;
 };
 
 struct BitmapData {
@@ -56,6 +71,12 @@ const PenInfo* Pen(DcObject object);
 const BrushInfo* Brush(DcObject object);
 std::shared_ptr<const FontData> Font(DcObject object);
 BitmapData* Bitmap(DcObject object);
+
+/* The advance width of a text in the font, remembered for the next time. */
+int32_t TextAdvance(const FontData& font, const QString& text);
+
+/* The glyphs of a text shaped in the font on one line, remembered for the next time. */
+const FontData::Shaped& ShapedText(const FontData& font, const QString& text);
 
 /* The font data for a description, without a handle (scaled text, measuring). */
 std::shared_ptr<const FontData> MakeFontData(const DcLogFont& logFont);

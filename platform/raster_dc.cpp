@@ -397,7 +397,8 @@ class RasterDc : public DeviceContext {
   }
   bool Polygon(std::span<const DcPoint> points) override {
     if (points.size() < 2) return false;
-    std::vector<RasterPointD> dev(points.size());
+    std::vector<RasterPointD>& dev = polygonPoints_;
+    dev.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
       DcPoint d = ToDevice(points[i].x, points[i].y);
       dev[i] = {static_cast<double>(d.x), static_cast<double>(d.y)};
@@ -721,8 +722,9 @@ class RasterDc : public DeviceContext {
 
   /* Strokes the logical points with the selected pen (closed joins the last to the first). */
   bool StrokePolyline(std::span<const DcPoint> points, bool closed, int32_t stylePos) {
-    std::vector<DcPoint> dev;
-    dev.reserve(points.size() + 1);
+    // The device points go into a buffer kept between strokes.
+    std::vector<DcPoint>& dev = strokePoints_;
+    dev.clear();
     for (const DcPoint& p : points) dev.push_back(ToDevice(p.x, p.y));
     if (closed && dev.size() > 1) dev.push_back(dev.front());
     StrokeDevice(dev, stylePos);
@@ -747,7 +749,20 @@ class RasterDc : public DeviceContext {
     if (pen.style >= kPenDash && pen.style <= kPenDashDotDot) dash = &kDashPatterns[pen.style - kPenDash];
     CosmeticPlotter plot(this, dash, stylePos);
     for (size_t i = 0; i + 1 < dev.size(); ++i) {
-      StepLine(dev[i].x, dev[i].y, dev[i + 1].x, dev[i + 1].y, [&](int32_t x, int32_t y) { plot(x, y); });
+      if (plot.copy && plot.Inside(dev[i]) && plot.Inside(dev[i + 1])) {
+        plot.SolidLine(dev[i], dev[i + 1]);
+        continue;
+      }
+      // Only the steps whose major coordinate lies in the clip are visited;
+      // the dash position counts the others.
+      int64_t first, last;
+      LineStepsWithin(dev[i].x, dev[i].y, dev[i + 1].x, dev[i + 1].y, plot.clip.left, plot.clip.right, plot.clip.top,
+                      plot.clip.bottom, &first, &last);
+      int32_t begin = plot.position;
+      plot.position = begin + static_cast<int32_t>(std::max<int64_t>(first, 0));
+      int32_t steps = StepLinePart(dev[i].x, dev[i].y, dev[i + 1].x, dev[i + 1].y, first, last,
+                                   [&](int32_t x, int32_t y) { plot(x, y); });
+      plot.position = begin + steps;
     }
     stylePos_ = plot.position;
     plot.Finish();
@@ -792,6 +807,41 @@ class RasterDc : public DeviceContext {
     void Finish() {
       if (box.left < box.right) dc->Damage(box);
     }
+    bool Inside(const DcPoint& p) const {
+      return p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom;
+    }
+    /*
+    ** The common line: a solid pen in copy mode with both ends inside the
+    ** clip, so every pixel between them is too. The same pixels as the
+    ** stepping above (the last one left out), without a test per pixel;
+    ** rows and columns are filled straight.
+    */
+    void SolidLine(DcPoint a, DcPoint b) {
+      int32_t steps;
+      DcPoint last = a;  // the last pixel plotted
+      if (a.y == b.y) {
+        int32_t x0 = a.x < b.x ? a.x : b.x + 1, x1 = a.x < b.x ? b.x : a.x + 1;
+        std::fill(base + stride * a.y + x0, base + stride * a.y + x1, pen);
+        steps = x1 - x0;
+        last.x = a.x < b.x ? b.x - 1 : b.x + 1;
+      } else if (a.x == b.x) {
+        int32_t y0 = a.y < b.y ? a.y : b.y + 1, y1 = a.y < b.y ? b.y : a.y + 1;
+        for (uint32_t* p = base + stride * y0 + a.x; y0 < y1; ++y0, p += stride) *p = pen;
+        steps = std::abs(b.y - a.y);
+        last.y = a.y < b.y ? b.y - 1 : b.y + 1;
+      } else {
+        steps = StepLine(a.x, a.y, b.x, b.y, [&](int32_t x, int32_t y) {
+          base[stride * y + x] = pen;
+          last = {x, y};
+        });
+      }
+      if (steps == 0) return;
+      position += steps;
+      box.left = std::min({box.left, a.x, last.x});
+      box.top = std::min({box.top, a.y, last.y});
+      box.right = std::max({box.right, a.x + 1, last.x + 1});
+      box.bottom = std::max({box.bottom, a.y + 1, last.y + 1});
+    }
 
     RasterDc* dc;
     const DashPattern* dash;
@@ -832,6 +882,14 @@ class RasterDc : public DeviceContext {
     bool nullPen = pen.style == kPenNull;
     bool wide = !nullPen && w > 1;
     RasterPointD centre{std::round(box.cx), std::round(box.cy)};
+    // Pixels outside the clip are dropped before the per-pixel work (they
+    // would be at painting); a dashed outline keeps all of its pixels, whose
+    // order sets the dashes.
+    const DcRect clip = DrawableBox();
+    bool styled = !wide && pen.style >= kPenDash && pen.style <= kPenDashDotDot;
+    auto clipped = [&](SpanSet* s) {
+      s->Clip(clip.left, clip.top, clip.right, clip.bottom);
+    };
     auto cut = [&](SpanSet* s) {
       if (figure == kFigurePie) FilterByAngle(box, range, s);
       if (figure == kFigureChord && !range.full) FilterByChord(p0, p1, s);
@@ -843,7 +901,8 @@ class RasterDc : public DeviceContext {
       if (wide) {
         double outer = pen.style == kPenInsideFrame ? 0.5 : w / 2.0;
         double inner = pen.style == kPenInsideFrame ? 0.5 - w : -w / 2.0;
-        EllipseRing(box, outer, inner, &outline);
+        EllipseRing(box, outer, inner, &outline, clip.top, clip.bottom);
+        clipped(&outline);
         FilterByAngle(box, range, &outline);
         if (!range.full || figure == kFigurePie) {
           double rad = w / 2.0;
@@ -858,7 +917,12 @@ class RasterDc : public DeviceContext {
           }
         }
       } else {
-        EllipseOutline(box, &outline);
+        if (styled) {
+          EllipseOutline(box, &outline);
+        } else {
+          EllipseOutline(box, &outline, clip.top, clip.bottom);
+          clipped(&outline);
+        }
         FilterByAngle(box, range, &outline);
         auto addLine = [&](RasterPointD a, RasterPointD c) {
           int32_t x0 = static_cast<int32_t>(std::lround(a.x)), y0 = static_cast<int32_t>(std::lround(a.y));
@@ -880,17 +944,17 @@ class RasterDc : public DeviceContext {
       SpanSet fill;
       if (wide) {
         double inner = pen.style == kPenInsideFrame ? 0.5 - w : -w / 2.0;
-        EllipseRegion(box, inner, true, &fill);
+        EllipseRegion(box, inner, true, &fill, clip.top, clip.bottom);
       } else {
-        EllipseRegion(box, 0.5, false, &fill);
+        EllipseRegion(box, 0.5, false, &fill, clip.top, clip.bottom);
       }
+      clipped(&fill);
       cut(&fill);
       fill.Normalize();
       if (!nullPen && !wide) fill.Subtract(outline);
       PaintBrush(&fill);
     }
     if (nullPen) return true;
-    bool styled = !wide && pen.style >= kPenDash && pen.style <= kPenDashDotDot;
     if (styled) {
       PaintStyledOutline(box, range, outline);
     } else {
@@ -901,11 +965,8 @@ class RasterDc : public DeviceContext {
 
   /* Paints a one-pixel outline with a dash style, in angle order from the range's start. */
   void PaintStyledOutline(const EllipseBox& box, const AngleRange& range, const SpanSet& outline) {
-    struct Px {
-      double key;
-      int32_t x, y;
-    };
-    std::vector<Px> pixels;
+    std::vector<OutlinePixel>& pixels = outlinePixels_;
+    pixels.clear();
     for (const RasterSpan& s : outline.Spans()) {
       for (int32_t x = s.x0; x < s.x1; ++x) {
         double a = ScreenAngle(box, x, s.y) - range.start;
@@ -913,9 +974,10 @@ class RasterDc : public DeviceContext {
         pixels.push_back({a, x, s.y});
       }
     }
-    std::sort(pixels.begin(), pixels.end(), [](const Px& a, const Px& b) { return a.key < b.key; });
+    std::sort(pixels.begin(), pixels.end(),
+              [](const OutlinePixel& a, const OutlinePixel& b) { return a.key < b.key; });
     CosmeticPlotter plot(this, &kDashPatterns[state_.penInfo.style - kPenDash], 0);
-    for (const Px& p : pixels) plot(p.x, p.y);
+    for (const OutlinePixel& p : pixels) plot(p.x, p.y);
     plot.Finish();
   }
 
@@ -1058,9 +1120,12 @@ class RasterDc : public DeviceContext {
       painter.fillRect(QRect(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top),
                        QColor::fromRgb(ToPixel(state_.bkColor)));
     }
-    painter.setFont(f.font);
     painter.setPen(QColor::fromRgb(ToPixel(state_.textColor)));
-    painter.drawText(x, y + f.metrics.ascent, s);
+    // The text's glyphs as shaped the first time it was drawn in the font,
+    // on the font's baseline.
+    const FontData::Shaped& shaped = dc_objects::ShapedText(f, s);
+    QPointF origin(x, y + f.metrics.ascent - shaped.ascent);
+    for (const QGlyphRun& run : shaped.runs) painter.drawGlyphRun(origin, run);
     painter.end();
     // Italic and overhanging glyphs may reach a little past the advance.
     DcRect touched = Intersect({x - h / 4, y, x + width + h / 4, y + h}, clip);
@@ -1069,6 +1134,14 @@ class RasterDc : public DeviceContext {
 
   DcState state_;
   std::vector<DcState> saved_;
+  // A pixel of a dashed outline with its angle from the start, for ordering.
+  struct OutlinePixel {
+    double key;
+    int32_t x, y;
+  };
+  std::vector<DcPoint> strokePoints_;        // scratch of strokes
+  std::vector<RasterPointD> polygonPoints_;  // scratch of polygon fills
+  std::vector<OutlinePixel> outlinePixels_;  // scratch of dashed outlines
   int32_t stylePos_ = 0;
   std::shared_ptr<const FontData> scaled_;
   std::shared_ptr<const FontData> scaledFor_;
@@ -1078,7 +1151,6 @@ class RasterDc : public DeviceContext {
 bool RasterDc::GetTextExtentExPoint(std::string_view text, int32_t maxExtent, int32_t* fit,
                                     std::span<int32_t> extents, DcSize* size) {
   auto f = DeviceFont();
-  QFontMetrics m(f->font);
   bool symbol = f->logFont.charSet == kCharsetSymbol;
   double sx = ScaleX();
   int32_t total = 0;
@@ -1087,7 +1159,7 @@ bool RasterDc::GetTextExtentExPoint(std::string_view text, int32_t maxExtent, in
   for (size_t i = 0; i < text.size();) {
     size_t n = symbol ? 1 : Utf8Length(text, i);
     QString ch = ToQString(text.substr(i, n), *f);
-    total += m.horizontalAdvance(ch);
+    total += dc_objects::TextAdvance(*f, ch);
     int32_t logical = static_cast<int32_t>(std::lround(total / sx));
     if (extents.size() >= text.size()) {
       for (size_t k = 0; k < n; ++k) extents[i + k] = logical;
@@ -1110,8 +1182,7 @@ bool RasterDc::GetTextExtentExPoint(std::string_view text, int32_t maxExtent, in
 bool RasterDc::TextOut(int32_t x, int32_t y, std::string_view text) {
   auto f = DeviceFont();
   QString s = ToQString(text, *f);
-  QFontMetrics m(f->font);
-  int32_t width = m.horizontalAdvance(s);
+  int32_t width = dc_objects::TextAdvance(*f, s);
   bool updateCp = (state_.textAlign & kAlignUpdateCp) != 0;
   DcPoint ref = updateCp ? state_.position : DcPoint{x, y};
   DcPoint d = ToDevice(ref.x, ref.y);
@@ -1147,7 +1218,6 @@ bool RasterDc::TextOut(int32_t x, int32_t y, std::string_view text) {
 int32_t RasterDc::DrawText(std::string_view text, DcRect* rect, uint32_t format) {
   if (!rect) return 0;
   auto f = DeviceFont();
-  QFontMetrics m(f->font);
   // Lines, with "&" prefixes removed unless told not to.
   std::vector<QString> lines;
   QString all = ToQString(text, *f);
@@ -1173,7 +1243,7 @@ int32_t RasterDc::DrawText(std::string_view text, DcRect* rect, uint32_t format)
   int32_t widest = 0;
   std::vector<int32_t> widths;
   for (const QString& l : lines) {
-    widths.push_back(m.horizontalAdvance(l));
+    widths.push_back(dc_objects::TextAdvance(*f, l));
     widest = std::max(widest, widths.back());
   }
   double sx = ScaleX(), sy = ScaleY();

@@ -63,7 +63,23 @@ double NormalizeAngle(double a) {
   return a;
 }
 
+// Span buffers given back by finished sets, for the next ones (one thread draws).
+constexpr size_t kSpareBuffers = 16;
+thread_local std::vector<std::vector<RasterSpan>> t_spareSpans;
+
 }  // namespace
+
+SpanSet::SpanSet() {
+  if (t_spareSpans.empty()) return;
+  spans_.swap(t_spareSpans.back());
+  t_spareSpans.pop_back();
+}
+
+SpanSet::~SpanSet() {
+  if (spans_.capacity() == 0 || t_spareSpans.size() >= kSpareBuffers) return;
+  spans_.clear();
+  t_spareSpans.push_back(std::move(spans_));
+}
 
 void SpanSet::Append(const SpanSet& other) {
   spans_.insert(spans_.end(), other.spans_.begin(), other.spans_.end());
@@ -71,9 +87,9 @@ void SpanSet::Append(const SpanSet& other) {
 
 void SpanSet::Normalize() {
   if (spans_.size() < 2) return;
-  std::sort(spans_.begin(), spans_.end(), [](const RasterSpan& a, const RasterSpan& b) {
-    return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
-  });
+  auto before = [](const RasterSpan& a, const RasterSpan& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; };
+  // Most shapes make their spans in order already.
+  if (!std::is_sorted(spans_.begin(), spans_.end(), before)) std::sort(spans_.begin(), spans_.end(), before);
   size_t out = 0;
   for (size_t i = 1; i < spans_.size(); ++i) {
     RasterSpan& cur = spans_[out];
@@ -99,20 +115,19 @@ void SpanSet::Clip(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 }
 
 void SpanSet::Subtract(const SpanSet& other) {
-  std::vector<RasterSpan> result;
-  result.reserve(spans_.size());
+  SpanSet result;
   const std::vector<RasterSpan>& cut = other.spans_;
   size_t j = 0;
   for (const RasterSpan& s : spans_) {
     while (j < cut.size() && (cut[j].y < s.y || (cut[j].y == s.y && cut[j].x1 <= s.x0))) ++j;
     int32_t x = s.x0;
     for (size_t k = j; k < cut.size() && cut[k].y == s.y && cut[k].x0 < s.x1; ++k) {
-      if (cut[k].x0 > x) result.push_back({s.y, x, cut[k].x0});
+      result.Add(s.y, x, cut[k].x0);
       x = std::max(x, cut[k].x1);
     }
-    if (x < s.x1) result.push_back({s.y, x, s.x1});
+    result.Add(s.y, x, s.x1);
   }
-  spans_.swap(result);
+  spans_.swap(result.spans_);
 }
 
 bool SpanSet::Bounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const {
@@ -166,23 +181,26 @@ RasterPointD EllipsePointAt(const EllipseBox& box, double angle) {
   return {box.cx + t * c, box.cy - t * s};
 }
 
-void EllipseRegion(const EllipseBox& box, double grow, bool strict, SpanSet* out) {
+void EllipseRegion(const EllipseBox& box, double grow, bool strict, SpanSet* out, int32_t rowFrom, int32_t rowTo) {
   double A = box.a + grow, B = box.b + grow;
   if (A <= 0 || B <= 0) return;
-  int32_t y0 = static_cast<int32_t>(std::ceil(box.cy - B - kEpsilon));
-  int32_t y1 = static_cast<int32_t>(std::floor(box.cy + B + kEpsilon));
+  int32_t y0 = std::max(rowFrom, static_cast<int32_t>(std::ceil(box.cy - B - kEpsilon)));
+  int32_t y1 = std::min(rowTo - 1, static_cast<int32_t>(std::floor(box.cy + B + kEpsilon)));
   for (int32_t y = y0; y <= y1; ++y) {
     int32_t x0, x1;
     if (EllipseRow(box.cx, box.cy, A, B, y, strict, &x0, &x1)) out->Add(y, x0, x1);
   }
 }
 
-void EllipseOutline(const EllipseBox& box, SpanSet* out) {
+void EllipseOutline(const EllipseBox& box, SpanSet* out, int32_t rowFrom, int32_t rowTo) {
+  // The rows just outside the range decide whether the ones at its ends are border.
   SpanSet region;
-  EllipseRegion(box, 0.5, false, &region);
+  EllipseRegion(box, 0.5, false, &region, rowFrom == INT32_MIN ? rowFrom : rowFrom - 1,
+                rowTo == INT32_MAX ? rowTo : rowTo + 1);
   const std::vector<RasterSpan>& rows = region.Spans();  // one span per row, in order
   for (size_t i = 0; i < rows.size(); ++i) {
     const RasterSpan& s = rows[i];
+    if (s.y < rowFrom || s.y >= rowTo) continue;
     int32_t in0 = s.x0 + 1, in1 = s.x1 - 1;
     bool haveAbove = i > 0 && rows[i - 1].y == s.y - 1;
     bool haveBelow = i + 1 < rows.size() && rows[i + 1].y == s.y + 1;
@@ -201,29 +219,105 @@ void EllipseOutline(const EllipseBox& box, SpanSet* out) {
   }
 }
 
-void EllipseRing(const EllipseBox& box, double outer, double inner, SpanSet* out) {
+void EllipseRing(const EllipseBox& box, double outer, double inner, SpanSet* out, int32_t rowFrom, int32_t rowTo) {
   SpanSet ring, hole;
-  EllipseRegion(box, outer, false, &ring);
-  EllipseRegion(box, inner, true, &hole);
+  EllipseRegion(box, outer, false, &ring, rowFrom, rowTo);
+  EllipseRegion(box, inner, true, &hole, rowFrom, rowTo);
   ring.Subtract(hole);
   out->Append(ring);
 }
 
+namespace {
+
+/*
+** The first x in [lo, hi) at which a predicate that is monotone along the
+** row (true then false when trueFirst, else false then true) changes; hi
+** when it never does.
+*/
+template <class Pred>
+int32_t FirstChange(int32_t lo, int32_t hi, bool trueFirst, Pred&& pred) {
+  while (lo < hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    if (pred(mid) == trueFirst) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+}  // namespace
+
 void FilterByAngle(const EllipseBox& box, const AngleRange& range, SpanSet* spans) {
   if (range.full) return;
+  // The range's radial directions (y up). A point lies in the range when it
+  // is counter-clockwise of the start and clockwise of the end (for a range
+  // of at most a half turn), or either (for a wider one): two cross
+  // products, with the angle tolerance of AngleInRange scaled by the point's
+  // distance.
+  const double sx = std::cos(range.start), sy = std::sin(range.start);
+  const double ex = std::cos(range.start + range.sweep), ey = std::sin(range.start + range.sweep);
+  const bool wide = range.sweep > std::numbers::pi;
+  auto afterStart = [&](double px, double py) {
+    return sx * py - sy * px >= -kEpsilon * (std::fabs(px) + std::fabs(py));
+  };
+  auto beforeEnd = [&](double px, double py) {
+    return px * ey - py * ex >= -kEpsilon * (std::fabs(px) + std::fabs(py));
+  };
+  auto inRange = [&](int32_t x, int32_t y) {
+    if (x == box.cx && y == box.cy) return true;
+    double px = x - box.cx, py = -(y - box.cy);
+    bool a = afterStart(px, py), b = beforeEnd(px, py);
+    return wide ? a || b : a && b;
+  };
+  // Along a row each test changes once at most, where its radial line
+  // crosses it: the kept part of a span is found by bisection, except on a
+  // row that a radial line runs along (tested pixel by pixel).
+  constexpr double kSteep = 1e-6;
   SpanSet kept;
   for (const RasterSpan& s : spans->Spans()) {
-    int32_t run = -1;
-    for (int32_t x = s.x0; x < s.x1; ++x) {
-      bool in = (x == box.cx && s.y == box.cy) || AngleInRange(range, ScreenAngle(box, x, s.y));
-      if (in && run < 0) run = x;
-      if (!in && run >= 0) {
-        kept.Add(s.y, run, x);
-        run = -1;
+    const int32_t y = s.y;
+    const double py = -(y - box.cy);
+    if (std::fabs(sy) < kSteep || std::fabs(ey) < kSteep) {
+      int32_t run = -1;
+      for (int32_t x = s.x0; x < s.x1; ++x) {
+        bool in = inRange(x, y);
+        if (in && run < 0) run = x;
+        if (!in && run >= 0) {
+          kept.Add(y, run, x);
+          run = -1;
+        }
       }
+      if (run >= 0) kept.Add(y, run, s.x1);
+      continue;
     }
-    if (run >= 0) kept.Add(s.y, run, s.x1);
+    // afterStart falls along the row when sy > 0; beforeEnd rises when ey > 0.
+    int32_t a = FirstChange(s.x0, s.x1, sy > 0, [&](int32_t x) { return afterStart(x - box.cx, py); });
+    int32_t b = FirstChange(s.x0, s.x1, ey < 0, [&](int32_t x) { return beforeEnd(x - box.cx, py); });
+    // Each test's part of the span: [x0, change) when true first, else [change, x1).
+    int32_t a0 = sy > 0 ? s.x0 : a, a1 = sy > 0 ? a : s.x1;
+    int32_t b0 = ey < 0 ? s.x0 : b, b1 = ey < 0 ? b : s.x1;
+    if (wide) {
+      // The union of the two parts, in order.
+      if (a0 > b0) {
+        std::swap(a0, b0);
+        std::swap(a1, b1);
+      }
+      if (a1 >= b0 && a1 > a0 && b1 > b0) {
+        kept.Add(y, a0, std::max(a1, b1));
+      } else {
+        kept.Add(y, a0, a1);
+        kept.Add(y, b0, b1);
+      }
+    } else {
+      kept.Add(y, std::max(a0, b0), std::min(a1, b1));
+    }
+    // The centre pixel is always in the range.
+    int32_t cx = static_cast<int32_t>(box.cx);
+    if (y == box.cy && cx == box.cx && cx >= s.x0 && cx < s.x1) kept.AddPixel(cx, y);
   }
+  kept.Normalize();
   *spans = std::move(kept);
 }
 
@@ -249,15 +343,30 @@ void FilterByChord(RasterPointD p, RasterPointD q, SpanSet* spans) {
   *spans = std::move(kept);
 }
 
+namespace {
+
+struct PolygonEdge {
+  double yTop, yBottom, xAtTop, slope;
+  int dir;
+};
+struct PolygonCrossing {
+  double x;
+  int dir;
+};
+// The scan's lists, kept between polygons so that filling one allocates nothing.
+thread_local std::vector<PolygonEdge> t_edges;
+thread_local std::vector<const PolygonEdge*> t_active;
+thread_local std::vector<PolygonCrossing> t_crossings;
+
+}  // namespace
+
 void PolygonRegion(std::span<const RasterPointD> points, bool winding, SpanSet* out) {
-  struct Edge {
-    double yTop, yBottom, xAtTop, slope;
-    int dir;
-  };
-  std::vector<Edge> edges;
+  using Edge = PolygonEdge;
+  using Crossing = PolygonCrossing;
+  std::vector<Edge>& edges = t_edges;
+  edges.clear();
   size_t n = points.size();
   if (n < 3) return;
-  edges.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     RasterPointD a = points[i], b = points[(i + 1) % n];
     if (a.y == b.y) continue;
@@ -271,12 +380,9 @@ void PolygonRegion(std::span<const RasterPointD> points, bool winding, SpanSet* 
   for (const Edge& e : edges) yMax = std::max(yMax, e.yBottom);
   int32_t yFirst = static_cast<int32_t>(std::ceil(edges[0].yTop));
   int32_t yEnd = static_cast<int32_t>(std::ceil(yMax));  // rows below are outside
-  std::vector<const Edge*> active;
-  struct Crossing {
-    double x;
-    int dir;
-  };
-  std::vector<Crossing> xs;
+  std::vector<const Edge*>& active = t_active;
+  std::vector<Crossing>& xs = t_crossings;
+  active.clear();
   size_t next = 0;
   for (int32_t y = yFirst; y < yEnd; ++y) {
     while (next < edges.size() && edges[next].yTop <= y) active.push_back(&edges[next++]);
@@ -333,4 +439,21 @@ void CapsuleRegion(RasterPointD p, RasterPointD q, double radius, SpanSet* out) 
 
 void DiscRegion(RasterPointD centre, double radius, SpanSet* out) {
   CapsuleRegion(centre, centre, radius, out);
+}
+
+void LineStepsWithin(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t loX, int32_t hiX, int32_t loY,
+                     int32_t hiY, int64_t* first, int64_t* last) {
+  int64_t dx = static_cast<int64_t>(x1) - x0, dy = static_cast<int64_t>(y1) - y0;
+  bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  int64_t start = xMajor ? x0 : y0, delta = xMajor ? dx : dy;
+  int64_t lo = xMajor ? loX : loY, hi = xMajor ? hiX : hiY;
+  int64_t steps = delta < 0 ? -delta : delta;
+  // Step i lies at start + i (or start - i going back).
+  if (delta >= 0) {
+    *first = std::max<int64_t>(0, lo - start);
+    *last = std::min<int64_t>(steps, hi - start);
+  } else {
+    *first = std::max<int64_t>(0, start - (hi - 1));
+    *last = std::min<int64_t>(steps, start - lo + 1);
+  }
 }

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 #include <span>
+#include <utility>
 #include <vector>
 
 struct RasterSpan {
@@ -17,9 +19,21 @@ struct RasterSpan {
 };
 
 // Spans gathered from one or more shapes; Normalize sorts them by row and x
-// and merges the overlapping and touching ones.
+// and merges the overlapping and touching ones. A set takes its buffer from
+// the ones sets of earlier shapes gave back, so drawing a shape allocates
+// nothing once the buffers have grown to the shapes drawn.
 class SpanSet {
  public:
+  SpanSet();
+  ~SpanSet();
+  SpanSet(SpanSet&& other) noexcept : spans_(std::move(other.spans_)) {}
+  SpanSet& operator=(SpanSet&& other) noexcept {
+    spans_.swap(other.spans_);
+    return *this;
+  }
+  SpanSet(const SpanSet&) = delete;
+  SpanSet& operator=(const SpanSet&) = delete;
+
   void Add(int32_t y, int32_t x0, int32_t x1) {
     if (x1 > x0) spans_.push_back({y, x0, x1});
   }
@@ -71,16 +85,21 @@ double ScreenAngle(const EllipseBox& box, double x, double y);
 /* The point of the centre line at an on-screen angle. */
 RasterPointD EllipsePointAt(const EllipseBox& box, double angle);
 
+// The shape functions below make only the rows from rowFrom to rowTo - 1
+// when given (the rows a clip lets through).
+
 /*
 ** The pixels inside the ellipse whose semi-axes are box.a + grow and
 ** box.b + grow (grow 0.5 gives the whole figure of a box). With strict set,
 ** pixels exactly on the boundary are left out.
 */
-void EllipseRegion(const EllipseBox& box, double grow, bool strict, SpanSet* out);
+void EllipseRegion(const EllipseBox& box, double grow, bool strict, SpanSet* out, int32_t rowFrom = INT32_MIN,
+                   int32_t rowTo = INT32_MAX);
 /* The border pixels of EllipseRegion(grow 0.5): those with a 4-neighbour outside. */
-void EllipseOutline(const EllipseBox& box, SpanSet* out);
+void EllipseOutline(const EllipseBox& box, SpanSet* out, int32_t rowFrom = INT32_MIN, int32_t rowTo = INT32_MAX);
 /* The ring between the ellipses grown by outer and inner (inner excluded). */
-void EllipseRing(const EllipseBox& box, double outer, double inner, SpanSet* out);
+void EllipseRing(const EllipseBox& box, double outer, double inner, SpanSet* out, int32_t rowFrom = INT32_MIN,
+                 int32_t rowTo = INT32_MAX);
 /* Keeps the spans' pixels whose angle lies in the range. */
 void FilterByAngle(const EllipseBox& box, const AngleRange& range, SpanSet* spans);
 /* Keeps the pixels on the right of the directed line from p to q (on the screen: the side a
@@ -97,23 +116,29 @@ void DiscRegion(RasterPointD centre, double radius, SpanSet* out);
 // One-pixel line stepping: calls plot(x, y) for each pixel of the line from
 // (x0, y0) toward (x1, y1), leaving out (x1, y1). The minor coordinate at
 // step i is the start's plus floor((2 i minor + major) / (2 major)) (half
-// steps round away from the start), kept incrementally. Returns the number
-// of steps.
+// steps round away from the start), kept incrementally. StepLinePart visits
+// only the steps first .. last - 1 (the same pixels as those steps of the
+// whole line); both return the number of steps of the whole line.
 template <class Plot>
-int32_t StepLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot) {
+int32_t StepLinePart(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int64_t first, int64_t last, Plot&& plot) {
   int64_t dx = static_cast<int64_t>(x1) - x0;
   int64_t dy = static_cast<int64_t>(y1) - y0;
   int64_t adx = dx < 0 ? -dx : dx;
   int64_t ady = dy < 0 ? -dy : dy;
   int64_t steps = adx > ady ? adx : ady;
   if (steps == 0) return 0;
+  if (first < 0) first = 0;
+  if (last > steps) last = steps;
   int32_t sx = dx < 0 ? -1 : 1;
   int32_t sy = dy < 0 ? -1 : 1;
   bool xMajor = adx >= ady;
   int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
-  int64_t error = major;  // 2 i minor + major, less the 2 major of each minor step taken
-  int32_t x = x0, y = y0;
-  for (int64_t i = 0; i < steps; ++i) {
+  // At step i the error is 2 i minor + major less 2 major for each minor step taken.
+  int64_t taken = (2 * first * minor + major) / (2 * major);
+  int64_t error = 2 * first * minor + major - 2 * major * taken;
+  int32_t x = x0 + static_cast<int32_t>(xMajor ? first * sx : taken * sx);
+  int32_t y = y0 + static_cast<int32_t>(xMajor ? taken * sy : first * sy);
+  for (int64_t i = first; i < last; ++i) {
     plot(x, y);
     error += 2 * minor;
     if (error >= 2 * major) {
@@ -126,3 +151,16 @@ int32_t StepLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot) {
   }
   return static_cast<int32_t>(steps);
 }
+
+template <class Plot>
+int32_t StepLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot&& plot) {
+  return StepLinePart(x0, y0, x1, y1, 0, INT64_MAX, plot);
+}
+
+/*
+** The steps of the line from (x0, y0) toward (x1, y1) whose major coordinate
+** lies in [lo, hi) of that axis (x when |dx| >= |dy|, else y): first and last
+** for StepLinePart; first >= last when none.
+*/
+void LineStepsWithin(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t loX, int32_t hiX, int32_t loY,
+                     int32_t hiY, int64_t* first, int64_t* last);

@@ -2,7 +2,11 @@
 
 #include "core/model/object_kinds.h"
 #include "core/model/renderer_registry.h"
+#include "winport/axis_grid_renderers.h"
+#include "winport/circle_arc_renderers.h"
+#include "winport/locus_renderers.h"
 #include "winport/point_line_renderers.h"
+#include "winport/polygon_text_button_renderers.h"
 
 namespace winport {
 
@@ -14,24 +18,42 @@ struct RendererRow {
   KindRenderer drawSelected;
 };
 
-// kind             draw          drawSelected
-// (Axes are drawn by the axis renderer; they share the straight objects'
-// highlight. Iteration rules draw nothing.)
+// kind                     draw                  drawSelected
+// (Iteration rules draw nothing; pictures and tables have renderers of
+// their own.)
 constexpr RendererRow kRenderers[] = {
+    {kKindCaption, DrawTextObject, DrawTextObjectSelected},
     {kKindPoint, DrawPoint, DrawPointSelected},
     {kKindStraight, DrawStraight, DrawStraightSelected},
-    {kKindAxis, nullptr, DrawAxisSelected},
+    {kKindCircle, DrawCircle, DrawCircleSelected},
+    {kKindPolygonInterior, DrawPolygonInterior, DrawPolygonInteriorSelected},
+    {kKindCircleInterior, DrawCircleInterior, DrawCircleInteriorSelected},
+    {kKindLocus, DrawLocusObject, DrawLocusObjectSelected},
+    {kKindMeasurement, DrawTextObject, DrawTextObjectSelected},
+    {kKindCoordinateSystem, DrawCoordinateGrid, DrawCoordinateGridSelected},
+    {kKindAxis, DrawAxis, DrawAxisSelected},
+    {kKindActionButton, DrawButton, DrawButtonSelected},
+    {kKindCalculation, DrawTextObject, DrawTextObjectSelected},
+    {kKindArc, DrawArc, DrawArcSelected},
+    {kKindArcInterior, DrawArcInterior, DrawArcInteriorSelected},
+    {kKindIteratedImage, DrawIteratedImage, DrawIteratedImageSelected},
+};
+
+// category          draw                 drawSelected
+constexpr LocusElementRenderers kLocusElementRenderers[kLocusElementCategoryCount] = {
+    /* points    */ {DrawPointLocus, DrawPointLocusSelected},
+    /* straight  */ {DrawStraightLocus, DrawStraightLocusSelected},
+    /* circles   */ {DrawCircleLocus, DrawCircleLocusSelected},
+    /* polygons  */ {DrawInteriorLocus, DrawInteriorLocusSelected},
+    /* arcs      */ {DrawArcLocus, DrawArcLocusSelected},
 };
 
 }  // namespace
 
 void InstallRenderers() {
-  for (const RendererRow& row : kRenderers) {
-    const ObjectKind* kind = GetObjectKind(row.kind);
-    // Keep an entry another installer filled when this table has none for it.
-    KindRenderer draw = row.draw ? row.draw : (kind ? kind->draw : nullptr);
-    KindRenderer selected = row.drawSelected ? row.drawSelected : (kind ? kind->drawSelected : nullptr);
-    RegisterKindRenderers(row.kind, draw, selected);
+  for (const RendererRow& row : kRenderers) RegisterKindRenderers(row.kind, row.draw, row.drawSelected);
+  for (int32_t category = 0; category < kLocusElementCategoryCount; ++category) {
+    RegisterLocusElementRenderers(category, kLocusElementRenderers[category]);
   }
 }
 

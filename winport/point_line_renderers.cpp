@@ -23,7 +23,6 @@ namespace {
 
 constexpr int32_t kTypeLine = 12;
 constexpr int32_t kTypeRay = 13;
-constexpr int32_t kPreviewFadeLevel = 15;
 
 }  // namespace
 
@@ -157,10 +156,7 @@ void DrawStraight(DrawPort* port, SketchObject* object) {
   if (!dc) return;
   OutputFpuGuard guard;
   uint8_t state = object->drawFlags;
-  // The pen fades by the flags; the fading object fades here when its flags do not say so.
-  ColorRef colour = static_cast<ColorRef>(object->colour) & 0xFFFFFF;
-  if (!(state & kDrawFading)) colour = ObjectDrawColor(object);
-  DcObject pen = CreateObjectPen(port, colour, state, object->lineStyle,
+  DcObject pen = CreateObjectPen(port, ObjectPenColor(object), state, object->lineStyle,
                                  object->constructionCode != kCodeColourByParameters);
   if (!pen) return;
   dc->SaveDc();

@@ -11,6 +11,8 @@
 #include "core/model/sketch_object.h"
 #include "core/services/display_metrics.h"
 #include "core/services/output_state.h"
+#include "kinds/kind_access.h"
+#include "kinds/locus_kind_data.h"
 #include "platform/draw_port.h"
 #include "winport/page_access.h"
 #include "winport/view_painting.h"
@@ -22,8 +24,6 @@ bool g_arrowheadPreference = true;
 
 namespace {
 
-// Fade level of previews.
-constexpr int32_t kPreviewFadeLevel = 15;
 // Fade level of ghost interiors when traces stay (halfway to the background).
 constexpr int32_t kGhostInteriorFadeLevel = 10;
 constexpr uint32_t kGdiCommentSignature = 0x43494447;  // "GDIC"
@@ -43,7 +43,9 @@ void SetDrawFadeLevel(int32_t level) { g_drawSession.fadeLevel = std::clamp(leve
 
 void UpdateElementColorFlag(const SketchObject* object) {
   int32_t flag = 0;
-  if (object->kind != kKindLocus) {
+  if (object->kind == kKindLocus) {
+    if (const LocusKindData* locus = KindDataOf<LocusKindData>(object, kKindLocus)) flag = locus->perSampleColour;
+  } else {
     const ObjectKind* kind = GetObjectKind(object->kind);
     if (kind && kind->recordSize >= static_cast<int32_t>(kKindDataOffset + sizeof(int32_t))) {
       std::memcpy(&flag, KindData<char>(object), sizeof flag);
@@ -76,6 +78,11 @@ ColorRef ObjectDrawColor(const SketchObject* object) {
   ColorRef colour = static_cast<ColorRef>(object->colour) & 0xFFFFFF;
   if ((object->drawFlags & kDrawFading) || object == g_drawSession.fadingObject) FadeColor(&colour);
   return colour;
+}
+
+ColorRef ObjectPenColor(const SketchObject* object) {
+  if (object->drawFlags & kDrawFading) return static_cast<ColorRef>(object->colour) & 0xFFFFFF;
+  return ObjectDrawColor(object);
 }
 
 DcObject CreateObjectPen(DrawPort* port, ColorRef colour, uint8_t state, int32_t lineStyle, bool allowGhost) {
@@ -156,6 +163,26 @@ bool CreateSelectionHatchBrush(DeviceContext* dc, ColorRef objectColour, DcObjec
   return true;
 }
 
+ColorRef InteriorColor(const DrawPort* port, const SketchObject* object, int32_t* rasterMode) {
+  ColorRef colour = static_cast<ColorRef>(object->colour) & 0xFFFFFF;
+  if (object == g_drawSession.fadingObject && !(object->drawFlags & kDrawFading)) FadeColor(&colour);
+  *rasterMode = port->interiorRop;
+  AdjustInteriorColor(&colour, object->drawFlags, rasterMode);
+  return colour;
+}
+
+ScopedPaint::ScopedPaint(DeviceContext* dc, DcObject pen, DcObject brush) : dc_(dc), pen_(pen), brush_(brush) {
+  dc->SaveDc();
+  if (pen) dc->SelectObject(pen);
+  if (brush) dc->SelectObject(brush);
+}
+
+ScopedPaint::~ScopedPaint() {
+  dc_->RestoreDc(-1);
+  if (pen_) dc_->DeleteObject(pen_);
+  if (brush_) dc_->DeleteObject(brush_);
+}
+
 bool BeginInteriorPaint(DrawPort* port, const SketchObject* object, InteriorPaint* paint) {
   DeviceContext* dc = port->currentDc;
   *paint = {};
@@ -164,10 +191,8 @@ bool BeginInteriorPaint(DrawPort* port, const SketchObject* object, InteriorPain
     dc->SaveDc();  // the mask pass: its pen and brush are selected already
     return true;
   }
-  ColorRef colour = static_cast<ColorRef>(object->colour) & 0xFFFFFF;
-  if (object == g_drawSession.fadingObject && !(object->drawFlags & kDrawFading)) FadeColor(&colour);
-  int32_t mode = port->interiorRop;
-  AdjustInteriorColor(&colour, object->drawFlags, &mode);
+  int32_t mode;
+  ColorRef colour = InteriorColor(port, object, &mode);
   paint->brush = dc->CreateSolidBrush(colour);
   paint->pen = dc->CreatePen(kPenSolid, 0, colour);
   if (!paint->brush || !paint->pen) {
@@ -190,6 +215,22 @@ void EndInteriorPaint(DrawPort* port, InteriorPaint* paint) {
   if (paint->brush) dc->DeleteObject(paint->brush);
   if (paint->pen) dc->DeleteObject(paint->pen);
   *paint = {};
+}
+
+ScopedOutlinePen::ScopedOutlinePen(DeviceContext* dc, ColorRef colour, int32_t width) : dc_(dc) {
+  if (!dc) return;
+  pen_ = dc->CreatePen(kPenSolid, width, colour);
+  if (!pen_) return;
+  dc->SaveDc();
+  dc->SelectObject(dc->GetStockObject(kStockNullBrush));
+  dc->SelectObject(pen_);
+  dc->SetRop2(kRop2CopyPen);
+}
+
+ScopedOutlinePen::~ScopedOutlinePen() {
+  if (!pen_) return;
+  dc_->RestoreDc(-1);
+  dc_->DeleteObject(pen_);
 }
 
 namespace {

@@ -15,6 +15,7 @@ struct ResourceStringRow {
 constexpr ResourceStringRow kResourceStrings[] = {
     {kStringLowMemoryText, "内存不足，请保存您的文件然后关闭一些程序在重新启动Dravelin。"},
     {kStringLowMemoryCaption, "内存不足"},
+    {kStringAxisExponentMarker, "×10"},
     {kStringColorChooserCaption, "颜色选区器"},
     {kStringColorMenuLabel, "菜单颜色(&M):"},
     {kStringAddToColorMenu, "把颜色添加到菜单(&A)"},

@@ -9,6 +9,7 @@ namespace winport {
 enum ResourceStringId : int32_t {
   kStringLowMemoryText = 216,
   kStringLowMemoryCaption = 217,
+  kStringAxisExponentMarker = 1426,  // follows the mantissa of an axis number in exponent form
   // Texts of the colour chooser's dialog template (224).
   kStringColorChooserCaption = 22401,
   kStringColorMenuLabel = 22402,   // the label above the custom colours

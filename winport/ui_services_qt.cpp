@@ -10,6 +10,7 @@
 #include "winport/display_setup.h"
 #include "winport/mark_animation.h"
 #include "winport/render_framework.h"
+#include "winport/styled_text.h"
 #include "winport/view_painting.h"
 #include "winport/view_registry.h"
 
@@ -103,6 +104,8 @@ const UiServices kPlatformServices = {
     .SetColorMenuMark = winport::SetColorMenuMark,
     .InitDisplayMetrics = winport::InitDisplayMetrics,
     .GetScreenPixelsPerInch = ScreenPixelsPerInch,
+    .MeasureStyledText = winport::MeasureStyledText,
+    .DrawStyledText = winport::DrawStyledText,
 };
 
 }  // namespace

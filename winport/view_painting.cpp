@@ -46,14 +46,6 @@ DcRect DeviceToLogicalRect(DeviceContext* dc, const DcRect& device) {
           std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
 }
 
-/* Fills a logical rectangle of the context with a solid colour. */
-void FillWithColour(DeviceContext* dc, const DcRect& rect, ColorRef colour) {
-  DcObject brush = dc->CreateSolidBrush(colour);
-  if (!brush) return;
-  dc->FillRect(rect, brush);
-  dc->DeleteObject(brush);
-}
-
 bool IsDeep() { return g_displayDepth != 0; }
 int32_t FadeFrames() { return IsDeep() ? kFadeFramesDeep : kFadeFramesPalette; }
 
@@ -131,6 +123,13 @@ void CopyFadeLayer(DeviceContext* from, const DcRect& fromBuffer, DeviceContext*
 }
 
 }  // namespace
+
+void FillRectWithColour(DeviceContext* dc, const DcRect& rect, ColorRef colour) {
+  DcObject brush = dc->CreateSolidBrush(colour);
+  if (!brush) return;
+  dc->FillRect(rect, brush);
+  dc->DeleteObject(brush);
+}
 
 void InitDrawPort(DrawPort* port, DeviceContext* windowDc, void* window, Sketch* page) {
   port->windowDc = windowDc;
@@ -301,10 +300,15 @@ void BeginBufferedPaint(DrawPort* port) {
 
   if (port->imageDc) {
     // Only the part being repainted is ever copied to the window, so only it
-    // is erased (the whole buffer when no update rectangle is set).
+    // is erased (the whole buffer when no update rectangle is set) and drawn:
+    // the image is clipped to it, and shapes reaching beyond it are
+    // rasterised only inside.
     port->currentDc = port->imageDc;
     const DcRect& u = port->updateRect;
-    PrepareViewImage(port, u.left < u.right && u.top < u.bottom ? &u : nullptr);
+    bool part = u.left < u.right && u.top < u.bottom;
+    port->imageDc->ResetClip();
+    if (part) port->imageDc->IntersectClipRect(u.left, u.top, u.right, u.bottom);
+    PrepareViewImage(port, part ? &u : nullptr);
   } else {
     port->currentDc = port->windowDc;
   }
@@ -318,13 +322,13 @@ void PrepareViewImage(DrawPort* port, const DcRect* rect) {
     port->currentDc = port->windowDc;
     if (!port->windowDc) return;
     DcRect r = rect ? *rect : DeviceToLogicalRect(port->windowDc, ClientDeviceRect(port));
-    FillWithColour(port->windowDc, r, background);
+    FillRectWithColour(port->windowDc, r, background);
     return;
   }
   port->currentDc = port->imageDc;
   DcRect r = rect ? *rect : DeviceToLogicalRect(port->imageDc, port->bufferRect);
   if (IsEmptyRect(*PageFadeRect(page)) || port->fadeFramesLeft < 1 || !port->fadeDc) {
-    FillWithColour(port->imageDc, r, background);
+    FillRectWithColour(port->imageDc, r, background);
   } else {
     port->imageDc->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, port->fadeDc, r.left, r.top,
                           kRopSrcCopy);
@@ -379,6 +383,7 @@ Rect16 DrawObjectList(DrawPort* port, const DcRect& rect, bool dark, const Print
 int32_t ScrollViewBy(Sketch* page, DrawPort* port, int32_t dx, int32_t dy) {
   if (!port->imageDc || (dx == 0 && dy == 0)) return 0;
   ScopedCurrentPage current(page);
+  port->imageDc->ResetClip();  // the last paint's clip
   Rect16 c16;
   GetClientLogicalRect(port, &c16);
   DcRect client = ToDcRect(c16);
@@ -388,8 +393,8 @@ int32_t ScrollViewBy(Sketch* page, DrawPort* port, int32_t dx, int32_t dy) {
   bool fadeToo = port->fadeDc && !IsEmptyRect(*PageFadeRect(page));
   int32_t strips = 0;
   auto fill = [&](const DcRect& strip) {
-    FillWithColour(port->imageDc, strip, background);
-    if (fadeToo) FillWithColour(port->fadeDc, strip, background);
+    FillRectWithColour(port->imageDc, strip, background);
+    if (fadeToo) FillRectWithColour(port->fadeDc, strip, background);
     UnionRect(ToRect16(strip), PageInvalidRect(page));
     ++strips;
     if (small) RefreshView(1);
@@ -503,7 +508,7 @@ void ClearFadeLayer(DrawPort* port) {
   if (!port->fadeDc) return;
   Sketch* page = CurrentPage();
   DcRect all = DeviceToLogicalRect(port->fadeDc, port->bufferRect);
-  FillWithColour(port->fadeDc, all, page ? PageBackground(page) : kWhite);
+  FillRectWithColour(port->fadeDc, all, page ? PageBackground(page) : kWhite);
   port->fadeFramesLeft = 0;
   port->stripeIndex = 0;
   if (page) {
@@ -593,7 +598,7 @@ void DrawOutputBackground(DrawPort* port, Sketch* page, const PrintSettings* set
   ScopedCurrentPage current(page);
   ColorRef background = PageBackground(page);
   bool dark = IsDarkBackground(background);
-  if ((background & 0xFFFFFF) != kWhite) FillWithColour(dc, port->updateRect, background);
+  if ((background & 0xFFFFFF) != kWhite) FillRectWithColour(dc, port->updateRect, background);
   if (!IsPlainBackground(background)) DrawObjectList(port, port->updateRect, dark, settings);
   port->interiorRop = dark ? kRop2MergePen : kRop2MaskPen;
   if (!port->fadeDc || IsEmptyRect(*PageFadeRect(page))) return;

@@ -46,6 +46,9 @@ void InitDrawPort(DrawPort* port, DeviceContext* windowDc, void* window, Sketch*
 /* A copy of the port for printing or picture export that borrows its buffers. */
 void CopyPortForOutput(const DrawPort& source, DrawPort* copy);
 
+/* Fills a logical rectangle of the context with a solid colour. */
+void FillRectWithColour(DeviceContext* dc, const DcRect& rect, ColorRef colour);
+
 /* The client area in device pixels: the window context's surface. */
 DcRect ClientDeviceRect(const DrawPort* port);
 

@@ -68,6 +68,7 @@ Rect16 RedrawRectangle(const Rect16& r) {
 void DrawSelectionHighlights(DrawPort* port, const Rect16* redraw, int32_t k) {
   Sketch* page = CurrentPage();
   if (!page || k < 0 || k >= kRingCount || !page->categoryRings[k]) return;
+  if (!page->selectionHead) return;  // nothing selected: no ring to walk
   SketchObject* last = page->categoryRings[k];
   bool begun = false;
   SketchObject* o = last;

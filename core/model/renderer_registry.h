@@ -17,9 +17,19 @@ using KindRenderer = void (*)(DrawPort* port, SketchObject* object);
 bool RegisterKindRenderers(int32_t kind, KindRenderer draw, KindRenderer drawSelected);
 
 // The renderers of one geometry category's locus elements: point elements
-// (8 or 24 bytes), straight (12), circle (12), polygon (a 2-byte count header
-// and vertices) and arc elements (48 bytes).
-using LocusElementRenderer = void (*)(DrawPort* port, SketchObject* traced, void* elements);
+// (8 or 24 bytes), straight (12), circle (12), polygon (a 4-byte defined flag
+// and the vertices) and arc elements (48 bytes). A locus (kind 6) or an
+// iterated image (kind 15) hands them its element prototype (the element
+// header: the traced type, an interior flag or a vertex count in its first
+// word) and an enumerator over its elements.
+
+// Called for each element in order; 0 stops the enumeration.
+using LocusElementCallback = int (*)(void* context, const uint8_t* element);
+// Calls callback(context, element) for each stored element until it answers
+// 0; a closed locus gives its first element once more at the end.
+using LocusElementEnumerator = void (*)(void* data, LocusElementCallback callback, void* context);
+using LocusElementRenderer = void (*)(DrawPort* port, SketchObject* object, const void* prototype,
+                                      LocusElementEnumerator enumerate, void* data);
 
 struct LocusElementRenderers {
   LocusElementRenderer draw;

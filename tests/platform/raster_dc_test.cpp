@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QImage>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/raster_dc.h"
 #include "platform/raster_dc_qt.h"
+#include "platform/raster_spans.h"
 #include "platform/surface_widget.h"
 
 namespace {
@@ -140,6 +142,69 @@ TEST(RasterLines, DottedPenRunsThreeOnThreeOff) {
   cv.dc()->MoveTo(0, 2);
   cv.dc()->LineTo(13, 2);
   EXPECT_EQ(cv.Map(0, 2, 14, 3, kGrey), "...###...###.#\n");
+}
+
+TEST(RasterLines, ClippedLinesTakeTheSameStepsAsWholeOnes) {
+  // Lines from far outside, drawn under a clip, change exactly the pixels
+  // that the whole line changes inside it: solid in copy mode (whose ends
+  // inside the clip take the direct path), dotted, and under xor.
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> far(-300, 360), near(12, 48);
+  struct Pen {
+    int style;
+    int32_t rop;
+  } pens[] = {{kPenSolid, kRop2CopyPen}, {kPenDot, kRop2CopyPen}, {kPenSolid, kRop2XorPen}};
+  for (const Pen& pen : pens) {
+    for (int i = 0; i < 60; ++i) {
+      bool inside = i % 3 == 0;
+      DcPoint a{inside ? near(random) : far(random), inside ? near(random) : far(random)};
+      DcPoint b{i % 2 ? near(random) : far(random), far(random)};
+      if (inside) b = {near(random), near(random)};
+      Canvas whole(60, 60), clipped(60, 60);
+      for (Canvas* c : {&whole, &clipped}) {
+        c->Pen(pen.style, 0, kBlack);
+        c->dc()->SetRop2(pen.rop);
+        c->dc()->SetBkMode(kBkTransparent);
+      }
+      clipped.dc()->IntersectClipRect(10, 10, 50, 50);
+      const DcPoint line[2] = {a, b};
+      whole.dc()->Polyline(line);
+      clipped.dc()->Polyline(line);
+      std::string w = whole.Map(10, 10, 50, 50, kWhite), c = clipped.Map(10, 10, 50, 50, kWhite);
+      ASSERT_EQ(w, c) << pen.style << " " << pen.rop << " (" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")";
+      int outside = 0;
+      clipped.dc()->ResetClip();
+      for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) outside += (x < 10 || x >= 50 || y < 10 || y >= 50) && clipped.At(x, y) != kWhite;
+      EXPECT_EQ(outside, 0);
+    }
+  }
+}
+
+TEST(RasterShapes, PieFilterKeepsThePixelsOfTheAngleRange) {
+  // The cross-product test against the angles of the pixels themselves.
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> angle(0, 6.283185307179586), size(4, 40);
+  for (int i = 0; i < 200; ++i) {
+    EllipseBox box{30.5, 29.0, size(random), size(random)};
+    AngleRange range{angle(random), angle(random), false};
+    // Radial lines along the rows and columns too.
+    const double quarter = 1.5707963267948966;
+    if (i < 8) range = {(i % 4) * quarter, i < 4 ? quarter : 3 * quarter, false};
+    SpanSet all;
+    for (int y = 0; y < 60; ++y) all.Add(y, 0, 61);
+    FilterByAngle(box, range, &all);
+    std::vector<std::string> kept(60, std::string(61, '.'));
+    for (const RasterSpan& s : all.Spans()) {
+      for (int x = s.x0; x < s.x1; ++x) kept[s.y][x] = '#';
+    }
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 61; ++x) {
+        bool in = (x == box.cx && y == box.cy) || AngleInRange(range, ScreenAngle(box, x, y));
+        ASSERT_EQ(kept[y][x] == '#', in) << i << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(RasterShapes, RectangleCoversLeftToRightMinusOne) {

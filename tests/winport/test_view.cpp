@@ -1,10 +1,30 @@
 #include "tests/winport/test_view.h"
 
+#include <QDir>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "core/base/screen_rects.h"
 #include "core/model/object_kinds.h"
+#include "core/model/renderer_registry.h"
 #include "core/model/sketch_object.h"
+#include "core/prefs/category_styles.h"
+#include "core/services/display_metrics.h"
+#include "kinds/arc_kind_data.h"
+#include "kinds/circle_kind_data.h"
+#include "kinds/coord_system_kind_data.h"
+#include "kinds/iterated_image_kind_data.h"
+#include "kinds/kind_access.h"
 #include "kinds/point_kind_data.h"
+#include "kinds/polygon_kind_data.h"
 #include "kinds/straight_kind_data.h"
+#include "platform/dc_text_port.h"
+#include "platform/raster_dc.h"
+#include "text/auto_labels.h"
+#include "text/markup_language.h"
+#include "text/markup_node.h"
+#include "text/text_drawing.h"
 #include "winport/install_renderers.h"
 #include "winport/render_framework.h"
 #include "winport/view_painting.h"
@@ -29,34 +49,6 @@ void DrawSelectionHighlights(DrawPort* port, Sketch* page, const Rect16& r, int3
     o = o->ringPrev;
   } while (o != last);
   if (begun) winport::SetupHighlightPen(port, k, false);
-}
-
-// Disc interiors follow the interior rule like every interior renderer.
-void DrawTestDisc(DrawPort* port, SketchObject* object) {
-  const auto* d = KindData<TestDiscData>(object);
-  winport::InteriorPaint paint;
-  if (!winport::BeginInteriorPaint(port, object, &paint)) return;
-  int32_t x = winport::RoundToDevice(d->x), y = winport::RoundToDevice(d->y);
-  int32_t r = winport::RoundToDevice(d->radius);
-  port->currentDc->Ellipse(x - r, y - r, x + r + 1, y + r + 1);
-  winport::EndInteriorPaint(port, &paint);
-}
-
-// Its selection highlight: the selection pass's pen and the hatch chosen for its colour.
-void DrawTestDiscSelected(DrawPort* port, SketchObject* object) {
-  const auto* d = KindData<TestDiscData>(object);
-  DeviceContext* dc = port->currentDc;
-  dc->SaveDc();
-  DcObject brush = 0;
-  if (winport::CreateSelectionHatchBrush(dc, static_cast<ColorRef>(object->colour), &brush)) {
-    int32_t x = winport::RoundToDevice(d->x), y = winport::RoundToDevice(d->y);
-    int32_t r = winport::RoundToDevice(d->radius);
-    dc->SetBrushOrg(x - port->scrollX, y - port->scrollY);
-    dc->SelectObject(brush);
-    dc->Ellipse(x - r, y - r, x + r + 1, y + r + 1);
-  }
-  dc->RestoreDc(-1);
-  if (brush) dc->DeleteObject(brush);
 }
 
 }  // namespace
@@ -96,17 +88,30 @@ void DrawTestPage(DrawPort* port, Sketch* page, const Rect16& rect) {
   }
 }
 
+// A locus is drawn in the ring its kind data names.
+static int32_t LocusRing(const SketchObject* locus) { return KindData<LocusKindData>(locus)->ring; }
+
 PaintFixture::PaintFixture() {
   SetPageColours();
   page()->prefs.traceFading = 0;
   EmptyRect(&page()->invalidRect);
   EmptyRect(&page()->traceArea);
   page()->document = reinterpret_cast<SketchDocument*>(&g_testDocument);
-  MutableObjectKind(kKindPoint)->recordSize = static_cast<int32_t>(kKindDataOffset + sizeof(PointKindData));
-  MutableObjectKind(kKindStraight)->recordSize = static_cast<int32_t>(kKindDataOffset + sizeof(StraightKindData));
-  MutableObjectKind(kKindCircleInterior)->recordSize = static_cast<int32_t>(kKindDataOffset + sizeof(TestDiscData));
+  ReserveKindRecord<PointKindData>(kKindPoint);
+  ReserveKindRecord<StraightKindData>(kKindStraight);
+  ReserveKindRecord<CircleKindData>(kKindCircle);
+  ReserveKindRecord<CircleKindData>(kKindCircleInterior);
+  ReserveKindRecord<ArcKindData>(kKindArc);
+  ReserveKindRecord<ArcKindData>(kKindArcInterior);
+  ReserveKindRecord<PolygonKindData>(kKindPolygonInterior);
+  ReserveKindRecord<LocusKindData>(kKindLocus);
+  ReserveKindRecord<CoordSystemKindData>(kKindCoordinateSystem);
+  ReserveKindRecord<AxisKindData>(kKindAxis);
+  ReserveKindRecord<IteratedImageKindData>(kKindIteratedImage);
+  MutableObjectKind(kKindLocus)->ringOf = LocusRing;
   winport::InstallRenderers();
-  RegisterKindRenderersForTests();
+  // The text layer fades text colours through the services, as on screen.
+  ui_.Services().FadeColor = winport::FadeColor;
 }
 
 void PaintFixture::SetPageColours() {
@@ -117,14 +122,20 @@ void PaintFixture::SetPageColours() {
   for (int i = 0; i < 12; ++i) page()->prefs.colours.colours[i] = block.colours[i];
 }
 
-void PaintFixture::RegisterKindRenderersForTests() {
-  MutableObjectKind(kKindCircleInterior)->draw = DrawTestDisc;
-  MutableObjectKind(kKindCircleInterior)->drawSelected = DrawTestDiscSelected;
+PaintFixture::~PaintFixture() {
+  for (SketchObject* o : withTextOrLabel_) {
+    FreeMarkupNode(o->textTree);
+    o->textTree = nullptr;
+    ReleaseObjectLabel(o);
+  }
+  ResetObjectKindOperations();
+  ResetLocusElementRenderers();
+  winport::g_drawSession = {};
 }
 
-PaintFixture::~PaintFixture() {
-  ResetObjectKindOperations();
-  winport::g_drawSession = {};
+uint8_t* PaintFixture::Keep(size_t bytes) {
+  blocks_.push_back(std::make_unique<uint8_t[]>(bytes));
+  return blocks_.back().get();
 }
 
 void PaintFixture::SetBackground(ColorRef colour) { page()->prefs.colours.colours[kColourBackground] = colour; }
@@ -158,12 +169,197 @@ SketchObject* PaintFixture::Segment(int16_t x1, int16_t y1, int16_t x2, int16_t 
   return o;
 }
 
-SketchObject* PaintFixture::Disc(double x, double y, double radius, ColorRef colour) {
-  SketchObject* o = page_.MakeBareObject(kKindCircleInterior, 16);
+namespace {
+
+Rect16 BoxAround(double x, double y, double rx, double ry, int16_t grow) {
+  auto c = [](double v) { return static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0)); };
+  return {c(x - rx - grow), c(y - ry - grow), c(x + rx + grow + 1), c(y + ry + grow + 1)};
+}
+
+SketchObject* MakeRound(TestPage& page, int32_t kind, int32_t type, double x, double y, double radius,
+                        ColorRef colour) {
+  SketchObject* o = page.MakeBareObject(kind, type);
   o->colour = static_cast<int32_t>(colour);
-  *KindData<TestDiscData>(o) = {x, y, radius};
-  auto c = [](double v) { return static_cast<int16_t>(v); };
-  o->bounds = {c(x - radius - 1), c(y - radius - 1), c(x + radius + 2), c(y + radius + 2)};
+  o->lineStyle = kLineNormal;
+  *KindData<CircleKindData>(o) = {x, y, radius, winport::RoundToDevice(x), winport::RoundToDevice(y),
+                                  winport::RoundToDevice(radius)};
+  o->bounds = BoxAround(x, y, radius, radius, 4);
+  return o;
+}
+
+}  // namespace
+
+SketchObject* PaintFixture::Circle(double x, double y, double radius, ColorRef colour) {
+  SketchObject* o = MakeRound(page_, kKindCircle, 22, x, y, radius, colour);
+  AddToRing(o);
+  return o;
+}
+
+SketchObject* PaintFixture::Disc(double x, double y, double radius, ColorRef colour) {
+  SketchObject* o = MakeRound(page_, kKindCircleInterior, 16, x, y, radius, colour);
+  AddToRing(o);
+  return o;
+}
+
+SketchObject* PaintFixture::Arc(double x, double y, double radius, double first, double second, ColorRef colour,
+                                int32_t type) {
+  bool interior = type == 26 || type == 27;
+  SketchObject* o = page_.MakeBareObject(interior ? kKindArcInterior : kKindArc, type);
+  o->colour = static_cast<int32_t>(colour);
+  o->lineStyle = kLineNormal;
+  o->changeCounter = 1;
+  auto* a = KindData<ArcKindData>(o);
+  a->cx = x;
+  a->cy = y;
+  a->radius = radius;
+  a->firstAngle = first;
+  a->secondAngle = second;
+  a->orientation = -1;
+  a->p1 = {x + radius * std::cos(first), y + radius * std::sin(first)};
+  a->p2 = {x + radius * std::cos(second), y + radius * std::sin(second)};
+  a->screenCentre = ScreenPoint({x, y});
+  a->screenRadius = winport::RoundToDevice(radius);
+  a->screenP1 = ScreenPoint(a->p1);
+  a->screenP2 = ScreenPoint(a->p2);
+  o->bounds = BoxAround(x, y, radius, radius, 8);
+  AddToRing(o);
+  return o;
+}
+
+SketchObject* PaintFixture::Polygon(std::span<const Point16> vertices, ColorRef colour) {
+  SketchObject* o = page_.MakeBareObject(kKindPolygonInterior, 15);
+  o->colour = static_cast<int32_t>(colour);
+  auto* p = KindData<PolygonKindData>(o);
+  p->vertexCount = static_cast<uint16_t>(vertices.size());
+  p->screenVertices = reinterpret_cast<Point16*>(Keep(vertices.size_bytes()));
+  std::copy(vertices.begin(), vertices.end(), p->screenVertices);
+  EmptyRect(&o->bounds);
+  for (const Point16& v : vertices) {
+    UnionRect({v.x, v.y, static_cast<int16_t>(v.x + 1), static_cast<int16_t>(v.y + 1)}, &o->bounds);
+  }
+  AddToRing(o);
+  return o;
+}
+
+SketchObject* PaintFixture::Locus(int32_t tracedKind, std::span<const uint8_t> elements, int32_t stride,
+                                  int32_t header, int32_t ring, ColorRef colour) {
+  SketchObject* o = page_.MakeBareObject(kKindLocus, 38);
+  o->colour = static_cast<int32_t>(colour);
+  o->lineStyle = kLineNormal;
+  auto* l = KindData<LocusKindData>(o);
+  l->sampleCount = stride > 0 ? static_cast<int32_t>(elements.size() / static_cast<size_t>(stride)) : 0;
+  l->rangeMode = kLocusBounded;
+  l->plotForm = 4;
+  l->startHandle = l->endHandle = 1;
+  l->stride = static_cast<uint16_t>(stride);
+  l->tracedKind = tracedKind;
+  l->ring = ring;
+  std::memcpy(l->elementData, &header, sizeof header);
+  if (!elements.empty()) {
+    l->samples = Keep(elements.size());
+    std::memcpy(l->samples, elements.data(), elements.size());
+  }
+  o->bounds = {-30000, -30000, 30000, 30000};
+  AddToRing(o);
+  return o;
+}
+
+SketchObject* PaintFixture::IteratedImage(SketchObject* iterated, std::span<const uint8_t> images, int32_t stride,
+                                         int32_t header, ColorRef colour) {
+  SketchObject* o = page_.MakeBareObject(kKindIteratedImage, 52);
+  o->colour = static_cast<int32_t>(colour);
+  o->lineStyle = kLineNormal;
+  auto* d = KindData<IteratedImageKindData>(o);
+  d->capacity = stride > 0 ? static_cast<int32_t>(images.size() / static_cast<size_t>(stride)) : 0;
+  d->stride = static_cast<uint16_t>(stride);
+  std::memcpy(d->elementData, &header, sizeof header);
+  if (!images.empty()) {
+    d->images = Keep(images.size());
+    std::memcpy(d->images, images.data(), images.size());
+  }
+  o->bounds = {-30000, -30000, 30000, 30000};
+  page_.Link(o, iterated);
+  AddToRing(o);
+  return o;
+}
+
+SketchObject* PaintFixture::PointLocus(std::span<const LocusPointSample> samples, ColorRef colour) {
+  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(samples.data()), samples.size_bytes());
+  SketchObject* o = Locus(kKindPoint, bytes, sizeof(LocusPointSample), 0, 6, colour);
+  o->type = 37;
+  EmptyRect(&o->bounds);
+  for (const LocusPointSample& s : samples) {
+    if (s.state) UnionRect({s.x, s.y, static_cast<int16_t>(s.x + 1), static_cast<int16_t>(s.y + 1)}, &o->bounds);
+  }
+  InsetRect(&o->bounds, -6, -6);
+  return o;
+}
+
+SketchObject* PaintFixture::Text(int32_t kind, const char* markup, int16_t x, int16_t y) {
+  SketchObject* o = page_.MakeBareObject(kind, kind == kKindCaption ? 19 : 28);
+  o->colour = static_cast<int32_t>(kBlack);
+  DefaultCategoryTextStyle(kTextCaption, &o->label.style);
+  ParseMarkup(&o->textTree, markup, nullptr);
+  withTextOrLabel_.push_back(o);
+  int32_t width = 40, height = 20;
+  if (o->textTree) {
+    std::unique_ptr<DeviceContext> dc = CreateMeasureDc();
+    DcTextPort port(dc.get());
+    TextStyle style;
+    TextStyle fallback;
+    DefaultCategoryTextStyle(kTextCaption, &fallback);
+    ResolveTextStyle(&style, o->label.style, fallback);
+    TextContext context{&port, style, 0, 0};
+    MeasureMarkup(o->textTree, &context);
+    width = o->textTree->width + 2 * g_displayMetrics.TextMarginX;
+    height = o->textTree->ascent + o->textTree->descent + 2 * g_displayMetrics.TextMarginY;
+  }
+  o->bounds = {x, y, static_cast<int16_t>(x + width), static_cast<int16_t>(y + height)};
+  AddToRing(o);
+  return o;
+}
+
+SketchObject* PaintFixture::Button(const char* caption, const Rect16& bounds, ColorRef colour) {
+  SketchObject* o = page_.MakeBareObject(kKindActionButton, 20);
+  o->colour = static_cast<int32_t>(colour);
+  DefaultCategoryTextStyle(kTextButton, &o->label.style);
+  StoreLabelText(o, caption);
+  withTextOrLabel_.push_back(o);
+  o->bounds = bounds;
+  AddToRing(o);
+  return o;
+}
+
+SketchObject* PaintFixture::Axis(double originX, double originY, bool horizontal, double spacing,
+                                 int32_t markPeriod, int32_t labelPeriod, double unitsPerAxisUnit,
+                                 ColorRef colour) {
+  SketchObject* o = page_.MakeBareObject(kKindAxis, 33);
+  o->colour = static_cast<int32_t>(colour);
+  o->lineStyle = kLineNormal;
+  DefaultCategoryTextStyle(kTextLabelOnly, &o->label.style);
+  auto* a = KindData<AxisKindData>(o);
+  a->pixelsPerUnit = unitsPerAxisUnit;
+  a->originX = originX;
+  a->originY = originY;
+  a->horizontal = horizontal ? 1 : 0;
+  a->tickSpacing = spacing;
+  a->tickGroup = markPeriod;
+  a->labelInterval = labelPeriod;
+  Point16 o16 = ScreenPoint({originX, originY});
+  a->straight.drawn[0] = horizontal ? Point16{-20000, o16.y} : Point16{o16.x, -20000};
+  a->straight.drawn[1] = horizontal ? Point16{20000, o16.y} : Point16{o16.x, 20000};
+  o->bounds = {-30000, -30000, 30000, 30000};
+  AddToRing(o);
+  return o;
+}
+
+SketchObject* PaintFixture::CoordinateSystem(double originX, double originY, double unitX, double unitY,
+                                             int32_t gridForm, ColorRef colour) {
+  SketchObject* o = page_.MakeBareObject(kKindCoordinateSystem, 34);
+  o->colour = static_cast<int32_t>(colour);
+  o->lineStyle = kLineNormal;
+  *KindData<CoordSystemKindData>(o) = {originX, originY, unitX, unitY, unitX, unitY, gridForm, 0, 1};
+  o->bounds = {-30000, -30000, 30000, 30000};
   AddToRing(o);
   return o;
 }
@@ -234,4 +430,9 @@ ColorRef TestView::Pixel(int x, int y) {
   if (x < 0 || y < 0 || x >= surface_.Image().width() || y >= surface_.Image().height()) return 0xFFFFFFFF;
   QRgb p = surface_.Image().pixel(x, y);
   return Rgb(static_cast<uint8_t>(qRed(p)), static_cast<uint8_t>(qGreen(p)), static_cast<uint8_t>(qBlue(p)));
+}
+
+void SaveTestImage(TestView& view, const std::string& name) {
+  QDir().mkpath("test_images");
+  view.SavePng("test_images/" + name + ".png");
 }

@@ -6,25 +6,22 @@
 
 #include <QImage>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/model/sketch.h"
+#include "core/base/screen_rects.h"
 #include "core/services/colour_values.h"
+#include "kinds/locus_kind_data.h"
 #include "platform/draw_port.h"
 #include "platform/raster_dc_qt.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/test_page.h"
+#include "tests/winport/recording_dc.h"
 #include "winport/view_registry.h"
 
 struct SketchObject;
-
-// A disc interior the tests draw with the interior rule (kind 5's slot).
-struct TestDiscData {
-  double x;
-  double y;
-  double radius;
-};
 
 /*
 ** The page painter's walk in screen mode, as far as these tests need it:
@@ -49,18 +46,46 @@ class PaintFixture {
   SketchObject* Point(double x, double y, ColorRef colour = Rgb(255, 0, 0));
   SketchObject* Segment(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ColorRef colour = Rgb(0, 0, 128),
                         int32_t type = 14);
+  SketchObject* Circle(double x, double y, double radius, ColorRef colour = Rgb(0, 0, 128));
   SketchObject* Disc(double x, double y, double radius, ColorRef colour);
+  /* An arc (kind 12) or, with an interior type (26 sector, 27 segment), an arc interior from first to second angle. */
+  SketchObject* Arc(double x, double y, double radius, double first, double second, ColorRef colour,
+                    int32_t type = 24);
+  SketchObject* Polygon(std::span<const Point16> vertices, ColorRef colour);
+  /*
+  ** A locus (kind 6) of elements of the traced kind: count elements of
+  ** stride bytes, the element header's first word, drawn in the ring.
+  */
+  SketchObject* Locus(int32_t tracedKind, std::span<const uint8_t> elements, int32_t stride, int32_t header,
+                      int32_t ring, ColorRef colour = Rgb(0, 0, 128));
+  /* An iterated image of the object: count images of stride bytes and the element header's first word. */
+  SketchObject* IteratedImage(SketchObject* iterated, std::span<const uint8_t> images, int32_t stride, int32_t header,
+                              ColorRef colour = Rgb(0, 0, 128));
+  /* A locus of point samples (24 bytes each). */
+  SketchObject* PointLocus(std::span<const LocusPointSample> samples, ColorRef colour = Rgb(0, 0, 128));
+  /* A text-like object of the kind (0, 7, 11) whose body is the mark-up, at (x, y). */
+  SketchObject* Text(int32_t kind, const char* markup, int16_t x, int16_t y);
+  SketchObject* Button(const char* caption, const Rect16& bounds, ColorRef colour = Rgb(255, 0, 0));
+  SketchObject* Axis(double originX, double originY, bool horizontal, double spacing, int32_t markPeriod,
+                     int32_t labelPeriod, double unitsPerAxisUnit, ColorRef colour = Rgb(0, 0, 128));
+  SketchObject* CoordinateSystem(double originX, double originY, double unitX, double unitY, int32_t gridForm,
+                                 ColorRef colour = Rgb(128, 128, 128));
+  /* Makes the object a child of the parent (the axis of a coordinate system, the iterated object of an image). */
+  void Link(SketchObject* child, SketchObject* parent) { page_.Link(child, parent); }
   void Select(SketchObject* object);
   /* Appends the object to the ring of its kind (as the page's ring insertion does for these tests). */
   void AddToRing(SketchObject* object);
 
  private:
   void SetPageColours();
-  void RegisterKindRenderersForTests();
+  /* A block the fixture frees at its end (kind data that points outside the record). */
+  uint8_t* Keep(size_t bytes);
 
   RecordingUi ui_;
   TestPage page_;
   SketchObject* lastSelected_ = nullptr;
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  std::vector<SketchObject*> withTextOrLabel_;
 };
 
 // A view of the page: its own window surface, window context and port.
@@ -102,3 +127,26 @@ class TestView : public winport::SketchViewHost {
   std::unique_ptr<DeviceContext> windowDc_;
   DrawPort port_;
 };
+
+// A port on a recording context of a given size: contrast black, highlight
+// cyan, the drawing limit and update rectangle the whole surface, and the
+// interior colour pass of a light page.
+struct RecordingPort {
+  RecordingPort(int32_t width, int32_t height) : dc(width, height) {
+    port.currentDc = &dc;
+    port.windowDc = &dc;
+    port.contrastColor = kBlack;
+    port.highlightColor = Rgb(0, 255, 255);
+    port.drawLimit = {0, 0, width, height};
+    port.updateRect = {0, 0, width, height};
+    port.interiorRop = 9;
+  }
+  RecordingDc dc;
+  DrawPort port;
+};
+
+/*
+** Writes the view's front image as test_images/<name>.png under the test's
+** working folder (the build tree), for looking at what a test drew.
+*/
+void SaveTestImage(TestView& view, const std::string& name);

@@ -12,6 +12,7 @@
 #include "winport/color_model.h"
 #include "winport/page_access.h"
 #include "winport/view_painting.h"
+#include "winport/view_registry.h"
 
 namespace {
 
@@ -105,6 +106,32 @@ TEST_F(ViewPainting, ScrollFillsTheExposedStrips) {
   winport::ScrollViewBy(f.page(), view.Port(), 5, 5);
   ASSERT_EQ(view.requests.size(), 2u);
   EXPECT_EQ(view.requests[1].rect.left, 5 - 7);
+}
+
+TEST_F(ViewPainting, PaintingIsClippedToItsRectangleAndScrollsFillOutsideIt) {
+  SketchObject* c = f.Circle(100, 100, 60);
+  TestView view(f.page(), 200, 200);
+  view.Paint();
+  // A repaint of a small rectangle draws only inside it.
+  DeviceContext* image = view.Port()->imageDc;
+  DcObject white = image->CreateSolidBrush(kWhite);
+  image->ResetClip();
+  image->FillRect({0, 0, 200, 200}, white);
+  image->DeleteObject(white);
+  Rect16 part{150, 80, 170, 120};
+  view.Paint(&part);
+  image->ResetClip();
+  EXPECT_EQ(image->GetPixel(160, 100), Rgb(0, 0, 128));
+  EXPECT_EQ(image->GetPixel(40, 100), kWhite);  // the circle's other side: not drawn
+  (void)c;
+  // A scroll after it fills its strips wherever they are (the view is out
+  // of the registry, so only the fill can colour them).
+  view.Paint(&part);
+  f.SetBackground(kBlue);
+  winport::UnregisterSketchView(&view);
+  winport::ScrollViewBy(f.page(), view.Port(), 5, 0);
+  winport::RegisterSketchView(&view);
+  EXPECT_EQ(image->GetPixel(2, 10), kBlue);
 }
 
 TEST_F(ViewPainting, RefreshRepaintsTheInvalidRectangleWidened) {

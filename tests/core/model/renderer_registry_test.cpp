@@ -8,7 +8,7 @@ namespace {
 
 void DrawA(DrawPort*, SketchObject*) {}
 void DrawB(DrawPort*, SketchObject*) {}
-void DrawElements(DrawPort*, SketchObject*, void*) {}
+void DrawElements(DrawPort*, SketchObject*, const void*, LocusElementEnumerator, void*) {}
 
 class RendererRegistryTest : public ::testing::Test {
  protected:

@@ -92,6 +92,7 @@ void RecomputeTouchedObjects(const ChangeListEntry* entries, Rect16* out, bool s
 void AddObjectBounds(Rect16* rect, const SketchObject* object) {
   if (!object->defined || object->hidden) return;
   UnionRect(object->bounds, rect);
+  // Most objects show no label: their rectangle is not asked for.
   Rect16 label;
-  if (layers::GetLabelRect(object, &label)) UnionRect(label, rect);
+  if (object->label.shown && layers::GetLabelRect(object, &label)) UnionRect(label, rect);
 }

@@ -398,16 +398,15 @@ class Planner {
       }
       finishedTail_ = w;
       ++finishedCount_;
+      if (type != kTypeDragged) w->flags |= kDragProcessed;
     }
-    bool firstTime = !(w->flags & kDragProcessed);
-    if (type != kTypeDragged) w->flags |= kDragProcessed;
     if (type == kTypeNone || type == kTypeDragged) return true;
     RuleSummary s = Summarise(w->object, w);
     bool ok = true;
     switch (type) {
       case kTypeAsGiven: ok = MoveAsGiven(w, s); break;
       case kTypeCarried: ok = MoveCarried(w, s); break;
-      case kTypeDependent: ok = MoveDependent(w, s, firstTime); break;
+      case kTypeDependent: ok = MoveDependent(w, s); break;
       case kTypeWithParents: ok = MoveWithParents(w, s); break;
       default: break;
     }
@@ -505,8 +504,8 @@ class Planner {
     return true;
   }
 
-  /* Type 3: the object depends on a moving object (firstTime: it had not been processed before). */
-  bool MoveDependent(DragWork* w, const RuleSummary& s, bool firstTime) {
+  /* Type 3: the object depends on a moving object. */
+  bool MoveDependent(DragWork* w, const RuleSummary& s) {
     SketchObject* o = w->object;
     if (w->flags & kDragCarried) {
       bool regroup = false;
@@ -529,9 +528,10 @@ class Planner {
     if ((w->flags & kDragThroughParents) && !(w->flags & kDragRigidParents)) {
       if (!EnqueueMovingParents(w, s)) return false;
     }
-    if ((w->flags & kDragSelfPlaced) && firstTime) {
+    if ((w->flags & kDragSelfPlaced) && !(w->flags & kDragProcessed)) {
       // A self-placed object dragged directly that also depends on a moving object: its dependents follow.
       w->state &= static_cast<uint16_t>(~kDependentsQueued);
+      w->flags |= kDragProcessed;
     }
     return true;
   }

@@ -337,17 +337,11 @@ void DragStep(int32_t flags, PointerPoint point) {
   }
 }
 
-/*
-** The release of a caption frame: a caption in the frame unless it is
-** empty, its wrap width the frame's less the margins (the default below
-** 10), its height the frame's less 6 and never negative.
-*/
+/* The release of a caption frame: a caption in it unless it is empty. */
 void CreateCaptionInFrame() {
   EndFrame();
-  const Rect16& r = g_pointer.marquee;
-  if (IsEmptyRect(r)) return;
-  int32_t width = r.right - r.left - 11;
-  targets::NewCaptionAt(r.left + 1, r.top + 1, width < 10 ? 0 : width, std::max(0, r.bottom - r.top - 6));
+  CaptionPlacement c;
+  if (CaptionInFrame(g_pointer.marquee, &c)) targets::NewCaptionAt(c.x, c.y, c.wrapWidth, c.height);
 }
 
 /* A click that did not drag: a selected hit toggles, or the click steps to the object on top. */
@@ -445,6 +439,19 @@ bool ArrowDoubleClick(int32_t flags, PointerPoint point) {
 }  // namespace
 
 // --- The record -----------------------------------------------------------------------------
+
+/*
+** The caption margins are 4 and 2 pixels, less the frame's 3 and 1: the
+** caption starts a pixel inside the frame and wraps 11 pixels narrower
+** (at the default width when that is below 10); its height is the frame's
+** less 6, and a flat frame gives 0, not a negative height.
+*/
+bool CaptionInFrame(const Rect16& frame, CaptionPlacement* out) {
+  if (IsEmptyRect(frame)) return false;
+  int32_t width = frame.right - frame.left - 11;
+  *out = {frame.left + 1, frame.top + 1, width < 10 ? 0 : width, std::max(0, frame.bottom - frame.top - 6)};
+  return true;
+}
 
 const PointerState& PointerRecord() { return g_pointer; }
 PointerState& MutablePointerRecord() { return g_pointer; }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/base/geometry_types.h"
 #include "interact/pointer_point.h"
 
 struct PointerState;
@@ -23,3 +24,13 @@ void ForgetHoverObject(const SketchObject* object);
 
 /* The selection's description as the status-line text ("Selected: ..."). */
 void SetSelectionStatusProvider();
+
+// Where a caption drawn with the text tool goes.
+struct CaptionPlacement {
+  int32_t x, y;       // its top-left: the frame's, past the caption's margins
+  int32_t wrapWidth;  // the frame's width less the margins; 0 (the default) below 10
+  int32_t height;     // the frame's height less 6, never below 0
+};
+
+/* The caption of a frame drawn with the text tool; false for an empty frame. */
+bool CaptionInFrame(const Rect16& frame, CaptionPlacement* out);

@@ -183,6 +183,11 @@ void RedrawMovingObjects() {
   UnionDirtyRect(&m.movingRect);
   EmptyRect(&m.movingRect);
   for (SketchObject* o = m.movingList; o && !IsNotLinked(o); o = o->movingLink) {
+    // The list is long and its records large: the next one is fetched while this one is computed.
+    if (SketchObject* next = o->movingLink; next && !IsNotLinked(next)) {
+      __builtin_prefetch(next);
+      __builtin_prefetch(reinterpret_cast<char*>(next) + 256);
+    }
     if (o->motionState != kMotionRedrawnOnChange) {
       RecomputeObject(o, &m.movingRect, true);
       continue;

@@ -178,7 +178,7 @@ bool BeginDragMoveInMode(PointerPoint point, DragPlanEntry* plan, const UndoSpec
   g_drag.page = page;
   g_drag.plan = plan;
   page->motion.snapWhileDragging = !axis && page->gridSnapping && MarkedCoordinateSystem();
-  g_drag.start = g_drag.target = g_drag.applied = at;
+  g_drag.start = g_drag.target = at;
   g_drag.targetApplied = true;
 
   InvalidateMovingList();
@@ -227,7 +227,6 @@ void MoveDraggedObjects() {
     if (snap && o->kind == kKindPoint) SnapFreePointToGrid(o, kGridSnapTolerance);
     ++o->changeCounter;
   }
-  g_drag.applied = g_drag.target;
   g_drag.targetApplied = true;
 }
 

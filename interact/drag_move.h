@@ -28,7 +28,6 @@ struct DragMoveState {
   DragPlanEntry* plan;       // owned from BeginDragMove to EndDragMove
   PointD start;              // sketch units
   PointD target;
-  PointD applied;            // the target the last frame applied
   bool targetApplied;        // no target was stored since the last frame
   PointD centre;             // rotate and dilate drags
   SketchObject* axis;        // the axis whose tick number is dragged, or null

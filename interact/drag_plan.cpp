@@ -72,8 +72,7 @@ SketchObject* ParentAt(const SketchObject* object, uint32_t i) {
 
 /* The slot in which parent stands among the object's parents, or -1. */
 int32_t SlotOf(const SketchObject* object, const SketchObject* parent) {
-  int32_t index = ListIndexOf(object->parents, parent->handle);
-  return index;
+  return ListIndexOf(object->parents, parent->handle);
 }
 
 class Planner {
@@ -238,19 +237,6 @@ class Planner {
     return w;
   }
 
-  /* The type a second request combines into with the pending one. */
-  static uint8_t CombineTypes(uint8_t pending, uint8_t requested, int32_t group, uint16_t recordGroup,
-                              int32_t* groupOut) {
-    static constexpr uint8_t kTypeBits[] = {0, 8, 2, 1, 16, 0};  // type 0..5
-    uint8_t bits = kTypeBits[pending] | kTypeBits[requested];
-    if ((bits & 3) == 3 && (group == -1 || group == recordGroup)) return kTypeCarried;
-    if ((bits & 1) && (bits & (8 | 2))) {
-      *groupOut = 0;
-      return kTypeWithParents;
-    }
-    return std::max(pending, requested);
-  }
-
   /* Enqueue (object, requesting object, type, group; -1 keeps the group). False when memory ran out. */
   bool Enqueue(SketchObject* object, SketchObject* requester, uint8_t type, int32_t group) {
     DragWork* w = Record(object);
@@ -268,8 +254,11 @@ class Planner {
         if (WorkOf(requester)->flags & kDragCarried) return true;
         if (!(w->flags & kDragDrivenAsUnit)) type = kTypeCarried;
       }
-      uint8_t combined = CombineTypes(w->pendingType, type, group, w->group, &group);
+      bool groupCleared = false;
+      auto combined = static_cast<uint8_t>(
+          CombineMoveTypes(w->pendingType, type, group == -1 || group == w->group, &groupCleared));
       if (combined < w->pendingType) return true;
+      if (groupCleared) group = 0;
       type = combined;
     } else {
       if (pendingTail_) {
@@ -631,6 +620,26 @@ class Planner {
 };
 
 }  // namespace
+
+/*
+** Types as bits: 1 -> 8, 2 -> 2, 3 -> 1, 4 -> 16. A carried request and a
+** dependent one in the same group make a carried object; a dependent one
+** with a carried or given one, an object that moves with its parents (out
+** of any group); anything else keeps the larger type, so a request never
+** weakens what an object must do.
+*/
+int32_t CombineMoveTypes(int32_t pending, int32_t requested, bool groupMatches, bool* groupCleared) {
+  static constexpr uint8_t kTypeBits[] = {0, 8, 2, 1, 16, 0};  // type 0..5
+  *groupCleared = false;
+  if (pending < 0 || pending > kTypeDragged || requested < 0 || requested > kTypeDragged) return pending;
+  uint8_t bits = kTypeBits[pending] | kTypeBits[requested];
+  if ((bits & 3) == 3 && groupMatches) return kTypeCarried;
+  if ((bits & 1) && (bits & (8 | 2))) {
+    *groupCleared = true;
+    return kTypeWithParents;
+  }
+  return std::max(pending, requested);
+}
 
 int32_t DragRuleOf(const SketchObject* object, int32_t slot, int32_t moveKind) {
   const ConstructionCodeRow* row = GetConstructionCodeRow(object->constructionCode);

@@ -92,6 +92,15 @@ int32_t PlanDrag(SketchObject* chain, int32_t moveKind, DragPlanEntry** plan, Mo
 */
 bool CollectMovedObjects(SketchObject* chain, MovedObject** list);
 
+/*
+** The move type a second request (1 must move as given, 2 carried, 3
+** dependent of a moving object, 4 moves with its parents) makes of an
+** object's pending one; groupMatches tells that the request keeps the
+** object's transformation group; *groupCleared that the result leaves every
+** group. A result lower than the pending type is not taken.
+*/
+int32_t CombineMoveTypes(int32_t pending, int32_t requested, bool groupMatches, bool* groupCleared);
+
 /* The drag rule of the parent in slot (slots from the fifth on share slot 4) under a move kind; 7 without a row. */
 int32_t DragRuleOf(const SketchObject* object, int32_t slot, int32_t moveKind);
 

@@ -242,7 +242,7 @@ bool PointOnLabel(const SketchObject* object, PointerPoint point) {
   return layers::GetLabelRect(object, &r) && PointInRect({point.x, point.y}, r);
 }
 
-bool ObjectUnderPoint(SketchObject* object, PointerPoint point, bool acceptUnselectable) {
+bool ObjectUnderPoint(SketchObject* object, PointerPoint point) {
   return object && IsCandidate(object, PointerRect(point), At(point));
 }
 

@@ -61,7 +61,7 @@ struct MotionControllerOps {
   void (*free)(MotionController* controller);                          // 4: owned type data
   void (*suspend)(MotionController* controller, int32_t suspended);    // 5
   bool (*step)(MotionController* controller);                          // 6: false when finished
-  // 7: the index-th driven object and whether its value is driven; nonzero while more follow.
+  // 7: the index-th driven object and whether its value is driven; 0 past the last.
   int32_t (*drivenObject)(MotionController* controller, int32_t index, SketchObject** object, int32_t* valueDriven);
   bool (*involves)(MotionController* controller, const SketchObject* object);  // 8
 };
@@ -87,7 +87,8 @@ void FreeMotionController(MotionController* controller);
 /*
 ** The index-th object the controller drives, through its type's
 ** drivenObject, or the driven object itself when the type has none (index
-** 0 only). Nonzero while more follow.
+** 0 only). Nonzero when there is an index-th object; callers count up from
+** 0 until the answer is 0.
 */
 int32_t ControllerDrivenObject(MotionController* controller, int32_t index, SketchObject** object,
                                int32_t* valueDriven);

@@ -17,8 +17,6 @@
 
 namespace {
 
-uint32_t g_motionFrames = 0;
-
 /*
 ** Gives the objects their marked states (steps 2 and 3 of the marking)
 ** and chains them for the walk. The list was emptied first, so an object
@@ -91,8 +89,6 @@ bool IsMarkedState(int32_t state) {
 }
 
 }  // namespace
-
-uint32_t MotionFrameCount() { return g_motionFrames; }
 
 void InvalidateMovingList() {
   Sketch* page = CurrentPage();
@@ -228,6 +224,5 @@ bool RunMotionFrame() {
   LeaveControllerWalk();
   if (moved || m.removalPending) RedrawMovingObjects();
   if (m.walkDepth == 0) PurgeRemovedControllers();
-  ++g_motionFrames;
   return moved || m.paused;
 }

@@ -28,9 +28,6 @@ void LeaveControllerWalk();
 /* Removes the controllers marked for removal, when any were. */
 void PurgeRemovedControllers();
 
-/* Motion frames run since start-up, over all pages. */
-uint32_t MotionFrameCount();
-
 /*
 ** Suspends every controller that drives a directly moved object of the
 ** plan, and for a dragged point on a path the controllers of its path's

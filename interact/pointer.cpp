@@ -372,7 +372,7 @@ void Consume() {
 
 bool StillUnder(PointerPoint point) {
   SketchObject* o = g_click.object;
-  return g_click.onLabel ? PointOnLabel(o, point) : ObjectUnderPoint(o, point, false);
+  return g_click.onLabel ? PointOnLabel(o, point) : ObjectUnderPoint(o, point);
 }
 
 /* Makes the object the newest of the selection. */

@@ -184,7 +184,7 @@ SketchObject* HitTestObjects(PointerPoint point, SketchObject** selectedHit, int
 bool GetFoundIntersection(SketchObject** first, SketchObject** second, int32_t* code, PointD* point);
 
 /* Whether the object is under the point as a candidate of the hit test: defined, shown, hit by its kind. */
-bool ObjectUnderPoint(SketchObject* object, PointerPoint point, bool acceptUnselectable);
+bool ObjectUnderPoint(SketchObject* object, PointerPoint point);
 
 /* Whether the point lies in the object's shown label. */
 bool PointOnLabel(const SketchObject* object, PointerPoint point);

@@ -154,6 +154,31 @@ TEST_F(DragPlanTest, TheMoveKindChoosesTheBlockOfRules) {
   EXPECT_NE(plan.RecordOf(r2), nullptr);
 }
 
+TEST(CombineMoveTypesTest, ASecondRequestNeverWeakensThePendingType) {
+  // clang-format off
+  //   pending requested same group  result cleared
+  static constexpr struct { int32_t pending, requested; bool sameGroup; int32_t result; bool cleared; } kCases[] = {
+    {2, 3, true,  2, false},  // carried and dependent in one group: carried
+    {3, 2, true,  2, false},
+    {2, 3, false, 4, true},   // in another group: moves with its parents, out of any group
+    {3, 1, true,  4, true},   // dependent and given
+    {1, 3, false, 4, true},
+    {1, 2, true,  2, false},  // otherwise the larger type
+    {2, 1, true,  2, false},
+    {4, 1, true,  4, false},
+    {4, 3, true,  4, false},
+    {1, 4, false, 4, false},
+    {3, 3, true,  3, false},
+  };
+  // clang-format on
+  for (const auto& c : kCases) {
+    bool cleared = !c.cleared;
+    EXPECT_EQ(CombineMoveTypes(c.pending, c.requested, c.sameGroup, &cleared), c.result)
+        << c.pending << " + " << c.requested;
+    EXPECT_EQ(cleared, c.cleared) << c.pending << " + " << c.requested;
+  }
+}
+
 TEST_F(DragPlanTest, RunningOutOfMemoryAtAnyStepFailsCleanly) {
   SketchObject* a = s.Point(10, 10);
   SketchObject* b = s.Point(50, 10);

@@ -16,28 +16,18 @@
 
 #include "core/base/engine_memory.h"
 #include "core/model/construction_codes.h"
-#include "core/model/object_create.h"
-#include "core/model/recompute.h"
 #include "core/model/sketch.h"
 #include "core/model/undo_records.h"
 #include "core/prefs/prefs.h"
 #include "interact/drag_move.h"
 #include "interact/drag_plan.h"
 #include "interact/motion.h"
-#include "kinds/points.h"
 #include "tests/support/installed_kinds.h"
+#include "tests/support/sketch_harness.h"
 
 namespace {
 
 enum Shape { kChain, kFan };
-
-HandleList Parents(std::initializer_list<SketchObject*> objects) {
-  HandleList list = 0;
-  for (SketchObject* o : objects) {
-    if (!ListAppendObject(&list, o)) std::abort();
-  }
-  return list;
-}
 
 class MotionPage {
  public:
@@ -98,18 +88,12 @@ class MotionPage {
   }
 
  private:
-  SketchObject* FreePoint(double x, double y) {
-    int32_t status = 0;
-    SketchObject* p = CreateObjectByCode(kCodeIndependent, nullptr, 0, 0, true, false, &status);
-    if (!p) std::abort();
-    SetPointValue(p, x, y, 1, nullptr, 0);
-    return p;
+  static SketchObject* FreePoint(double x, double y) { return Made(MakeFreePoint(x, y)); }
+  static SketchObject* Build(int32_t code, std::initializer_list<SketchObject*> parents) {
+    return Made(MakeObject(code, parents));
   }
-  SketchObject* Build(int32_t code, std::initializer_list<SketchObject*> parents) {
-    int32_t status = 0;
-    SketchObject* o = CreateObjectByCode(code, nullptr, Parents(parents), 0, true, false, &status);
+  static SketchObject* Made(SketchObject* o) {
     if (!o) std::abort();
-    RecomputeObject(o, nullptr, true);
     return o;
   }
 
@@ -118,8 +102,8 @@ class MotionPage {
   SketchObject* drag_ = nullptr;
 };
 
-void DragTick(benchmark::State& state, Shape shape) {
-  MotionPage page(shape, static_cast<int>(state.range(0)), 0);
+/* Ticks of a drag begun on the page, the target wandering; the counter gives the moving objects. */
+void RunTicks(benchmark::State& state, MotionPage& page) {
   page.BeginDrag();
   int16_t t = 0;
   for (auto _ : state) {
@@ -127,6 +111,11 @@ void DragTick(benchmark::State& state, Shape shape) {
     page.Tick(static_cast<int16_t>(t % 97), static_cast<int16_t>(t % 89));
   }
   state.counters["moving"] = page.Moving();
+}
+
+void DragTick(benchmark::State& state, Shape shape) {
+  MotionPage page(shape, static_cast<int>(state.range(0)), 0);
+  RunTicks(state, page);
   state.counters["per_object"] =
       benchmark::Counter(page.Moving(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -162,13 +151,7 @@ BENCHMARK(BM_BeginDragFan)->Arg(10000)->Unit(benchmark::kMicrosecond);
 /* A tick whose point has 100 dependents (segments to 100 anchors), on a page of that many objects in all. */
 void BM_DragTickOnLargePage(benchmark::State& state) {
   MotionPage page(kFan, 100, static_cast<int>(state.range(0)) - 201);
-  page.BeginDrag();
-  int16_t t = 0;
-  for (auto _ : state) {
-    ++t;
-    page.Tick(static_cast<int16_t>(t % 97), static_cast<int16_t>(t % 89));
-  }
-  state.counters["moving"] = page.Moving();
+  RunTicks(state, page);
 }
 BENCHMARK(BM_DragTickOnLargePage)->Arg(1000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 

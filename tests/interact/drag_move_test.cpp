@@ -21,24 +21,14 @@
 #include "kinds/straight_kind_data.h"
 #include "tests/support/page_fixture.h"
 #include "tests/support/sketch_harness.h"
+#include "tests/interact/positions.h"
 
 namespace {
 
 class DragMoveTest : public ::testing::Test {
  protected:
-  /* Begins dragging the objects from the point; false when the drag did not start. */
   bool Begin(std::initializer_list<SketchObject*> dragged, PointerPoint at, int32_t mode = kDragTranslate) {
-    SketchObject* chain = nullptr;
-    for (auto it = std::rbegin(dragged); it != std::rend(dragged); ++it) {
-      (*it)->scratchLink = chain;
-      chain = *it;
-    }
-    DragPlanEntry* plan = nullptr;
-    MovedObject* moved = nullptr;
-    if (!PlanDrag(chain, mode, &plan, &moved)) return false;
-    EngineFree(moved);
-    UndoSpec spec{kUndoActionTranslate, kUndoNoType, 0, nullptr};
-    return BeginDragMoveInMode(at, plan, &spec, nullptr, mode);
+    return s.BeginDrag(dragged, at, mode);
   }
   static void Frame() { RunMotionFrame(); }
   static PointD At(const SketchObject* p) { return SketchHarness::PositionOf(p); }
@@ -47,12 +37,6 @@ class DragMoveTest : public ::testing::Test {
   SketchHarness s;
 };
 
-#define EXPECT_AT(point, ex, ey)                 \
-  do {                                           \
-    PointD p_ = SketchHarness::PositionOf(point); \
-    EXPECT_DOUBLE_EQ(p_.x, ex);                  \
-    EXPECT_DOUBLE_EQ(p_.y, ey);                  \
-  } while (0)
 
 TEST_F(DragMoveTest, ASegmentMovesByTheVectorAndItsDependentsFollow) {
   SketchObject* a = s.Point(10, 10);

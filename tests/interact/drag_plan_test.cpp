@@ -17,12 +17,7 @@ struct Plan {
   MovedObject* moved = nullptr;
   int32_t ok = 0;
   Plan(std::initializer_list<SketchObject*> dragged, int32_t moveKind) {
-    SketchObject* chain = nullptr;
-    for (auto it = std::rbegin(dragged); it != std::rend(dragged); ++it) {
-      (*it)->scratchLink = chain;
-      chain = *it;
-    }
-    ok = PlanDrag(chain, moveKind, &entries, &moved);
+    ok = PlanDrag(ChainOf(dragged), moveKind, &entries, &moved);
   }
   ~Plan() {
     EngineFree(entries);

@@ -191,13 +191,7 @@ TEST_F(MotionControllersTest, AControllerRemovedDuringAWalkIsFreedWhenTheWalkEnd
 TEST_F(MotionControllersTest, DraggingADrivenPointSuspendsItsControllerUntilTheDragEnds) {
   SketchObject* p = s.Point(300, 300);
   Start(p);
-  p->scratchLink = nullptr;
-  DragPlanEntry* plan = nullptr;
-  MovedObject* moved = nullptr;
-  ASSERT_TRUE(PlanDrag(p, kDragTranslate, &plan, &moved));
-  EngineFree(moved);
-  UndoSpec spec{kUndoActionTranslate, kUndoNoType, 0, nullptr};
-  ASSERT_TRUE(BeginDragMove({300, 300}, plan, &spec, nullptr));
+  ASSERT_TRUE(s.BeginDrag({p}, {300, 300}, kDragTranslate));
   EXPECT_EQ(g_seen.suspends, 1);
   StoreDragTarget({320, 310});
   RunMotionFrame();

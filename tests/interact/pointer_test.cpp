@@ -22,6 +22,7 @@
 #include "interact/toolbox.h"
 #include "tests/support/page_fixture.h"
 #include "tests/support/sketch_harness.h"
+#include "tests/interact/positions.h"
 
 namespace {
 
@@ -38,12 +39,6 @@ class PointerTest : public ::testing::Test {
   SketchHarness s;
 };
 
-#define EXPECT_AT(point, ex, ey)                  \
-  do {                                            \
-    PointD p_ = SketchHarness::PositionOf(point); \
-    EXPECT_DOUBLE_EQ(p_.x, ex);                   \
-    EXPECT_DOUBLE_EQ(p_.y, ey);                   \
-  } while (0)
 
 TEST_F(PointerTest, AClickSelectsAndKeepsTheOthersAndASecondClickDeselects) {
   SketchObject* a = s.Point(100, 100);

@@ -1,9 +1,11 @@
 #include "tests/support/sketch_harness.h"
 
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
+#include "core/base/engine_memory.h"
 #include "core/base/idle_tasks.h"
 #include "core/base/random_numbers.h"
 #include "core/commands/command_state.h"
@@ -16,6 +18,7 @@
 #include "core/prefs/prefs.h"
 #include "core/services/command_refresh.h"
 #include "interact/drag_move.h"
+#include "interact/drag_plan.h"
 #include "interact/install_interact.h"
 #include "interact/motion.h"
 #include "interact/motion_controller.h"
@@ -48,6 +51,15 @@ SketchObject* MakeObject(int32_t code, std::initializer_list<SketchObject*> pare
       CreateObjectByCode(code, creationArgument, MakeList(parents), MakeValueList(words), true, false, &status);
   if (o && status == kCreationNew) RecomputeObject(o, nullptr, true);
   return o;
+}
+
+SketchObject* ChainOf(std::initializer_list<SketchObject*> objects) {
+  SketchObject* chain = nullptr;
+  for (auto it = std::rbegin(objects); it != std::rend(objects); ++it) {
+    (*it)->scratchLink = chain;
+    chain = *it;
+  }
+  return chain;
 }
 
 SketchHarness::SketchHarness(uint32_t seed) {
@@ -99,6 +111,15 @@ void SketchHarness::Drag(PointerPoint from, PointerPoint to, int32_t steps, int3
     Wait(kFrameMs);
   }
   Release(to.x, to.y, flags);
+}
+
+bool SketchHarness::BeginDrag(std::initializer_list<SketchObject*> objects, PointerPoint at, int32_t mode) {
+  DragPlanEntry* plan = nullptr;
+  MovedObject* moved = nullptr;
+  if (!PlanDrag(ChainOf(objects), mode, &plan, &moved)) return false;
+  EngineFree(moved);
+  UndoSpec spec{static_cast<int16_t>(kUndoActionTranslate + mode), kUndoNoType, 0, nullptr};
+  return BeginDragMoveInMode(at, plan, &spec, nullptr, mode);
 }
 
 int32_t SketchHarness::Menu(int32_t entry) { return ExecuteMenuCommand(entry); }

@@ -28,6 +28,9 @@ struct SketchObject;
 /* A free point at (x, y) on the current page, as the point tool makes it; null on failure. */
 SketchObject* MakeFreePoint(double x, double y);
 
+/* Links the objects through their scratch links in the order given; the first, or null. */
+SketchObject* ChainOf(std::initializer_list<SketchObject*> objects);
+
 /* An object of the construction on the parents with the value block's doubles, recomputed when new; null on failure. */
 SketchObject* MakeObject(int32_t code, std::initializer_list<SketchObject*> parents,
                          std::initializer_list<double> values = {}, void* creationArgument = nullptr);
@@ -58,6 +61,8 @@ class SketchHarness {
   void Click(int16_t x, int16_t y, int32_t flags = 0, uint32_t holdMs = 100);
   /* Press at from, moves in steps toward to with a frame between them, release at to. */
   void Drag(PointerPoint from, PointerPoint to, int32_t steps = 4, int32_t flags = 0);
+  /* Begins a drag of the objects from the point through the motion manager; false when it did not start. */
+  bool BeginDrag(std::initializer_list<SketchObject*> objects, PointerPoint at, int32_t mode);
   /* Runs a menu entry's command. */
   int32_t Menu(int32_t entry);
   /* One idle pass; true while tasks stay queued. */

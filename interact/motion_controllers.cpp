@@ -462,15 +462,19 @@ MotionController* MakeMotionControllers(SketchObject* chain) {
   return head;
 }
 
+/*
+** The controllers the object's going takes along are removed; the moving
+** list is only marked stale (the next frame rebuilds it), since the object
+** may be leaving in the middle of an undo step that chains objects through
+** their scratch links, which rebuilding the list would take over.
+*/
 void DropMotionOfObject(SketchObject* object, int32_t dropGeometric, int32_t dropParameters) {
   Sketch* page = CurrentPage();
   if (!page || !object) return;
   CancelDragOnPage(page);
-  if (!page->motion.controllers) {
-    if (object->motionState != kMotionStill || !IsNotLinked(object->movingLink)) InvalidateMovingList();
-    return;
-  }
   bool wasMoving = object->motionState != kMotionStill || !IsNotLinked(object->movingLink);
+  if (wasMoving) InvalidateMovingList();
+  if (!page->motion.controllers) return;
   BeginControllerWalk();
   for (MotionController* c = page->motion.controllers; c; c = c->next) {
     if (c->removalPending) continue;
@@ -483,8 +487,6 @@ void DropMotionOfObject(SketchObject* object, int32_t dropGeometric, int32_t dro
     }
   }
   EndControllerWalk();
-  UpdateMovingObjectsIfStale();
-  if (wasMoving) InvalidateMovingList();
 }
 
 void StopMotionStartedBy(SketchObject* button) {

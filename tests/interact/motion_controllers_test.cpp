@@ -8,7 +8,9 @@
 
 #include "core/base/engine_memory.h"
 #include "core/base/random_numbers.h"
+#include "core/model/construct_transaction.h"
 #include "core/model/construction_codes.h"
+#include "core/model/object_create.h"
 #include "core/model/object_delete.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
@@ -20,6 +22,7 @@
 #include "interact/motion_controller.h"
 #include "kinds/points.h"
 #include "tests/support/page_fixture.h"
+#include "tests/support/page_invariants.h"
 #include "tests/support/sketch_harness.h"
 
 namespace {
@@ -211,6 +214,40 @@ TEST_F(MotionControllersTest, DeletingTheDrivenObjectDropsItsController) {
   EXPECT_EQ(Controllers(), 0);
   EXPECT_EQ(RunningControllerCount(), 0);
   EXPECT_EQ(g_runningModes & kModeMotion, 0);
+}
+
+// A transaction making a segment from two points and its midpoint.
+struct SegmentAndMidpoint {
+  SketchObject* a;
+  SketchObject* b;
+  SketchObject* segment = nullptr;
+};
+SketchObject* MakeSegmentThenMidpoint(int32_t index, void* data, int32_t* status) {
+  auto* t = static_cast<SegmentAndMidpoint*>(data);
+  *status = kCreationNew;
+  if (index == 0) return t->segment = MakeObject(kCodeSegment, {t->a, t->b});
+  return MakeObject(kCodeMidpoint, {t->segment});
+}
+
+TEST_F(MotionControllersTest, UndoingAStepWhileAnimatingKeepsTheStepWhole) {
+  SegmentAndMidpoint t{s.Point(300, 300), s.Point(100, 100)};
+  Start(t.a);
+  SketchObject* middle = ConstructTransaction(false, false, 2, MakeSegmentThenMidpoint, DeleteCreatedObject, &t, -1);
+  ASSERT_NE(middle, nullptr);
+  RunMotionFrame();  // the segment and the midpoint move with the point
+  ASSERT_EQ(ReplayUndoRecord(1), kResultOk);  // both leave while the controller runs
+  EXPECT_FALSE(InOrder(middle));
+  EXPECT_FALSE(InOrder(t.segment));
+  EXPECT_EQ(CheckPageInvariants(s.page()), "");
+  RunMotionFrame();
+  ASSERT_EQ(ReplayUndoRecord(0), kResultOk);
+  EXPECT_TRUE(InOrder(middle));
+  EXPECT_TRUE(InOrder(t.segment));
+  EXPECT_EQ(CheckPageInvariants(s.page()), "");
+  RunMotionFrame();
+  PointD m = SketchHarness::PositionOf(middle);
+  PointD a = SketchHarness::PositionOf(t.a);
+  EXPECT_DOUBLE_EQ(m.x, (a.x + 100) / 2);  // recomputed with the moving point again
 }
 
 TEST_F(MotionControllersTest, AControllerThatFailsToValidateIsFreedWithItsCode) {

@@ -90,7 +90,8 @@ bool UpdateFrame(PointerPoint point) {
 void SelectInMarquee() {
   Sketch* page = CurrentPage();
   DeselectAll();
-  for (uint32_t i = 0, n = ListCount(g_pointer.snapshot); i < n; ++i) {
+  uint32_t n = g_pointer.snapshotPage == page ? ListCount(g_pointer.snapshot) : 0;
+  for (uint32_t i = 0; i < n; ++i) {
     SketchObject* o = ObjectAt(g_pointer.snapshot, static_cast<uint16_t>(i));
     if (o && !IsNotLinked(o) && InOrder(o) && o->defined && o->hidden == kShown && !IsSelected(o)) SelectObject(o);
   }
@@ -140,6 +141,7 @@ void BeginMarquee(int32_t flags) {
   if (low) return;
   uint32_t count = 0;
   if (!SnapshotSelection(&count, &g_pointer.snapshot, 0)) return;
+  g_pointer.snapshotPage = page;
   g_pointer.state = kPointerMarquee;
   AddUpdateObserver(&g_pointer.frameObserver, DrawMarqueeFrame, page);
 }
@@ -601,7 +603,10 @@ void CanvasMouseUp(int32_t flags, PointerPoint point) {
       break;
     case kPointerMarquee:
       EndFrame();
-      ListFree(&g_pointer.snapshot);
+      // The list lives in its page's pool: freed there, or forgotten with a page that went.
+      if (g_pointer.snapshotPage == page) ListFree(&g_pointer.snapshot);
+      g_pointer.snapshot = 0;
+      g_pointer.snapshotPage = nullptr;
       break;
     case kPointerScrolling:
       DragStep(0, point);

@@ -110,7 +110,8 @@ struct PointerState {
   SketchObject* axis;             // pressed on the numbers of an axis with a draggable unit point
   bool extend;                    // Shift was held at the press
   Rect16 marquee;                 // states 5 and 11
-  HandleList snapshot;            // the selection when the marquee began
+  HandleList snapshot;            // the selection when the marquee began, in the pool of
+  Sketch* snapshotPage;           // this page
   int32_t savedState;             // the state an Alt-scroll returns to
   int32_t pendingRefusal;         // PointerRefusal
   int32_t previousRefusal;

@@ -34,3 +34,11 @@ void SyncHideShowButtonsOf(SketchObject* object) {}
 void RunDueButtonTimers() {}
 
 void DetachActionButton(SketchObject* object) {}
+
+void BeginButtonRun(SketchObject* button) {}
+
+void EndButtonRun(SketchObject* button) {}
+
+bool IsButtonRunning(const SketchObject* button) { return false; }
+
+bool HitButtonFace(const SketchObject* button, PointD point) { return false; }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/base/geometry_types.h"
 #include "core/base/list_pool.h"
 #include "core/base/result_code.h"
 
@@ -55,3 +56,15 @@ void RunDueButtonTimers();
 
 /* When the object leaving the page is a button, takes it off the timer list and resets what it ran. */
 void DetachActionButton(SketchObject* object);
+
+/* One more running thing holds the button (a controller it started); the first redraws it as running. */
+void BeginButtonRun(SketchObject* button);
+
+/* One running thing lets the button go; the last redraws it as idle. */
+void EndButtonRun(SketchObject* button);
+
+/* Whether something the button started still runs. */
+bool IsButtonRunning(const SketchObject* button);
+
+/* Whether the point lies on the button's face. */
+bool HitButtonFace(const SketchObject* button, PointD point);

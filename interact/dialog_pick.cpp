@@ -23,6 +23,3 @@ int BeginDialogPick(DialogPickAccept accept, DialogPickCallback picked, DialogPi
 // Least body until hovering is built: no object is ever highlighted by a
 // picking run, so there is no hover to clear.
 void EndDialogPick() {}
-
-// Least body until the pointer's status provider is built.
-void SetPointerHint(int32_t item) {}

@@ -1,5 +1,5 @@
-// Picking objects in the sketch while a dialog is open, and pointer hints on
-// the status line.
+// Picking objects in the sketch while a dialog is open (the pointer's hints
+// on the status line are in interact/pointer.h).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,3 @@ int BeginDialogPick(DialogPickAccept accept, DialogPickCallback picked, DialogPi
 
 /* Clears the hover highlight and ends the picking run. */
 void EndDialogPick();
-
-/* Makes item `item` of string list 16 the status line's text. */
-void SetPointerHint(int32_t item);

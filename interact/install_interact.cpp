@@ -9,7 +9,7 @@
 
 void InstallInteraction() {
   InstallInteractionLayerHooks();
-  // The interaction layer's table entries are installed from here as they are built.
+  InstallMotionCommands();
 }
 
 void InstallInteractionLayerHooks() {
@@ -21,6 +21,7 @@ void InstallInteractionLayerHooks() {
   hooks->StopMotion = StopMotion;
   hooks->DropMotionOfObject = DropMotionOfObject;
   hooks->GetPointerState = GetPointerState;
+  hooks->ForgetPointerObject = ForgetPointerObject;
   hooks->DetachActionButton = DetachActionButton;
   hooks->SyncHideShowButtonsOf = SyncHideShowButtonsOf;
   hooks->RunDueButtonTimers = RunDueButtonTimers;

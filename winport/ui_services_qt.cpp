@@ -52,6 +52,10 @@ void DrawTextEditFrameEntry(const Rect16* frame, const Rect16* /*update*/, DrawP
   if (frame && port) winport::DrawTextEditFrame(*frame, port, handle != 0);
 }
 
+void DrawMarqueeEntry(const Rect16* rect, DrawPort* port) {
+  if (rect && port) winport::DrawMarquee(*rect, port);
+}
+
 DeviceContext* PortCurrentDc(DrawPort* port) { return port ? port->currentDc : nullptr; }
 DeviceContext* PortWindowDc(DrawPort* port) { return port ? port->windowDc : nullptr; }
 ColorRef PortContrastColor(const DrawPort* port) { return port ? port->contrastColor : kBlack; }
@@ -88,6 +92,7 @@ const UiServices kPlatformServices = {
     .ChooseHighlightColor = winport::ChooseHighlightColor,
     .UpdateHighlightColor = winport::UpdateHighlightColor,
     .DrawTextEditFrame = DrawTextEditFrameEntry,
+    .DrawMarquee = DrawMarqueeEntry,
     .AnimateMark = winport::AnimateMark,
     .PortCurrentDc = PortCurrentDc,
     .PortWindowDc = PortWindowDc,

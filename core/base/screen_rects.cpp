@@ -13,15 +13,6 @@ int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, 
 
 }  // namespace
 
-int16_t ScreenCoordinate(double v) {
-  if (std::isnan(v)) return kScreenNaN;
-  if (v >= kScreenLimit) return kScreenLimit;
-  if (v <= -kScreenLimit) return -kScreenLimit;
-  return static_cast<int16_t>(std::floor(v + 0.5));
-}
-
-Point16 ScreenPoint(PointD p) { return {ScreenCoordinate(p.x), ScreenCoordinate(p.y)}; }
-
 void EmptyRect(Rect16* r) { *r = kEmptyRect; }
 
 bool IsEmptyRect(const Rect16& r) { return !(r.top < r.bottom && r.left < r.right); }

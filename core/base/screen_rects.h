@@ -4,6 +4,7 @@
 // unless top < bottom and left < right.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/base/geometry_types.h"
@@ -20,12 +21,20 @@ inline constexpr int16_t kScreenNaN = kScreenLimit;  // where a NaN lands: off s
 /*
 ** A double as a screen coordinate: floor(v + 0.5) when -30000 < v < 30000,
 ** 30000 when v >= 30000, -30000 when v <= -30000. A NaN gives 30000 (far off
-** screen); code that can produce one treats the object as undefined.
+** screen); code that can produce one treats the object as undefined. Inline
+** and without a call to floor: every moving object converts its geometry
+** on every frame.
 */
-int16_t ScreenCoordinate(double v);
+inline int16_t ScreenCoordinate(double v) {
+  if (!(v > -kScreenLimit)) return std::isnan(v) ? kScreenNaN : static_cast<int16_t>(-kScreenLimit);
+  if (v >= kScreenLimit) return kScreenLimit;
+  double t = v + 0.5;
+  int32_t i = static_cast<int32_t>(t);  // toward zero, then down for a negative fraction
+  return static_cast<int16_t>(i - (i > t ? 1 : 0));
+}
 
 /* Both coordinates of a point as screen coordinates. */
-Point16 ScreenPoint(PointD p);
+inline Point16 ScreenPoint(PointD p) { return {ScreenCoordinate(p.x), ScreenCoordinate(p.y)}; }
 
 /* Sets r to the start of a union, (32767, 32767, -32768, -32768). */
 void EmptyRect(Rect16* r);

@@ -30,12 +30,18 @@ enum CommandHandlerId : int32_t {
   kHandlerMerge = 15,
   kHandlerSplitText = 16,
   kHandlerMergeText = 17,
+  kHandlerAnimate = 18,
+  kHandlerMotionSpeed = 20,
   kHandlerDoNothing = 22,
   kHandlerGrid = 27,
   kHandlerEraseTraces = 31,
+  kHandlerStopMotion = 32,
+  kHandlerPauseMotion = 33,
   kHandlerToolbox = 37,
   kHandlerTextBar = 43,
+  kHandlerStopAllMotion = 44,
   kHandlerClose = 45,
+  kHandlerMotionBar = 48,
 };
 
 /* An execute handler; the caller ignores its result. */

@@ -49,6 +49,7 @@ struct LayerHooks {
   void (*StopMotion)(int32_t flags);
   void (*DropMotionOfObject)(SketchObject* object, int32_t dropGeometric, int32_t dropParameters);
   int32_t (*GetPointerState)(int32_t* buttonDown);
+  void (*ForgetPointerObject)(SketchObject* object);
   void (*DetachActionButton)(SketchObject* object);
   void (*SyncHideShowButtonsOf)(SketchObject* object);
   void (*RunDueButtonTimers)();
@@ -133,6 +134,7 @@ inline int32_t GetPointerState(int32_t* buttonDown) {
   if (buttonDown) *buttonDown = 0;
   return 0;
 }
+inline void ForgetPointerObject(SketchObject* o) { Call<&LayerHooks::ForgetPointerObject>(o); }
 inline void DetachActionButton(SketchObject* o) { Call<&LayerHooks::DetachActionButton>(o); }
 inline void SyncHideShowButtonsOf(SketchObject* o) { Call<&LayerHooks::SyncHideShowButtonsOf>(o); }
 inline void RunDueButtonTimers() { Call<&LayerHooks::RunDueButtonTimers>(); }

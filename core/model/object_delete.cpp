@@ -31,6 +31,7 @@ bool DeleteObject(SketchObject* object, bool unlinkFromOrder, bool freeLists) {
   assert(ListCount(object->children) == 0 && "delete an object's dependents first");
   if (ListCount(object->children) != 0) return false;
   if (IsSelected(object)) DeselectObject(object);
+  layers::ForgetPointerObject(object);
   layers::ReleaseObjectLabel(object);
   UnlinkFromParents(object);
   // An object still in the order always leaves it, so the order never holds
@@ -54,6 +55,7 @@ bool DeleteObject(SketchObject* object, bool unlinkFromOrder, bool freeLists) {
 }
 
 void DeleteObjectInTeardown(SketchObject* object) {
+  layers::ForgetPointerObject(object);
   layers::ReleaseObjectLabel(object);
   layers::DropMotionOfObject(object, 1, 1);
   layers::DetachActionButton(object);

@@ -1,5 +1,7 @@
 #include "core/model/recompute.h"
 
+#include <span>
+
 #include "core/base/engine_memory.h"
 #include "core/base/screen_rects.h"
 #include "core/model/construction_codes.h"
@@ -23,7 +25,9 @@ void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
   const ConstructionOps* ops = GetConstructionOps(object->constructionCode);
   ConstructionComputeFn compute = ops ? ops->compute : nullptr;
 
-  uint32_t n = ListCount(object->parents);
+  // The parents' handles, read in place: nothing below allocates in the pool.
+  std::span<const uint32_t> handles = ListSpan(object->parents);
+  uint32_t n = static_cast<uint32_t>(handles.size());
   SketchObject* inlineParents[kInlineParents];
   SketchObject** parents = inlineParents;
   bool onHeap = false;
@@ -36,7 +40,7 @@ void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
   int32_t defined = 1;
   bool allParents = row && (row->flags & kCcAllParentsDefined);
   for (uint32_t i = 0; i < n; ++i) {
-    SketchObject* p = ObjectAt(object->parents, static_cast<uint16_t>(i));
+    SketchObject* p = ObjectFromHandle(handles[i]);
     if (!p || IsNotLinked(p)) {
       defined = 0;  // a parent that names no object: never computed
     } else if (allParents && !p->defined) {
@@ -92,6 +96,7 @@ void RecomputeTouchedObjects(const ChangeListEntry* entries, Rect16* out, bool s
 void AddObjectBounds(Rect16* rect, const SketchObject* object) {
   if (!object->defined || object->hidden) return;
   UnionRect(object->bounds, rect);
+  // Most objects show no label: their rectangle is not asked for.
   Rect16 label;
-  if (layers::GetLabelRect(object, &label)) UnionRect(label, rect);
+  if (object->label.shown && layers::GetLabelRect(object, &label)) UnionRect(label, rect);
 }

@@ -27,12 +27,15 @@ void StartSketchTick(Sketch* page) {
 }
 
 void StopSketchTick(Sketch* page) {
-  if (!SketchTickActive(page)) return;
+  if (!page) return;
   Sketch* previous = nullptr;
   SetCurrentPage(page, &previous);
+  // Controllers can outlive the tick (a frame in which none of them moved): they stop too.
   layers::StopMotion(0);
-  if (page == FrontPage()) InvalidateAllViews(0);
-  RemoveIdleTask(&page->motion.tickTask);
+  if (SketchTickActive(page)) {
+    if (page == FrontPage()) InvalidateAllViews(0);
+    RemoveIdleTask(&page->motion.tickTask);
+  }
   SetCurrentPage(previous);
 }
 

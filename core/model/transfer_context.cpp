@@ -19,11 +19,14 @@ constexpr size_t kLocalFieldBytes = 256;
 /* The bytes a stored or image source holds at its cursor (0 when none is known). */
 uint32_t Available(const TransferEnd& end) { return end.length > 0 ? static_cast<uint32_t>(end.length) : 0; }
 
-/* Moves a non-live end's cursor past a field; a source with a length also uses it up. */
+/*
+** Moves a non-live end's cursor past a field; a source with a length also
+** uses it up, and so does an image target that was given its room.
+*/
 void AdvanceEnd(TransferEnd* end, uint32_t size, uint32_t storedSize, bool isSource) {
   if (end->form == kFormLive) return;
   uint32_t step = end->form == kFormStored ? storedSize : size;
-  if (isSource && end->length >= 0) {
+  if ((isSource || end->form == kFormImage) && end->length >= 0) {
     step = std::min(step, Available(*end));
     end->length -= static_cast<int32_t>(step);
   }
@@ -234,8 +237,10 @@ uint8_t* TransferFieldAddress(const TransferEnd* end, uintptr_t offset) {
 ** compared with storedSize and merges 4 when longer, 3 when shorter, and is
 ** never read past its length (see ConvertFromStored). With advance set, each
 ** end that is not live moves past the field (a source by no more than it
-** holds). Returns 0, a notice, or 35 (an image shorter than the field), 100,
-** 101 (a missing cursor or field, or a swap between other forms).
+** holds). An image target given a length (its room) takes no field larger
+** than the room left. Returns 0, a notice, or 35 (an image shorter than the
+** field), 100, 101 (a missing cursor or field, or a swap between other
+** forms).
 */
 ResultCode TransferField(TransferContext* context, void* scratch, uintptr_t offset, uint32_t size,
                          uint32_t storedSize, FieldConverter converter) {
@@ -247,6 +252,11 @@ ResultCode TransferField(TransferContext* context, void* scratch, uintptr_t offs
     return kResultOk;
   }
   if (source.form == kFormImage && source.length >= 0 && Available(source) < size) return kResultDamaged;
+  // An image target with a length has that much room: a field that does not fit is refused.
+  if (context->operation == kTransferCopy && target.form == kFormImage && target.length >= 0 &&
+      Available(target) < size) {
+    return kResultDamaged;
+  }
 
   ResultCode result = kResultOk;
   if (context->operation == kTransferSwap) {

@@ -49,7 +49,7 @@ inline constexpr int32_t kLayoutHandheld = 1;  // the handheld variant
 struct TransferEnd {
   int32_t form = kFormLive;      // TransferForm
   int32_t length = -1;           // stored or image source: the bytes at the cursor;
-                                 // target: the count a measure pass computed (preset -1)
+                                 // image target: its room when not -1; measure: the count computed
   uint8_t* cursor = nullptr;     // forms 1 and 2: the current position
   int32_t addressing = 0;        // form 0: TransferAddressing
   void* base = nullptr;          // form 0: the live object or detached record

@@ -84,7 +84,11 @@ enum UndoAction : int16_t {
   kUndoActionDelete = 2,      // "删除"
   kUndoActionHide = 9,        // "Hide"
   kUndoActionShow = 10,       // "Show"
+  kUndoActionRescaleAxis = 18,  // "Rescale Coordinate System"
   kUndoActionAnimate = 21,    // "动画"
+  kUndoActionTranslate = 22,  // "平移": a drag with the translate arrow; rotate and dilate follow
+  kUndoActionRotate = 23,     // "旋转"
+  kUndoActionDilate = 24,     // "缩放"
   kUndoActionPaste = 27,      // "Paste"
 };
 

@@ -41,6 +41,13 @@ void ShowToolbox(int32_t hide);
 
 /* Refreshes item `index` of the Motion Controller bar from the command state. */
 void UpdateMotionBarItem(int32_t index);
+/* Shows (nonzero) or hides the Motion Controller bar. */
+void ShowMotionControlBar(int32_t show);
+/*
+** The sketch's context menu at the pointer: the commands marked for the
+** background, or for objects (a right click that hit one).
+*/
+void TrackMenuBarPopup(int32_t onBackground, int32_t onObject);
 
 bool IsTextPaletteVisible();
 

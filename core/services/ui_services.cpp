@@ -89,6 +89,8 @@ void DrawTextEditFrame(const Rect16* frame, const Rect16* update, DrawPort* port
   CallUi<&UiServices::DrawTextEditFrame>(frame, update, port, handleFlag);
 }
 
+void DrawMarquee(const Rect16* rect, DrawPort* port) { CallUi<&UiServices::DrawMarquee>(rect, port); }
+
 void GetValueDropPoint(int16_t* x, int16_t* y) {
   Clear(x);
   Clear(y);
@@ -173,6 +175,10 @@ int32_t AppendPopupMenuItem(void* menu, int32_t itemType, const char* text, int3
 void SetColorMenuMark(const ColorRef* colour) { CallUi<&UiServices::SetColorMenuMark>(colour); }
 bool IsToolboxVisible() { return CallUi<&UiServices::IsToolboxVisible>(); }
 void ShowToolbox(int32_t hide) { CallUi<&UiServices::ShowToolbox>(hide); }
+void ShowMotionControlBar(int32_t show) { CallUi<&UiServices::ShowMotionControlBar>(show); }
+void TrackMenuBarPopup(int32_t onBackground, int32_t onObject) {
+  CallUi<&UiServices::TrackMenuBarPopup>(onBackground, onObject);
+}
 void UpdateMotionBarItem(int32_t index) { CallUi<&UiServices::UpdateMotionBarItem>(index); }
 bool IsTextPaletteVisible() { return CallUi<&UiServices::IsTextPaletteVisible>(); }
 bool ShowTextPalette(int32_t show) { return CallUi<&UiServices::ShowTextPalette>(show); }
@@ -240,3 +246,4 @@ ResultCode ReadPictureChunk(int16_t stream, SketchObject* picture, const LayoutD
 
 void OnPageSwitched(const PageSwitch* change) { CallUi<&UiServices::OnPageSwitched>(change); }
 void ResetViewImages(Sketch* page) { CallUi<&UiServices::ResetViewImages>(page); }
+void ForEachDocument(DocumentVisitor visit, void* data) { CallUi<&UiServices::ForEachDocument>(visit, data); }

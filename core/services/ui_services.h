@@ -38,6 +38,9 @@ struct SketchDocument;
 struct SketchObject;
 struct TextStyle;
 
+// What ForEachDocument calls for each open document with its current page.
+using DocumentVisitor = void (*)(SketchDocument* document, Sketch* currentPage, void* data);
+
 struct UiServices {
   // --- Time and system ------------------------------------------------------
   uint32_t (*GetTickCount)();  // milliseconds, monotonic, wraps at 2^32
@@ -58,6 +61,7 @@ struct UiServices {
   void (*UpdateHighlightColor)(int32_t colourIndex);
   void (*FitFramesToSketch)(SketchDocument* document);
   void (*DrawTextEditFrame)(const Rect16* frame, const Rect16* update, DrawPort* port, int32_t handleFlag);
+  void (*DrawMarquee)(const Rect16* rect, DrawPort* port);
   void (*GetValueDropPoint)(int16_t* x, int16_t* y);
   void (*AnimateMark)(int32_t slot);
   // The engine's accessors of a DrawPort.
@@ -98,6 +102,8 @@ struct UiServices {
   bool (*IsToolboxVisible)();
   void (*ShowToolbox)(int32_t hide);
   void (*UpdateMotionBarItem)(int32_t index);
+  void (*ShowMotionControlBar)(int32_t show);
+  void (*TrackMenuBarPopup)(int32_t onBackground, int32_t onObject);
   bool (*IsTextPaletteVisible)();
   bool (*ShowTextPalette)(int32_t show);
   bool (*ShowNotationBar)(int32_t show);
@@ -131,6 +137,7 @@ struct UiServices {
   // --- Application shell ----------------------------------------------------
   void (*OnPageSwitched)(const PageSwitch* change);
   void (*ResetViewImages)(Sketch* page);
+  void (*ForEachDocument)(DocumentVisitor visit, void* data);
 };
 
 /* Installs the table (null for none); returns the previous one. */

@@ -1,6 +1,6 @@
 // Services of the application shell that the engine calls: the window side of
-// a page change and of resetting a page's view images. Wrappers of the
-// services table (core/services/ui_services.h).
+// a page change and of resetting a page's view images, and the open
+// documents. Wrappers of the services table (core/services/ui_services.h).
 #pragma once
 
 #include <cstdint>
@@ -24,3 +24,9 @@ void OnPageSwitched(const PageSwitch* change);
 
 /* Clears the off-screen image of every view of the page's document and ends any fade. */
 void ResetViewImages(Sketch* page);
+
+/*
+** Calls visit (DocumentVisitor, core/services/ui_services.h) with every open
+** document, its current page and data, in the document template's order.
+*/
+void ForEachDocument(void (*visit)(SketchDocument* document, Sketch* currentPage, void* data), void* data);

@@ -53,6 +53,8 @@ void FitFramesToSketch(SketchDocument* document);
 
 /* A dotted edit frame in the port's contrast colour; with handleFlag a 5 by 5 handle at its bottom right. */
 void DrawTextEditFrame(const Rect16* frame, const Rect16* update, DrawPort* port, int32_t handleFlag);
+/* The selection marquee over the page: a dashed rectangle in the port's contrast colour. */
+void DrawMarquee(const Rect16* rect, DrawPort* port);
 
 /* The cursor position as a drop point for a value dragged into text; (0, 0) without a platform. */
 void GetValueDropPoint(int16_t* x, int16_t* y);

@@ -23,44 +23,24 @@
 #include "kinds/point_kind_data.h"
 #include "kinds/points.h"
 #include "kinds/straight_kind_data.h"
+#include "tests/support/installed_kinds.h"
 #include "tests/support/page_fixture.h"
-
-// The kind and construction tables with the construction kinds installed,
-// put back afterwards.
-struct InstalledKinds {
-  InstalledKinds() {
-    ResetObjectKindOperations();
-    ResetConstructionOps();
-    InstallConstructionKinds();
-  }
-  ~InstalledKinds() {
-    ResetObjectKindOperations();
-    ResetConstructionOps();
-  }
-};
+#include "tests/support/sketch_harness.h"
 
 class KindModelTest : public ::testing::Test {
  protected:
   /* A free point at (x, y), as the point tool makes it. */
   SketchObject* Point(double x, double y) {
-    int32_t status = 0;
-    SketchObject* p = CreateObjectByCode(kCodeIndependent, nullptr, 0, 0, true, false, &status);
+    SketchObject* p = MakeFreePoint(x, y);
     EXPECT_NE(p, nullptr);
-    SetPointValue(p, x, y, 1, nullptr, 0);
-    RecomputeObject(p, nullptr, true);
     return p;
   }
 
   /* An object of the construction on the parents with the value block's doubles, recomputed when new. */
   SketchObject* Build(int32_t code, std::initializer_list<SketchObject*> parents,
                       std::initializer_list<double> values = {}, void* creationArgument = nullptr) {
-    std::vector<uint32_t> words(2 * values.size());
-    if (values.size()) std::memcpy(words.data(), std::data(values), 8 * values.size());
-    int32_t status = 0;
-    SketchObject* o = CreateObjectByCode(code, creationArgument, MakeList(parents), MakeValueList(words), true,
-                                         false, &status);
+    SketchObject* o = MakeObject(code, parents, values, creationArgument);
     EXPECT_NE(o, nullptr) << "construction " << code;
-    if (o && status == kCreationNew) RecomputeObject(o, nullptr, true);
     return o;
   }
 

@@ -89,6 +89,7 @@ const UiServices kRecordingServices = {
     RECORD(UpdateHighlightColor),
     RECORD(FitFramesToSketch),
     RECORD(DrawTextEditFrame),
+    RECORD(DrawMarquee),
     RECORD(GetValueDropPoint),
     RECORD(AnimateMark),
     RECORD(PortCurrentDc),
@@ -121,6 +122,8 @@ const UiServices kRecordingServices = {
     RECORD(IsToolboxVisible),
     RECORD(ShowToolbox),
     RECORD(UpdateMotionBarItem),
+    RECORD(ShowMotionControlBar),
+    RECORD(TrackMenuBarPopup),
     RECORD(IsTextPaletteVisible),
     RECORD(ShowTextPalette),
     RECORD(ShowNotationBar),
@@ -162,6 +165,7 @@ const UiServices kRecordingServices = {
     // Application shell.
     RECORD(OnPageSwitched),
     RECORD(ResetViewImages),
+    RECORD(ForEachDocument),
 };
 
 #undef RECORD

@@ -123,6 +123,23 @@ TEST(TransferFieldTest, ShortRecordIntoAnImageLeavesZeros) {
   EXPECT_EQ(image.y, 0);
 }
 
+TEST(TransferFieldTest, AnImageTargetGivenItsRoomTakesNoFieldPastIt) {
+  Field object{1.5, 7, 0};
+  uint8_t image[sizeof(Field) + 4];
+  std::memset(image, 0xEE, sizeof image);
+  TransferContext c;
+  c.advance = 1;
+  c.source = LiveEnd(&object);
+  c.target = ImageEnd(image, static_cast<int32_t>(sizeof(Field)) - 1);  // one byte short
+  EXPECT_EQ(TransferField(&c, nullptr, 0, sizeof(Field), kStoredField, nullptr), kResultDamaged);
+  for (uint8_t b : image) EXPECT_EQ(b, 0xEE);
+  c.target = ImageEnd(image, static_cast<int32_t>(sizeof(Field)));
+  EXPECT_EQ(TransferField(&c, nullptr, 0, sizeof(Field), kStoredField, nullptr), kResultOk);
+  EXPECT_EQ(c.target.length, 0);  // the room is used up
+  EXPECT_EQ(TransferField(&c, nullptr, 0, sizeof(Field), kStoredField, nullptr), kResultDamaged);
+  EXPECT_EQ(image[sizeof(Field)], 0xEE);
+}
+
 TEST(TransferFieldTest, LiveToStoredToLiveRoundTrip) {
   struct Object {
     int32_t header;

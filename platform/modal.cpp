@@ -48,7 +48,12 @@ int RunModal(QDialog* dialog) {
 QAction* RunPopupMenu(QMenu* menu, const QPoint& screenPos) {
   if (!menu) return nullptr;
   DepthScope scope;
-  if (PopupDriver driver = State().popupDriver) return driver(menu);
+  if (PopupDriver driver = State().popupDriver) {
+    // As a choice in the shown popup would, the chosen action is triggered.
+    QAction* chosen = driver(menu);
+    if (chosen) chosen->activate(QAction::Trigger);
+    return chosen;
+  }
   return menu->exec(screenPos);
 }
 

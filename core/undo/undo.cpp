@@ -63,13 +63,9 @@ bool RollBack(UndoRecord* record, int32_t undo, int32_t applied) {
   return ok;
 }
 
-/*
-** Expands ^A, ^B and ^C of a menu template into buffer: a code's text is
-** put in only when it and the rest of the template still fit, otherwise it
-** is left out. An optional "|" and form letter after a code choose the form
-** of a type name.
-*/
-size_t ExpandUndoTemplate(std::string_view pattern, const std::string_view texts[3], int32_t typeWord,
+}  // namespace
+
+size_t ExpandMenuTemplate(std::string_view pattern, const std::string_view texts[3], int32_t typeWord,
                           char* buffer, size_t size) {
   if (size == 0) return 0;
   size_t room = std::min<size_t>(size - 1, kMenuTextLimit), out = 0;
@@ -108,7 +104,6 @@ size_t ExpandUndoTemplate(std::string_view pattern, const std::string_view texts
   return out;
 }
 
-}  // namespace
 
 // --- Steps ---------------------------------------------------------------------------
 
@@ -200,7 +195,7 @@ size_t UndoMenuText(char* text, size_t size, int32_t which) {
       if (static_cast<uint16_t>(code) & kUndoFlagBit) texts[1] = ListString(kActionList, kUndoActionHide0);
     }
   }
-  return ExpandUndoTemplate(pattern, texts, typeWord, text, size);
+  return ExpandMenuTemplate(pattern, texts, typeWord, text, size);
 }
 
 int32_t UndoCommand(uint32_t flags) {

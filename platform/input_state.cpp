@@ -7,7 +7,7 @@
 namespace {
 
 struct Overrides {
-  std::optional<ScreenPoint> cursor;
+  std::optional<PointerScreenPos> cursor;
   std::optional<uint32_t> keys;
   std::optional<bool> primaryButton;
 };
@@ -19,7 +19,7 @@ Overrides& TheOverrides() {
 
 }  // namespace
 
-ScreenPoint CursorPosition() {
+PointerScreenPos CursorPosition() {
   if (TheOverrides().cursor) return *TheOverrides().cursor;
   QPoint p = QCursor::pos();
   return {p.x(), p.y()};
@@ -40,7 +40,7 @@ bool PrimaryButtonDown() {
   return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
 }
 
-void OverrideCursorPosition(ScreenPoint point) { TheOverrides().cursor = point; }
+void OverrideCursorPosition(PointerScreenPos point) { TheOverrides().cursor = point; }
 void OverrideKeysDown(uint32_t keys) { TheOverrides().keys = keys; }
 void OverridePrimaryButton(bool down) { TheOverrides().primaryButton = down; }
 void ClearInputOverrides() { TheOverrides() = {}; }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-struct ScreenPoint {
+struct PointerScreenPos {
   int32_t x;
   int32_t y;
 };
@@ -19,7 +19,7 @@ enum InputKeyBit : uint32_t {
 };
 
 /* The pointer's position on the screen. */
-ScreenPoint CursorPosition();
+PointerScreenPos CursorPosition();
 
 /* The modifier keys held now (InputKeyBit). */
 uint32_t KeysDown();
@@ -29,7 +29,7 @@ bool PrimaryButtonDown();
 
 // --- For tests: each override stands until cleared ---------------------------
 
-void OverrideCursorPosition(ScreenPoint point);
+void OverrideCursorPosition(PointerScreenPos point);
 void OverrideKeysDown(uint32_t keys);
 void OverridePrimaryButton(bool down);
 void ClearInputOverrides();

@@ -2,7 +2,8 @@
 // layer and the text layer provide: the pointer and key entries, the idle
 // step, the key map, construction feedback, the pointer's cursor shape, the
 // open text editor's notation keys, the current text style, the Toolbox
-// layout, the custom tools menu, the paste state and the print bounds.
+// layout, the custom tools menu, the text colour, the paste state and
+// printing a page.
 // The program fills the table at start-up (InstallEngineEntries); tests
 // fill it with recording doubles.
 //
@@ -14,9 +15,13 @@
 
 #include <cstdint>
 
+#include "core/services/colour_values.h"
 #include "interact/pointer.h"
 
+struct DrawPort;
 struct MarkupEditor;
+struct PrintSettings;
+struct Sketch;
 struct TextStyle;
 
 struct EngineEntries {
@@ -53,8 +58,15 @@ struct EngineEntries {
   int32_t (*CustomToolMenuList)(void* menu, int32_t firstId);
   void (*ChooseCustomToolMenuItem)(int32_t id, int32_t shift);
   void (*UpdatePasteAvailability)();
+  void (*ApplyTextColor)(ColorRef colour);  // to the selection's texts or the open editor
   // Whether the current page has something to print (the print-area option 0 or 1).
   bool (*ComputePrintBounds)(int32_t printArea);
+  // Printing the current page: output begins with the page's settings, the
+  // number of tiles, one tile on the port's context, output ends.
+  void (*BeginPrintOutput)(Sketch* page, int32_t toPrinter, PrintSettings* settings);
+  int32_t (*PrintPageCount)(Sketch* page, const PrintSettings* settings);
+  void (*PrintPage)(DrawPort* port, Sketch* page, PrintSettings* settings);
+  void (*EndPrintOutput)(Sketch* page);
 };
 
 /* Fills the table (a copy is kept); InstallEngineEntries({}) empties it. */
@@ -110,6 +122,17 @@ inline void ChooseCustomToolMenuItem(int32_t id, int32_t shift) {
   Call<&EngineEntries::ChooseCustomToolMenuItem>(id, shift);
 }
 inline void UpdatePasteAvailability() { Call<&EngineEntries::UpdatePasteAvailability>(); }
+inline void ApplyTextColor(ColorRef colour) { Call<&EngineEntries::ApplyTextColor>(colour); }
 inline bool ComputePrintBounds(int32_t printArea) { return Call<&EngineEntries::ComputePrintBounds>(printArea); }
+inline void BeginPrintOutput(Sketch* page, int32_t toPrinter, PrintSettings* settings) {
+  Call<&EngineEntries::BeginPrintOutput>(page, toPrinter, settings);
+}
+inline int32_t PrintPageCount(Sketch* page, const PrintSettings* settings) {
+  return Call<&EngineEntries::PrintPageCount>(page, settings);
+}
+inline void PrintPage(DrawPort* port, Sketch* page, PrintSettings* settings) {
+  Call<&EngineEntries::PrintPage>(port, page, settings);
+}
+inline void EndPrintOutput(Sketch* page) { Call<&EngineEntries::EndPrintOutput>(page); }
 
 }  // namespace entries

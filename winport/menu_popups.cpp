@@ -98,7 +98,7 @@ void Walk(ContextBuild* b, QMenu* source) {
 ** screen's top or up to end 5 pixels above the work area's bottom, each
 ** time 21 pixels to the right.
 */
-QPoint PopupPosition(const ContextBuild& b, ScreenPoint cursor, int32_t totalHeight) {
+QPoint PopupPosition(const ContextBuild& b, PointerScreenPos cursor, int32_t totalHeight) {
   int32_t x = cursor.x, y = cursor.y - b.heightAbove + b.itemHeight / 2;
   QScreen* screen = QGuiApplication::screenAt(QPoint(cursor.x, cursor.y));
   if (!screen) screen = QGuiApplication::primaryScreen();

@@ -51,6 +51,8 @@ constexpr ResourceStringRow kResourceStrings[] = {
     {kStringMenuHelpTopics, "帮助主题(&H)"},
     {kStringMenuAbout, "关于 Dravelin(&A)..."},
     {kStringCommandFailed, "Command failed."},
+    {kStringFileNotFound, "%1 was not found."},
+    {kStringCannotOpenDocument, "Failed to open document %1."},
     {kStringArrowTool, "选择箭头工具"},
     {kStringPointTool, "点工具"},
     {kStringCompassTool, "圆规工具"},

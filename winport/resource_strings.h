@@ -53,6 +53,8 @@ enum ResourceStringId : int32_t {
   kStringMenuHelpTopics = 57667,
   kStringMenuAbout = 57664,
   kStringCommandFailed = 12903,
+  kStringFileNotFound = 12904,
+  kStringCannotOpenDocument = 12905,
   // Tool tips of the Toolbox buttons, by their command ids.
   kStringArrowTool = 32782,
   kStringPointTool = 32774,

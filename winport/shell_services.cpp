@@ -5,6 +5,7 @@ namespace winport {
 namespace {
 
 const ShellServices* g_shell = nullptr;
+bool g_busy = false;
 
 }  // namespace
 
@@ -24,5 +25,8 @@ void SetShellStatusText(const char* text) {
 void SetTextSizeBoxState(int32_t enabled) {
   if (g_shell && g_shell->setTextSizeBoxState) g_shell->setTextSizeBoxState(enabled);
 }
+
+void SetLongOperationBusy(bool busy) { g_busy = busy; }
+bool LongOperationBusy() { return g_busy; }
 
 }  // namespace winport

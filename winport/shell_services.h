@@ -36,4 +36,8 @@ bool ShowShellBar(ShellBar bar, bool show);
 void SetShellStatusText(const char* text);
 void SetTextSizeBoxState(int32_t enabled);
 
+/* Set while a long operation shows its progress: the views show the wait cursor. */
+void SetLongOperationBusy(bool busy);
+bool LongOperationBusy();
+
 }  // namespace winport

@@ -22,6 +22,7 @@
 #include "core/services/ui_services.h"
 #include "platform/fpu_environment.h"
 #include "platform/input_state.h"
+#include "platform/message_box.h"
 #include "platform/modal_qt.h"
 #include "platform/raster_dc_qt.h"
 #include "platform/surface_widget.h"
@@ -31,6 +32,7 @@
 #include "winport/display_setup.h"
 #include "winport/engine_entries.h"
 #include "winport/render_framework.h"
+#include "winport/resource_strings.h"
 #include "winport/shell_services.h"
 #include "winport/view_painting.h"
 
@@ -687,16 +689,26 @@ void CDVLView::SetViewCursor() {
 
 // --- Printing ---------------------------------------------------------------------------------
 
-void CDVLView::OnFilePrint() {
+/* Whether the page has something to print; alert 415 when it has not. */
+bool CDVLView::CheckPrintable() {
   Sketch* page = GetViewPage();
-  if (!page) return;
-  {
-    ScopedCurrentPage current(page);
-    if (!entries::ComputePrintBounds(0)) {
-      ShowEngineAlert(kAlertNothingToPrint);
-      return;
-    }
-  }
+  if (!page) return false;
+  ScopedCurrentPage current(page);
+  if (entries::ComputePrintBounds(0)) return true;
+  ShowEngineAlert(kAlertNothingToPrint);
+  return false;
+}
+
+/* The print preview's window is not there to start: the class library's failure box. */
+void CDVLView::OnFilePrintPreview() {
+  if (!CheckPrintable()) return;
+  printSettings_.scalePercent = 0;
+  PlatformMessageBox(winport::ResourceString(winport::kStringApplicationTitle),
+                     winport::ResourceString(winport::kStringCommandFailed), kButtonsOk);
+}
+
+void CDVLView::OnFilePrint() {
+  if (!CheckPrintable()) return;
   printSettings_.scalePercent = 0;
   QPrinter printer;
   QPrintDialog dialog(&printer, this);

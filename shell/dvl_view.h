@@ -121,6 +121,8 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
   // --- Printing ---------------------------------------------------------------------
   /* File Print: alert 415 on a page with nothing to print, else the print dialog and the pages. */
   void OnFilePrint();
+  /* File Print Preview: alert 415 on a page with nothing to print; "Command failed." when no preview can start. */
+  void OnFilePrintPreview();
   /* Prints every page of the page's layout on the printer (the routine behind the dialog). */
   bool PrintOnPrinter(QPrinter* printer);
   PrintSettings& Settings() { return printSettings_; }
@@ -162,6 +164,7 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
   void OnScrollAction(int32_t bar, int action);
   void SetBarInfo(int32_t bar, const ScrollInfo& info);
   void PrintPageTile(DeviceContext* printerDc);
+  bool CheckPrintable();
   DcRect ClientRect() const;
   bool IsFrontPage() const;
 

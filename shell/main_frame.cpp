@@ -395,6 +395,9 @@ bool CMainFrame::OnCommand(int32_t id) {
     case kCmdPrint:
       if (CDVLView* view = ActiveView()) view->OnFilePrint();
       return true;
+    case kCmdPrintPreview:
+      if (CDVLView* view = ActiveView()) view->OnFilePrintPreview();
+      return true;
     case kCmdAbout:
       if (app) app->OnAppAbout();
       return true;

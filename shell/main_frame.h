@@ -52,6 +52,7 @@ enum FrameCommand : int32_t {
   kCmdOpen = 57601,
   kCmdPrintSetup = 57606,
   kCmdPrint = 57607,
+  kCmdPrintPreview = 57609,
   kCmdAbout = 57664,
   kCmdExit = 57665,
   kCmdHelpTopics = 57667,

@@ -262,9 +262,16 @@ TEST_F(DVLViewTest, PrintingAnEmptyPageShowsAlert415AndNoPrintDialog) {
   EXPECT_EQ(text.toStdString(), "This sketch contains no printable objects.");
   EXPECT_TRUE(CallsOf("PrintPage").empty());
   seen.clear();
+  view()->OnFilePrintPreview();
+  EXPECT_EQ(seen, (std::vector<std::string>{"QMessageBox"}));
+  EXPECT_EQ(caption.toStdString(), "Printing Problem");
+  seen.clear();
   answers.printable = true;
   view()->OnFilePrint();  // the print dialog comes, and is cancelled
   EXPECT_EQ(seen, (std::vector<std::string>{"QPrintDialog"}));
+  seen.clear();
+  view()->OnFilePrintPreview();  // no preview can start
+  EXPECT_EQ(text.toStdString(), "Command failed.");
 }
 
 TEST_F(DVLViewTest, EveryTileIsPrintedInOrder) {

@@ -64,6 +64,7 @@ struct BoxRecorder {
 
 class SketchAppTest : public ::testing::Test {
  protected:
+  void SetUp() override { QStandardPaths::setTestModeEnabled(true); }
   std::string Prefs() { return dir_.filePath("Dravelin Preferences.dat").toStdString(); }
   void TearDown() override {
     InstallEngineEntries({});

@@ -118,6 +118,7 @@ const UiServices kRecordingServices = {
     RECORD(BuildMenuBar),
     RECORD(AppendPopupMenuItem),
     RECORD(SetColorMenuMark),
+    RECORD(TrackMenuBarPopup),
     RECORD(IsToolboxVisible),
     RECORD(ShowToolbox),
     RECORD(UpdateMotionBarItem),

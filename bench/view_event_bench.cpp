@@ -14,10 +14,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/dependent_chain.h"
 #include "core/commands/engine_startup.h"
-#include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
-#include "core/model/object_create.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
 #include "core/services/host_settings.h"
@@ -33,16 +32,6 @@
 
 namespace {
 
-constexpr int kObjectsPerGroup = 5;
-
-HandleList Parents(std::initializer_list<SketchObject*> objects) {
-  HandleList list = 0;
-  for (SketchObject* o : objects) {
-    if (!ListAppendObject(&list, o)) std::abort();
-  }
-  return list;
-}
-
 class ViewScene {
  public:
   explicit ViewScene(int objects) {
@@ -56,18 +45,7 @@ class ViewScene {
     Sketch* page = doc_.CurrentPage();
     {
       ScopedCurrentPage current(page);
-      drag_ = FreePoint(400, 300);
-      SketchObject* previousCircle = nullptr;
-      for (int i = 0; i < objects / kObjectsPerGroup; ++i) {
-        double a = i * 0.01;
-        SketchObject* anchor = FreePoint(400 + 250 * std::cos(a), 300 + 250 * std::sin(a));
-        SketchObject* segment = Build(kCodeSegment, {drag_, anchor});
-        SketchObject* middle = Build(kCodeMidpoint, {segment});
-        SketchObject* circle = Build(kCodeCircleByPoint, {anchor, middle});
-        Build(kCodeIntersectStraightCircle1, {segment, circle});
-        if (previousCircle) Build(kCodeIntersectCircles1, {circle, previousCircle});
-        previousCircle = circle;
-      }
+      drag_ = BuildDependentChain(objects / kChainObjectsPerGroup, 400, 300, 250);
       ActivateCurrentPage();
     }
     view_ = new CDVLView(&doc_);
@@ -102,21 +80,6 @@ class ViewScene {
   }
 
  private:
-  SketchObject* FreePoint(double x, double y) {
-    int32_t status = 0;
-    SketchObject* p = CreateObjectByCode(kCodeIndependent, nullptr, 0, 0, true, false, &status);
-    if (!p) std::abort();
-    SetPointValue(p, x, y, 1, nullptr, 0);
-    return p;
-  }
-  SketchObject* Build(int32_t code, std::initializer_list<SketchObject*> parents) {
-    int32_t status = 0;
-    SketchObject* o = CreateObjectByCode(code, nullptr, Parents(parents), 0, true, false, &status);
-    if (!o) std::abort();
-    RecomputeObject(o, nullptr, true);
-    return o;
-  }
-
   QTemporaryDir dir_;
   CScribbleDoc doc_;
   QMainWindow window_;

@@ -168,8 +168,9 @@ Rect16 CDVLView::ClientRectToSketch(const DcRect& c) const {
 }
 
 DcRect CDVLView::SketchRectToClient(const Rect16& s) const {
-  return {RoundSketchCoordinate(s.left * scaleX_ - port_.scrollX), RoundSketchCoordinate(s.top * scaleY_ - port_.scrollY),
-          RoundSketchCoordinate(s.right * scaleX_ - port_.scrollX), RoundSketchCoordinate(s.bottom * scaleY_ - port_.scrollY)};
+  auto x = [this](int16_t v) { return RoundSketchCoordinate(v * scaleX_ - port_.scrollX); };
+  auto y = [this](int16_t v) { return RoundSketchCoordinate(v * scaleY_ - port_.scrollY); };
+  return {x(s.left), y(s.top), x(s.right), y(s.bottom)};
 }
 
 void CDVLView::UpdateZoomFactor() {

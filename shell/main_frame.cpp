@@ -318,7 +318,8 @@ void CMainFrame::ShowFrameMenu() {
                        {winport::kStringMenuPrintSetup, kCmdPrintSetup},
                        {0, 0},
                        {winport::kStringMenuExit, kCmdExit}};
-  const Item help[] = {{winport::kStringMenuHelpTopics, kCmdHelpTopics}, {0, 0}, {winport::kStringMenuAbout, kCmdAbout}};
+  const Item help[] = {
+      {winport::kStringMenuHelpTopics, kCmdHelpTopics}, {0, 0}, {winport::kStringMenuAbout, kCmdAbout}};
   auto fill = [this](QMenu* menu, const Item* items, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       if (items[i].id == 0) {

@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -64,34 +65,37 @@ ViewCursor CursorOfHoverState(int32_t state) {
 }
 
 QCursor CursorOf(ViewCursor shape) {
-  switch (shape) {
-    case ViewCursor::kArrow: return QCursor(Qt::ArrowCursor);
-    case ViewCursor::kWait: return QCursor(Qt::WaitCursor);
-    case ViewCursor::kIBeam: return QCursor(Qt::IBeamCursor);
-    case ViewCursor::kSizeHor: return QCursor(Qt::SizeHorCursor);
-    case ViewCursor::kSizeVer: return QCursor(Qt::SizeVerCursor);
-    case ViewCursor::kPlain: return QCursor(Qt::ArrowCursor);
-    case ViewCursor::kStretch: return QCursor(Qt::SizeFDiagCursor);
-    case ViewCursor::kPress: return QCursor(Qt::PointingHandCursor);
-    case ViewCursor::kTool: return QCursor(Qt::CrossCursor);
-    case ViewCursor::kAltHeld: return QCursor(Qt::OpenHandCursor);
-    case ViewCursor::kScrolling: return QCursor(Qt::ClosedHandCursor);
-    case ViewCursor::kOverObject: {
-      static const QCursor c = DrawnArrow('.', false);
-      return c;
-    }
-    case ViewCursor::kTextTool: {
-      static const QCursor c = DrawnArrow('A', false);
-      return c;
-    }
-    case ViewCursor::kTextToolLabel: {
-      static const QCursor c = DrawnArrow('A', true);
-      return c;
-    }
-    case ViewCursor::kOverLabel: {
-      static const QCursor c = DrawnArrow('a', false);
-      return c;
-    }
+  // shape                      system cursor, or 0 for a drawn one   badge  boxed
+  struct Row {
+    ViewCursor shape;
+    Qt::CursorShape system;
+    char badge;
+    bool boxed;
+  };
+  static constexpr Row kRows[] = {
+      {ViewCursor::kArrow, Qt::ArrowCursor, 0, false},
+      {ViewCursor::kWait, Qt::WaitCursor, 0, false},
+      {ViewCursor::kIBeam, Qt::IBeamCursor, 0, false},
+      {ViewCursor::kSizeHor, Qt::SizeHorCursor, 0, false},
+      {ViewCursor::kSizeVer, Qt::SizeVerCursor, 0, false},
+      {ViewCursor::kPlain, Qt::ArrowCursor, 0, false},
+      {ViewCursor::kStretch, Qt::SizeFDiagCursor, 0, false},
+      {ViewCursor::kPress, Qt::PointingHandCursor, 0, false},
+      {ViewCursor::kTool, Qt::CrossCursor, 0, false},
+      {ViewCursor::kAltHeld, Qt::OpenHandCursor, 0, false},
+      {ViewCursor::kScrolling, Qt::ClosedHandCursor, 0, false},
+      {ViewCursor::kOverObject, Qt::BitmapCursor, '.', false},
+      {ViewCursor::kTextTool, Qt::BitmapCursor, 'A', false},
+      {ViewCursor::kTextToolLabel, Qt::BitmapCursor, 'A', true},
+      {ViewCursor::kOverLabel, Qt::BitmapCursor, 'a', false},
+  };
+  static std::map<ViewCursor, QCursor> drawn;  // each drawn once
+  for (const Row& r : kRows) {
+    if (r.shape != shape) continue;
+    if (r.system != Qt::BitmapCursor) return QCursor(r.system);
+    auto it = drawn.find(shape);
+    if (it == drawn.end()) it = drawn.emplace(shape, DrawnArrow(r.badge, r.boxed)).first;
+    return it->second;
   }
   return QCursor(Qt::ArrowCursor);
 }

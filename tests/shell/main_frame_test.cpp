@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -258,6 +259,45 @@ TEST_F(MainFrameTest, NotationCommandsActOnTheOpenEditorOnly) {
                                      {"EditorKey", 94 | 0x800, 0, 0}};
   EXPECT_EQ(Take(), expected);
   page()->activeEditor = nullptr;
+}
+
+TEST_F(MainFrameTest, NotationButtonsFollowTheOpenEditor) {
+  frame()->UpdateNotationCommands();
+  QAction* fraction = FindControl<QAction>(frame()->NotationBar(), 32804);
+  QAction* segment = FindControl<QAction>(frame()->NotationBar(), 32800);
+  ASSERT_NE(fraction, nullptr);
+  EXPECT_FALSE(fraction->isEnabled());
+  int editorStandIn = 0;
+  page()->activeEditor = reinterpret_cast<MarkupEditor*>(&editorStandIn);
+  InstalledEngineEntries().EditorHasSelection = [](const MarkupEditor*) { return true; };
+  InstalledEngineEntries().EditorOverbar = [](const MarkupEditor*) { return 2; };
+  frame()->UpdateNotationCommands();
+  EXPECT_TRUE(fraction->isEnabled());
+  EXPECT_TRUE(segment->isEnabled());
+  EXPECT_TRUE(segment->isChecked());  // the typing style has the segment overbar
+  EXPECT_FALSE(FindControl<QAction>(frame()->NotationBar(), 32801)->isChecked());
+  page()->activeEditor = nullptr;
+}
+
+TEST_F(MainFrameTest, TheTextColourChooserStartsOnTheStylesColour) {
+  TextStyle style{};
+  ColorToTriple(Rgb(10, 20, 30), &style);
+  QColor shown;
+  SetModalDriver([&](QDialog* d) {
+    auto* chooser = qobject_cast<QColorDialog*>(d);
+    ASSERT_NE(chooser, nullptr);
+    shown = chooser->currentColor();
+    chooser->setCurrentColor(QColor(200, 100, 50));
+    chooser->accept();
+  });
+  ColorRef chosen = kNoColour;
+  EXPECT_TRUE(CMainFrame::ChooseTextColor(&style, &chosen));
+  EXPECT_EQ(shown, QColor(10, 20, 30));
+  EXPECT_EQ(chosen, Rgb(200, 100, 50));
+  SetModalDriver([](QDialog* d) { d->reject(); });
+  ColorRef kept = kBlack;
+  EXPECT_FALSE(CMainFrame::ChooseTextColor(&style, &kept));
+  EXPECT_EQ(kept, kBlack);
 }
 
 TEST_F(MainFrameTest, TheSymbolPopupHoldsThirtyOneCellsEightToAColumn) {

@@ -283,7 +283,8 @@ TEST_F(MenuBuilderTest, ItemsFollowTheirTextKindsChecksAndStates) {
   QAction* labels = ItemOfRow(kRowShowLabels);
   EXPECT_TRUE(labels->isChecked());
   EXPECT_TRUE(labels->isEnabled());
-  EXPECT_EQ(labels->text().toStdString(), std::string(ListString(1, GetCommandRow(kRowShowLabels)->defaultText)) + "\tCtrl+K");
+  std::string labelsText(ListString(1, GetCommandRow(kRowShowLabels)->defaultText));
+  EXPECT_EQ(labels->text().toStdString(), labelsText + "\tCtrl+K");
   g_steer.marks = 0;
   g_steer.state = 0;
   MarkCommandStateStale(GetCommandRow(kRowShowLabels)->group);
@@ -304,7 +305,8 @@ TEST_F(MenuBuilderTest, TheTextSubmenuListsTheFontsAndChecksTheCurrentOne) {
   EXPECT_EQ(FontMenu().parent, TopMenu(2));  // in Display
   QStringList items;
   for (QAction* a : text->actions()) items << (a->isSeparator() ? QString("-") : a->text());
-  EXPECT_EQ(items, (QStringList{"增大尺寸(&C)\tAlt+>", "减小尺寸(&D)\tAlt+<", "-", "Arial", "arial", "宋体"}));
+  QStringList expected{"增大尺寸(&C)\tAlt+>", "减小尺寸(&D)\tAlt+<", "-", "Arial", "arial", "宋体"};
+  EXPECT_EQ(items, expected);
   EXPECT_EQ(text->actions().at(3)->data().toInt(), kFontItemBaseId + 1);
   CheckFontMenuItems("Arial");
   EXPECT_TRUE(text->actions().at(3)->isChecked());

@@ -173,7 +173,7 @@ bool CMainFrame::OnCreate() {
   int32_t installed = entries::InstallToolboxLayout(toolboxLayout_, &previous);
   if (installed == kLayoutEmpty || installed == kLayoutOtherVersion) {
     ShowEngineAlert(installed);
-    QTimer::singleShot(0, qApp, &QApplication::quit);
+    if (CSketchApp::Instance()) QTimer::singleShot(0, qApp, &QApplication::quit);  // the program ends
   }
   toolboxTools_[0] = toolboxTools_[1] = 0;
   toolboxTools_[2] = 5;

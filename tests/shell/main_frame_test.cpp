@@ -330,6 +330,29 @@ TEST_F(MainFrameTest, TheTextColourPopupAppliesTheChosenCustomColour) {
   EXPECT_EQ(CallsOf("ApplyTextStyle").size(), 1u);
 }
 
+TEST_F(MainFrameTest, AnUnusableToolboxLayoutIsReportedBeforeTheProgramEnds) {
+  for (int32_t code : {300, 35}) {
+    static int32_t answer;
+    answer = code;
+    InstalledEngineEntries().InstallToolboxLayout = [](void*, void** previous) {
+      if (previous) *previous = nullptr;
+      return answer;
+    };
+    int boxes = 0;
+    SetModalDriver([&](QDialog* d) {
+      ++boxes;
+      d->accept();
+    });
+    {
+      CMainFrame second;
+      EXPECT_TRUE(second.OnCreate());
+    }
+    SetModalDriver({});
+    EXPECT_EQ(boxes, 1) << code;  // the alert comes first; the quit is posted
+  }
+  InstalledEngineEntries().InstallToolboxLayout = nullptr;
+}
+
 TEST_F(MainFrameTest, TheBarsServicesShowAndHideTheFramesBars) {
   EXPECT_FALSE(IsTextPaletteVisible());
   EXPECT_FALSE(ShowTextPalette(1));  // hidden before

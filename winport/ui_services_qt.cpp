@@ -35,10 +35,6 @@ bool MessageBoxEntry(const char* caption, const char* text, int32_t buttons, int
 
 // --- Bars, menus and resources -------------------------------------------------
 
-int32_t TrackMenuBarPopupEntry(int32_t onBackground, int32_t onObject) {
-  return winport::TrackMenuBarPopup(onBackground != 0, onObject != 0);
-}
-
 // The bars are the main frame's (winport/shell_services.h). The Toolbox and
 // the motion controller bar take a hide flag; the palettes a show flag and
 // answer their previous visibility.
@@ -116,7 +112,6 @@ const UiServices kPlatformServices = {
     .BuildMenuBar = winport::BuildMenuBar,
     .AppendPopupMenuItem = winport::AppendPopupMenuItem,
     .SetColorMenuMark = winport::SetColorMenuMark,
-    .TrackMenuBarPopup = TrackMenuBarPopupEntry,
     .IsToolboxVisible = IsToolboxVisibleEntry,
     .ShowToolbox = ShowToolboxEntry,
     .IsTextPaletteVisible = IsTextPaletteVisibleEntry,

@@ -35,13 +35,6 @@ int32_t BuildMenuBar(const void* description, int32_t length);
 int32_t AppendPopupMenuItem(void* menu, int32_t itemType, const char* text, int32_t checked, int32_t ownerDrawn,
                             int32_t* nextId, int32_t* id);
 
-/*
-** The sketch's context menu (on the background, on an object): the menus'
-** commands marked for it; the chosen command runs. Returns the chosen
-** command id, 0 for none.
-*/
-int32_t TrackMenuBarPopup(int32_t onBackground, int32_t onObject);
-
 /* The colour the owner-drawn colour menus show checked, or none. */
 void SetColorMenuMark(const ColorRef* colour);
 

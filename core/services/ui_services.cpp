@@ -166,10 +166,6 @@ int32_t BuildMenuBar(const void* description, int32_t length) {
   return CallUi<&UiServices::BuildMenuBar>(description, length);
 }
 
-int32_t TrackMenuBarPopup(int32_t onBackground, int32_t onObject) {
-  return CallUi<&UiServices::TrackMenuBarPopup>(onBackground, onObject);
-}
-
 int32_t AppendPopupMenuItem(void* menu, int32_t itemType, const char* text, int32_t checked, int32_t ownerDrawn,
                             int32_t* nextId, int32_t* id) {
   Clear(id);

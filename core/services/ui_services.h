@@ -95,7 +95,6 @@ struct UiServices {
   int32_t (*AppendPopupMenuItem)(void* menu, int32_t itemType, const char* text, int32_t checked,
                                  int32_t ownerDrawn, int32_t* nextId, int32_t* id);
   void (*SetColorMenuMark)(const ColorRef* colour);
-  int32_t (*TrackMenuBarPopup)(int32_t onBackground, int32_t onObject);
   bool (*IsToolboxVisible)();
   void (*ShowToolbox)(int32_t hide);
   void (*UpdateMotionBarItem)(int32_t index);

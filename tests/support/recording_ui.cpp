@@ -118,7 +118,6 @@ const UiServices kRecordingServices = {
     RECORD(BuildMenuBar),
     RECORD(AppendPopupMenuItem),
     RECORD(SetColorMenuMark),
-    RECORD(TrackMenuBarPopup),
     RECORD(IsToolboxVisible),
     RECORD(ShowToolbox),
     RECORD(UpdateMotionBarItem),

@@ -8,6 +8,7 @@
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
 #include "core/model/type_hierarchy.h"
+#include "core/model/code_templates.h"
 #include "core/undo/undo.h"
 
 namespace winport {
@@ -103,7 +104,7 @@ std::string CommandItemText(int32_t textId, int32_t kind) {
       return std::string(pattern.substr(0, Utf8FitLength(pattern, kMenuTextBytes)));
   }
   const std::string_view texts[3] = {a, b, {}};
-  size_t n = ExpandMenuTemplate(pattern, texts, -1, buffer, sizeof buffer);
+  size_t n = ExpandCodeTemplate(pattern, texts, -1, buffer, sizeof buffer, kMenuTextBytes);
   return std::string(buffer, n);
 }
 

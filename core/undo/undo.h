@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "core/base/result_code.h"
 #include "core/model/undo_records.h"
@@ -104,18 +103,6 @@ bool RecomputeChangedObjects(SketchObject* chain);
 ** the type name (string list 0). Returns the length.
 */
 size_t UndoMenuText(char* text, size_t size, int32_t which);
-
-/*
-** Expands ^A, ^B and ^C of a menu template into buffer (size bytes, at most
-** 254 of text, cut on a character boundary): texts[k] stands for the k-th
-** code, and with typeWord 0 or more ^C is the name of type typeWord / 2 + 1
-** (plural when typeWord is odd). A code's text is put in only when it and
-** the rest of the template still fit, otherwise it is left out. An optional
-** "|" and form letter after a code choose the form of a type name.
-** Returns the length.
-*/
-size_t ExpandMenuTemplate(std::string_view pattern, const std::string_view texts[3], int32_t typeWord, char* buffer,
-                          size_t size);
 
 /*
 ** The Undo and Redo command: bit 0 redo, bit 9 repeat (Undo All, Redo

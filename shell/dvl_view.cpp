@@ -543,7 +543,7 @@ void CDVLView::changeEvent(QEvent* event) {
 // --- Mouse input ---------------------------------------------------------------------------
 
 void CDVLView::PointerDown(PointerPoint point, int32_t modifier) {
-  if (KeysDown() & kKeyShift) modifier += kPointerShift;
+  if (KeysDown() & kKeyShift) modifier += kModifierShift;
   Sketch* page = GetViewPage();
   {
     ScopedCurrentPage current(page);
@@ -572,14 +572,14 @@ void CDVLView::mousePressEvent(QMouseEvent* event) {
     buttonHeld_ = true;
     int32_t modifier = 0;
     if (KeysDown() & kKeyAlt) {
-      modifier = kPointerAlt;
+      modifier = kModifierAlt;
       altDrag_ = true;
     }
     PointerDown(ClientToSketch(p.x(), p.y()), modifier);
     EngineIdleStep(0);
   } else if (event->button() == Qt::RightButton) {
     PointerPoint point = ClientToSketch(p.x(), p.y());
-    int32_t modifier = kPointerRightButton + ((KeysDown() & kKeyShift) ? kPointerShift : 0);
+    int32_t modifier = kModifierRightButton + ((KeysDown() & kKeyShift) ? kModifierShift : 0);
     ScopedCurrentPage current(GetViewPage());
     entries::CanvasMouseDown(modifier, point);
   } else if (event->button() == Qt::MiddleButton) {
@@ -601,7 +601,7 @@ void CDVLView::LeftButtonUp(int32_t x, int32_t y, bool shift) {
     PointerMove(x, y, shift);
     return;
   }
-  int32_t modifier = shift || (KeysDown() & kKeyShift) ? kPointerShift : 0;
+  int32_t modifier = shift || (KeysDown() & kKeyShift) ? kModifierShift : 0;
   {
     ScopedCurrentPage current(GetViewPage());
     PointerPoint point = ClientToSketch(x, y);
@@ -627,8 +627,8 @@ void CDVLView::mouseMoveEvent(QMouseEvent* event) {
 
 void CDVLView::PointerMove(int32_t x, int32_t y, bool shift) {
   if (!IsFrontPage()) return;
-  int32_t modifier = (shift || (KeysDown() & kKeyShift) ? kPointerShift : 0) +
-                     ((KeysDown() & kKeyAlt) ? kPointerAlt : 0);
+  int32_t modifier = (shift || (KeysDown() & kKeyShift) ? kModifierShift : 0) +
+                     ((KeysDown() & kKeyAlt) ? kModifierAlt : 0);
   ScopedCurrentPage current(GetViewPage());
   entries::CanvasMouseMove(modifier, ClientToSketch(x, y));
   EngineIdleStep(0);
@@ -638,7 +638,7 @@ void CDVLView::PointerMove(int32_t x, int32_t y, bool shift) {
 void CDVLView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   QPoint p = event->position().toPoint();
-  int32_t modifier = (event->modifiers() & Qt::ShiftModifier) || (KeysDown() & kKeyShift) ? kPointerShift : 0;
+  int32_t modifier = (event->modifiers() & Qt::ShiftModifier) || (KeysDown() & kKeyShift) ? kModifierShift : 0;
   {
     ScopedCurrentPage current(GetViewPage());
     entries::CanvasDoubleClick(modifier, ClientToSketch(p.x(), p.y()));

@@ -31,9 +31,9 @@ struct Sketch;
 
 // Modifier bits of the pointer entries.
 enum PointerModifier : int32_t {
-  kPointerShift = 3,
-  kPointerRightButton = 4,
-  kPointerAlt = 0x10,
+  kModifierShift = 3,
+  kModifierRightButton = 4,
+  kModifierAlt = 0x10,
 };
 
 // Key commands the view sends itself.

@@ -344,7 +344,7 @@ void CSketchApp::DeliverPointerEventAtCursor() {
 void CSketchApp::DeliverPointerEvent(CDVLView* view, bool refresh) {
   if (!view) return;
   uint32_t keys = KeysDown();
-  int32_t modifier = ((keys & kKeyShift) ? kPointerShift : 0) + ((keys & kKeyAlt) ? kPointerAlt : 0);
+  int32_t modifier = ((keys & kKeyShift) ? kModifierShift : 0) + ((keys & kKeyAlt) ? kModifierAlt : 0);
   PointerScreenPos s = CursorPosition();
   QPoint client = view->viewport()->mapFromGlobal(QPoint(s.x, s.y));
   ScopedCurrentPage current(FrontPage());

@@ -102,7 +102,7 @@ TEST_F(DVLViewTest, PressMoveReleaseHandTheEngineSketchPointsAndFlags) {
       Call("CanvasMouseMove", 0, {46, 48}),
       Call("CanvasMouseDown", 0, {46, 48}),
       Call("CanvasMouseMove", 0, {66, 68}),
-      Call("CanvasMouseUp", kPointerShift, {66, 68}),
+      Call("CanvasMouseUp", kModifierShift, {66, 68}),
   };
   EXPECT_EQ(pointer, expected);
   EXPECT_FALSE(view()->ButtonHeld());
@@ -116,7 +116,7 @@ TEST_F(DVLViewTest, RightDoubleAndMiddleButtons) {
   QTest::mouseDClick(vp(), Qt::LeftButton, Qt::NoModifier, QPoint(7, 8));
   std::vector<EntryCall> got = CallsOf("CanvasMouseDown");
   ASSERT_FALSE(got.empty());
-  EXPECT_EQ(got.front(), Call("CanvasMouseDown", kPointerRightButton + kPointerShift, At(5, 6)));
+  EXPECT_EQ(got.front(), Call("CanvasMouseDown", kModifierRightButton + kModifierShift, At(5, 6)));
   EXPECT_TRUE(CallsOf("CanvasMouseUp").empty());  // the right button sends no release
   ASSERT_EQ(CallsOf("CanvasDoubleClick").size(), 1u);
   EXPECT_EQ(CallsOf("CanvasDoubleClick")[0], Call("CanvasDoubleClick", 0, At(7, 8)));
@@ -130,7 +130,7 @@ TEST_F(DVLViewTest, AltHeldAtThePressMakesItAnAltDragUntilTheRelease) {
   OverrideKeysDown(kKeyAlt | kKeyShift);
   QTest::mousePress(vp(), Qt::LeftButton, Qt::AltModifier | Qt::ShiftModifier, QPoint(10, 10));
   ASSERT_FALSE(CallsOf("CanvasMouseDown").empty());
-  EXPECT_EQ(CallsOf("CanvasMouseDown")[0].flags, kPointerAlt + kPointerShift);
+  EXPECT_EQ(CallsOf("CanvasMouseDown")[0].flags, kModifierAlt + kModifierShift);
   EXPECT_TRUE(view()->AltDrag());
   PointerAt(20, 20);
   QTest::mouseMove(vp(), QPoint(20, 20));

@@ -34,3 +34,7 @@ void SyncHideShowButtonsOf(SketchObject* object) {}
 void RunDueButtonTimers() {}
 
 void DetachActionButton(SketchObject* object) {}
+
+int32_t ActionButtonId(const SketchObject* object) { return 0; }
+
+PageLinkTarget* PageLinkOf(SketchObject* object) { return nullptr; }

@@ -7,6 +7,7 @@
 #include "core/base/list_pool.h"
 #include "core/base/result_code.h"
 
+struct PageLinkTarget;
 struct SketchObject;
 
 // AnimationEntry: eight 32-bit words per target of an animate button. Words
@@ -55,3 +56,9 @@ void RunDueButtonTimers();
 
 /* When the object leaving the page is a button, takes it off the timer list and resets what it ran. */
 void DetachActionButton(SketchObject* object);
+
+/* The button id of an action button (what link buttons press); 0 for any other object. */
+int32_t ActionButtonId(const SketchObject* object);
+
+/* The page target of a link-to-page button; null for any other object. */
+PageLinkTarget* PageLinkOf(SketchObject* object);

@@ -38,7 +38,7 @@ constexpr int32_t kStoredKindCount = 18;   // 2300 + k and 2200 + k exist for k 
 bool Handheld(const LayoutDescriptor& layout) { return layout.version == kHandheldLayoutVersion; }
 bool HasObjectEnd(const LayoutDescriptor& layout) { return layout.version > kHandheldLayoutVersion; }
 
-/* The stored type of an object: its type's, but 10 for a free point of the generic point type. */
+/* The stored type of an object: its type's, but 10 for a free point (of the generic point type in memory). */
 int32_t StoredTypeOf(const SketchObject* object) {
   const TypeRow* row = GetTypeRow(object->type);
   if (!row) return -1;
@@ -185,6 +185,10 @@ ResultCode ReadObjectHeader(PageReader* reader, ObjectRead* read) {
   spec.lineStyle = LoadLE16(data + 10);
   const ConstructionCodeRow* row = GetConstructionCodeRow(spec.constructionCode);
   if (row && spec.type == kTypeUnknown && row->type < kFirstUnionType) spec.type = row->type;
+  // A free point is stored as type 10 and is of the generic point type in memory.
+  if (spec.constructionCode == kCodeIndependent && spec.kind == kKindPoint && spec.type == kFreePointStoredType) {
+    spec.type = kPointType;
+  }
   if (!row || !GetObjectKind(spec.kind) || !GetTypeRow(spec.type)) return kResultUnknownObjects;
   if (spec.hidden > kMaxHidden) {
     spec.hidden = kHiddenByUser;

@@ -76,8 +76,9 @@ struct PageReader {
   StreamHandle stream;
   LayoutDescriptor layout;
   Sketch* page;
-  SketchObject** objects;  // count + 1 entries, entry 0 unused
-  uint32_t count;
+  SketchObject** objects;  // by number; entry 0 unused; capacity entries, grown as objects are read
+  uint32_t count;          // the objects the stream's header counts
+  uint32_t capacity;
 };
 
 /* A stored end over a chunk's data in the reader's layout. */

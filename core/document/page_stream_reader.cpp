@@ -26,7 +26,6 @@
 namespace {
 
 constexpr uint32_t kPageHeaderBytes = 36;
-constexpr uint32_t kSmallestObjectBytes = 20;  // a handheld object header chunk alone
 constexpr uint16_t kUnitCountStored = 3;
 constexpr int32_t kAngleUnitReadForOthers = 0;
 constexpr int32_t kDistanceUnitReadForOthers = 1;
@@ -49,6 +48,11 @@ struct PageStreamRead {
 };
 
 bool DocumentMode(const PageReader* r) { return r->layout.mode == kStreamDocument; }
+
+/* The object read as number n; null for a number outside the table or an object not read (yet). */
+SketchObject* Numbered(const PageReader* r, uint32_t n) {
+  return n >= 1 && n <= r->count && n < r->capacity ? r->objects[n] : nullptr;
+}
 
 /* 35 for a chunk that is not the one required, or the stream's error when it has one (the end: 22). */
 ResultCode Missing(StreamHandle stream) {
@@ -121,7 +125,7 @@ ResultCode ReadSelection(PageReader* r, const uint8_t* data, uint32_t length) {
   ResultCode result = length % 4 ? kResultRecordLong : kResultOk;
   for (uint32_t i = 0; i + 4 <= length; i += 4) {
     uint32_t n = LoadLE32(data + i);
-    SketchObject* o = n >= 1 && n <= r->count ? r->objects[n] : nullptr;
+    SketchObject* o = Numbered(r, n);
     if (o) {
       SelectObject(o);
     } else {
@@ -135,7 +139,7 @@ ResultCode ReadSelection(PageReader* r, const uint8_t* data, uint32_t length) {
 ResultCode ReadMarkedSystem(PageReader* r, const uint8_t* data, uint32_t length) {
   if (length != 4) return kResultDamaged;
   uint32_t n = LoadLE32(data);
-  SketchObject* o = n >= 1 && n <= r->count ? r->objects[n] : nullptr;
+  SketchObject* o = Numbered(r, n);
   return o && MarkObject(kSlotCoordinateSystem, o, 0) ? kResultOk : kResultRecordLong;
 }
 
@@ -285,7 +289,7 @@ ResultCode ReadToolGivens(PageReader* r) {
   Sketch* tool = r->page;
   int32_t objects = 0, givens = 0;
   for (uint32_t n = 1; n <= r->count; ++n) {
-    if (SketchObject* o = r->objects[n]) {
+    if (SketchObject* o = Numbered(r, n)) {
       ++objects;
       givens += o->constructionCode == kCodeIndependent;
     }
@@ -303,7 +307,7 @@ ResultCode ReadToolGivens(PageReader* r) {
     uint32_t n = LoadLE32(data + 4 + 4 * i);
     if (n == 0 || n > r->count) {
       result = kResultDamaged;
-    } else if (SketchObject* o = r->objects[n]) {
+    } else if (SketchObject* o = Numbered(r, n)) {
       if (filled == givens) {
         result = kResultDamaged;
       } else {
@@ -318,7 +322,7 @@ ResultCode ReadToolGivens(PageReader* r) {
   }
   int32_t index = 0;
   for (uint32_t n = 1; n <= r->count; ++n) {
-    if (SketchObject* o = r->objects[n]) {
+    if (SketchObject* o = Numbered(r, n)) {
       o->scriptIndex = index;
       array[index++] = o;
     }
@@ -333,17 +337,19 @@ ResultCode ReadToolGivens(PageReader* r) {
   return kResultOk;
 }
 
-/* Makes the object table for the header's count: a count the rest of the stream cannot hold is 35. */
-ResultCode MakeObjectTable(PageReader* r, uint32_t count) {
-  int32_t position = 0, length = 0;
-  ResultCode e = StreamTell(r->stream, &position);
-  if (e == kResultOk) e = StreamLength(r->stream, &length);
-  if (e != kResultOk) return e;
-  uint32_t remaining = length > position ? static_cast<uint32_t>(length - position) : 0;
-  if (count > remaining / kSmallestObjectBytes) return kResultDamaged;
-  r->objects = static_cast<SketchObject**>(EngineAlloc(sizeof(SketchObject*) * (size_t{count} + 1), kAllocZeroFill));
-  if (!r->objects) return kResultOutOfMemory;
-  r->count = count;
+/*
+** Makes room in the object table for object n. The table grows with the
+** objects read, never with the header's count alone, so a damaged count
+** makes no large allocation.
+*/
+ResultCode GrowObjectTable(PageReader* r, uint32_t n) {
+  if (n < r->capacity) return kResultOk;
+  uint32_t capacity = std::max<uint32_t>(16, std::min<uint32_t>(2 * r->capacity, r->count + 1));
+  void* table = r->objects;
+  if (!EngineRealloc(&table, sizeof(SketchObject*) * capacity, true)) return kResultOutOfMemory;
+  r->objects = static_cast<SketchObject**>(table);
+  std::fill(r->objects + r->capacity, r->objects + capacity, nullptr);
+  r->capacity = capacity;
   return kResultOk;
 }
 
@@ -355,9 +361,10 @@ ResultCode ReadStream(PageStreamRead* s, ProgressRecord* progress) {
   if (IsFatalError(result)) return result;
   if (MergeError(&result, BeginStyleTableRead(r->layout))) return result;
   if (MergeError(&result, ReadPageLevelChunks(s, kBeforeObjects))) return result;
-  if (MergeError(&result, MakeObjectTable(r, count))) return result;
+  r->count = count;
   for (uint32_t n = 1; n <= count; ++n) {
     ReadProgressStep(r->stream, progress);
+    if (MergeError(&result, GrowObjectTable(r, n))) return result;
     if (MergeError(&result, ReadObjectRecord(r, n))) return result;
     if (n < count && MergeError(&result, ReadPageLevelChunks(s, kBetweenObjects))) return result;
   }
@@ -388,7 +395,7 @@ ResultCode ReadSketchStream(StreamHandle stream, Sketch** sketch, SketchDocument
   ResultCode result;
   {
     PageStreamRead s;
-    s.reader = {stream, layout, page, nullptr, 0};
+    s.reader = {stream, layout, page, nullptr, 0, 0};
     s.writerPlatform = &platform;
     result = ReadStream(&s, progress);
   }

@@ -23,21 +23,8 @@
 #include "kinds/point_kind_data.h"
 #include "kinds/points.h"
 #include "kinds/straight_kind_data.h"
+#include "tests/support/installed_kinds.h"
 #include "tests/support/page_fixture.h"
-
-// The kind and construction tables with the construction kinds installed,
-// put back afterwards.
-struct InstalledKinds {
-  InstalledKinds() {
-    ResetObjectKindOperations();
-    ResetConstructionOps();
-    InstallConstructionKinds();
-  }
-  ~InstalledKinds() {
-    ResetObjectKindOperations();
-    ResetConstructionOps();
-  }
-};
 
 class KindModelTest : public ::testing::Test {
  protected:

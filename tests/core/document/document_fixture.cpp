@@ -186,6 +186,13 @@ std::vector<uint32_t> DocumentTest::ChunkIds(const std::vector<uint8_t>& stream)
   return ids;
 }
 
+Sketch* DocumentTest::NewPage() {
+  Sketch* page = NewSketch(0, nullptr);
+  EXPECT_NE(page, nullptr);
+  sketches_.push_back(page);
+  return page;
+}
+
 Sketch* DocumentTest::Page(int32_t index) const { return GetDocumentPage(document_, index); }
 
 std::vector<SketchObject*> DocumentTest::Objects(const Sketch* page) { return OrderOf(page); }

@@ -83,6 +83,8 @@ class DocumentTest : public ::testing::Test {
   /* The chunk ids of a page stream, in order. */
   static std::vector<uint32_t> ChunkIds(const std::vector<uint8_t>& stream);
 
+  /* A new page of no document, freed with the test. */
+  Sketch* NewPage();
   Sketch* Page(int32_t index) const;
   static std::vector<SketchObject*> Objects(const Sketch* page);
 

@@ -1,5 +1,6 @@
 #include "tests/core/document/document_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/base/engine_memory.h"
@@ -127,6 +128,44 @@ Bytes PageSection(const Bytes& stream, uint16_t minimum, uint16_t readerTooOld) 
 
 std::vector<uint8_t> W1(const W1Options& options) {
   return DocumentBytes(DocumentHeaderRecord(4, 1, 0, 0), {PageSection(W1PageStream(options))});
+}
+
+Bytes PageHeaderChunk(uint32_t objects, uint32_t id, size_t bytes) {
+  Bytes data = Bytes().U32({0}).U16({0, 0, 0x8002, 0}).U32({0}).U16({1, 1, 0, 0}).U32({objects, 0, 0});
+  data.v.resize(bytes);
+  return Bytes().Chunk(id, data);
+}
+
+Bytes PointObject(double x, double y) {
+  return Bytes()
+      .Chunk(kChunkObjectHeader, Bytes().U16({0, 0, 0, 1, 10, 1}).Raw({0xFF, 0, 0, 0}))
+      .Chunk(kChunkGeometry + 1, Bytes().F64(x).F64(y))
+      .Empty(kChunkObjectEnd);
+}
+
+Bytes SegmentObject(uint32_t first, uint32_t second, uint16_t storedCode) {
+  return Bytes()
+      .Chunk(kChunkObjectHeader, Bytes().U16({storedCode, 0, 0, 2, 14, 1}).Raw({0, 0, 0x80, 0}))
+      .Chunk(kChunkParents, Bytes().U32({2, first, second}))
+      .Empty(kChunkObjectEnd);
+}
+
+std::vector<uint8_t> Stream(std::initializer_list<Bytes> parts) {
+  Bytes b;
+  for (const Bytes& p : parts) b.Append(p);
+  return b.v;
+}
+
+std::vector<uint8_t> ChunkData(const std::vector<uint8_t>& stream, uint32_t id) {
+  for (size_t at = 0; at + 8 <= stream.size();) {
+    uint32_t length = LoadLE32(stream.data() + at);
+    if (LoadLE32(stream.data() + at + 4) == id) {
+      auto begin = stream.begin() + static_cast<ptrdiff_t>(at + 8);
+      return {begin, begin + static_cast<ptrdiff_t>(std::min<size_t>(length, stream.size() - at - 8))};
+    }
+    at += 8 + length;
+  }
+  return {};
 }
 
 // --- The fixture ------------------------------------------------------------------------------

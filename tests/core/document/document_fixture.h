@@ -67,6 +67,18 @@ Bytes PageSection(const Bytes& stream, uint16_t minimum = 4, uint16_t readerTooO
 /* The whole W1 document. */
 std::vector<uint8_t> W1(const W1Options& options = {});
 
+// Parts of page streams made by hand.
+/* A page header chunk (1000, or 1002) of `bytes` bytes counting the objects. */
+Bytes PageHeaderChunk(uint32_t objects, uint32_t id = kChunkPageHeader, size_t bytes = 36);
+/* A free point at (x, y), red: 2000, 2201, 2007. */
+Bytes PointObject(double x, double y);
+/* A segment (or another construction code) on two object numbers. */
+Bytes SegmentObject(uint32_t first, uint32_t second, uint16_t storedCode = 2);
+/* The parts one after the other. */
+std::vector<uint8_t> Stream(std::initializer_list<Bytes> parts);
+/* The data of the first chunk of the id in a stream; empty when there is none. */
+std::vector<uint8_t> ChunkData(const std::vector<uint8_t>& stream, uint32_t id);
+
 class DocumentTest : public ::testing::Test {
  protected:
   DocumentTest();

@@ -26,20 +26,7 @@ namespace {
 
 using Ids = std::vector<uint32_t>;
 
-class PageStreamTest : public DocumentTest {
- protected:
-  /* The data of the first chunk of the id in a stream. */
-  static std::vector<uint8_t> ChunkData(const std::vector<uint8_t>& stream, uint32_t id) {
-    for (size_t at = 0; at + 8 <= stream.size();) {
-      uint32_t length = LoadLE32(stream.data() + at);
-      if (LoadLE32(stream.data() + at + 4) == id) {
-        return {stream.begin() + static_cast<ptrdiff_t>(at + 8), stream.begin() + static_cast<ptrdiff_t>(at + 8 + length)};
-      }
-      at += 8 + length;
-    }
-    return {};
-  }
-};
+class PageStreamTest : public DocumentTest {};
 
 TEST_F(PageStreamTest, AnEmptyPageIsItsHeaderItsPageLevelChunksAndItsEnd) {
   Sketch* page = NewPage();
@@ -175,32 +162,6 @@ TEST_F(PageStreamTest, HandheldLineStylesAndHiddenStatesAreClampedWithNotice5) {
 }
 
 // --- The reader's rules, on streams made by hand -----------------------------------------------
-
-Bytes PageHeaderChunk(uint32_t objects, uint32_t id = kChunkPageHeader, size_t bytes = 36) {
-  Bytes data = Bytes().U32({0}).U16({0, 0, 0x8002, 0}).U32({0}).U16({1, 1, 0, 0}).U32({objects, 0, 0});
-  data.v.resize(bytes);
-  return Bytes().Chunk(id, data);
-}
-
-Bytes PointObject(double x, double y) {
-  return Bytes()
-      .Chunk(kChunkObjectHeader, Bytes().U16({0, 0, 0, 1, 10, 1}).Raw({0xFF, 0, 0, 0}))
-      .Chunk(kChunkGeometry + 1, Bytes().F64(x).F64(y))
-      .Empty(kChunkObjectEnd);
-}
-
-Bytes SegmentObject(uint32_t first, uint32_t second, uint16_t storedCode = 2) {
-  return Bytes()
-      .Chunk(kChunkObjectHeader, Bytes().U16({storedCode, 0, 0, 2, 14, 1}).Raw({0, 0, 0x80, 0}))
-      .Chunk(kChunkParents, Bytes().U32({2, first, second}))
-      .Empty(kChunkObjectEnd);
-}
-
-std::vector<uint8_t> Stream(std::initializer_list<Bytes> parts) {
-  Bytes b;
-  for (const Bytes& p : parts) b.Append(p);
-  return b.v;
-}
 
 struct ReadCase {
   const char* name;

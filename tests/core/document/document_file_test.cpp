@@ -344,4 +344,26 @@ TEST_F(DocumentFileTest, ReadingTheSameFileTwiceGivesTheSameObjects) {
   FreeSketchDocument(first);
 }
 
+TEST_F(DocumentFileTest, ReadingShortOfMemoryFailsWithNothingLeftBehind) {
+  SketchDocument* written = MakeSceneDocument(2);
+  std::vector<uint8_t> bytes = Write(written);
+  FreeSketchDocument(written);
+  ResultCode result = kResultOutOfMemory;
+  int64_t n = 0;
+  for (; result == kResultOutOfMemory && n < 20000; ++n) {
+    int64_t before = EngineLiveBlocks();
+    AllocFaultPlan plan{.succeedFirst = n};
+    result = Read(bytes, false, &plan);
+    if (result == kResultOutOfMemory) {
+      ASSERT_EQ(document_, nullptr) << n;
+      ASSERT_EQ(EngineLiveBlocks(), before) << n;
+    } else {
+      ASSERT_EQ(result, kResultOk) << n;
+    }
+  }
+  EXPECT_GT(n, 100);
+  ASSERT_NE(document_, nullptr);
+  EXPECT_EQ(Write(document_), bytes);
+}
+
 }  // namespace

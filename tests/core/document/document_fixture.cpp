@@ -178,13 +178,15 @@ DocumentTest::~DocumentTest() {
   for (Sketch* s : sketches_) DisposeSketch(s);
 }
 
-ResultCode DocumentTest::Read(const std::vector<uint8_t>& bytes, bool toolsOnly) {
+ResultCode DocumentTest::Read(const std::vector<uint8_t>& bytes, bool toolsOnly, const AllocFaultPlan* plan) {
   FreeSketchDocument(document_);
   EngineFree(notice_);
   document_ = nullptr;
   notice_ = nullptr;
   StreamHandle h = OpenBytes(bytes);
+  if (plan) SetAllocFaultPlan(*plan);
   ResultCode r = ReadDocument(h, &document_, &copy_, nullptr, &notice_, toolsOnly);
+  ClearAllocFaultPlan();
   StreamDiscard(h);
   return r;
 }

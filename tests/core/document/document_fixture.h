@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/engine_memory.h"
 #include "core/base/result_code.h"
 #include "core/document/document_layout.h"
 #include "tests/support/installed_kinds.h"
@@ -84,8 +85,12 @@ class DocumentTest : public ::testing::Test {
   DocumentTest();
   ~DocumentTest() override;
 
-  /* Reads the bytes as a document into document_ (replacing one read before); copy_ and notice_ follow. */
-  ResultCode Read(const std::vector<uint8_t>& bytes, bool toolsOnly = false);
+  /*
+  ** Reads the bytes as a document into document_ (replacing one read
+  ** before); copy_ and notice_ follow. With a plan, the reader's
+  ** allocations fail by it.
+  */
+  ResultCode Read(const std::vector<uint8_t>& bytes, bool toolsOnly = false, const AllocFaultPlan* plan = nullptr);
   /* The document written into a memory stream; *result the writer's code. */
   std::vector<uint8_t> Write(SketchDocument* document, bool handheld = false, ResultCode* result = nullptr);
   /* A page stream alone into a new sketch (freed with the test). */

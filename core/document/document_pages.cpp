@@ -4,6 +4,7 @@
 
 #include "core/document/sketch_document.h"
 #include "core/model/layer_hooks.h"
+#include "core/model/object_kinds.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_tick.h"
 #include "core/services/ui_services.h"
@@ -59,7 +60,7 @@ ResultCode GoToPageAndPressButton(int32_t pageIndex, int32_t buttonId) {
 void FixPageLinks(SketchDocument* document, Sketch* page, int32_t direction) {
   if (!document || !page) return;
   for (SketchObject* o = page->firstObject; o; o = o->orderNext) {
-    PageLinkTarget* link = layers::PageLinkOf(o);
+    PageLinkTarget* link = o->kind == kKindActionButton ? layers::PageLinkOf(o) : nullptr;
     if (!link) continue;
     if (direction == kLinksIndexesFromIds) {
       int32_t index = -1;

@@ -1,5 +1,6 @@
 #include "core/document/document_save.h"
 
+#include "core/base/engine_memory.h"
 #include "core/document/document_file.h"
 #include "core/document/sketch_document.h"
 #include "core/model/layer_hooks.h"
@@ -39,9 +40,23 @@ ResultCode OpenDocumentFile(const char* path, SketchDocument** document, bool* o
   *document = nullptr;
   *openAsCopy = false;
   if (notice) *notice = nullptr;
-  StreamHandle stream = 0;
-  ResultCode result = StreamOpenFileForRead(path, &stream);
+  // The whole file is read into memory first and closed: the reader peeks
+  // at every chunk, which on a file would seek back each time.
+  StreamHandle file = 0;
+  ResultCode result = StreamOpenFileForRead(path, &file);
   if (result != kResultOk) return result;
+  int32_t length = 0;
+  void* bytes = nullptr;
+  result = StreamLength(file, &length);
+  if (result == kResultOk) result = StreamReadNew(file, &bytes, static_cast<uint32_t>(length), 0);
+  StreamDiscard(file);
+  if (result != kResultOk) return result;
+  StreamHandle stream = 0;
+  result = StreamOpenOnBlock(bytes, length, &stream);
+  if (result != kResultOk) {
+    EngineFree(bytes);
+    return result;
+  }
   result = ReadDocument(stream, document, openAsCopy, owner, notice, toolsOnly);
   StreamDiscard(stream);
   return result;

@@ -30,8 +30,9 @@ void CommitSavedState(SketchDocument* document, ResultCode writeResult, bool han
 ResultCode SaveDocumentFile(SketchDocument* document, const char* path, bool handheld);
 
 /*
-** Opens the file at path and reads it as a document (ReadDocument), closing
-** the file in every case: the file's code when it cannot be opened, else the
+** Reads the file at path as a document (ReadDocument), from a copy in
+** memory; the file is closed before the document is read. The file's code
+** when it cannot be read (100 when it does not fit in memory), else the
 ** reader's.
 */
 ResultCode OpenDocumentFile(const char* path, SketchDocument** document, bool* openAsCopy, void* owner, char** notice,

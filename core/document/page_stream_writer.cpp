@@ -46,15 +46,17 @@ ResultCode NumberObjects(PageStreamWrite* w, const Sketch* page) {
   writer.numberLimit = ObjectHandleLimit();
   writer.numbers = static_cast<uint32_t*>(
       EngineAlloc(sizeof(uint32_t) * std::max<size_t>(writer.numberLimit, 1), kAllocZeroFill));
-  size_t objects = 0;
-  for (const SketchObject* o = page->firstObject; o; o = o->orderNext) ++objects;
-  w->table = static_cast<ObjectTableEntry*>(EngineAlloc(sizeof(ObjectTableEntry) * std::max<size_t>(objects, 1), 0));
-  if (!writer.numbers || !w->table) return kResultOutOfMemory;
+  if (!writer.numbers) return kResultOutOfMemory;
   ResultCode result = kResultOk;
+  uint32_t capacity = 0;
   for (SketchObject* o = page->firstObject; o; o = o->orderNext) {
     if (!ObjectIsWritable(&writer, o) || o->handle >= writer.numberLimit) {
       result = kResultObjectsLeftOut;
       continue;
+    }
+    if (w->count == capacity) {
+      capacity = capacity ? 2 * capacity : 64;
+      if (!EngineReallocT(&w->table, sizeof(ObjectTableEntry) * capacity, true)) return kResultOutOfMemory;
     }
     w->table[w->count] = {o, 0};
     writer.numbers[o->handle] = ++w->count;

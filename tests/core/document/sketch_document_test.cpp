@@ -127,7 +127,7 @@ TEST_F(SketchDocumentTest, GoingToPages) {
   ActivateCurrentPage();
 }
 
-// Link targets of the fake link buttons: any object registered here.
+// Link targets of the fake link buttons: the action buttons registered here.
 std::map<const SketchObject*, PageLinkTarget> g_links;
 PageLinkTarget* FakeLinkOf(SketchObject* object) {
   auto it = g_links.find(object);
@@ -142,7 +142,10 @@ TEST_F(SketchDocumentTest, LinkTargetsTravelAsIndexesAndComeBackAsIds) {
   SketchObject* button = nullptr;
   {
     ScopedCurrentPage current(second);
-    button = FreePoint(0, 0);
+    CreationSpec spec{.kind = kKindActionButton, .type = 20};
+    int32_t status = 0;
+    button = CreateObjectNoUndo(&spec, nullptr, 0, 0, nullptr, &status, false);
+    FreePoint(0, 0);  // not a button: never asked
   }
   g_links[button] = {first->pageId, 0};
   FixPageLinks(document_, second, kLinksIndexesFromIds);

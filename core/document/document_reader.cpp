@@ -90,6 +90,24 @@ struct BodyRead {
   bool openAsCopy = false;
 };
 
+/* Reads a page or tool stream of the layout and attaches the sketch to the document as a page or a tool. */
+ResultCode ReadAndAttach(StreamHandle stream, SketchDocument* document, const LayoutDescriptor& layout, bool oldFormat,
+                         ProgressRecord* progress, int32_t* writerPlatform, Sketch** sketch) {
+  *sketch = nullptr;
+  bool page = layout.mode == kStreamDocument;
+  Sketch* read = nullptr;
+  ResultCode result =
+      ReadSketchStream(stream, &read, page ? document : nullptr, oldFormat, layout, progress, writerPlatform);
+  if (!read) return result;
+  ResultCode attached = AttachDocumentItem(document, read, page ? kDocumentPages : kDocumentTools);
+  if (attached != kResultOk) {
+    DisposeSketch(read);
+    return attached;
+  }
+  *sketch = read;
+  return result;
+}
+
 /* Reads one tool section's clip stream and appends the tool; tools of written version 3 or below are skipped (11). */
 ResultCode ReadToolSection(StreamHandle stream, SketchDocument* document, const SectionDescriptor& descriptor,
                            ProgressRecord* progress, int32_t* writerPlatform) {
@@ -99,14 +117,7 @@ ResultCode ReadToolSection(StreamHandle stream, SketchDocument* document, const 
   }
   Sketch* tool = nullptr;
   LayoutDescriptor layout = {kStreamClip, descriptor.writtenVersion, descriptor.formatVersion};
-  ResultCode r = ReadSketchStream(stream, &tool, nullptr, false, layout, progress, writerPlatform);
-  if (!tool) return r;
-  ResultCode attached = AttachDocumentItem(document, tool, kDocumentTools);
-  if (attached != kResultOk) {
-    DisposeSketch(tool);
-    return attached;
-  }
-  return r;
+  return ReadAndAttach(stream, document, layout, false, progress, writerPlatform, &tool);
 }
 
 /* The end of a section: 903, or the end of the stream after a page that ended early (9 or 11 so far). */
@@ -216,18 +227,8 @@ ResultCode ReadDocumentHeader(StreamHandle stream, SketchDocument* document, int
 
 ResultCode ReadPageSection(StreamHandle stream, SketchDocument* document, Sketch** page, bool oldFormat,
                            const SectionDescriptor& descriptor, ProgressRecord* progress, int32_t* writerPlatform) {
-  *page = nullptr;
   LayoutDescriptor layout = {kStreamDocument, descriptor.writtenVersion, descriptor.formatVersion};
-  Sketch* read = nullptr;
-  ResultCode result = ReadSketchStream(stream, &read, document, oldFormat, layout, progress, writerPlatform);
-  if (!read) return result;
-  ResultCode attached = AttachDocumentItem(document, read, kDocumentPages);
-  if (attached != kResultOk) {
-    DisposeSketch(read);
-    return attached;
-  }
-  *page = read;
-  return result;
+  return ReadAndAttach(stream, document, layout, oldFormat, progress, writerPlatform, page);
 }
 
 ResultCode ReadMenuBlockSection(StreamHandle stream, SketchDocument* document) {

@@ -266,18 +266,18 @@ ResultCode MakeScratch(ObjectRead* read) {
   return kResultOk;
 }
 
-/* Moves a chunk's record into the read's scratch record with move; the chunk is the next one. */
-ResultCode ReadMovedChunk(PageReader* reader, ObjectRead* read, ResultCode (*move)(TransferContext*),
-                          TransferEnd* target) {
+/* Reads the next chunk and moves its record into the target with move; *after is the target end afterwards. */
+ResultCode ReadMovedChunk(PageReader* reader, const TransferEnd& target, ResultCode (*move)(TransferContext*),
+                          TransferEnd* after = nullptr) {
   uint32_t length = 0;
   const uint8_t* data = nullptr;
   ResultCode r = ReadChunk(reader->stream, &length, &data);
   if (r != kResultOk) return r;
   TransferContext copy;
   copy.source = ReaderStoredEnd(reader, data, length);
-  copy.target = LiveEnd(read->scratch);
+  copy.target = target;
   r = move(&copy);
-  if (target) *target = copy.target;
+  if (after) *after = copy.target;
   return r;
 }
 
@@ -289,7 +289,7 @@ ResultCode ReadMovedChunk(PageReader* reader, ObjectRead* read, ResultCode (*mov
 ResultCode ReadValueBlock(PageReader* reader, ObjectRead* read) {
   if (StreamPeekChunkId(reader->stream) != kChunkValueBlock) return StreamError(reader->stream);
   TransferEnd target;
-  ResultCode r = ReadMovedChunk(reader, read, ValueBlockMover(read->spec.constructionCode), &target);
+  ResultCode r = ReadMovedChunk(reader, LiveEnd(read->scratch), ValueBlockMover(read->spec.constructionCode), &target);
   read->values = target.valueList;
   if (IsFatalError(r)) return r;
   if (r == kResultObjectsLeftOut) r = kResultRecordLong;
@@ -314,14 +314,14 @@ ResultCode ReadKindData(PageReader* reader, ObjectRead* read) {
     return kResultUnknownObjects;
   }
   read->kindDataRead = true;
-  return ReadMovedChunk(reader, read, kind->streamKindData, nullptr);
+  return ReadMovedChunk(reader, LiveEnd(read->scratch), kind->streamKindData);
 }
 
 /* The label record (2005) when it comes next. */
 ResultCode ReadLabel(PageReader* reader, ObjectRead* read) {
   if (StreamPeekChunkId(reader->stream) != kChunkLabel) return StreamError(reader->stream);
   read->labelRead = true;
-  return ReadMovedChunk(reader, read, layers::TransferLabelText, nullptr);
+  return ReadMovedChunk(reader, LiveEnd(read->scratch), layers::TransferLabelText);
 }
 
 /*
@@ -389,14 +389,7 @@ ResultCode ReadGeometry(PageReader* reader, SketchObject* object, const ObjectKi
   bool isGeometry = id == kChunkGeometryOld || id == kChunkGeometry + static_cast<uint32_t>(storedKind);
   if (!kind->streamGeometry) return isGeometry ? DropUnreadChunk(reader->stream) : kResultOk;
   if (!isGeometry) return kResultDamaged;
-  uint32_t length = 0;
-  const uint8_t* data = nullptr;
-  ResultCode r = ReadChunk(reader->stream, &length, &data);
-  if (r != kResultOk) return r;
-  TransferContext copy;
-  copy.source = ReaderStoredEnd(reader, data, length);
-  copy.target = LiveEnd(object);
-  r = kind->streamGeometry(&copy);
+  ResultCode r = ReadMovedChunk(reader, LiveEnd(object), kind->streamGeometry);
   if (!IsFatalError(r)) object->defined = 1;
   return r;
 }

@@ -128,6 +128,15 @@ ResultCode NewTable() {
   return kResultOk;
 }
 
+/* Reads the next chunk when it has the id (*data and *length; *present tells); otherwise nothing is read. */
+ResultCode ReadChunkOfId(StreamHandle stream, uint32_t id, const uint8_t** data, uint32_t* length, bool* present) {
+  *present = false;
+  if (StreamPeekChunkId(stream) != id) return StreamError(stream);
+  ResultCode r = StreamReadChunk(stream, &id, length, data);
+  *present = r == kResultOk;
+  return r;
+}
+
 /* The style an object enters in the table. */
 const TextStyle& ObjectStyle(SketchObject* object, const ObjectKind* kind) {
   if (kind->textObjectOps && kind->textObjectOps->styleAddress) {
@@ -267,11 +276,11 @@ ResultCode WriteStyleIndex(StreamHandle stream, int32_t index) {
 
 ResultCode ReadStyleIndex(StreamHandle stream, TextStyle* style, bool* read) {
   *read = false;
-  if (StreamPeekChunkId(stream) != kChunkStyleIndex) return StreamError(stream);
-  uint32_t id = 0, length = 0;
+  uint32_t length = 0;
   const uint8_t* data = nullptr;
-  ResultCode r = StreamReadChunk(stream, &id, &length, &data);
-  if (r != kResultOk) return r;
+  bool present = false;
+  ResultCode r = ReadChunkOfId(stream, kChunkStyleIndex, &data, &length, &present);
+  if (!present) return r;
   int32_t index = length >= kStyleIndexBytes ? LoadLE16(data) : -1;
   if (!g_table || index < 0 || index >= g_table->styleCount) return kResultRecordLong;  // names no style
   *style = StyleAt(index)->style;
@@ -295,11 +304,11 @@ ResultCode WriteCompactStyle(StreamHandle stream, int32_t index) {
 
 ResultCode ReadCompactStyle(StreamHandle stream, TextStyle* style, bool* read) {
   *read = false;
-  if (StreamPeekChunkId(stream) != kChunkCompactStyle) return StreamError(stream);
-  uint32_t id = 0, length = 0;
+  uint32_t length = 0;
   const uint8_t* data = nullptr;
-  ResultCode r = StreamReadChunk(stream, &id, &length, &data);
-  if (r != kResultOk) return r;
+  bool present = false;
+  ResultCode r = ReadChunkOfId(stream, kChunkCompactStyle, &data, &length, &present);
+  if (!present) return r;
   TextStyle s;
   FillTextStyle(&s, kStylePlain);
   uint16_t flags = length >= 2 ? LoadLE16(data) : 0;

@@ -14,7 +14,10 @@ void CommitSavedState(SketchDocument* document, ResultCode writeResult, bool han
   for (int32_t i = 0; i < layers::ToolCount(document->tools); ++i) {
     layers::ClearToolFlags(document->tools, i, kToolUnsavedFlags);
   }
-  if (writeResult == kResultOk) SetDocumentChanged(document, 0);
+  // Objects the file could not hold are not saved: the document stays changed.
+  if (writeResult == kResultOk || writeResult == kResultObjectsLeftOut) {
+    SetDocumentChanged(document, writeResult == kResultObjectsLeftOut ? 1 : 0);
+  }
 }
 
 ResultCode SaveDocumentFile(SketchDocument* document, const char* path, bool handheld) {

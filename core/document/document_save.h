@@ -12,8 +12,9 @@ struct SketchDocument;
 /*
 ** The document's saved state after a save whose write gave writeResult:
 ** every page's undo position at the last save becomes its current one, the
-** tools lose their changed flags, and with result 0 the changed flag is
-** cleared. A handheld save commits nothing (the document stays modified),
+** tools lose their changed flags, and the changed flag is cleared for a
+** result of 0 and set for 10 (objects the file could not hold were left out,
+** so the document still holds unsaved work). A handheld save commits nothing (the document stays modified),
 ** nor does a fatal result. Called once the written file is in place (or a
 ** memory stream's contents are kept), with nothing changed in between.
 */

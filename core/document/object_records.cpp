@@ -90,6 +90,7 @@ ResultCode WriteEmptyChunk(StreamHandle stream, uint32_t id) { return StreamWrit
 struct ObjectRead {
   CreationSpec spec{};
   bool hasColour = false;
+  bool fromMeasurementPoint = false;  // a free "point" of a measurement type made a calculation
   HandleList parents = 0;
   HandleList values = 0;
   SketchObject* scratch = nullptr;
@@ -125,7 +126,8 @@ void ReleaseRead(ObjectRead* read) {
 ResultCode SkipObject(StreamHandle stream, const LayoutDescriptor& layout) {
   for (;;) {
     uint32_t id = StreamPeekChunkId(stream);
-    if (id == 0) return StreamError(stream);
+    ResultCode error = StreamError(stream);
+    if (error != kResultOk) return error;
     if (!HasObjectEnd(layout) &&
         (id >= kChunkPictureFirst || id == kChunkPageEnd || id == kChunkClipEnd || id == kChunkObjectHeader)) {
       return kResultOk;
@@ -307,7 +309,8 @@ ResultCode ReadValueBlock(PageReader* reader, ObjectRead* read) {
 ResultCode ReadKindData(PageReader* reader, ObjectRead* read) {
   const ObjectKind* kind = GetObjectKind(read->spec.kind);
   uint32_t id = StreamPeekChunkId(reader->stream);
-  if (id == 0) return StreamError(reader->stream);
+  ResultCode error = StreamError(reader->stream);
+  if (error != kResultOk) return error;
   bool isKindData = id >= kChunkKindData && id < kChunkKindData + kStoredKindCount;
   if (!kind->streamKindData) return isKindData ? DropUnreadChunk(reader->stream) : kResultOk;
   if (!isKindData || StoredKindToKind(static_cast<int32_t>(id - kChunkKindData)) != read->spec.kind) {
@@ -385,7 +388,8 @@ ResultCode ReadStyles(PageReader* reader, SketchObject* object, const ObjectKind
 */
 ResultCode ReadGeometry(PageReader* reader, SketchObject* object, const ObjectKind* kind, int32_t storedKind) {
   uint32_t id = StreamPeekChunkId(reader->stream);
-  if (id == 0) return StreamError(reader->stream);
+  ResultCode error = StreamError(reader->stream);
+  if (error != kResultOk) return error;
   bool isGeometry = id == kChunkGeometryOld || id == kChunkGeometry + static_cast<uint32_t>(storedKind);
   if (!kind->streamGeometry) return isGeometry ? DropUnreadChunk(reader->stream) : kResultOk;
   if (!isGeometry) return kResultDamaged;
@@ -606,15 +610,15 @@ ResultCode ReadObjectRecord(PageReader* reader, uint32_t number) {
       if (MergeError(&r, ReadParents(reader, number, &read)) || r == kResultUnknownObjects) return r;
       if (KindOfConstruction(read) != read.spec.kind) return kResultUnknownObjects;
     }
-    // A free "point" of a measurement type in a version-4 clip stream is a calculation.
-    bool asCalculation = layout.mode == kStreamClip && (layout.version == 4 || layout.variant == 4) &&
-                         read.spec.constructionCode == kCodeIndependent && read.spec.kind == kKindPoint &&
-                         TypeIsA(read.spec.type, kMeasurementType);
-    if (asCalculation) read.spec.kind = kKindCalculation;
+    // A free "point" of a measurement type in a version-4 clip stream is a
+    // calculation (of empty calculation data); its point geometry is dropped.
+    read.fromMeasurementPoint = layout.mode == kStreamClip && (layout.version == 4 || layout.variant == 4) &&
+                                read.spec.constructionCode == kCodeIndependent && read.spec.kind == kKindPoint &&
+                                TypeIsA(read.spec.type, kMeasurementType);
+    if (read.fromMeasurementPoint) read.spec.kind = kKindCalculation;
     if (MergeError(&r, MakeScratch(&read))) return r;
     if (MergeError(&r, ReadValueBlock(reader, &read)) || r == kResultUnknownObjects) return r;
     if (MergeError(&r, ReadKindData(reader, &read)) || r == kResultUnknownObjects) return r;
-    if (asCalculation && StreamPeekChunkId(stream) == kChunkGeometry + static_cast<uint32_t>(kKindPoint)) MergeError(&r, DropChunk(stream));
     MergeError(&r, ReadLabel(reader, &read));
     return r;
   };
@@ -636,14 +640,18 @@ ResultCode ReadObjectRecord(PageReader* reader, uint32_t number) {
   auto finish = [&]() -> ResultCode {
     ResultCode r = ReadExtras(reader, object);
     bool styled = false;
-    if (MergeError(&r, ReadStyles(reader, object, kind, &styled))) return r;
+    if (IsFatalError(r) || MergeError(&r, ReadStyles(reader, object, kind, &styled))) return r;
     textRead = textRead || styled;
     if (MergeError(&r, ReadExtras(reader, object))) return r;
-    if (object->constructionCode == kCodeIndependent) {
+    if (read.fromMeasurementPoint) {
+      uint32_t id = StreamPeekChunkId(stream);
+      if (id == kChunkGeometry + static_cast<uint32_t>(kKindPoint) || id == kChunkGeometryOld) {
+        MergeError(&r, DropChunk(stream));
+      }
+    } else if (object->constructionCode == kCodeIndependent) {
       if (MergeError(&r, ReadGeometry(reader, object, kind, storedKind))) return r;
-      if (MergeError(&r, ReadExtras(reader, object))) return r;
     }
-    if (!HasObjectEnd(layout)) return r;
+    if (MergeError(&r, ReadExtras(reader, object)) || !HasObjectEnd(layout)) return r;
     if (StreamPeekChunkId(stream) != kChunkObjectEnd) {
       ResultCode e = StreamError(stream);
       return e != kResultOk ? e : kResultDamaged;

@@ -106,6 +106,17 @@ TEST_F(DocumentSaveTest, AReplacementThatFailsIsReportedAndSavesNothing) {
   EXPECT_TRUE(DocumentIsModified(saved_));
 }
 
+TEST_F(DocumentSaveTest, ASaveThatLeftObjectsOutLeavesTheDocumentChanged) {
+  {
+    // A point on a "path" that is a point: its parameter has no stored form.
+    ScopedCurrentPage current(saved_->pages[1]);
+    BuildObject(kCodePointOnPath, {FreePoint(1, 2)}, {0.5});
+  }
+  EXPECT_EQ(SaveDocumentFile(saved_, Path("doc.dvl").c_str(), false), kResultObjectsLeftOut);
+  EXPECT_EQ(PageLastDone(saved_->pages[0]), PageUndoAtSave(saved_->pages[0]));
+  EXPECT_TRUE(DocumentIsModified(saved_));
+}
+
 TEST_F(DocumentSaveTest, AHandheldSaveLeavesTheDocumentModified) {
   std::string path = Path("doc.dv4");
   EXPECT_EQ(SaveDocumentFile(saved_, path.c_str(), true), kResultHandheldSave);

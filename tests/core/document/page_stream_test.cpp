@@ -340,13 +340,17 @@ TEST_F(PageStreamTest, AFreeMeasurementPointOfAVersion4ClipIsACalculation) {
       Stream({PageHeaderChunk(1, kChunkClipHeader),
               Bytes()
                   .Chunk(kChunkObjectHeader, Bytes().U16({0, 0, 0, 1, 33, 1}).Raw({0, 0, 0, 0}))
+                  .Chunk(kChunkLabel, Bytes().U16({6, 0, 0, 8, 5, 0, 0}).F64(0).U16({1}).Raw({'m', 0}))
+                  .Chunk(kChunkStyleIndex, Bytes().U16({0}))
                   .Chunk(kChunkGeometry + 1, Bytes().F64(1).F64(1))
                   .Empty(kChunkObjectEnd),
               Bytes().Chunk(kChunkToolGivens, Bytes().U32({1, 1})), Bytes().Empty(kChunkClipEnd)});
   Sketch* read = nullptr;
-  ASSERT_EQ(ReadStream(stream, NativeLayout(kStreamClip), &read), kResultOk);
+  // Its label and style come before the point geometry, which is dropped (the style names nothing: 4).
+  ASSERT_EQ(ReadStream(stream, NativeLayout(kStreamClip), &read), kResultRecordLong);
   ASSERT_EQ(Objects(read).size(), 1u);
   EXPECT_EQ(Objects(read)[0]->kind, kKindCalculation);
+  EXPECT_EQ(LabelText(Objects(read)[0]), "m");
   EXPECT_EQ(read->givenCount, 1);
 }
 

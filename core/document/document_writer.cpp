@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kDocumentStateGroup = 4;
 constexpr int kNoticeList = 9;
 // Notices of the section headers (string list 9).
 constexpr int kPageTooOldItem = 29;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t kDocumentStateGroup = 4;
 constexpr int32_t kToolListCapacity = 5;
 constexpr int32_t kRandomIdAttempts = 64;
 

@@ -56,6 +56,9 @@ struct SketchDocument {
 inline constexpr ResultCode kResultMissingLinkedPage = 400;  // "This button links to a page that is missing ..."
 inline constexpr ResultCode kResultMissingLinkedButton = 402;
 
+// The command-state group of the document's state (saving, the changed flag).
+inline constexpr int32_t kDocumentStateGroup = 4;
+
 // Page ids have bit 15 set.
 inline constexpr uint16_t kPageIdBit = 0x8000;
 

@@ -171,12 +171,10 @@ ResultCode BuildStyleTable(std::span<ObjectTableEntry> objects) {
     if (kind->textObjectOps && kind->textObjectOps->writeText) kind->textObjectOps->writeText(entry.object, 0);
     if (MergeError(&result, g_table->buildResult)) break;
   }
-  if (g_table) {
-    g_table->building = false;
-    EngineFree(g_table->hash);
-    g_table->hash = nullptr;
-    g_table->hashSize = 0;
-  }
+  g_table->building = false;
+  EngineFree(g_table->hash);
+  g_table->hash = nullptr;
+  g_table->hashSize = 0;
   if (IsFatalError(result)) FreeStyleTable();
   return result;
 }

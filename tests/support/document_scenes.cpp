@@ -26,6 +26,14 @@ void Letter(SketchObject* o, const char* text, bool shown, int16_t size = 0) {
   if (size) o->label.style.size = size;
 }
 
+/* The factory colours of a white window: what the program's pages start with, whatever the test's services say. */
+void UseWhiteWindowColours(Sketch* page) {
+  DefaultColorBlock& colours = page->prefs.colours;
+  SetDefaultColors(&colours);
+  colours.colours[kColourBackground] = kWhite;
+  for (int32_t i = kColourTexts; i < kDefaultColourCount; ++i) colours.colours[i] = kBlack;
+}
+
 }  // namespace
 
 SketchObject* BuildObject(int32_t code, std::initializer_list<SketchObject*> parents,
@@ -114,10 +122,12 @@ SketchDocument* MakeSceneDocument(int32_t scene) {
   Sketch* page = nullptr;
   if (scene != 3) {
     if (AddPage(document, &page, kDocumentPages) != kResultOk) return document;
+    UseWhiteWindowColours(page);
     ScopedCurrentPage current(page);
     BuildEveryConstruction();
   }
   if (scene >= 2 && AddPage(document, &page, kDocumentPages) == kResultOk) {
+    UseWhiteWindowColours(page);
     ScopedCurrentPage current(page);
     SetSketchName(page, "Second page");
     SketchObject* q = FreePoint(50, 60);

@@ -285,6 +285,8 @@ TEST_F(DocumentFileTest, MenuBlocksRoundTripByteForByte) {
 
 TEST_F(DocumentFileTest, EveryConstructionRoundTripsByteForByte) {
   SketchDocument* written = MakeSceneDocument(2);
+  written->currentPage = written->pages[1];
+  written->showPageTabs = 0;
   ResultCode result = -1;
   std::vector<uint8_t> first = Write(written, false, &result);
   EXPECT_EQ(result, kResultOk);
@@ -301,7 +303,8 @@ TEST_F(DocumentFileTest, EveryConstructionRoundTripsByteForByte) {
     EXPECT_EQ(Objects(Page(i)).size(), Objects(written->pages[i]).size());
   }
   EXPECT_EQ(document_->windowWidth, 800);
-  EXPECT_EQ(document_->showPageTabs, 1);
+  EXPECT_EQ(document_->showPageTabs, 0);
+  EXPECT_EQ(GetCurrentPageIndex(document_), 1);
   FreeSketchDocument(written);
 }
 

@@ -14,6 +14,7 @@
 #include "core/base/units.h"
 #include "core/model/construction_codes.h"
 #include "core/model/object_kinds.h"
+#include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
 #include "core/model/transfer_context.h"
 #include "core/model/type_hierarchy.h"
@@ -308,14 +309,20 @@ void DrawAxisScaled(DrawPort* port, SketchObject* axis, const PrintSettings*) {
 
 /*
 ** The axis's kind data at creation: the horizontal flag is the creation
-** argument (a number travelling as the pointer's value), and an axis whose
-** label the user did not give is called "x" or "y". A null object releases
-** an argument no object took: there is nothing to release.
+** argument (a number travelling as the pointer's value; while stored
+** objects are read, the kind data read), and an axis whose label the user
+** did not give is called "x" or "y". A null object releases an argument no
+** object took: there is nothing to release.
 */
 int InitAxis(SketchObject* axis, void* creationArgument) {
   if (!axis) return 1;
   AxisKindData* data = KindData<AxisKindData>(axis);
-  data->horizontal = reinterpret_cast<intptr_t>(creationArgument) != 0 ? 1 : 0;
+  if (ReadingStoredObjects(CurrentPage())) {
+    const auto* stored = static_cast<const AxisKindData*>(creationArgument);
+    data->horizontal = stored && stored->horizontal ? 1 : 0;
+  } else {
+    data->horizontal = reinterpret_cast<intptr_t>(creationArgument) != 0 ? 1 : 0;
+  }
   if (axis->label.origin < kUserLabelOrigin) {
     // An automatic label of the strength of a sequence letter: showing the
     // label keeps the name instead of drawing the next letter.

@@ -147,20 +147,20 @@ ResultCode StreamCircleGeometry(TransferContext* context) {
 
 /*
 ** The image of a circle: its centre mapped as a point, its radius as a
-** distance (the distance between the images of the centre and of a point on
-** the circle), so a reflection or a dilation by a negative factor keeps a
-** positive radius.
+** length, then made non-negative (a dilation by a negative ratio gives a
+** negative length).
 */
-int MapCircle(const SketchObject* source, SketchObject* image, const void* argument, PointMapFn map) {
+int MapCircle(const SketchObject* source, SketchObject* image, const void* argument, GeometryMapFn map) {
   if (!map) return 0;
   const CircleKindData* from = Data(source);
-  PointD centre{from->cx, from->cy}, rim{from->cx + from->radius, from->cy};
-  map(argument, &centre);
-  map(argument, &rim);
+  PointD centre{from->cx, from->cy};
+  double radius = from->radius;
+  map(&centre, &centre, 1, argument);
+  map(&radius, &radius, 0, argument);
   CircleKindData* to = Data(image);
   to->cx = centre.x;
   to->cy = centre.y;
-  to->radius = std::fabs(std::hypot(rim.x - centre.x, rim.y - centre.y));
+  to->radius = std::fabs(radius);
   UpdateCircleScreenGeometry(image);
   return 1;
 }

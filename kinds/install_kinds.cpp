@@ -16,6 +16,7 @@
 #include "kinds/polygon_kind_data.h"
 #include "kinds/straights.h"
 #include "kinds/transform_dialog.h"
+#include "kinds/transforms.h"
 
 void InstallConstructionKinds() {
   InstallKindLayerHooks();
@@ -24,6 +25,7 @@ void InstallConstructionKinds() {
   InstallPointKind();
   InstallStraightKinds();
   InstallCircleKinds();
+  InstallTransformKinds();
   // Stand-ins: until the kinds below install their own entries, their
   // records hold the kind data that the path rows, the intersections and the
   // points read of them, so no read passes the end of such an object.

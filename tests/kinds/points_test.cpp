@@ -471,10 +471,10 @@ TEST_F(PointTest, CopyAndMap) {
 
   from->defined = 1;
   const PointD shift{10, -2};
-  auto translate = [](const void* argument, PointD* p) {
+  auto translate = [](const void* from, void* to, int32_t, const void* argument) {
     const PointD* by = static_cast<const PointD*>(argument);
-    p->x += by->x;
-    p->y += by->y;
+    const PointD* p = static_cast<const PointD*>(from);
+    *static_cast<PointD*>(to) = {p->x + by->x, p->y + by->y};
   };
   SketchObject* image = Free(0, 0);
   EXPECT_EQ(kind->mapGeometry(from, image, &shift, translate), 1);

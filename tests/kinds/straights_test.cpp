@@ -309,7 +309,10 @@ TEST_F(StraightTest, GeometryAndAxisStreams) {
 TEST_F(StraightTest, MapsAndScaledDrawing) {
   SketchObject* s = Through(kCodeRay, 1, 2, 3, 4);
   SketchObject* image = page_.MakeBareObject(kKindStraight, kTypeRay);
-  auto mirror = [](const void*, PointD* p) { p->y = -p->y; };
+  auto mirror = [](const void* from, void* to, int32_t count, const void*) {
+    auto* p = static_cast<PointD*>(to);
+    for (int32_t i = 0; i < count; ++i) p[i] = {static_cast<const PointD*>(from)[i].x, -static_cast<const PointD*>(from)[i].y};
+  };
   ASSERT_EQ(GetObjectKind(kKindStraight)->mapGeometry(s, image, nullptr, mirror), 1);
   EXPECT_LINE(image, 1, -2, 3, -4);
   EXPECT_EQ(Drawn(image).x1, 1);

@@ -186,7 +186,7 @@ void DrawCircleScaled(DrawPort* port, SketchObject* circle, const PrintSettings*
 
 // --- Locus elements -------------------------------------------------------------------
 
-int32_t CircleSampleSize(int32_t) { return sizeof(CircleElement); }
+int32_t CircleSampleSize(const SketchObject*, int32_t) { return sizeof(CircleElement); }
 
 uint8_t* StoreCircleElement(SketchObject* circle, uint8_t* element, double) {
   CircleElement e{circle->bounds, circle->defined ? 1 : 0};
@@ -251,15 +251,18 @@ void UpdateCircleScreenGeometry(SketchObject* circle) {
                     Clamp16(int64_t{c->sx} + c->sr + 1), Clamp16(int64_t{c->sy} + c->sr + 1)};
 }
 
-int HitCircle(SketchObject* circle, PointD point) {
-  int64_t dx, dy;
-  ScreenOffsets(circle, point, &dx, &dy);
-  const int64_t r = Data(circle)->sr;
+bool PointInCircleBand(Point16 centre, int32_t radius, Point16 point) {
+  const int64_t dx = int64_t{point.x} - centre.x, dy = int64_t{point.y} - centre.y, r = radius;
   const int64_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
   const int64_t estimate = ax + ay - std::min(ax, ay) / 2;
-  if (estimate < r - kCircleHitBand || estimate > 9 * (r + kCircleHitBand)) return 0;
+  if (estimate < r - kCircleHitBand || estimate > 9 * (r + kCircleHitBand)) return false;
   const int64_t d = dx * dx + dy * dy;
   return (r - kCircleHitBand) * (r - kCircleHitBand) <= d && d <= (r + kCircleHitBand) * (r + kCircleHitBand);
+}
+
+int HitCircle(SketchObject* circle, PointD point) {
+  const CircleKindData* c = Data(circle);
+  return PointInCircleBand({c->sx, c->sy}, c->sr, ScreenPoint(point));
 }
 
 int HitCircleInterior(SketchObject* interior, PointD point) {

@@ -383,7 +383,7 @@ PointD TracedPosition(const SketchObject* point) {
 
 bool StrictlyOnScreen(double v) { return v > -kScreenLimit && v < kScreenLimit; }
 
-int32_t PointSampleSize(int32_t forImages) {
+int32_t PointSampleSize(const SketchObject*, int32_t forImages) {
   return forImages ? static_cast<int32_t>(sizeof(PointImageElement)) : static_cast<int32_t>(sizeof(LocusPointSample));
 }
 

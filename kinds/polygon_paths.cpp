@@ -78,7 +78,8 @@ void PolygonComputePoint(SketchObject* path, SketchObject* point) {
   PathParameter stored{};
   PointParameterOrProjection(path, PathTypeTable[kPathPolygon], point, &stored);
   if (p.vertexCount == 0) return;
-  PlacePoint(point, OnEdge(p, ClampEdge(p, stored.polygon.edge), stored.polygon.u), 1);
+  const double u = std::isfinite(stored.polygon.u) ? std::clamp(stored.polygon.u, 0.0, 1.0) : 0;
+  PlacePoint(point, OnEdge(p, ClampEdge(p, stored.polygon.edge), u), 1);
 }
 
 void PolygonNewPoint(SketchObject* path, bool preferVisible, const Rect16* visible, PathParameter* stored,

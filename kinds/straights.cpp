@@ -351,7 +351,7 @@ ResultCode StreamAxisData(TransferContext* context) {
 
 // --- Locus elements -------------------------------------------------------------------
 
-int32_t StraightSampleSize(int32_t) { return sizeof(StraightElement); }
+int32_t StraightSampleSize(const SketchObject*, int32_t) { return sizeof(StraightElement); }
 
 /* {drawn endpoints, defined}; while printing the sampled copy is first taken to the output scale. */
 uint8_t* StoreStraightElement(SketchObject* object, uint8_t* element, double) {

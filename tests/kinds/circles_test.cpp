@@ -215,7 +215,7 @@ TEST_F(CircleTest, StreamMapAndScaledDrawing) {
 TEST_F(CircleTest, LocusElementsOfCircles) {
   const LocusElementDescriptor* row = LocusElementDescriptorOf(kGeomCircle);
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->sampleSize(0), 12);
+  EXPECT_EQ(row->sampleSize(nullptr, 0), 12);
   EXPECT_EQ(row->inRectangle, nullptr);
   SketchObject* c = Disc(kKindCircle, 100, 100, 10);
   SketchObject* disc = Disc(kKindCircleInterior, -100, -100, 10);

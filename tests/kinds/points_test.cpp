@@ -511,8 +511,8 @@ TEST_F(PointTest, ScaledDrawingUsesTheOutputTransformAndRestoresThePoint) {
 TEST_F(PointTest, LocusElementsOfPoints) {
   const LocusElementDescriptor* row = LocusElementDescriptorOf(kGeomPoint);
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->sampleSize(0), 24);
-  EXPECT_EQ(row->sampleSize(1), 8);
+  EXPECT_EQ(row->sampleSize(nullptr, 0), 24);
+  EXPECT_EQ(row->sampleSize(nullptr, 1), 8);
   uint8_t header[kLocusElementDataSize];
   SketchObject* p = Free(29999.4, 5.6);
 

@@ -344,7 +344,7 @@ TEST_F(StraightTest, MapsAndScaledDrawing) {
 TEST_F(StraightTest, LocusElementsOfStraightObjects) {
   const LocusElementDescriptor* row = LocusElementDescriptorOf(kGeomStraight);
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->sampleSize(0), 12);
+  EXPECT_EQ(row->sampleSize(nullptr, 0), 12);
   SketchObject* s = Through(kCodeSegment, 0, 0, 100, 0);
   uint8_t header[kLocusElementDataSize];
   LocusElementStore store = row->prepare(s, header, 2, 0);

@@ -3,6 +3,7 @@
 #include "core/model/layer_hooks.h"
 #include "interact/action_buttons.h"
 #include "interact/custom_tools.h"
+#include "interact/dialog_pick.h"
 #include "interact/editing_support.h"
 #include "interact/motion.h"
 #include "interact/pointer.h"
@@ -30,4 +31,7 @@ void InstallInteractionLayerHooks() {
   hooks->FreeToolFolder = FreeToolFolder;
   hooks->UpdateScriptViewTitle = UpdateScriptViewTitle;
   hooks->SplitMergeMenuState = SplitMergeMenuState;
+  hooks->BeginDialogPick = BeginDialogPick;
+  hooks->EndDialogPick = EndDialogPick;
+  hooks->SetPointerHint = SetPointerHint;
 }

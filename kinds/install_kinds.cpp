@@ -10,11 +10,13 @@
 #include "kinds/kind_access.h"
 #include "kinds/line_record.h"
 #include "kinds/locus_check.h"
-#include "kinds/locus_kind_data.h"
+#include "kinds/loci.h"
+#include "kinds/locus_handles.h"
 #include "kinds/path_table.h"
 #include "kinds/points.h"
 #include "kinds/polygons.h"
 #include "kinds/straights.h"
+#include "kinds/transform_commands.h"
 #include "kinds/transform_dialog.h"
 #include "kinds/transforms.h"
 
@@ -28,10 +30,13 @@ void InstallConstructionKinds() {
   InstallArcKinds();
   InstallPolygonKind();
   InstallTransformKinds();
+  InstallLocusKind();
+  InstallLocusHandles();
+  InstallLocusCommand();
+  InstallTransformCommands();
   // Stand-ins: until the kinds below install their own entries, their
   // records hold the kind data that the path rows, the intersections and the
   // points read of them, so no read passes the end of such an object.
-  ReserveKindRecord<LocusKindData>(kKindLocus);
   ReserveKindRecord<CoordSystemKindData>(kKindCoordinateSystem);
   ReserveKindRecord<IteratedImageKindData>(kKindIteratedImage);
 }

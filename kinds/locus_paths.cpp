@@ -23,24 +23,12 @@ bool IsClosed(const LocusKindData& l) { return l.rangeMode == kLocusClosed; }
 
 double ParameterOf(const LocusKindData& l, double u) { return l.rangeStart + (l.rangeEnd - l.rangeStart) * u; }
 
-// The samples of a point locus, read by copying (the stride need not keep
-// the doubles aligned).
+// The samples of a point locus.
 struct Samples {
   const LocusKindData& locus;
 
-  int Count() const {
-    bool usable = locus.samples && locus.stride >= offsetof(LocusPointSample, state) + sizeof(int32_t);
-    return usable && locus.sampleCount > 0 ? locus.sampleCount : 0;
-  }
-  LocusPointSample At(int i) const {
-    const uint8_t* at = locus.samples + static_cast<size_t>(i) * locus.stride;
-    LocusPointSample s;
-    std::memcpy(&s.x, at + offsetof(LocusPointSample, x), sizeof s.x);
-    std::memcpy(&s.y, at + offsetof(LocusPointSample, y), sizeof s.y);
-    std::memcpy(&s.parameter, at + offsetof(LocusPointSample, parameter), sizeof s.parameter);
-    std::memcpy(&s.state, at + offsetof(LocusPointSample, state), sizeof s.state);
-    return s;
-  }
+  int Count() const { return LocusPointSampleCount(locus); }
+  LocusPointSample At(int i) const { return LocusSampleAt(locus, i); }
 };
 
 PointD ScreenOf(const LocusPointSample& s) { return {static_cast<double>(s.x), static_cast<double>(s.y)}; }

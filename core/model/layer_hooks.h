@@ -58,6 +58,13 @@ struct LayerHooks {
   void (*FreeToolFolder)();
   void (*UpdateScriptViewTitle)(Sketch* tool, const char* name);
   bool (*SplitMergeMenuState)(int32_t* textItem, int32_t* argumentForm, int32_t* handler, int32_t* parameter);
+  // Picking objects while a dialog is open, for the kinds' dialogs (the
+  // kinds and the interaction layer are peers and reach each other here).
+  int (*BeginDialogPick)(int (*accept)(SketchObject* object, void* userData),
+                         void (*picked)(SketchObject* object, void* userData, void** result),
+                         void (*refused)(SketchObject* object, void* userData, void** result), void* userData);
+  void (*EndDialogPick)();
+  void (*SetPointerHint)(int32_t item);
 
   // --- Kinds (kinds/) -------------------------------------------------------------
   void (*InitTransformDialogRecord)(TransformDialogRecord* record);
@@ -149,6 +156,12 @@ inline void UpdateScriptViewTitle(Sketch* tool, const char* name) {
 inline bool SplitMergeMenuState(int32_t* textItem, int32_t* argumentForm, int32_t* handler, int32_t* parameter) {
   return Call<&LayerHooks::SplitMergeMenuState>(textItem, argumentForm, handler, parameter);
 }
+inline int BeginDialogPick(int (*accept)(SketchObject*, void*), void (*picked)(SketchObject*, void*, void**),
+                           void (*refused)(SketchObject*, void*, void**), void* userData) {
+  return Call<&LayerHooks::BeginDialogPick>(accept, picked, refused, userData);
+}
+inline void EndDialogPick() { Call<&LayerHooks::EndDialogPick>(); }
+inline void SetPointerHint(int32_t item) { Call<&LayerHooks::SetPointerHint>(item); }
 
 // --- Kinds ------------------------------------------------------------------------------
 

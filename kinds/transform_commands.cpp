@@ -214,6 +214,7 @@ SketchObject* CreateTransformedImage(int32_t index, void* userData, int32_t* sta
   SketchObject* image = CreateObjectByCode(spec->code, nullptr, parents, block, true, false, status);
   if (!image) return nullptr;
   if (!spec->preview) {
+    image->drawFlags &= static_cast<uint8_t>(~kDrawPreview);  // a preview image reused for good
     AutoShowPointLabel(image);
   } else if (*status == kCreationNew) {
     image->drawFlags |= kDrawPreview;
@@ -315,8 +316,8 @@ bool CollectTransformParameters(const TransformDialogRecord* r, TransformBuildSp
   const uint32_t flags = v->flags;
   ParentCollector in{&spec->parents};
   bool refused = false;
-  auto alert = [&](ResultCode code) {
-    if (!preview) ShowEngineAlert(code);
+  auto alert = [&](ResultCode code) {  // one alert refuses the command
+    if (!preview && !refused) ShowEngineAlert(code);
     refused = true;
   };
 

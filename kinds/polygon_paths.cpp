@@ -68,6 +68,10 @@ void PolygonPositionAt(SketchObject* path, double t, PointD* position, int32_t* 
     *position = {0, 0};
     return;
   }
+  // The boundary is closed: a parameter from outside goes round it, so the
+  // fraction along an edge stays within the edge however short the edge is.
+  if (!std::isfinite(t)) t = 0;
+  if (t < 0 || t > 1) t -= std::floor(t);
   int k = EdgeOf(p, t);
   double c0 = FractionBefore(p, k), span = p.perimeterCache[k].fraction - c0;
   *position = OnEdge(p, k, span > 0 ? (t - c0) / span : 0);

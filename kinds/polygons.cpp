@@ -328,13 +328,14 @@ void UpdatePolygonScreenGeometry(SketchObject* polygon) {
     return;
   }
   p->cacheStamp = polygon->changeCounter - 1;
-  bool varies = false, finite = true;
+  bool varies = false;
+  double perimeter = 0;
   const PointD first = p->vertices[0];
   Rect16 b;
   EmptyRect(&b);
   for (uint16_t i = 0; i < p->vertexCount; ++i) {
-    const PointD v = p->vertices[i];
-    if (!std::isfinite(v.x) || !std::isfinite(v.y)) finite = false;
+    const PointD v = p->vertices[i], next = p->vertices[(i + 1) % p->vertexCount];
+    perimeter += std::hypot(next.x - v.x, next.y - v.y);  // not finite with any vertex that is not
     if (v.x != first.x || v.y != first.y) varies = true;
     const Point16 s = ScreenPoint(v);
     p->screenVertices[i] = s;
@@ -343,7 +344,7 @@ void UpdatePolygonScreenGeometry(SketchObject* polygon) {
     b.right = std::max(b.right, s.x);
     b.bottom = std::max(b.bottom, s.y);
   }
-  if (!varies || !finite) {
+  if (!varies || !std::isfinite(perimeter)) {
     polygon->defined = 0;
     return;
   }

@@ -22,9 +22,10 @@ inline constexpr int32_t kMaxPolygonVertices = 400;
 
 /*
 ** Every screen vertex is floor(v + 0.5) clamped to +-30000. A polygon all of
-** whose vertices coincide, or one with a vertex that is not finite, becomes
-** undefined; otherwise its bounds are the screen vertices' rectangle grown
-** by 2. The perimeter cache is marked stale.
+** whose vertices coincide, or whose perimeter is not finite (a vertex that
+** is not, or edges too long for a double), becomes undefined; otherwise its
+** bounds are the screen vertices' rectangle grown by 2. The perimeter cache
+** is marked stale.
 */
 void UpdatePolygonScreenGeometry(SketchObject* polygon);
 

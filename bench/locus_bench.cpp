@@ -23,16 +23,9 @@
 #include "kinds/locus_check.h"
 #include "kinds/points.h"
 #include "kinds/transforms.h"
+#include "tests/support/test_constructions.h"
 
 namespace {
-
-HandleList Parents(std::initializer_list<SketchObject*> objects) {
-  HandleList list = 0;
-  for (SketchObject* o : objects) {
-    if (!ListAppendObject(&list, o)) std::abort();
-  }
-  return list;
-}
 
 /* The parameter block of a construction with fixed parameters. */
 HandleList Block(const TransformParamBlock& block, int32_t code) {
@@ -71,7 +64,7 @@ class BenchPage {
   }
   SketchObject* Build(int32_t code, std::initializer_list<SketchObject*> parents, HandleList values = 0) {
     int32_t status = 0;
-    SketchObject* o = CreateObjectByCode(code, nullptr, Parents(parents), values, true, false, &status);
+    SketchObject* o = CreateObjectByCode(code, nullptr, MakeList(parents), values, true, false, &status);
     if (!o) std::abort();
     RecomputeObject(o, nullptr, true);
     return o;

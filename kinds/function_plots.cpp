@@ -31,18 +31,6 @@ LocusKindData* PlotData(SketchObject* plot) {
              : nullptr;
 }
 
-// Appends texts to a buffer of fixed size, cut on a character boundary.
-struct TextAppender {
-  char* buffer;
-  size_t size;
-  size_t length = 0;
-
-  void Add(std::string_view text) {
-    if (size == 0) return;
-    length += CopyUtf8(buffer + length, size - length, text);
-  }
-};
-
 }  // namespace
 
 void DefaultPlotDomain(SketchObject* plot, int32_t form) {
@@ -107,8 +95,8 @@ int32_t ResetPlotDomains(SketchObject* function, uint32_t** undoWriter, int32_t 
 }
 
 size_t FunctionPlotLabelText(char* buffer, size_t size, const SketchObject* plot) {
-  TextAppender out{buffer, size};
-  if (size > 0) buffer[0] = 0;
+  if (size == 0) return 0;
+  buffer[0] = 0;
   const LocusKindData* l = plot ? KindDataOf<LocusKindData>(plot, kKindLocus) : nullptr;
   if (!l) return 0;
   const SketchObject* function = ParentAt(plot, 0);
@@ -123,11 +111,11 @@ size_t FunctionPlotLabelText(char* buffer, size_t size, const SketchObject* plot
     argument = LabelText(form == kPlotYOfX ? first : second);
     dependent = LabelText(form == kPlotYOfX ? second : first);
   }
-  out.Add(dependent);
-  out.Add("=");
-  if (function) out.Add(LabelText(function));
-  out.Add("(");
-  out.Add(argument);
-  out.Add(")");
-  return out.length;
+  const std::string_view label = function ? LabelText(function) : std::string_view();
+  size_t length = 0;  // each part cut on a character boundary once the buffer is full
+  for (std::string_view part : {dependent, std::string_view("="), label, std::string_view("("), argument,
+                                std::string_view(")")}) {
+    length += CopyUtf8(buffer + length, size - length, part);
+  }
+  return length;
 }

@@ -740,10 +740,11 @@ int LocusInRectangle(const Rect16* rect, SketchObject* locus) {
 
 int32_t LocusRing(const SketchObject* locus) { return LocusData(locus)->ring; }
 
-/* The locus row's evaluator: the point at one parameter, the driver restored. */
-void EvaluateRestoring(SketchObject* locus, double parameter, PointD* point, int32_t* defined) {
+/* The locus row's evaluator: the points at the parameters, the driver restored after them. */
+void EvaluateRestoring(SketchObject* locus, const double* parameters, int32_t count, PointD* points,
+                       int32_t* defined) {
   const LocusDriverState saved = SaveLocusDriver(locus);
-  EvaluateLocusAt(locus, parameter, point, defined);
+  for (int32_t i = 0; i < count; ++i) EvaluateLocusAt(locus, parameters[i], &points[i], &defined[i]);
   RestoreLocusDriver(locus, saved);
 }
 

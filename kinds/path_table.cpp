@@ -174,13 +174,19 @@ constexpr int32_t kPointOnPathCode = 15;
 constexpr int32_t kPolygonParameterBytes = 16;
 constexpr uint32_t kPolygonParameterCopied = 12;  // u and k; the reserved word stays zero
 
+/* The path a point stands on (its first parent), or null. */
+const SketchObject* PathOfPoint(const void* base) {
+  const auto* point = static_cast<const SketchObject*>(base);
+  const SketchObject* path = point && point->parents ? ObjectAt(point->parents, 0) : nullptr;
+  return path && !IsNotLinked(path) ? path : nullptr;
+}
+
 /* The type of the path a point's value block belongs to (kTypeUnknown when it cannot be told). */
 int32_t PathTypeOfSource(const TransferContext* context) {
   const TransferEnd& source = context->source;
   if (source.form == kFormLive) {
-    const auto* point = static_cast<const SketchObject*>(source.base);
-    const SketchObject* path = point && point->parents ? ObjectAt(point->parents, 0) : nullptr;
-    return path && !IsNotLinked(path) ? path->type : kTypeUnknown;
+    const SketchObject* path = PathOfPoint(source.base);
+    return path ? path->type : kTypeUnknown;
   }
   if (!source.cursor || source.length < 4) return kTypeUnknown;
   const uint8_t* word = source.cursor;
@@ -195,17 +201,21 @@ void CopyPolygonParameterBytes(void* destination, const void* source, uint32_t b
 
 double Finite(double v) { return std::isfinite(v) ? v : 0; }
 
+/* The path row of the live point a context streams into (its first parent's); null for any other target. */
+const PathRow* TargetPointPathRow(const TransferContext* context) {
+  const SketchObject* path = context->target.form == kFormLive ? PathOfPoint(context->target.base) : nullptr;
+  return path ? PathRowOf(path) : nullptr;
+}
+
 /*
-** A parameter read from outside stays on the point's own path, whatever
-** path type the block claimed: a polygon's names one of its edges and a
-** fraction along it, 0 to 1; a segment's, an arc's and a locus's lies in
-** 0 to 1 (an arc interior's goes round), a ray's is not negative; a
-** circle's is a unit direction. Words the row does not use stay as read.
+** A parameter read from outside stays on the point's own path: a polygon's
+** names one of its edges and a fraction along it, 0 to 1; a segment's, an
+** arc's and a locus's lies in 0 to 1 (an arc interior's goes round), a
+** ray's is not negative; a circle's is a unit direction.
 */
 void KeepParameterOnPath(const TransferEnd& target) {
-  const auto* point = static_cast<const SketchObject*>(target.base);
-  const SketchObject* path = point && point->parents ? ObjectAt(point->parents, 0) : nullptr;
-  const PathRow* row = path && !IsNotLinked(path) ? PathRowOf(path) : nullptr;
+  const SketchObject* path = PathOfPoint(target.base);
+  const PathRow* row = path ? PathRowOf(path) : nullptr;
   uint32_t count = 0;
   uint32_t* items = ListItemsAndCount(target.valueList, &count);
   if (!row || !items || count < static_cast<uint32_t>(row->parameterWords)) return;
@@ -253,6 +263,13 @@ ResultCode StreamPolygonPathParameter(TransferContext* context) {
 
 ResultCode StreamPointPathParameter(TransferContext* context) {
   const PathRow* row = PathRowForType(PathTypeOfSource(context));
+  // A stored parameter of another kind of path than the point's own (a
+  // damaged document) is left out like one of no path: the point takes the
+  // parameter of its position.
+  if (row && context->source.form == kFormStored) {
+    const PathRow* own = TargetPointPathRow(context);
+    if (own && own != row) row = nullptr;
+  }
   if (!row) {
     if (context->operation == kTransferMeasure) context->target.length = 0;
     return kResultNotPathType;
@@ -273,17 +290,23 @@ void InstallPathTable() {
 
 namespace {
 
-void UndefinedLocusPoint(SketchObject*, double, PointD* point, int32_t* defined) {
-  *point = {0, 0};
-  *defined = 0;
+void UndefinedLocusPoints(SketchObject*, const double*, int32_t count, PointD* points, int32_t* defined) {
+  for (int32_t i = 0; i < count; ++i) {
+    points[i] = {0, 0};
+    defined[i] = 0;
+  }
 }
 
 }  // namespace
 
-LocusEvaluator g_locusEvaluator = UndefinedLocusPoint;
+LocusEvaluator g_locusEvaluator = UndefinedLocusPoints;
 
 LocusEvaluator SetLocusEvaluator(LocusEvaluator evaluator) {
   LocusEvaluator previous = g_locusEvaluator;
-  g_locusEvaluator = evaluator ? evaluator : UndefinedLocusPoint;
+  g_locusEvaluator = evaluator ? evaluator : UndefinedLocusPoints;
   return previous;
+}
+
+void EvaluateLocusPoint(SketchObject* locus, double parameter, PointD* point, int32_t* defined) {
+  g_locusEvaluator(locus, &parameter, 1, point, defined);
 }

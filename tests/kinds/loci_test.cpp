@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "core/base/engine_memory.h"
@@ -28,6 +29,7 @@
 #include "kinds/locus_handles.h"
 #include "kinds/object_values.h"
 #include "kinds/path_table.h"
+#include "kinds/transforms.h"
 #include "text/auto_labels.h"
 #include "tests/kinds/kind_model_fixture.h"
 
@@ -496,6 +498,81 @@ TEST_F(LocusTest, WithoutABufferNothingIsSampledOrDrawn) {
   EXPECT_FALSE(locus->defined);
   GetObjectKind(kKindLocus)->draw(nullptr, locus);
   EXPECT_EQ(GetObjectKind(kKindLocus)->hitTest(locus, {0, 0}), 0);
+}
+
+// For random figures every sample lies on the traced object's definition at
+// its driver's parameter: the reflection of a point on a line across another
+// line, and the rotation of a midpoint about a fixed point as the driver runs
+// round a circle.
+TEST_F(LocusTest, RandomLociSampleTheirDefinitions) {
+  std::mt19937_64 random(2142);
+  std::uniform_real_distribution<double> coordinate(-300, 300);
+  auto at = [&] { return Point(400 + coordinate(random), 300 + coordinate(random)); };
+  for (int trial = 0; trial < 20; ++trial) {
+    SCOPED_TRACE(trial);
+    // A line path, its driver a free point: the reflection across a mirror.
+    SketchObject* a = at(), *b = at(), *m1 = at(), *m2 = at();
+    SketchObject* path = Build(kCodeLine, {a, b});
+    SketchObject* driver = at();
+    SketchObject* mirror = Build(kCodeLine, {m1, m2});
+    SketchObject* image = Build(kCodeReflect, {driver, mirror});
+    SketchObject* reflection = ConstructLocus(image, driver, path, nullptr);
+    ASSERT_NE(reflection, nullptr);
+    const PointD pa = At(a), pb = At(b), q1 = At(m1), q2 = At(m2);
+    for (int32_t i = 0; i < Data(reflection).sampleCount; ++i) {
+      const LocusPointSample s = SampleAt(reflection, i);
+      if (s.state == kSampleUndefined) continue;
+      const PointD d{pa.x + s.parameter * (pb.x - pa.x), pa.y + s.parameter * (pb.y - pa.y)};
+      const double mx = q2.x - q1.x, my = q2.y - q1.y, e = ((d.x - q1.x) * mx + (d.y - q1.y) * my) / (mx * mx + my * my);
+      const PointD r{2 * (q1.x + e * mx) - d.x, 2 * (q1.y + e * my) - d.y};
+      ASSERT_NEAR(s.x, r.x, 0.5 + 1e-6) << i;
+      ASSERT_NEAR(s.y, r.y, 0.5 + 1e-6) << i;
+    }
+    // A circle path: the midpoint of the driver and a point, rotated about that point.
+    SketchObject* centre = at(), *rim = at(), *fixed = at();
+    SketchObject* circle = Build(kCodeCircleByPoint, {centre, rim});
+    SketchObject* onCircle = Build(kCodePointOnPath, {circle}, {1.0, 0.0});
+    SketchObject* middle = Build(kCodeMidpoint, {Build(kCodeSegment, {onCircle, fixed})});
+    const double degrees = coordinate(random);
+    TransformParamBlock block{};
+    const double radians = AngleToRadians(degrees, kAngleDegrees);
+    block.angle = {-std::sin(radians), std::cos(radians), degrees, kAngleDegrees, 0};
+    HandleList list = 0;
+    ASSERT_TRUE(MakeTransformParamList(block, *GetTransformVariant(11), &list));
+    int32_t status;
+    SketchObject* turned = CreateObjectByCode(kCodeRotateFixed, nullptr, MakeList({middle, fixed}), list, true, false, &status);
+    RecomputeObject(turned, nullptr, true);
+    SketchObject* rotation = ConstructLocus(turned, onCircle, circle, nullptr);
+    ASSERT_NE(rotation, nullptr);
+    const PointD c = At(centre), f = At(fixed);
+    const double r = std::hypot(At(rim).x - c.x, At(rim).y - c.y);
+    for (int32_t i = 0; i < Data(rotation).sampleCount; ++i) {
+      const LocusPointSample s = SampleAt(rotation, i);
+      if (s.state == kSampleUndefined) continue;
+      const PointD d{c.x + r * std::cos(s.parameter), c.y - r * std::sin(s.parameter)};
+      const PointD mid{(d.x + f.x) / 2 - f.x, (d.y + f.y) / 2 - f.y};
+      const PointD expected{f.x + block.angle.cosine * mid.x - block.angle.minusSine * mid.y,
+                            f.y + block.angle.minusSine * mid.x + block.angle.cosine * mid.y};
+      ASSERT_NEAR(s.x, expected.x, 0.5 + 1e-6) << i;
+      ASSERT_NEAR(s.y, expected.y, 0.5 + 1e-6) << i;
+    }
+  }
+}
+
+TEST_F(LocusTest, ADriverBeyondTheRangeWidensIt) {
+  SketchObject* a = Point(100, 100), *b = Point(200, 100);
+  SketchObject* line = Build(kCodeLine, {a, b});
+  SketchObject* driver = Build(kCodePointOnPath, {line}, {0.5});
+  SketchObject* mid = Build(kCodeMidpoint, {Build(kCodeSegment, {driver, Point(150, 300)})});
+  SketchObject* locus = ConstructLocus(mid, driver, line, nullptr);
+  ASSERT_NE(locus, nullptr);
+  LocusKindData& l = Data(locus);
+  l.rangeStart = 0.25;
+  l.rangeEnd = 0.75;
+  SetPointValue(driver, 400, 100, 1, nullptr, 0);  // t = 3 on the line
+  RecomputeObject(locus, nullptr, true);
+  EXPECT_EQ(l.rangeStart, 0.25);
+  EXPECT_NEAR(l.rangeEnd, 3, 1e-12);
 }
 
 }  // namespace

@@ -33,6 +33,23 @@ struct ArcKindData {
   double oneMinusF;
 };
 
+// One sample of an arc or arc interior in a locus or an iterated image (the
+// arc row of the locus elements): 48 bytes. The row's header is the traced
+// object's type (arc, sector or arc segment).
+struct ArcElement {
+  Rect16 bounds;
+  Point16 p1;           // screen P1
+  Point16 p2;           // screen P2
+  Point16 centre;       // screen centre
+  int16_t radius;       // screen radius, in a 32-bit cell
+  int16_t radiusCell;
+  double rangeStart;    // pseudo-angles of P1 and P2
+  double rangeEnd;
+  int32_t visible;      // defined, with P1 and P2 apart (or a range over 0.1 for a true arc)
+  int32_t orientation;  // the low byte of the orientation: 0 for a collinear arc
+};
+static_assert(sizeof(ArcElement) == 48, "arc elements are 48 bytes");
+
 /*
 ** Refreshes the sweep-derived lengths when the cache stamp differs from the
 ** object's change counter: straight piece (half the chord for an arc

@@ -415,16 +415,6 @@ void DrawArcScaled(DrawPort* port, SketchObject* arc, const PrintSettings*) {
 
 // --- Locus elements -------------------------------------------------------------------
 
-// An arc element of a locus: 48 bytes.
-struct ArcElement {
-  Rect16 bounds;
-  Point16 p1, p2, centre;
-  int32_t radius;       // the screen radius, in a 32-bit cell
-  double rangeStart, rangeEnd;
-  int32_t visible;
-  int32_t orientation;  // the orientation's low byte, in a 32-bit cell
-};
-static_assert(sizeof(ArcElement) == 48, "arc elements are 48 bytes");
 static_assert(offsetof(ArcElement, rangeStart) == 24, "the range follows the screen values");
 
 int32_t ArcSampleSize(const SketchObject*, int32_t) { return sizeof(ArcElement); }
@@ -450,6 +440,7 @@ uint8_t* StoreArcElement(SketchObject* arc, uint8_t* element, double) {
   e.p2 = a->screenP2;
   e.centre = a->screenCentre;
   e.radius = a->screenRadius;
+  e.radiusCell = 0;
   e.rangeStart = a->rangeStart;
   e.rangeEnd = a->rangeEnd;
   e.orientation = static_cast<int8_t>(a->orientation);

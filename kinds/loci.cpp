@@ -2,8 +2,9 @@
 // a traced object along its driver's path (construction 39) and a function
 // on a coordinate system (construction 76), post-processing point samples
 // (joins and jumps, refined boundaries, the closed wrap, end handles), the
-// sample count, and the kind-table entries, which draw and hit-test through
-// the traced kind's element row.
+// sample count, and the kind-table entries, which hit-test through the
+// traced kind's element row (its draw entries are the window side's, which
+// draw the elements through the element renderers of the same row).
 #include "kinds/loci.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@
 #include "core/model/construction_codes.h"
 #include "core/model/object_kinds.h"
 #include "core/model/recompute.h"
-#include "core/model/renderer_registry.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
 #include "core/model/transfer_context.h"
@@ -670,6 +670,7 @@ ResultCode StreamLocusKindData(TransferContext* context) {
     l->pointsOnly = s.pointsOnly != 0;
   } else {
     if (!target.cursor) return kResultDataMissing;
+    if (target.length >= 0 && target.length < kLocusRecordBytes) return kResultDamaged;  // the target's room
     std::memcpy(target.cursor, record, kLocusRecordBytes);
     if (context->advance) target.cursor += kLocusRecordBytes;
   }
@@ -685,21 +686,6 @@ ResultCode StreamLocusKindData(TransferContext* context) {
 LocusElementSpan SpanOf(const SketchObject* locus) {
   const LocusKindData* l = LocusData(locus);
   return {l->samples, l->samples ? l->sampleCount : 0, l->stride, l->elementData, !l->pointsOnly};
-}
-
-const LocusElementRenderers* RenderersOf(const SketchObject* locus) {
-  const ObjectKind* k = GetObjectKind(LocusData(locus)->tracedKind);
-  return k ? GetLocusElementRenderers(k->geometryCategory) : nullptr;
-}
-
-void DrawLocus(DrawPort* port, SketchObject* locus) {
-  const LocusElementRenderers* r = RenderersOf(locus);
-  if (r && r->draw && LocusData(locus)->samples) r->draw(port, locus, LocusData(locus)->samples);
-}
-
-void DrawLocusSelected(DrawPort* port, SketchObject* locus) {
-  const LocusElementRenderers* r = RenderersOf(locus);
-  if (r && r->drawSelected && LocusData(locus)->samples) r->drawSelected(port, locus, LocusData(locus)->samples);
 }
 
 /*
@@ -718,7 +704,8 @@ void DrawLocusScaled(DrawPort* port, SketchObject* locus, const PrintSettings*) 
     over = ResizeBuffer(l, static_cast<int32_t>(std::min<int64_t>(int64_t{count} * factor, kMostSamples)));
   }
   RecomputeObject(locus, nullptr, false);
-  if (locus->defined) DrawLocus(port, locus);
+  const ObjectKind* kind = GetObjectKind(kKindLocus);
+  if (locus->defined && kind->draw) kind->draw(port, locus);
   if (over && !ResizeBuffer(l, count)) l->sampleCount = count;  // the larger buffer stays, the count goes back
   RecomputeObject(locus, nullptr, false);
   locus->bounds = bounds;
@@ -858,8 +845,6 @@ int32_t DefaultLocusSampleCount(const SketchObject* traced, bool plot) {
 void InstallLocusKind() {
   ObjectKind* kind = MutableObjectKind(kKindLocus);
   kind->recordSize = KindRecordSize<LocusKindData>();
-  kind->draw = DrawLocus;
-  kind->drawSelected = DrawLocusSelected;
   kind->drawScaled = DrawLocusScaled;
   kind->hitTest = HitLocus;
   kind->inRectangle = LocusInRectangle;

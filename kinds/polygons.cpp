@@ -184,6 +184,9 @@ ResultCode StreamPolygonGeometry(TransferContext* context) {
       return kResultOk;
     }
     if (!target.cursor) return kResultDataMissing;
+    if (target.length >= 0 && static_cast<uint32_t>(target.length) < headerOf(target) + vertexBytes) {
+      return kResultDamaged;  // a target given its room takes no more than it has
+    }
     if (target.form == kFormStored) {
       StoreLE32(target.cursor, n);
     } else {

@@ -70,15 +70,17 @@ void InitTransformDialogRecord(TransformDialogRecord* record) {
   it[kTransformDialogOpen] = {.type = kFieldButton, .flags = 0, .value = {.integer = 0}, .max = 1, .min = 0};
 }
 
-
 TransformDialogRecord* SyncTransformChoicesToMarks(int32_t slot, int32_t state) {
   Sketch* page = CurrentPage();
   if (!page) return nullptr;
   FieldRecord* it = page->transformDialog.items;
   int32_t set = state == kMarkStateSet ? 1 : 0;
-  // A member slot speaks for its group (the mark functions pass the slot
-  // they changed and the group's state).
-  switch (GroupHead(slot)) {
+  // A member slot speaks for its group once the group is complete (the mark
+  // functions pass the slot they changed and the group's state); a group
+  // that empties says so through its head.
+  const int32_t head = GroupHead(slot);
+  if (head != slot && !set) return &page->transformDialog;
+  switch (head) {
     case kSlotVectorHead:
       it[kTransformVectorForm].max = set ? 2 : 1;
       it[kTransformVectorForm].value.integer = set ? 2 : 0;

@@ -16,7 +16,7 @@ void InitTransformDialogRecord(TransformDialogRecord* record);
 ** cleared two choices and polar; slots 5 and 9 set the rotation and polar
 ** angle choices; slots 10, 11 and 14 the ratio choice; slot 18 the distance
 ** choice; slot 19 the y distance choice. A slot of a group speaks for the
-** group's head. Acts on the current page's record, which it returns (null
+** group's head once the group is complete. Acts on the current page's record, which it returns (null
 ** without a current page).
 */
 TransformDialogRecord* SyncTransformChoicesToMarks(int32_t slot, int32_t state);

@@ -496,7 +496,7 @@ TEST_F(LocusTest, WithoutABufferNothingIsSampledOrDrawn) {
   EXPECT_EQ(Data(locus).samples, nullptr);
   RecomputeObject(locus, nullptr, true);
   EXPECT_FALSE(locus->defined);
-  GetObjectKind(kKindLocus)->draw(nullptr, locus);
+  GetObjectKind(kKindLocus)->drawScaled(nullptr, locus, nullptr);
   EXPECT_EQ(GetObjectKind(kKindLocus)->hitTest(locus, {0, 0}), 0);
 }
 

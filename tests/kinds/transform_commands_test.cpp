@@ -209,6 +209,17 @@ TEST_F(TransformCommandTest, MarksSwitchTheChoicesAndTheConstruction) {
   ClearMarks(kSlotAngleMeasure);
   EXPECT_EQ(r.items[kTransformRotationChoice].value.integer, 0);
   EXPECT_EQ(ChooseTransformConstruction(&r), kCodeRotateFixed);
+  // Marking the first point of a vector leaves the chosen form; completing the vector offers it.
+  r.items[kTransformVectorForm].value.integer = 1;
+  SketchObject* end = Point(3, 3), *start = Point(4, 4);
+  MarkObject(3, end, 0);
+  EXPECT_EQ(r.items[kTransformVectorForm].value.integer, 1);
+  MarkObject(4, start, 0);
+  EXPECT_EQ(r.items[kTransformVectorForm].value.integer, 2);
+  EXPECT_EQ(r.items[kTransformVectorForm].max, 2);
+  ClearMarks(kSlotVectorHead);
+  EXPECT_EQ(r.items[kTransformVectorForm].value.integer, 0);
+  EXPECT_EQ(r.items[kTransformVectorForm].max, 1);
   // A marked choice without its marks constructs nothing.
   r.items[kTransformRotationChoice].value.integer = 1;
   EXPECT_EQ(ChooseTransformConstruction(&r), -1);

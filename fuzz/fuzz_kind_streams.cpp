@@ -105,7 +105,8 @@ void GeometryRoundTrip(ResultCode (*stream)(TransferContext*), SketchObject* obj
   in.target = LiveEnd(object);
   ResultCode code = stream(&in);
   if (static_cast<int32_t>(size) < recordSize) {
-    if (code != kResultDamaged || std::memcmp(before, KindData<uint8_t>(object), static_cast<size_t>(recordSize)) != 0) {
+    if (code != kResultDamaged ||
+        std::memcmp(before, KindData<uint8_t>(object), static_cast<size_t>(recordSize)) != 0) {
       std::abort();
     }
     return;
@@ -209,7 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       in.source = StoredEnd(record, static_cast<int32_t>(length));
       in.target = LiveEnd(p);
       ResultCode code = kind->streamGeometry(&in);
-      const bool taken = length >= 52 && (record[0] | record[1] << 8 | record[2] << 16 | uint32_t{record[3]} << 24) == 3;
+      const bool taken =
+          length >= 52 && (record[0] | record[1] << 8 | record[2] << 16 | uint32_t{record[3]} << 24) == 3;
       if (taken != !IsFatalError(code)) std::abort();
       const PolygonKindData* k = KindData<PolygonKindData>(p);
       if (p->defined && !Finite(&k->vertices[0].x, 6)) std::abort();
@@ -290,7 +292,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     default: {  // the value block of a unit point or a plotted point, then its compute
       const int32_t code = selector == 4 ? kCodeUnitPointX : kCodePlotStoredPolar;
-      SketchObject* parent = selector == 4 ? Make(kKindPoint, 10, kCodeIndependent) : Make(kKindCoordinateSystem, 34, 65);
+      SketchObject* parent =
+          selector == 4 ? Make(kKindPoint, 10, kCodeIndependent) : Make(kKindCoordinateSystem, 34, 65);
       SketchObject* p = Make(kKindPoint, selector == 4 ? 35 : 53, code);
       if (!ListAppendObject(&p->parents, parent)) std::abort();
       TransferContext in;

@@ -54,7 +54,6 @@ const ArcKindData* Data(const SketchObject* arc) { return KindData<ArcKindData>(
 int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
 bool IsSector(const SketchObject* o) { return TypeIsA(o->type, kTypeArcSector); }
-bool IsArcSegment(const SketchObject* o) { return TypeIsA(o->type, kTypeArcSegment); }
 
 int Undefined(SketchObject* object) {
   object->defined = 0;
@@ -596,7 +595,9 @@ bool HitArcInteriorEdge(SketchObject* interior, PointD point) {
   if (HitArc(interior, point)) return true;
   const ArcKindData& a = *Data(interior);
   const Point16 p = ScreenPoint(point);
-  if (IsSector(interior)) return PointNearSegment16(p, a.screenP1, a.screenCentre) || PointNearSegment16(p, a.screenCentre, a.screenP2);
+  if (IsSector(interior)) {
+    return PointNearSegment16(p, a.screenP1, a.screenCentre) || PointNearSegment16(p, a.screenCentre, a.screenP2);
+  }
   return PointNearSegment16(p, a.screenP1, a.screenP2);
 }
 

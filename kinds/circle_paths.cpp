@@ -14,8 +14,8 @@ namespace {
 constexpr double kPi = 3.1415926535898;
 constexpr double kTwoPi = 6.2831853071796;
 constexpr int kVisibleDraws = 26;
-constexpr double kCentreTolerance = 0.0004;
-constexpr double kUnitTolerance = 1e-9;        // a stored direction this near unit length is kept as it is  // squared: a position nearer than 0.02 has no angle
+constexpr double kCentreTolerance = 0.0004;  // squared: a position nearer than 0.02 has no angle
+constexpr double kUnitTolerance = 1e-9;      // a stored direction this near unit length is kept as it is
 
 const CircleKindData& Circle(const SketchObject* path) { return *KindData<CircleKindData>(path); }
 

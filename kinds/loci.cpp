@@ -119,11 +119,13 @@ bool PlotPointAt(const SketchObject* plot, double parameter, PointD* out) {
       *out = {cs->originX + cs->xUnit * value, cs->originY - cs->yUnit * parameter};
       break;
     case kPlotROfTheta:
-      *out = {cs->originX + cs->xUnit * value * std::cos(parameter), cs->originY - cs->yUnit * value * std::sin(parameter)};
+      *out = {cs->originX + cs->xUnit * value * std::cos(parameter),
+              cs->originY - cs->yUnit * value * std::sin(parameter)};
       break;
     case kPlotThetaOfR: {
       const double theta = AngleToRadians(value, CurrentPageUnits().angleUnit);
-      *out = {cs->originX + cs->xUnit * parameter * std::cos(theta), cs->originY - cs->yUnit * parameter * std::sin(theta)};
+      *out = {cs->originX + cs->xUnit * parameter * std::cos(theta),
+              cs->originY - cs->yUnit * parameter * std::sin(theta)};
       break;
     }
     default:
@@ -461,7 +463,8 @@ int SampleLocus(SketchObject* plot, SketchObject* const* parents) {
           break;
         case kPlotThetaOfR: {
           const double theta = AngleToRadians(value, angleUnit);
-          at = {cs->originX + cs->xUnit * variable * std::cos(theta), cs->originY - cs->yUnit * variable * std::sin(theta)};
+          at = {cs->originX + cs->xUnit * variable * std::cos(theta),
+                cs->originY - cs->yUnit * variable * std::sin(theta)};
           break;
         }
         default:
@@ -503,7 +506,8 @@ int SampleLocus(SketchObject* plot, SketchObject* const* parents) {
 
 /* Replaces the buffer with a zero-filled one for n samples; false (nothing changed) when memory is short. */
 bool ResizeBuffer(LocusKindData* l, int32_t n) {
-  auto* fresh = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(l->stride) * static_cast<size_t>(n), kAllocZeroFill));
+  auto* fresh =
+      static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(l->stride) * static_cast<size_t>(n), kAllocZeroFill));
   if (!fresh) return false;
   EngineFree(l->samples);
   l->samples = fresh;
@@ -565,8 +569,9 @@ int InitLocusData(SketchObject* locus, void* creationArgument) {
     const StoredLocus s = Unpack(record);
     l->rangeStart = s.start;
     l->rangeEnd = s.end;
-    l->plotForm = s.form >= 0 && s.form <= kPlotLocus ? s.form : plot ? kPlotYOfX : kPlotLocus;
-    l->rangeMode = s.mode >= 0 && s.mode <= kLocusUnbounded ? s.mode : kLocusUnbounded;
+    const int32_t noForm = plot ? kPlotYOfX : kPlotLocus;
+    l->plotForm = s.form >= 0 && s.form <= kPlotLocus ? int32_t{s.form} : noForm;
+    l->rangeMode = s.mode >= 0 && s.mode <= kLocusUnbounded ? int32_t{s.mode} : int32_t{kLocusUnbounded};
     l->pointsOnly = s.pointsOnly != 0;
     l->sampleCount = ClampCount(s.count);
   }

@@ -117,7 +117,8 @@ void LocusProject(SketchObject* path, PointD position, PointD* projected, double
   const LocusKindData& l = Locus(path);
   const Samples samples{l};
   const int n = samples.Count();
-  const PointD p = {static_cast<double>(ScreenCoordinate(position.x)), static_cast<double>(ScreenCoordinate(position.y))};
+  const PointD p = {static_cast<double>(ScreenCoordinate(position.x)),
+                    static_cast<double>(ScreenCoordinate(position.y))};
   int best = -1;
   double bestDistance = HUGE_VAL;
   for (int i = 0; i < n; ++i) {

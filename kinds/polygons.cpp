@@ -146,7 +146,9 @@ void Advance(TransferContext* context, TransferEnd* end, uint32_t bytes, bool is
 ResultCode StreamPolygonGeometry(TransferContext* context) {
   TransferEnd& source = context->source;
   TransferEnd& target = context->target;
-  const auto headerOf = [](const TransferEnd& end) { return end.form == kFormStored ? kStoredCountBytes : kImageHeaderBytes; };
+  const auto headerOf = [](const TransferEnd& end) {
+    return end.form == kFormStored ? kStoredCountBytes : kImageHeaderBytes;
+  };
   if (context->operation == kTransferMeasure) {
     const SketchObject* from = LiveObject(source);
     const uint32_t n = from ? Data(from)->vertexCount : 0;
@@ -161,7 +163,9 @@ ResultCode StreamPolygonGeometry(TransferContext* context) {
 
   if (context->operation == kTransferSwap) {
     if (source.form != kFormImage || !source.cursor) return kResultDataMissing;
-    if (source.length >= 0 && static_cast<uint32_t>(source.length) < kImageHeaderBytes + vertexBytes) return kResultDamaged;
+    if (source.length >= 0 && static_cast<uint32_t>(source.length) < kImageHeaderBytes + vertexBytes) {
+      return kResultDamaged;
+    }
     if (LoadLE16(source.cursor) != n) return kResultDamaged;
     uint8_t* at = source.cursor + kImageHeaderBytes;
     for (uint32_t i = 0; i < n; ++i, at += sizeof(PointD)) {

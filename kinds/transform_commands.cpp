@@ -205,7 +205,9 @@ SketchObject* CreateTransformedImage(int32_t index, void* userData, int32_t* sta
   if (spec->blockWords > 0 && !CopyList(spec->block, &block)) return nullptr;
   HandleList parents = 0;
   bool ok = ListAppendObject(&parents, x);
-  for (uint32_t i = 0; ok && i < ListCount(spec->parents); ++i) ok = ListAppend(&parents, ListItemAt(spec->parents, static_cast<uint16_t>(i)));
+  for (uint32_t i = 0; ok && i < ListCount(spec->parents); ++i) {
+    ok = ListAppend(&parents, ListItemAt(spec->parents, static_cast<uint16_t>(i)));
+  }
   if (!ok) {
     ListFree(&parents);
     ListFree(&block);
@@ -442,7 +444,7 @@ int UpdateTransformPreview(void* data) {
 
 int32_t RunTransformDialog(int32_t which) {
   Sketch* page = CurrentPage();
-  if (!page || which < kTransformTranslate || which > kTransformDilate) return 0;
+  if (!page || which < 0 || which > static_cast<int32_t>(kTransformDilate)) return 0;
   TransformDialogRecord* r = &page->transformDialog;
   FieldRecord* it = r->items;
   if (!SnapshotSelection(&g_preview.savedCount, &g_preview.savedSelection, 0)) return 0;

@@ -179,8 +179,8 @@ TEST_F(ArcKindTest, TheGeometryRecordIsFortyTwoBytes) {
 
 TEST_F(ArcKindTest, ImagesUnderReflectionAndNegativeDilation) {
   SketchObject* b = Point(10, 0);
-  SketchObject* arc = Build(kCodeArcThroughPoints, {b, Point(10 * std::cos(kEnginePi / 4), 10 * std::sin(kEnginePi / 4)),
-                                                   Point(0, 10)});
+  SketchObject* arc = Build(kCodeArcThroughPoints,
+                            {b, Point(10 * std::cos(kEnginePi / 4), 10 * std::sin(kEnginePi / 4)), Point(0, 10)});
   SketchObject* mirror = Build(kCodeLine, {Point(0, 0), Point(1, 0)});
   SketchObject* reflected = Build(kCodeReflect, {arc, mirror});
   ASSERT_TRUE(reflected->defined);

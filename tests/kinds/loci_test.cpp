@@ -130,7 +130,9 @@ TEST_F(LocusTest, ALocusSampleLiesOnTheTracedObjectAtItsParameter) {
     const PointD d{100 * std::cos(s.parameter), -100 * std::sin(s.parameter)};
     EXPECT_NEAR(s.x, (d.x + 60) / 2, 0.5 + 1e-9) << i;
     EXPECT_NEAR(s.y, (d.y + 20) / 2, 0.5 + 1e-9) << i;
-    if (i > 0) EXPECT_EQ(s.state, kSampleJoined) << i;
+    if (i > 0) {
+      EXPECT_EQ(s.state, kSampleJoined) << i;
+    }
   }
   EXPECT_EQ(SampleAt(locus, 0).state, kSampleJoined);  // the closed locus joins across its wrap
   EXPECT_EQ(l.startHandle, kHandleNone);
@@ -523,7 +525,8 @@ TEST_F(LocusTest, RandomLociSampleTheirDefinitions) {
       const LocusPointSample s = SampleAt(reflection, i);
       if (s.state == kSampleUndefined) continue;
       const PointD d{pa.x + s.parameter * (pb.x - pa.x), pa.y + s.parameter * (pb.y - pa.y)};
-      const double mx = q2.x - q1.x, my = q2.y - q1.y, e = ((d.x - q1.x) * mx + (d.y - q1.y) * my) / (mx * mx + my * my);
+      const double mx = q2.x - q1.x, my = q2.y - q1.y,
+                   e = ((d.x - q1.x) * mx + (d.y - q1.y) * my) / (mx * mx + my * my);
       const PointD r{2 * (q1.x + e * mx) - d.x, 2 * (q1.y + e * my) - d.y};
       ASSERT_NEAR(s.x, r.x, 0.5 + 1e-6) << i;
       ASSERT_NEAR(s.y, r.y, 0.5 + 1e-6) << i;
@@ -540,7 +543,8 @@ TEST_F(LocusTest, RandomLociSampleTheirDefinitions) {
     HandleList list = 0;
     ASSERT_TRUE(MakeTransformParamList(block, *GetTransformVariant(11), &list));
     int32_t status;
-    SketchObject* turned = CreateObjectByCode(kCodeRotateFixed, nullptr, MakeList({middle, fixed}), list, true, false, &status);
+    SketchObject* turned =
+        CreateObjectByCode(kCodeRotateFixed, nullptr, MakeList({middle, fixed}), list, true, false, &status);
     RecomputeObject(turned, nullptr, true);
     SketchObject* rotation = ConstructLocus(turned, onCircle, circle, nullptr);
     ASSERT_NE(rotation, nullptr);

@@ -527,7 +527,9 @@ TEST_F(PathTest, StoredParametersStayOnTheirPath) {
     double got[2];
     std::memcpy(got, &stored, sizeof got);
     EXPECT_EQ(got[0], c.kept[0]) << c.storedType << " " << c.read[0];
-    if (words == 4) EXPECT_EQ(got[1], c.kept[1]) << c.storedType;
+    if (words == 4) {
+      EXPECT_EQ(got[1], c.kept[1]) << c.storedType;
+    }
   }
 }
 

@@ -90,7 +90,9 @@ TEST_F(PolygonTest, CoincidentVerticesAndTheVertexLimit) {
   for (int i = 0; i < kMaxPolygonVertices + 1; ++i) points.push_back(Point(i, (i * 7) % 13));
   HandleList most = 0, tooMany = 0;
   for (int i = 0; i < kMaxPolygonVertices + 1; ++i) {
-    if (i < kMaxPolygonVertices) ASSERT_TRUE(ListAppendObject(&most, points[i]));
+    if (i < kMaxPolygonVertices) {
+      ASSERT_TRUE(ListAppendObject(&most, points[i]));
+    }
     ASSERT_TRUE(ListAppendObject(&tooMany, points[i]));
   }
   int32_t status = 0;

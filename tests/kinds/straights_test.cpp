@@ -311,7 +311,8 @@ TEST_F(StraightTest, MapsAndScaledDrawing) {
   SketchObject* image = page_.MakeBareObject(kKindStraight, kTypeRay);
   auto mirror = [](const void* from, void* to, int32_t count, const void*) {
     auto* p = static_cast<PointD*>(to);
-    for (int32_t i = 0; i < count; ++i) p[i] = {static_cast<const PointD*>(from)[i].x, -static_cast<const PointD*>(from)[i].y};
+    const auto* q = static_cast<const PointD*>(from);
+    for (int32_t i = 0; i < count; ++i) p[i] = {q[i].x, -q[i].y};
   };
   ASSERT_EQ(GetObjectKind(kKindStraight)->mapGeometry(s, image, nullptr, mirror), 1);
   EXPECT_LINE(image, 1, -2, 3, -4);

@@ -1,6 +1,5 @@
 #include "kinds/locus_check.h"
 
-#include <cstring>
 
 #include "core/base/engine_memory.h"
 #include "core/base/idle_tasks.h"
@@ -10,7 +9,6 @@
 #include "core/model/dependency_walks.h"
 #include "core/model/object_create.h"
 #include "core/model/object_kinds.h"
-#include "core/model/page_extent.h"
 #include "core/model/recompute.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"

@@ -23,7 +23,6 @@
 #include "core/services/engine_alerts.h"
 #include "core/services/ui_dialogs.h"
 #include "core/undo/undo.h"
-#include "kinds/kind_access.h"
 #include "kinds/points.h"
 #include "kinds/transforms.h"
 #include "text/auto_labels.h"

@@ -74,7 +74,7 @@ int32_t RunTransformDialog(int32_t which);
 int32_t ChooseTransformConstruction(const TransformDialogRecord* record);
 
 /*
-** Fills the spec's parents (from the mark slots in flag order) and block
+** Fills the request's parents (from the mark slots in flag order) and block
 ** (from the record, in the page's units) for its code. Refused: an empty
 ** slot; outside a preview also the centre or mirror as the only selected
 ** object (alerts 120, 121), a zero rotation (111), a zero ratio numerator
@@ -88,12 +88,12 @@ bool CollectTransformParameters(const TransformDialogRecord* record, TransformBu
 ** One construction transaction makes an image of every selected object
 ** (the vector's start point gives the end point, the centre or the mirror
 ** itself); the images become the selection and show their point labels,
-** or, in a preview, are flagged as preview objects. The spec's lists are
+** or, in a preview, are flagged as preview objects. The request's lists are
 ** freed. True when the transaction succeeded.
 */
 bool ConstructTransformedImages(TransformBuildSpec* spec);
 
-/* Frees the spec's lists. */
+/* Frees the request's lists. */
 void FreeTransformBuildSpec(TransformBuildSpec* spec);
 
 /*

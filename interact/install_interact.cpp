@@ -3,6 +3,7 @@
 #include "core/model/layer_hooks.h"
 #include "interact/action_buttons.h"
 #include "interact/custom_tools.h"
+#include "interact/dialog_pick.h"
 #include "interact/editing_support.h"
 #include "interact/motion.h"
 #include "interact/pointer.h"
@@ -47,4 +48,7 @@ void InstallInteractionLayerHooks() {
   hooks->ActionButtonId = ActionButtonId;
   hooks->PressActionButton = PressActionButton;
   hooks->PageLinkOf = PageLinkOf;
+  hooks->BeginDialogPick = BeginDialogPick;
+  hooks->EndDialogPick = EndDialogPick;
+  hooks->SetPointerHint = SetPointerHint;
 }

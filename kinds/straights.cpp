@@ -246,18 +246,17 @@ ResultCode StreamStraightGeometry(TransferContext* context) {
   return running;
 }
 
-/* The image of a straight object or an axis: both defining points mapped. */
-int MapStraight(const SketchObject* source, SketchObject* image, const void* argument, PointMapFn map) {
+/* The image of a straight object or an axis: both defining points mapped (count 2). */
+int MapStraight(const SketchObject* source, SketchObject* image, const void* argument, GeometryMapFn map) {
   if (!map) return 0;
   const LineRecord& from = KindData<StraightKindData>(source)->line;
-  PointD a{from.x1, from.y1}, b{from.x2, from.y2};
-  map(argument, &a);
-  map(argument, &b);
+  PointD ends[2] = {{from.x1, from.y1}, {from.x2, from.y2}};
+  map(ends, ends, 2, argument);
   LineRecord& to = KindData<StraightKindData>(image)->line;
-  to.x1 = a.x;
-  to.y1 = a.y;
-  to.x2 = b.x;
-  to.y2 = b.y;
+  to.x1 = ends[0].x;
+  to.y1 = ends[0].y;
+  to.x2 = ends[1].x;
+  to.y2 = ends[1].y;
   UpdateStraightExtent(image);
   return 1;
 }
@@ -359,7 +358,7 @@ ResultCode StreamAxisData(TransferContext* context) {
 
 // --- Locus elements -------------------------------------------------------------------
 
-int32_t StraightSampleSize(int32_t) { return sizeof(StraightElement); }
+int32_t StraightSampleSize(const SketchObject*, int32_t) { return sizeof(StraightElement); }
 
 /* {drawn endpoints, defined}; while printing the sampled copy is first taken to the output scale. */
 uint8_t* StoreStraightElement(SketchObject* object, uint8_t* element, double) {

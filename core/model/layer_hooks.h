@@ -94,6 +94,13 @@ struct LayerHooks {
   int32_t (*ActionButtonId)(const SketchObject* object);
   ResultCode (*PressActionButton)(SketchObject* button);
   PageLinkTarget* (*PageLinkOf)(SketchObject* object);
+  // Picking objects while a dialog is open, for the kinds' dialogs (the
+  // kinds and the interaction layer are peers and reach each other here).
+  int (*BeginDialogPick)(int (*accept)(SketchObject* object, void* userData),
+                         void (*picked)(SketchObject* object, void* userData, void** result),
+                         void (*refused)(SketchObject* object, void* userData, void** result), void* userData);
+  void (*EndDialogPick)();
+  void (*SetPointerHint)(int32_t item);
 
   // --- Kinds (kinds/) -------------------------------------------------------------
   void (*InitTransformDialogRecord)(TransformDialogRecord* record);
@@ -220,6 +227,12 @@ inline void SortAssumedFirst(Sketch* tool) { Call<&LayerHooks::SortAssumedFirst>
 inline int32_t ActionButtonId(const SketchObject* o) { return Call<&LayerHooks::ActionButtonId>(o); }
 inline ResultCode PressActionButton(SketchObject* button) { return Call<&LayerHooks::PressActionButton>(button); }
 inline PageLinkTarget* PageLinkOf(SketchObject* o) { return Call<&LayerHooks::PageLinkOf>(o); }
+inline int BeginDialogPick(int (*accept)(SketchObject*, void*), void (*picked)(SketchObject*, void*, void**),
+                           void (*refused)(SketchObject*, void*, void**), void* userData) {
+  return Call<&LayerHooks::BeginDialogPick>(accept, picked, refused, userData);
+}
+inline void EndDialogPick() { Call<&LayerHooks::EndDialogPick>(); }
+inline void SetPointerHint(int32_t item) { Call<&LayerHooks::SetPointerHint>(item); }
 
 // --- Kinds ------------------------------------------------------------------------------
 

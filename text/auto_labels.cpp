@@ -140,6 +140,8 @@ std::string_view LabelText(const SketchObject* object) {
   return {label.inlineText, n};
 }
 
+std::string_view GetLabelText(SketchObject* object, int32_t originWanted) { return LabelText(object); }
+
 void FreeLabelText(LabelBlock* label) {
   if (label->heapLength > 0 || label->heapText) {
     EngineFree(label->heapText);

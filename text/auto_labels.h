@@ -45,6 +45,9 @@ ResultCode StoreLabelText(SketchObject* object, std::string_view text);
 /* The label's text (inline or heap). */
 std::string_view LabelText(const SketchObject* object);
 
+/* The label's text after regenerating it when its origin is below the one wanted. */
+std::string_view GetLabelText(SketchObject* object, int32_t originWanted);
+
 /* Frees the heap text of label fields (when they own one). */
 void FreeLabelText(LabelBlock* label);
 

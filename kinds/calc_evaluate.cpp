@@ -71,70 +71,99 @@ bool Builtin(int32_t n, double x, int32_t angleUnit, double* out) {
   }
 }
 
+/*
+** The evaluation loop. The top of the stack is kept in a register (top)
+** and the entries below it in the array, so that an operator reads only
+** what was stored long before. Constants and the four arithmetic operators,
+** the bulk of every list, come first; a constant that is the right operand
+** of one of them is applied at once (the same arithmetic, one step fewer).
+*/
 bool Evaluate(const CompiledExpression* c, const ExpressionParents& parents, double* value) {
   if (!c || !c->tokens) return false;
   const int32_t angleUnit = CurrentPageUnits().angleUnit;
-  double stack[kExpressionStackSize];
-  int32_t depth = 0;
+  // below[k] holds entry k - 1 for k = 1 .. depth - 1; a push stores the
+  // old top at below[depth] without testing for an empty stack.
+  double below[kExpressionStackSize + 1];
+  double top = 0;
+  int32_t depth = 0;  // entries including the top
   const double* constants = c->constants;
   const int32_t constantCount = c->constantCount;
+  auto push = [&](double v) {
+    if (depth >= kExpressionStackSize) return false;
+    below[depth] = top;
+    top = v;
+    ++depth;
+    return true;
+  };
+  constexpr ExprToken kPlus = kExprOperator + kOpPlus, kMinus = kExprOperator + kOpMinus;
+  constexpr ExprToken kTimes = kExprOperator + kOpTimes, kDivide = kExprOperator + kOpDivide;
+  constexpr ExprToken kPower = kExprOperator + kOpPower, kNegate = kExprOperator + kOpNegate;
   for (const ExprToken *t = c->tokens, *end = t + c->tokenCount; t < end; ++t) {
-    const int32_t i = *t & kTokenIndexMask;
-    switch (*t >> 12) {
-      case kExprConstant >> 12:
-        if (i >= constantCount || depth >= kExpressionStackSize) return false;
-        stack[depth++] = constants[i];
-        break;
-      case kExprAngle >> 12:
-        if (i >= constantCount || depth >= kExpressionStackSize) return false;
-        stack[depth++] = AngleInSketchUnits(constants[i], true);
-        break;
-      case kExprDistance >> 12:
-        if (i >= constantCount || depth >= kExpressionStackSize) return false;
-        stack[depth++] = DistanceInSketchUnits(constants[i]);
-        break;
-      case kExprValue >> 12: {
-        double v = 0;
-        if (depth >= kExpressionStackSize || !ObjectValue(ParentOf(parents, i), &v)) return false;
-        stack[depth++] = v;
-        break;
-      }
-      case kExprCall >> 12: {
-        SketchObject* f = ParentOf(parents, i);
-        if (depth < 1 || !f || !CallFunctionObject(f, stack[depth - 1], &stack[depth - 1])) return false;
-        break;
-      }
-      case kExprFunction >> 12:
-        if (depth < 1 || !Builtin(i, stack[depth - 1], angleUnit, &stack[depth - 1])) return false;
-        break;
-      case kExprOperator >> 12: {
-        if (i == kOpNegate) {
-          if (depth < 1) return false;
-          stack[depth - 1] = -stack[depth - 1];
-          break;
+    const ExprToken token = *t;
+    const int32_t i = token & kTokenIndexMask;
+    if ((token & 0xF000) == kExprConstant) {
+      if (i >= constantCount) return false;
+      const double k = constants[i];
+      if (depth >= 1 && t + 1 < end) {
+        switch (t[1]) {
+          case kPlus: top += k; ++t; continue;
+          case kMinus: top -= k; ++t; continue;
+          case kTimes: top *= k; ++t; continue;
+          case kDivide: top /= k; ++t; continue;
+          default: break;
         }
+      }
+      if (!push(k)) return false;
+      continue;
+    }
+    switch (token) {
+      case kPlus: if (depth < 2) return false; top = below[--depth] + top; continue;
+      case kMinus: if (depth < 2) return false; top = below[--depth] - top; continue;
+      case kTimes: if (depth < 2) return false; top = below[--depth] * top; continue;
+      case kDivide: if (depth < 2) return false; top = below[--depth] / top; continue;
+      case kPower: {
         if (depth < 2) return false;
-        double& left = stack[depth - 2];
-        const double right = stack[depth - 1];
-        --depth;
-        switch (i) {
-          case kOpPlus: left += right; break;
-          case kOpMinus: left -= right; break;
-          case kOpTimes: left *= right; break;
-          case kOpDivide: left /= right; break;
-          case kOpPower:
-            if (!Power(left, right, &left)) return false;
-            break;
-          default: return false;
+        const double base = below[--depth];
+        if (top == 2) {
+          top = base * base;  // the common square, exactly as pow gives it
+        } else if (!Power(base, top, &top)) {
+          return false;
         }
+        continue;
+      }
+      case kNegate:
+        if (depth < 1) return false;
+        top = -top;
+        continue;
+      default:
+        break;
+    }
+    switch (token & 0xF000) {
+      case kExprAngle:
+        if (i >= constantCount || !push(AngleInSketchUnits(constants[i], true))) return false;
+        break;
+      case kExprDistance:
+        if (i >= constantCount || !push(DistanceInSketchUnits(constants[i]))) return false;
+        break;
+      case kExprValue: {
+        double v = 0;
+        if (!ObjectValue(ParentOf(parents, i), &v) || !push(v)) return false;
         break;
       }
+      case kExprCall: {
+        SketchObject* f = ParentOf(parents, i);
+        if (depth < 1 || !f || !CallFunctionObject(f, top, &top)) return false;
+        break;
+      }
+      case kExprFunction:
+        if (depth < 1 || !Builtin(i, top, angleUnit, &top)) return false;
+        break;
       default:
-        return false;
+        return false;  // an unknown operator or a token of no class
     }
   }
-  if (depth != 1 || std::isnan(stack[0])) return false;
-  *value = stack[0];
+  if (depth != 1 || std::isnan(top)) return false;
+  *value = top;
   return true;
 }
 

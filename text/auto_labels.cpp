@@ -142,6 +142,11 @@ std::string_view LabelText(const SketchObject* object) {
 
 std::string_view GetLabelText(SketchObject* object, int32_t originWanted) { return LabelText(object); }
 
+size_t GetTypeAndLabelText(SketchObject* object, int32_t form, int32_t originWanted, char* buffer, size_t size,
+                           bool terminate) {
+  return 0;
+}
+
 void FreeLabelText(LabelBlock* label) {
   if (label->heapLength > 0 || label->heapText) {
     EngineFree(label->heapText);

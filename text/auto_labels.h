@@ -45,6 +45,15 @@ ResultCode StoreLabelText(SketchObject* object, std::string_view text);
 /* The label's text (inline or heap). */
 std::string_view LabelText(const SketchObject* object);
 
+/*
+** The type name (singular, in the form) of the object's effective type, a
+** blank and its label of at least the origin wanted, cut to the buffer (one
+** byte kept for the NUL when terminate is set). Answers the full length (+1
+** with terminate).
+*/
+size_t GetTypeAndLabelText(SketchObject* object, int32_t form, int32_t originWanted, char* buffer, size_t size,
+                           bool terminate);
+
 /* The label's text after regenerating it when its origin is below the one wanted. */
 std::string_view GetLabelText(SketchObject* object, int32_t originWanted);
 

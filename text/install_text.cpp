@@ -3,11 +3,24 @@
 #include "core/model/layer_hooks.h"
 #include "text/auto_labels.h"
 #include "text/markup_editor.h"
+#include "text/templates.h"
 
 void InstallTextEngine() {
   InstallTextLayerHooks();
   // The text-like kinds' text entries are installed from here as they are built.
 }
+
+namespace {
+
+/* ExpandMessageTemplate as the core's layer hook calls it. */
+size_t ExpandMessageTemplateHook(const char* pattern, char* buffer, const MessageArgument* arguments, int32_t count,
+                                 size_t size) {
+  return ExpandMessageTemplate(pattern ? pattern : "", buffer,
+                               std::span<const MessageArgument>(arguments, count > 0 ? static_cast<size_t>(count) : 0),
+                               size);
+}
+
+}  // namespace
 
 void InstallTextLayerHooks() {
   LayerHooks* hooks = MutableLayerHooks();
@@ -20,4 +33,5 @@ void InstallTextLayerHooks() {
   hooks->InitLabelSequences = InitLabelSequences;
   hooks->GetEditorFrame = GetEditorFrame;
   hooks->BlinkEditorCaret = BlinkEditorCaret;
+  hooks->ExpandMessageTemplate = ExpandMessageTemplateHook;
 }

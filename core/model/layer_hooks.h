@@ -18,6 +18,7 @@
 // whose answer without the layer differs say so.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/base/geometry_types.h"
@@ -25,6 +26,7 @@
 
 struct DrawPort;
 struct MarkupEditor;
+struct MessageArgument;
 struct Sketch;
 struct SketchObject;
 struct TransformDialogRecord;
@@ -40,6 +42,8 @@ struct LayerHooks {
   void (*InitLabelSequences)(Sketch* page);
   bool (*GetEditorFrame)(const MarkupEditor* editor, Rect16* frame);
   void (*BlinkEditorCaret)(MarkupEditor* editor);
+  size_t (*ExpandMessageTemplate)(const char* pattern, char* buffer, const MessageArgument* arguments,
+                                  int32_t count, size_t size);
 
   // --- Interaction (interact/) --------------------------------------------------
   void (*StopMode)(int32_t mode);
@@ -112,6 +116,13 @@ inline bool GetEditorFrame(const MarkupEditor* editor, Rect16* frame) {
   return Call<&LayerHooks::GetEditorFrame>(editor, frame);
 }
 inline void BlinkEditorCaret(MarkupEditor* editor) { Call<&LayerHooks::BlinkEditorCaret>(editor); }
+/* Without the text layer the buffer is left empty. */
+inline size_t ExpandMessageTemplate(const char* pattern, char* buffer, const MessageArgument* arguments,
+                                    int32_t count, size_t size) {
+  if (g_hooks.ExpandMessageTemplate) return g_hooks.ExpandMessageTemplate(pattern, buffer, arguments, count, size);
+  if (buffer && size > 0) buffer[0] = '\0';
+  return 0;
+}
 
 // --- Interaction ---------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/base/message_argument.h"
 #include "core/base/string_lists.h"
 #include "core/base/utf8_text.h"
 #include "core/model/layer_hooks.h"
@@ -61,51 +62,6 @@ bool RollBack(UndoRecord* record, int32_t undo, int32_t applied) {
     if (ApplyUndoEntry(!undo, e.type, e.length, e.payload, e.following, e.followingWords) != kResultOk) ok = false;
   }
   return ok;
-}
-
-/*
-** Expands ^A, ^B and ^C of a menu template into buffer: a code's text is
-** put in only when it and the rest of the template still fit, otherwise it
-** is left out. An optional "|" and form letter after a code choose the form
-** of a type name.
-*/
-size_t ExpandUndoTemplate(std::string_view pattern, const std::string_view texts[3], int32_t typeWord,
-                          char* buffer, size_t size) {
-  if (size == 0) return 0;
-  size_t room = std::min<size_t>(size - 1, kMenuTextLimit), out = 0;
-  size_t i = 0;
-  while (i < pattern.size()) {
-    size_t caret = pattern.find('^', i);
-    size_t end = caret == std::string_view::npos ? pattern.size() : caret;
-    std::string_view literal = pattern.substr(i, end - i);
-    size_t n = Utf8FitLength(literal, room - out);
-    if (n) std::memcpy(buffer + out, literal.data(), n);
-    out += n;
-    if (n < literal.size()) break;
-    if (caret == std::string_view::npos || caret + 1 >= pattern.size()) break;
-    char letter = pattern[caret + 1];
-    i = caret + 2;
-    int form = 0;
-    if (i + 1 < pattern.size() && pattern[i] == '|' && pattern[i + 1] >= 'a' && pattern[i + 1] <= 'z') {
-      form = pattern[i + 1] - 'a';
-      i += 2;
-    }
-    std::string_view text;
-    char name[256];
-    if (letter == 'C' && typeWord >= 0) {
-      size_t length = TypeName(typeWord / 2 + 1, (typeWord & 1) != 0, form, name, sizeof name);
-      text = std::string_view(name, length);
-    } else if (letter >= 'A' && letter <= 'C') {
-      text = texts[letter - 'A'];
-    }
-    size_t rest = pattern.size() - i;
-    if (!text.empty() && out + text.size() + rest <= room) {
-      std::memcpy(buffer + out, text.data(), text.size());
-      out += text.size();
-    }
-  }
-  buffer[out] = '\0';
-  return out;
 }
 
 }  // namespace
@@ -185,22 +141,26 @@ size_t UndoMenuText(char* text, size_t size, int32_t which) {
   CopyUtf8(pattern, sizeof pattern, text);
   Sketch* page = CurrentPage();
   UndoRecord* record = which == kUndoTemplateItem ? PageLastDone(page) : PageNextRedo(page);
-  std::string_view texts[3];
-  int32_t typeWord = kUndoNoType;
+  // ^A the step's name, ^B the hide word of a flagged code, ^C the type name of the step's type word.
+  char names[2][256] = {};
+  MessageArgument arguments[3] = {{kArgumentText, names[0], 0, 0}, {kArgumentText, names[1], 0, 0}, {}};
   if (record) {
     int16_t code = record->storedCode;
-    typeWord = record->typeWord;
+    int32_t typeWord = record->typeWord;
     UndoEntryRef first;
     if (UndoEntryAt(record, 0, &first) && first.type == kUndoEntryName && first.length > 0) {
       const char* name = reinterpret_cast<const char*>(first.payload);
-      texts[0] = std::string_view(name, strnlen(name, first.length));
+      CopyUtf8(names[0], sizeof names[0], std::string_view(name, strnlen(name, first.length)));
       typeWord = kUndoNoType;
     } else {
-      texts[0] = ListString(kActionList, static_cast<uint16_t>(code) & 0x7FFF);
-      if (static_cast<uint16_t>(code) & kUndoFlagBit) texts[1] = ListString(kActionList, kUndoActionHide0);
+      CopyUtf8(names[0], sizeof names[0], ListString(kActionList, static_cast<uint16_t>(code) & 0x7FFF));
+      if (static_cast<uint16_t>(code) & kUndoFlagBit) {
+        CopyUtf8(names[1], sizeof names[1], ListString(kActionList, kUndoActionHide0));
+      }
     }
+    if (typeWord >= 0) arguments[2] = {kArgumentTypeName, nullptr, typeWord / 2 + 1, typeWord & 1};
   }
-  return ExpandUndoTemplate(pattern, texts, typeWord, text, size);
+  return layers::ExpandMessageTemplate(pattern, text, arguments, 3, std::min<size_t>(size, kMenuTextLimit + 1));
 }
 
 int32_t UndoCommand(uint32_t flags) {

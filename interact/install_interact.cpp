@@ -6,10 +6,12 @@
 #include "interact/editing_support.h"
 #include "interact/motion.h"
 #include "interact/pointer.h"
+#include "text/auto_labels.h"
 
 void InstallInteraction() {
   InstallInteractionLayerHooks();
   // The interaction layer's table entries are installed from here as they are built.
+  SetButtonCaptionSource(DefaultButtonCaption);
 }
 
 void InstallInteractionLayerHooks() {

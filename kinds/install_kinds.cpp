@@ -8,6 +8,7 @@
 #include "kinds/coordinate_systems.h"
 #include "kinds/iterated_image_kind_data.h"
 #include "kinds/kind_access.h"
+#include "kinds/label_anchors.h"
 #include "kinds/line_record.h"
 #include "kinds/locus_check.h"
 #include "kinds/locus_kind_data.h"
@@ -24,6 +25,7 @@ void InstallConstructionKinds() {
   InstallPointKind();
   InstallStraightKinds();
   InstallCircleKinds();
+  InstallLabelAnchors();
   // Stand-ins: until the kinds below install their own entries, their
   // records hold the kind data that the path rows, the intersections and the
   // points read of them, so no read passes the end of such an object.

@@ -44,7 +44,8 @@ class RangeWalkTest : public LayoutTest {
 
 TEST_F(RangeWalkTest, EveryKindATreeHoldsTakesRangeWalks) {
   for (int32_t k = 0; k < kNodeKindCount; ++k) {
-    if (k != kPlaceholderNode) EXPECT_NE(GetNodeKind(k)->rangeWalk, nullptr) << "kind " << k;
+    if (k == kPlaceholderNode) continue;  // exists only while parsing
+    EXPECT_NE(GetNodeKind(k)->rangeWalk, nullptr) << "kind " << k;
   }
 }
 
@@ -280,8 +281,8 @@ TEST_F(RangeWalkTest, LineBreaks) {
     const bool ok = InsertLineBreak(&root, row.at, &context_, row.inside);
     tree.reset(root);
     EXPECT_EQ(ok, row.after != nullptr) << row.before << " at " << row.at;
-    EXPECT_EQ(Written(tree), row.after ? row.after : NormalizedTree(row.before) ? MarkupText(NormalizedTree(row.before).get()) : "")
-        << row.before << " at " << row.at;
+    const std::string unchanged = MarkupText(NormalizedTree(row.before).get());
+    EXPECT_EQ(Written(tree), row.after ? row.after : unchanged) << row.before << " at " << row.at;
   }
 }
 
@@ -347,7 +348,9 @@ void ExpectValid(const MarkupNode* node, const std::string& what) {
   if (parts[node->kind] >= 0) {
     EXPECT_EQ(n, parts[node->kind]) << "kind " << node->kind << " in " << what;
   }
-  if (node->kind == kLineStackNode) EXPECT_GE(n, 1) << what;
+  if (node->kind == kLineStackNode) {
+    EXPECT_GE(n, 1) << what;
+  }
   for (const MarkupNode* c = node->firstChild; c; c = c->nextSibling) {
     EXPECT_EQ(c->parent, node) << what;
     ExpectValid(c, what);

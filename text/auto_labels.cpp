@@ -138,19 +138,6 @@ bool Derivable(const SketchObject* o, bool preferLetter) {
 }
 
 /*
-** The parents whose labels make the object's: from 1 when the first does
-** not take part (flag 0x2000), else 0; parent 0 alone for images and
-** derivatives; a polygon without its closing vertex.
-*/
-void SourceParents(const SketchObject* o, uint32_t* first, uint32_t* count) {
-  const ConstructionCodeRow* row = RowOf(o);
-  *first = row && (row->flags & kCcLabelSkipsFirstParent) ? 1 : 0;
-  *count = ListCount(o->parents);
-  if (IsTransformedImage(o) || IsDerivative(o)) *count = *count > 0 ? 1 : 0;
-  if (o->constructionCode == kCodePolygonInterior) *count = PolygonVertexCount(o);
-}
-
-/*
 ** Gives the sources of a derived label their own labels first, ancestors
 ** before descendants, with an explicit stack: a chain of images of images
 ** of any length is labelled without recursion, each label then made from
@@ -175,7 +162,7 @@ void LabelSourcesFirst(SketchObject* o, bool preferLetter) {
       e.expanded = true;
       const bool sourcePreference = IsTransformedImage(node);
       uint32_t first = 0, count = 0;
-      SourceParents(node, &first, &count);
+      LabelSourceParents(node, &first, &count);
       for (uint32_t i = first; i < count; ++i) {
         SketchObject* p = ObjectAt(node->parents, static_cast<uint16_t>(i));
         if (!p || IsNotLinked(p) || p->label.origin >= kLabelDerived) continue;
@@ -218,7 +205,7 @@ bool DeriveLabel(SketchObject* o, bool preferLetter, char* buffer, size_t* lengt
   LabelSourcesFirst(o, preferLetter);
   BusyLabel busy(o);
   uint32_t first = 0, count = 0;
-  SourceParents(o, &first, &count);
+  LabelSourceParents(o, &first, &count);
   for (uint32_t i = first; i < count; ++i) {
     SketchObject* p = ObjectAt(o->parents, static_cast<uint16_t>(i));
     if (!p || IsNotLinked(p)) continue;
@@ -256,6 +243,14 @@ bool MayRefresh(SketchObject* o, int32_t mode) {
 }
 
 }  // namespace
+
+void LabelSourceParents(const SketchObject* o, uint32_t* first, uint32_t* count) {
+  const ConstructionCodeRow* row = RowOf(o);
+  *first = row && (row->flags & kCcLabelSkipsFirstParent) ? 1 : 0;
+  *count = ListCount(o->parents);
+  if (IsTransformedImage(o) || IsDerivative(o)) *count = *count > 0 ? 1 : 0;
+  if (o->constructionCode == kCodePolygonInterior) *count = PolygonVertexCount(o);
+}
 
 void SetButtonCaptionSource(ButtonCaptionSource source) { g_buttonCaption = source; }
 void SetPlotLabelSource(PlotLabelSource source) { g_plotLabel = source; }

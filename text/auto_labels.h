@@ -98,6 +98,14 @@ ResultCode StoreLabelText(SketchObject* object, std::string_view text, bool rela
 */
 int32_t FindLabelSubscript(std::string_view text);
 
+/*
+** The parents whose labels make the object's derived label: from 1 when the
+** first does not take part (flag 0x2000), else 0, up to count; parent 0
+** alone for transformed images and derivatives; a polygon interior without
+** its closing vertex.
+*/
+void LabelSourceParents(const SketchObject* object, uint32_t* first, uint32_t* count);
+
 /* Frees the heap text of label fields (when they own one). */
 void FreeLabelText(LabelBlock* label);
 

@@ -2,12 +2,13 @@
 
 #include "core/model/layer_hooks.h"
 #include "text/auto_labels.h"
+#include "text/captions.h"
 #include "text/markup_editor.h"
 #include "text/templates.h"
 
 void InstallTextEngine() {
   InstallTextLayerHooks();
-  // The text-like kinds' text entries are installed from here as they are built.
+  InstallCaptionKind();
 }
 
 namespace {

@@ -9,6 +9,16 @@
 #include "text/label_placement.h"
 #include "text/markup_node.h"
 
+namespace {
+
+DrawPortTextSource g_portText = nullptr;
+
+}  // namespace
+
+void SetDrawPortTextSource(DrawPortTextSource source) { g_portText = source; }
+
+TextPort* TextPortOfDrawPort(DrawPort* port) { return port && g_portText ? g_portText(port) : nullptr; }
+
 void RelayoutObjectText(SketchObject* object, bool redraw) {
   const ObjectKind* kind = GetObjectKind(object->kind);
   if (!kind) return;
@@ -37,7 +47,9 @@ TextStyle* ObjectTextStyle(SketchObject* object) {
   return kind->textObjectOps->styleAddress(object);
 }
 
-void DrawObjectText(TextPort* port, SketchObject* object) {
+void DrawObjectText(DrawPort* port, SketchObject* object) { DrawObjectTextOn(TextPortOfDrawPort(port), object); }
+
+void DrawObjectTextOn(TextPort* port, SketchObject* object) {
   MarkupNode* root = object->textTree;
   const TextStyle* style = ObjectTextStyle(object);
   if (!root || !style || !port) return;

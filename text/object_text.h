@@ -4,8 +4,19 @@
 #pragma once
 
 class TextPort;
+struct DrawPort;
 struct SketchObject;
 struct TextStyle;
+
+/*
+** The text port of a drawing port: the window side installs the function
+** (a text port over the port's current device context), so that the text
+** layer draws and measures objects' texts on the port renderers get.
+*/
+using DrawPortTextSource = TextPort* (*)(DrawPort* port);
+void SetDrawPortTextSource(DrawPortTextSource source);
+/* The text port of the drawing port; null without a source or a port. */
+TextPort* TextPortOfDrawPort(DrawPort* port);
 
 /*
 ** Re-measures the object's text with the layout of its kind's text
@@ -19,10 +30,10 @@ void RelayoutObjectText(SketchObject* object, bool redraw);
 TextStyle* ObjectTextStyle(SketchObject* object);
 
 /*
-** Draws the object's text tree on the port in the object's text style, the
-** pen at the bounds' left plus the horizontal text margin and at their top
-** plus the tree's ascent and the vertical margin (lays the tree out first
-** when it is dirty). The window side wraps its drawing port's context in a
-** text port to call it.
+** Draws the object's text tree in the object's text style, the pen at the
+** bounds' left plus the horizontal text margin and at their top plus the
+** tree's ascent and the vertical margin (lays the tree out first when it is
+** dirty): on the drawing port's text port, or on a text port.
 */
-void DrawObjectText(TextPort* port, SketchObject* object);
+void DrawObjectText(DrawPort* port, SketchObject* object);
+void DrawObjectTextOn(TextPort* port, SketchObject* object);

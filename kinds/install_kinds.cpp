@@ -6,12 +6,14 @@
 #include "kinds/circles.h"
 #include "kinds/coord_system_kind_data.h"
 #include "kinds/coordinate_systems.h"
+#include "kinds/equations.h"
 #include "kinds/iterated_image_kind_data.h"
 #include "kinds/kind_access.h"
 #include "kinds/label_anchors.h"
 #include "kinds/line_record.h"
 #include "kinds/locus_check.h"
 #include "kinds/locus_kind_data.h"
+#include "kinds/measurements.h"
 #include "kinds/path_table.h"
 #include "kinds/points.h"
 #include "kinds/polygon_kind_data.h"
@@ -26,6 +28,8 @@ void InstallConstructionKinds() {
   InstallStraightKinds();
   InstallCircleKinds();
   InstallLabelAnchors();
+  InstallMeasurementKind();
+  InstallEquationComputes();
   // Stand-ins: until the kinds below install their own entries, their
   // records hold the kind data that the path rows, the intersections and the
   // points read of them, so no read passes the end of such an object.

@@ -82,8 +82,14 @@ void SetValueNameLabel(SketchObject* object);
 */
 MarkupNode* ValueNameMarkup(SketchObject* object, MarkupNode* parent);
 
+/* The page's precision of index 0 (distances), 1 (angles) or 2 (other values), at most 5; 2 without a page. */
+int32_t PagePrecision(int32_t index);
+
 /* The precision of a new value of the dimension: the page's precision 0 (distances), 1 (angles) or 2. */
 int32_t NewValuePrecision(int32_t distanceExponent, int32_t angleExponent);
+
+/* The object's label as a name (a subscript after its first bracket shown as such); null when memory is short. */
+MarkupNode* ObjectLabelMarkup(SketchObject* object);
 
 // --- Value text -------------------------------------------------------------------------
 

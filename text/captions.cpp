@@ -188,60 +188,108 @@ void FitCaptionFrame(SketchObject* object) {
 
 // --- The stored text record ----------------------------------------------------------------
 
+int32_t CaptionRecordSize(const MarkupNode* tree, bool plain) {
+  WriteOptions options = {};
+  if (plain) options.flags = kWritePlainText;
+  const size_t length = std::min(tree ? WriteMarkup(tree, {}, &options) : 0, kCountedStringMaxLength);
+  return RoundUp4(static_cast<int32_t>(kRecordHeaderSize) + kFixedBytes +
+                  static_cast<int32_t>(CountedStringSize(length)));
+}
+
+bool WriteCaptionRecord(uint8_t* out, int32_t size, const MarkupNode* tree, int32_t x, int32_t y, bool plain) {
+  size_t length = 0;
+  char* text = WriteText(tree, plain, &length);
+  if (!text) return false;
+  length = std::min(length, kCountedStringMaxLength);
+  const int32_t variable = static_cast<int32_t>(CountedStringSize(length));
+  const int32_t total = RoundUp4(static_cast<int32_t>(kRecordHeaderSize) + kFixedBytes + variable);
+  if (total > size) {
+    EngineFree(text);
+    return false;
+  }
+  std::memset(out, 0, static_cast<size_t>(total));
+  uint8_t* at = out;
+  WriteRecordHeader(&at, kCaptionRecordTag, kFixedBytes, static_cast<uint32_t>(total) - kRecordHeaderSize - kFixedBytes);
+  StoreLE16(at, static_cast<uint16_t>(x));
+  StoreLE16(at + 2, static_cast<uint16_t>(y));
+  PackCountedString(std::span<uint8_t>(at + kFixedBytes, static_cast<size_t>(variable)), std::string_view(text, length),
+                    length);
+  EngineFree(text);
+  return true;
+}
+
+/*
+** A text record is checked before it is read: its header against the
+** bytes, a fixed part of the position, a counted text within the variable
+** part (35 otherwise); a longer fixed part is notice 4.
+*/
+ResultCode ReadCaptionRecord(std::span<const uint8_t> bytes, bool plain, CaptionSpec* spec, int32_t* recordBytes) {
+  *recordBytes = 0;
+  const uint8_t *fixed = nullptr, *variable = nullptr;
+  uint32_t fixedLength = 0, variableLength = 0;
+  if (bytes.size() < kRecordHeaderSize ||
+      ReadRecordHeader(bytes, kCaptionRecordTag, &fixed, &fixedLength, &variable, &variableLength) != kResultOk ||
+      fixedLength < kFixedBytes || LoadLE32(bytes.data() + 4) > bytes.size()) {
+    return kResultDamaged;
+  }
+  ResultCode running = fixedLength > kFixedBytes ? kResultRecordLong : kResultOk;
+  const uint32_t stated = variableLength >= 2 ? LoadLE16(variable) : 0;
+  if (variableLength < 3 || stated + 3 > variableLength) return kResultDamaged;
+  const int32_t total = static_cast<int32_t>(LoadLE32(bytes.data() + 4));
+  *recordBytes = std::min(static_cast<int32_t>(bytes.size()), RoundUp4(total));
+  if (!spec) return running;
+  const std::string_view text(reinterpret_cast<const char*>(variable + 2), stated);
+  MarkupNode* root = nullptr;
+  if (plain) {
+    root = PlainTextToMarkup(text.data(), text.size(), true);
+    if (!root) return kResultOutOfMemory;
+  } else {
+    ParseOptions options = {};
+    options.flags = kParseKeepWrapWidth;
+    const int32_t r = ParseMarkup(&root, text, &options);
+    if (r == kParseOutOfMemory) return kResultOutOfMemory;
+    if (r == kParseSyntaxError || !root) return kResultRecordRefused;
+  }
+  FreeMarkupNode(spec->root);
+  spec->root = root;
+  spec->style = g_prefs.defaultStyles[kTextCaption];
+  spec->x = static_cast<int16_t>(LoadLE16(fixed));
+  spec->y = static_cast<int16_t>(LoadLE16(fixed + 2));
+  return running;
+}
+
 /*
 ** Moves the text part between the object (source), a stored record or an
-** image (the same bytes), and a CaptionSpec (target). A stored text is
-** checked against its record before it is read: a counted length beyond
-** the variable part is damage (35); a text that does not parse is 9 (100
-** short of memory), and is never read as plain text instead.
+** image (the same bytes), and a CaptionSpec (target). A text that does not
+** parse is never read as plain text instead.
 */
 ResultCode TransferCaptionText(TransferContext* c) {
-  ResultCode running = kResultOk;
   if (c->source.form == kFormLive) {
     auto* object = static_cast<SketchObject*>(c->source.base);
     if (!object) return kResultDataMissing;
     const bool plain = c->target.form == kFormStored && c->target.variant < 3;
-    size_t length = 0;
-    char* text = WriteText(object->textTree, plain, &length);
-    if (!text) return kResultOutOfMemory;
-    length = std::min(length, kCountedStringMaxLength);
-    const int32_t variable = static_cast<int32_t>(CountedStringSize(length));
-    const int32_t total = RoundUp4(static_cast<int32_t>(kRecordHeaderSize) + kFixedBytes + variable);
+    const int32_t total = CaptionRecordSize(object->textTree, plain);
     if (c->operation == kTransferMeasure) {
       c->target.length = IsRecordEnd(c->target) ? total : static_cast<int32_t>(sizeof(CaptionSpec));
-      EngineFree(text);
       return kResultOk;
     }
-    if (!IsRecordEnd(c->target) || !c->target.cursor) {
-      EngineFree(text);
-      return kResultDataMissing;
+    if (!IsRecordEnd(c->target) || !c->target.cursor) return kResultDataMissing;
+    if (!WriteCaptionRecord(c->target.cursor, total, object->textTree, object->bounds.left, object->bounds.top,
+                            plain)) {
+      return kResultOutOfMemory;
     }
-    uint8_t* out = c->target.cursor;
-    std::memset(out, 0, static_cast<size_t>(total));
-    uint8_t* at = out;
-    WriteRecordHeader(&at, kCaptionRecordTag, kFixedBytes, static_cast<uint32_t>(total) - kRecordHeaderSize - kFixedBytes);
-    StoreLE16(at, static_cast<uint16_t>(object->bounds.left));
-    StoreLE16(at + 2, static_cast<uint16_t>(object->bounds.top));
-    PackCountedString(std::span<uint8_t>(at + kFixedBytes, static_cast<size_t>(variable)),
-                      std::string_view(text, length), length);
-    EngineFree(text);
     if (c->advance) c->target.cursor += total;
     return kResultOk;
   }
-  // A record: checked first.
-  if (!c->source.cursor || c->source.length < static_cast<int32_t>(kRecordHeaderSize)) return kResultDamaged;
-  const std::span<const uint8_t> record(c->source.cursor, static_cast<size_t>(c->source.length));
-  const uint8_t *fixed = nullptr, *variable = nullptr;
-  uint32_t fixedLength = 0, variableLength = 0;
-  if (ReadRecordHeader(record, kCaptionRecordTag, &fixed, &fixedLength, &variable, &variableLength) != kResultOk ||
-      fixedLength < kFixedBytes || LoadLE32(c->source.cursor + 4) > static_cast<uint32_t>(c->source.length)) {
-    return kResultDamaged;
-  }
-  if (fixedLength > kFixedBytes) MergeError(&running, kResultRecordLong);
-  const uint32_t stated = variableLength >= 2 ? LoadLE16(variable) : 0;
-  if (variableLength < 3 || stated + 3 > variableLength) return kResultDamaged;
-  const int32_t total = static_cast<int32_t>(LoadLE32(c->source.cursor + 4));
-  const int32_t recordBytes = std::min(c->source.length, RoundUp4(total));
+  if (!c->source.cursor || c->source.length < 0) return kResultDamaged;
+  const std::span<const uint8_t> bytes(c->source.cursor, static_cast<size_t>(c->source.length));
+  int32_t recordBytes = 0;
+  const bool toSpec = !IsRecordEnd(c->target) && c->operation != kTransferMeasure;
+  const bool plain = c->source.form == kFormStored && c->source.variant <= 2;
+  auto* spec = toSpec ? static_cast<CaptionSpec*>(c->target.base) : nullptr;
+  if (toSpec && !spec) return kResultDataMissing;
+  const ResultCode running = ReadCaptionRecord(bytes, plain, spec, &recordBytes);
+  if (IsFatalError(running) || running == kResultRecordRefused) return running;
   if (c->operation == kTransferMeasure) {
     c->target.length = IsRecordEnd(c->target) ? recordBytes : static_cast<int32_t>(sizeof(CaptionSpec));
     return running;
@@ -249,27 +297,6 @@ ResultCode TransferCaptionText(TransferContext* c) {
   if (IsRecordEnd(c->target)) {
     if (!c->target.cursor) return kResultDataMissing;
     std::memcpy(c->target.cursor, c->source.cursor, static_cast<size_t>(recordBytes));
-  } else {
-    auto* spec = static_cast<CaptionSpec*>(c->target.base);
-    if (!spec) return kResultDataMissing;
-    const std::string_view text(reinterpret_cast<const char*>(variable + 2), stated);
-    MarkupNode* root = nullptr;
-    const bool plain = c->source.form == kFormStored && c->source.variant <= 2;
-    if (plain) {
-      root = PlainTextToMarkup(text.data(), text.size(), true);
-      if (!root) return kResultOutOfMemory;
-    } else {
-      ParseOptions options = {};
-      options.flags = kParseKeepWrapWidth;
-      const int32_t r = ParseMarkup(&root, text, &options);
-      if (r == kParseOutOfMemory) return kResultOutOfMemory;
-      if (r == kParseSyntaxError || !root) return kResultRecordRefused;
-    }
-    FreeMarkupNode(spec->root);
-    spec->root = root;
-    spec->style = g_prefs.defaultStyles[kTextCaption];
-    spec->x = static_cast<int16_t>(LoadLE16(fixed));
-    spec->y = static_cast<int16_t>(LoadLE16(fixed + 2));
   }
   if (c->advance) {
     c->source.cursor += recordBytes;

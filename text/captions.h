@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/base/result_code.h"
 #include "core/base/text_style.h"
@@ -82,6 +83,22 @@ void FitCaptionFrame(SketchObject* object);
 
 /* The kind-data stream of the text part (see above). */
 ResultCode TransferCaptionText(TransferContext* context);
+
+/*
+** A text record of any tree at (x, y), for the kinds whose record holds
+** another text (a measurement's custom name): its size (rounded up to 4),
+** and writing it into size bytes. plain writes plain text (the handheld
+** variants). WriteCaptionRecord answers false when memory is short.
+*/
+int32_t CaptionRecordSize(const MarkupNode* tree, bool plain);
+bool WriteCaptionRecord(uint8_t* out, int32_t size, const MarkupNode* tree, int32_t x, int32_t y, bool plain);
+
+/*
+** Reads a text record from the bytes (checked against them) into a spec:
+** plain text, or mark-up (9 when it does not parse, 100 short of memory).
+** *recordBytes is the record's size within the bytes.
+*/
+ResultCode ReadCaptionRecord(std::span<const uint8_t> bytes, bool plain, CaptionSpec* spec, int32_t* recordBytes);
 
 /*
 ** Cuts trailing blanks and "=" signs from the text of a stored text record

@@ -616,6 +616,15 @@ int32_t ExpandNamePlaceholder(MarkupNode** out, const char* text, int32_t length
   return ExpandObjects(name, c, parent, out);
 }
 
+int32_t ExpandObjectPlaceholder(SketchObject* object, MarkupNode** out, const char* text, int32_t length,
+                                MarkupNode* parent) {
+  ComposeContext context = {};
+  context.object = object;
+  context.form = -1;
+  const ParseOptions options = OptionsFor(&context);
+  return ExpandNamePlaceholder(out, text, length, parent, &options);
+}
+
 bool UnitsToMarkup(int32_t angleExponent, int32_t lengthExponent, MarkupNode* parent, bool withPi) {
   const int32_t a = angleExponent, l = lengthExponent;
   std::string_view pattern;

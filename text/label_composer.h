@@ -79,6 +79,10 @@ MarkupNode* LabelTextToNodes(std::string_view text, int32_t subscript);
 int32_t ExpandNamePlaceholder(MarkupNode** out, const char* text, int32_t length, MarkupNode* parent,
                               const ParseOptions* options);
 
+/* ExpandNamePlaceholder for the object, for texts with call-outs of their own that pass the others on. */
+int32_t ExpandObjectPlaceholder(SketchObject* object, MarkupNode** out, const char* text, int32_t length,
+                                MarkupNode* parent);
+
 /*
 ** Appends the unit text of a value whose dimension is length^lengthExponent
 ** x angle^angleExponent: nothing (an EmptyNode) for none, the degree sign,

@@ -174,7 +174,7 @@ int32_t ExponentPlaceholder(MarkupNode** out, const char* name, int32_t length, 
   MarkupNode* node = nullptr;
   const int32_t r = ParseMarkupElement(&node, &cursor, parent, options);
   if (r >= kParseOutOfMemory || !node) return r >= kParseOutOfMemory ? r : kParseSyntaxError;
-  const int32_t item = p->slot * kValueSlotItems + (name[0] == 'P' ? 1 : 2);
+  const int32_t item = p->slot + (name[0] == 'P' ? 1 : 2);
   SetCacheNode(p->cache, item, node);
   *out = node;
   return r;
@@ -186,7 +186,7 @@ int32_t ExponentPlaceholder(MarkupNode** out, const char* name, int32_t length, 
 ** memory is short.
 */
 bool MakeExponentChoice(TextCache* cache, int32_t slot) {
-  MarkupNode* run = CacheNode(cache, slot * kValueSlotItems);
+  MarkupNode* run = CacheNode(cache, slot);
   if (!run) return false;
   MarkupNode* row = NewMarkupNode(kRowNode, nullptr, 0);
   if (!row) return false;
@@ -198,12 +198,12 @@ bool MakeExponentChoice(TextCache* cache, int32_t slot) {
   MarkupParseCursor cursor = {kExponentTemplate.data(), kExponentTemplate.data() + kExponentTemplate.size(), 0, 0};
   MarkupNode* made = nullptr;
   const int32_t r = ParseMarkupElement(&made, &cursor, row, &options);
-  if (r >= kParseOutOfMemory || !CacheNode(cache, slot * kValueSlotItems + 1) ||
-      !CacheNode(cache, slot * kValueSlotItems + 2)) {
-    MarkupNode* choice = CacheNode(cache, slot * kValueSlotItems + 1);
+  if (r >= kParseOutOfMemory || !CacheNode(cache, slot + 1) ||
+      !CacheNode(cache, slot + 2)) {
+    MarkupNode* choice = CacheNode(cache, slot + 1);
     if (choice && choice->parent == row) FreeMarkupNode(choice);
-    SetCacheNode(cache, slot * kValueSlotItems + 1, nullptr);
-    SetCacheNode(cache, slot * kValueSlotItems + 2, nullptr);
+    SetCacheNode(cache, slot + 1, nullptr);
+    SetCacheNode(cache, slot + 2, nullptr);
     MarkupNode* first = UnwrapNode(row);
     if (!first->parent) FreeNodeChain(first->nextSibling);  // a root: only the run stays
     return false;
@@ -290,32 +290,32 @@ size_t FormatValuePlain(char* buffer, size_t size, double value, int32_t precisi
 bool AddValueTextSlot(TextCache* cache, int32_t slot, MarkupNode* parent, MarkupNode** run) {
   MarkupNode* node = NewMarkupNode(kTextRunNode, parent, 0);
   if (!node) return false;
-  SetCacheNode(cache, slot * kValueSlotItems, node);
-  SetCacheNode(cache, slot * kValueSlotItems + 1, nullptr);
-  SetCacheNode(cache, slot * kValueSlotItems + 2, nullptr);
+  SetCacheNode(cache, slot, node);
+  SetCacheNode(cache, slot + 1, nullptr);
+  SetCacheNode(cache, slot + 2, nullptr);
   if (run) *run = node;
   return true;
 }
 
 void FormatValueText(TextCache* cache, int32_t slot, double value, int32_t precision, int32_t form) {
-  MarkupNode* run = CacheNode(cache, slot * kValueSlotItems);
+  MarkupNode* run = CacheNode(cache, slot);
   if (!run) return;
   const ValueText t = MakeValueText(value, precision, form);
-  MarkupNode* choice = CacheNode(cache, slot * kValueSlotItems + 1);
+  MarkupNode* choice = CacheNode(cache, slot + 1);
   if (t.choice != kValueChoiceNumber && !choice) {
     if (!MakeExponentChoice(cache, slot)) return;
-    choice = CacheNode(cache, slot * kValueSlotItems + 1);
+    choice = CacheNode(cache, slot + 1);
   }
   SetNodeString(run, t.number);
-  if (t.choice == kValueChoicePowerOfTen) SetNodeString(CacheNode(cache, slot * kValueSlotItems + 2), t.exponent);
+  if (t.choice == kValueChoicePowerOfTen) SetNodeString(CacheNode(cache, slot + 2), t.exponent);
   ShowChoice(choice, t.choice);
 }
 
 void SetValueSlotText(TextCache* cache, int32_t slot, std::string_view text) {
-  MarkupNode* run = CacheNode(cache, slot * kValueSlotItems);
+  MarkupNode* run = CacheNode(cache, slot);
   if (!run) return;
   SetNodeText(run, text.data(), static_cast<int32_t>(text.size()));
-  ShowChoice(CacheNode(cache, slot * kValueSlotItems + 1), kValueChoiceNumber);
+  ShowChoice(CacheNode(cache, slot + 1), kValueChoiceNumber);
 }
 
 MarkupNode* NumberToTextTree(double value, int32_t precision) {

@@ -6,9 +6,9 @@
 // Numbers are formatted in the C locale whatever the process's locale and
 // written with the number locale's decimal separator.
 //
-// A value slot is three consecutive items of a text cache: the text run that
-// holds the number, the choice of the exponent and infinity forms (made when
-// first needed) and the text run of the exponent.
+// A value slot is three consecutive items of a text cache, named by the
+// first: the text run that holds the number, the choice of the exponent and
+// infinity forms (made when first needed) and the text run of the exponent.
 #pragma once
 
 #include <cstddef>

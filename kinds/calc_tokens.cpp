@@ -5,9 +5,9 @@
 
 #include "core/base/engine_memory.h"
 #include "core/base/string_lists.h"
-#include "core/base/utf8_text.h"
 #include "core/model/sketch_object.h"
 #include "core/services/number_format.h"
+#include "kinds/text_sink.h"
 #include "text/auto_labels.h"
 
 namespace {
@@ -26,25 +26,6 @@ std::string_view CharOf(int list, int item, int32_t n) {
   std::string_view s = ListString(list, item);
   return n >= 0 && static_cast<size_t>(n) < s.size() ? s.substr(static_cast<size_t>(n), 1) : std::string_view{};
 }
-
-// Appends to a buffer of size bytes, keeping the full length and cutting on a character boundary.
-struct TextSink {
-  char* buffer;
-  int32_t size;
-  int32_t length = 0;
-  bool cut = false;
-
-  void Add(std::string_view text) {
-    if (buffer && size > 0 && !cut) {
-      const size_t room = static_cast<size_t>(size - 1 - length);
-      const size_t n = Utf8FitLength(text, room);
-      std::memcpy(buffer + length, text.data(), n);
-      buffer[length + static_cast<int32_t>(n)] = '\0';
-      if (n < text.size()) cut = true;
-    }
-    length += static_cast<int32_t>(text.size());
-  }
-};
 
 }  // namespace
 
@@ -109,8 +90,7 @@ int32_t BracketBalance(const CalcToken* tokens, int32_t count) {
 */
 int32_t CalcTokenText(CalcToken token, int32_t form, char* buffer, int32_t size, bool withBracket,
                       HandleList references) {
-  TextSink out{buffer, size};
-  if (buffer && size > 0) buffer[0] = '\0';
+  TextSink out(buffer, size);
   const int32_t i = TokenIndex(token);
   switch (TokenClass(token)) {
     case kClassPlain:

@@ -3,7 +3,9 @@
 #include "core/model/layer_hooks.h"
 #include "core/model/object_kinds.h"
 #include "kinds/arc_kind_data.h"
+#include "kinds/calculations.h"
 #include "kinds/circles.h"
+#include "kinds/composer_sources.h"
 #include "kinds/coord_system_kind_data.h"
 #include "kinds/coordinate_systems.h"
 #include "kinds/equations.h"
@@ -30,6 +32,8 @@ void InstallConstructionKinds() {
   InstallLabelAnchors();
   InstallMeasurementKind();
   InstallEquationComputes();
+  InstallCalculationKind();
+  InstallComposerSources();
   // Stand-ins: until the kinds below install their own entries, their
   // records hold the kind data that the path rows, the intersections and the
   // points read of them, so no read passes the end of such an object.

@@ -11,6 +11,7 @@
 #include "core/model/sketch_object.h"
 #include "kinds/arc_kind_data.h"
 #include "kinds/calc_compile.h"
+#include "kinds/calculations.h"
 #include "kinds/circle_kind_data.h"
 #include "kinds/coord_system_kind_data.h"
 #include "kinds/kind_access.h"
@@ -335,7 +336,7 @@ constexpr MeasureType kMeasureTypeTable[kMeasureTypeCount] = {
   /*  9 slope             */ {0, 0, 13,                0, MeasureSlope},
   /* 10 radius            */ {1, 0, 14,                0, MeasureRadius},
   /* 11 ratio             */ {0, 0, kTemplateByParents, 0, MeasureRatio},
-  /* 12 calculation       */ {0, 0, 29,                0, nullptr},
+  /* 12 calculation       */ {0, 0, 29,                0, EvaluateCalculationMeasure},
   /* 13 abscissa          */ {0, 0, 27,                0, MeasureAbscissa},
   /* 14 ordinate          */ {0, 0, 28,                0, MeasureOrdinate},
   /* 15 none              */ {0, 0, 31,                0, nullptr},

@@ -215,6 +215,15 @@ ValueText ValueTextOf(SketchObject* object, ValueObjectData* data) {
 
 }  // namespace
 
+void CopyValueObject(const SketchObject* source, SketchObject* destination) {
+  const ValueObjectData* from = ValueDataOf(source);
+  ValueObjectData* to = ValueDataOf(destination);
+  destination->defined = source->defined;
+  if (!from || !to || !source->defined) return;
+  to->valueDefined = from->valueDefined;
+  to->value = from->value;
+}
+
 ValueObjectData* ValueDataOf(SketchObject* object) {
   if (!object) return nullptr;
   if (object->kind == kKindMeasurement) {
@@ -601,16 +610,6 @@ int InitMeasurement(SketchObject* object, void* argument) {
   return 1;
 }
 
-/* The copy entry: the defined flag and, when defined, the value. */
-void CopyValue(const SketchObject* source, SketchObject* destination) {
-  const ValueObjectData* from = ValueDataOf(source);
-  ValueObjectData* to = ValueDataOf(destination);
-  destination->defined = source->defined;
-  if (!from || !to || !source->defined) return;
-  to->valueDefined = from->valueDefined;
-  to->value = from->value;
-}
-
 int HitByBounds(SketchObject*, PointD) { return 1; }
 int InBounds(const Rect16*, SketchObject*) { return 1; }
 
@@ -634,7 +633,7 @@ void InstallMeasurementKind() {
   kind->initData = InitMeasurement;
   kind->freeData = FreeValueData;
   kind->streamGeometry = StreamFrameRect;
-  kind->copyGeometry = CopyValue;
+  kind->copyGeometry = CopyValueObject;
   kind->mapGeometry = MapFrameRect;
   kind->streamKindData = StreamValueKindData;
   kind->getValueInterface = MeasurementMergeInterface;

@@ -110,6 +110,9 @@ void RefreshValueText(SketchObject* object);
 ValueObjectData* ValueDataOf(SketchObject* object);
 const ValueObjectData* ValueDataOf(const SketchObject* object);
 
+/* The copy entry of value objects: the defined flag and, when defined, the value and its flag. */
+void CopyValueObject(const SketchObject* source, SketchObject* destination);
+
 /* The merge interface of measurements and plain calculations. */
 const MergeInterface* MeasurementMergeInterface();
 

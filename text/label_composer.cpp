@@ -379,8 +379,7 @@ MarkupNode* VariableName(SketchObject* o, bool dependent, bool* unknown) {
     const int32_t axis = (form == 0) != dependent ? 1 : 2;  // x = f(y) swaps the axes
     if (SketchObject* system = ParentOf(o, 1)) return AxisName(system, axis, unknown);
   }
-  ComposeContext context = {};
-  return ParseWith(kVariableTemplates[kFormVariables[form][dependent ? 1 : 0]], &context);
+  return FormVariableMarkup(form, dependent);
 }
 
 /*
@@ -623,6 +622,12 @@ int32_t ExpandObjectPlaceholder(SketchObject* object, MarkupNode** out, const ch
   context.form = -1;
   const ParseOptions options = OptionsFor(&context);
   return ExpandNamePlaceholder(out, text, length, parent, &options);
+}
+
+MarkupNode* FormVariableMarkup(int32_t form, bool dependent) {
+  if (form < 0 || form > 3) return nullptr;
+  ComposeContext context = {};
+  return ParseWith(kVariableTemplates[kFormVariables[form][dependent ? 1 : 0]], &context);
 }
 
 bool UnitsToMarkup(int32_t angleExponent, int32_t lengthExponent, MarkupNode* parent, bool withPi) {

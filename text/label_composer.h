@@ -83,6 +83,9 @@ int32_t ExpandNamePlaceholder(MarkupNode** out, const char* text, int32_t length
 int32_t ExpandObjectPlaceholder(SketchObject* object, MarkupNode** out, const char* text, int32_t length,
                                 MarkupNode* parent);
 
+/* The independent (or dependent) variable of a function form 0-3 as mark-up (x, y, theta, r); null otherwise. */
+MarkupNode* FormVariableMarkup(int32_t form, bool dependent);
+
 /*
 ** Appends the unit text of a value whose dimension is length^lengthExponent
 ** x angle^angleExponent: nothing (an EmptyNode) for none, the degree sign,

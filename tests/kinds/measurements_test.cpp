@@ -24,7 +24,7 @@
 #include "kinds/line_record.h"
 #include "kinds/object_values.h"
 #include "kinds/polygon_kind_data.h"
-#include "tests/kinds/kind_model_fixture.h"
+#include "tests/kinds/value_object_fixture.h"
 #include "tests/support/fake_text_port.h"
 #include "tests/support/markup_test_util.h"
 #include "text/auto_labels.h"
@@ -38,73 +38,10 @@
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kUndefined = 1e300;  // stands for an undefined value in the tables
+constexpr double kUndefined = kUndefinedValue;
 constexpr double kPi = 3.1415926535898;
 
-class MeasurementTest : public KindModelTest {
- protected:
-  MeasurementTest() {
-    SetDesktopTextPort(&port_);
-    SetCurrentPageUnits({kUnitPixels, kAngleDegrees});
-  }
-  ~MeasurementTest() override {
-    SetCurrentPageUnits({kUnitPixels, kAngleDegrees});
-    SetDesktopTextPort(nullptr);
-    FreeTextDrawingCaches();
-  }
-
-  /* The measurement's value, kUndefined when the value is undefined, NaN when the object is. */
-  static double ValueOf(const SketchObject* m) {
-    const ValueObjectData* d = ValueDataOf(m);
-    if (!d || !m->defined) return std::nan("");
-    return d->valueDefined ? d->value : kUndefined;
-  }
-  static std::string Text(const SketchObject* o) { return o->textTree ? PlainTextOf(o->textTree) : "(none)"; }
-
-  SketchObject* Segment(double x0, double y0, double x1, double y1) {
-    return Build(kCodeSegment, {Point(x0, y0), Point(x1, y1)});
-  }
-
-  /* A coordinate system (outside the page's order) with the origin and the pixels per unit. */
-  SketchObject* System(double ox, double oy, double xUnit, double yUnit) {
-    SketchObject* s = page_.MakeBareObject(kKindCoordinateSystem, 34);
-    *KindData<CoordSystemKindData>(s) = {ox, oy, xUnit, yUnit, xUnit, yUnit, kGridSquare, 0, 1};
-    s->defined = 1;
-    return s;
-  }
-
-  /* Stores the measurement's kind data in the layout variant. */
-  static std::vector<uint8_t> Stored(SketchObject* m, int32_t variant = kLayoutNative) {
-    TransferContext measure;
-    measure.operation = kTransferMeasure;
-    measure.source = LiveEnd(m);
-    measure.target = StoredEnd(nullptr, 0, variant, variant);
-    EXPECT_EQ(GetObjectKind(kKindMeasurement)->streamKindData(&measure), kResultOk);
-    std::vector<uint8_t> record(static_cast<size_t>(std::max(measure.target.length, 0)));
-    TransferContext out;
-    out.source = LiveEnd(m);
-    out.target = StoredEnd(record.data(), static_cast<int32_t>(record.size()), variant, variant);
-    EXPECT_EQ(GetObjectKind(kKindMeasurement)->streamKindData(&out), kResultOk);
-    return record;
-  }
-  /* Reads stored kind data into a creation record. */
-  static ResultCode Read(const std::vector<uint8_t>& bytes, ValueCreationRecord* record,
-                         int32_t variant = kLayoutNative) {
-    TransferContext in;
-    in.source = StoredEnd(bytes.data(), static_cast<int32_t>(bytes.size()), variant, variant);
-    in.target = LiveEnd(record, kAddressDetached);
-    return GetObjectKind(kKindMeasurement)->streamKindData(&in);
-  }
-  /* The value part: the words after the text record. */
-  static std::vector<uint16_t> ValueWords(const std::vector<uint8_t>& record, int32_t count) {
-    const uint32_t textBytes = (LoadLE32(record.data() + 4) + 3) & ~3u;
-    std::vector<uint16_t> words;
-    for (int32_t i = 0; i < count; ++i) words.push_back(LoadLE16(record.data() + textBytes + 2 * i));
-    return words;
-  }
-
-  FakeTextPort port_;
-};
+using MeasurementTest = ValueObjectTest;
 
 TEST_F(MeasurementTest, ValuesOfTheMeasureTypes) {
   struct Row {

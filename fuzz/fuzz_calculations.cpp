@@ -121,10 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (i % 10 != 9) t = static_cast<uint16_t>((t & 0x7300) | (t & 0x000F));
       d.tokens[d.count++] = t;
     }
+    // The copy is taken first: compiling with outputs rewrites the references to the parents list.
+    CalcDefinition explicitTimes = {};
+    const bool copied = CopyCalcDefinition(&explicitTimes, d);
     double value = 0;
     const int32_t code = CompileAndEvaluate(&d, page.candidates, &value);
-    CalcDefinition explicitTimes = {};
-    if (CopyCalcDefinition(&explicitTimes, d) && MakeMultiplicationExplicit(&explicitTimes)) {
+    if (copied && MakeMultiplicationExplicit(&explicitTimes)) {
       double again = 0;
       const int32_t code2 = CompileAndEvaluate(&explicitTimes, page.candidates, &again);
       if (code == kCompileOk && code2 == kCompileOk && !(value == again || (std::isnan(value) && std::isnan(again)))) {

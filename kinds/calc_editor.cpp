@@ -138,21 +138,6 @@ SketchObject* Candidate(int32_t i) {
              : nullptr;
 }
 
-MarkupNode* Run(std::string_view text) {
-  MarkupNode* run = NewMarkupNode(kTextRunNode, nullptr, 0);
-  if (run && !text.empty() && !SetNodeText(run, text.data(), static_cast<int32_t>(text.size()))) {
-    FreeMarkupNode(run);
-    return nullptr;
-  }
-  return run;
-}
-
-MarkupNode* Symbol(int32_t code) {
-  MarkupNode* s = NewMarkupNode(kSymbolNode, nullptr, 0);
-  if (s) SetSymbolCode(s, code);
-  return s;
-}
-
 MarkupNode* Parsed(std::string_view text, const ParseOptions* options = nullptr) {
   MarkupNode* tree = nullptr;
   return ParseMarkup(&tree, text, options) < kParseOutOfMemory ? tree : nullptr;
@@ -185,9 +170,9 @@ MarkupNode* MakeCellNode(CalcToken t) {
       const std::string_view op = TokenText(t, text + 1, sizeof text - 2, false);
       text[0] = ' ';
       text[op.size() + 1] = ' ';
-      return Run(std::string_view(text, op.size() + 2));
+      return NewTextRun(std::string_view(text, op.size() + 2));
     }
-    case kClassFunction: return Run(TokenText(t, text, sizeof text, true));
+    case kClassFunction: return NewTextRun(TokenText(t, text, sizeof text, true));
     case kClassValue: {
       SketchObject* o = Candidate(i);
       return o ? ComposeObjectText(o, nullptr, -1, false) : NewMarkupNode(kEmptyNode, nullptr, 0);
@@ -195,12 +180,12 @@ MarkupNode* MakeCellNode(CalcToken t) {
     case kClassCall: {
       SketchObject* o = Candidate(i);
       if (!o) return NewMarkupNode(kEmptyNode, nullptr, 0);
-      return Row(ComposeObjectText(o, nullptr, -1, false), Run(TokenText(kTokenOpen, text, sizeof text, false)));
+      return Row(ComposeObjectText(o, nullptr, -1, false), NewTextRun(TokenText(kTokenOpen, text, sizeof text, false)));
     }
     default:
-      if (t == kTokenPi) return Symbol(kSymbolPi);
-      if (t == kTokenVariable && g_editor.form == kFormROfTheta) return Symbol(kSymbolTheta);
-      return Run(TokenText(t, text, sizeof text, false));
+      if (t == kTokenPi) return NewSymbolNode(kSymbolPi);
+      if (t == kTokenVariable && g_editor.form == kFormROfTheta) return NewSymbolNode(kSymbolTheta);
+      return NewTextRun(TokenText(t, text, sizeof text, false));
   }
 }
 
@@ -607,13 +592,13 @@ int32_t DisplayCallout(MarkupNode** out, const char* name, int32_t length, Marku
 
 /* The heading of a function: its name and "(x) = " or the like. */
 MarkupNode* Heading() {
-  return Row(Run(g_editor.name ? g_editor.name : ""), Parsed(ListString(kCalcList, kEqualsItem + g_editor.form)));
+  return Row(NewTextRun(g_editor.name ? g_editor.name : ""), Parsed(ListString(kCalcList, kEqualsItem + g_editor.form)));
 }
 
 /* " ...?" in a grey italic span. */
 MarkupNode* Incomplete() {
   MarkupNode* span = NewMarkupNode(kStyleSpanNode, nullptr, 0);
-  MarkupNode* text = span ? Run(ListString(kCalcList, kIncompleteItem)) : nullptr;
+  MarkupNode* text = span ? NewTextRun(ListString(kCalcList, kIncompleteItem)) : nullptr;
   if (!text) {
     FreeMarkupNode(span);
     return nullptr;
@@ -691,8 +676,8 @@ bool AddSeparator(void* menu, int32_t* counter) {
 }
 
 MarkupNode* VariableEntry() {
-  if (g_editor.form == kFormROfTheta) return Symbol(kSymbolTheta);
-  return Run(ListString(kCalcList, kVariableNameItem + g_editor.form));
+  if (g_editor.form == kFormROfTheta) return NewSymbolNode(kSymbolTheta);
+  return NewTextRun(ListString(kCalcList, kVariableNameItem + g_editor.form));
 }
 
 bool BuildEntries(void* menu, int32_t kind, int32_t* counter) {
@@ -713,9 +698,9 @@ bool BuildEntries(void* menu, int32_t kind, int32_t* counter) {
         }
       }
       return AddSeparator(menu, counter) &&
-             AddEntry(menu, counter, kCommandNewParameter, Run(ListString(kCalcList, kNewParameterItem)), false) &&
-             AddSeparator(menu, counter) && AddEntry(menu, counter, kTokenPi, Symbol(kSymbolPi), false) &&
-             AddEntry(menu, counter, kTokenE, Run(ListString(kCalcList, kEMenuItem)), false);
+             AddEntry(menu, counter, kCommandNewParameter, NewTextRun(ListString(kCalcList, kNewParameterItem)), false) &&
+             AddSeparator(menu, counter) && AddEntry(menu, counter, kTokenPi, NewSymbolNode(kSymbolPi), false) &&
+             AddEntry(menu, counter, kTokenE, NewTextRun(ListString(kCalcList, kEMenuItem)), false);
     case kCalcPopupFunctions: {
       int32_t objects = 0;
       for (uint32_t i = 0; i < n; ++i) {
@@ -738,11 +723,11 @@ bool BuildEntries(void* menu, int32_t kind, int32_t* counter) {
     }
     case kCalcPopupUnits:
       for (int32_t u = 0; u < 3; ++u) {
-        if (!AddEntry(menu, counter, kClassDistanceUnit + u, Run(ListString(kUnitList, 3 + u)), false)) return false;
+        if (!AddEntry(menu, counter, kClassDistanceUnit + u, NewTextRun(ListString(kUnitList, 3 + u)), false)) return false;
       }
       if (!AddSeparator(menu, counter)) return false;
       for (int32_t u = 0; u < 2; ++u) {
-        if (!AddEntry(menu, counter, kClassAngleUnit + u, Run(ListString(kUnitList, 6 + u)), false)) return false;
+        if (!AddEntry(menu, counter, kClassAngleUnit + u, NewTextRun(ListString(kUnitList, 6 + u)), false)) return false;
       }
       return true;
     case kCalcPopupForms:
@@ -891,7 +876,7 @@ MarkupNode* BuildCalcDisplayMarkup() {
       FreeCalcDefinition(&d);
       return nullptr;
     }
-    tree = CalculationTextTree(e.form, parents, &compiled, function ? Run(e.name) : nullptr, nullptr);
+    tree = CalculationTextTree(e.form, parents, &compiled, function ? NewTextRun(e.name) : nullptr, nullptr);
     if (tree && !function && whole) {
       MarkupNode* row = NewMarkupNode(kRowNode, nullptr, 0);
       double value = 0;

@@ -45,21 +45,6 @@ struct Renderer {
   int32_t nesting;  // recursion depth; a deeper expression is cut short with an ellipsis
 };
 
-MarkupNode* Run(std::string_view text) {
-  MarkupNode* run = NewMarkupNode(kTextRunNode, nullptr, 0);
-  if (run && !text.empty() && !SetNodeText(run, text.data(), static_cast<int32_t>(text.size()))) {
-    FreeMarkupNode(run);
-    return nullptr;
-  }
-  return run;
-}
-
-MarkupNode* Symbol(int32_t code) {
-  MarkupNode* s = NewMarkupNode(kSymbolNode, nullptr, 0);
-  if (s) SetSymbolCode(s, code);
-  return s;
-}
-
 MarkupNode* Parsed(std::string_view text) {
   MarkupNode* tree = nullptr;
   const int32_t r = ParseMarkup(&tree, text, nullptr);
@@ -85,7 +70,7 @@ MarkupNode* Holding(int32_t kind, std::initializer_list<MarkupNode*> children) {
 MarkupNode* Bracketed(MarkupNode* node) {
   if (!node) return nullptr;
   if (InlineDepth() == 0) return Holding(kParenNode, {node});
-  return Holding(kRowNode, {Run("("), node, Run(")")});
+  return Holding(kRowNode, {NewTextRun("("), node, NewTextRun(")")});
 }
 
 std::string_view OperatorText(int32_t op) {
@@ -94,11 +79,11 @@ std::string_view OperatorText(int32_t op) {
 }
 
 MarkupNode* Number(double v) {
-  if (v == kCalcPi || v == kFullPi) return Symbol(kSymbolPi);
-  if (v == kCalcE || v == kFullE) return Run("e");
+  if (v == kCalcPi || v == kFullPi) return NewSymbolNode(kSymbolPi);
+  if (v == kCalcE || v == kFullE) return NewTextRun("e");
   char text[64];
   FormatValuePlain(text, sizeof text, v, -1, kValuePlain);
-  return Run(text);
+  return NewTextRun(text);
 }
 
 MarkupNode* Render(Renderer* r, int32_t last, ExprToken enclosing, int32_t side);
@@ -155,7 +140,7 @@ MarkupNode* Binary(Renderer* r, int32_t op, int32_t left, int32_t right, ExprTok
     return Holding(kSuperscriptNode, {bracket ? Bracketed(base) : base, exponent});
   }
   MarkupNode* a = Render(r, left, self, kLeftOperand);
-  MarkupNode* sign = op == kOpTimes ? Symbol(kSymbolTimes) : Run(OperatorText(op));
+  MarkupNode* sign = op == kOpTimes ? NewSymbolNode(kSymbolTimes) : NewTextRun(OperatorText(op));
   MarkupNode* b = Render(r, right, self, kRightOperand);
   return Holding(kRowNode, {a, sign, b});
 }
@@ -168,14 +153,14 @@ MarkupNode* Function(Renderer* r, int32_t n, int32_t arg) {
     return Holding(kRootNode, {Render(r, arg, 0, kLeftOperand)});
   }
   if (n == kFnAbs) return Holding(kAbsNode, {Render(r, arg, 0, kLeftOperand)});
-  MarkupNode* name = n == kFnSqrt ? Run(ListString(kCalcList, kSqrtItem))
+  MarkupNode* name = n == kFnSqrt ? NewTextRun(ListString(kCalcList, kSqrtItem))
                                   : Parsed(ListString(kCalcList, kFunctionMarkupItem + n));
   return Holding(kRowNode, {name, Holding(kParenNode, {Render(r, arg, 0, kLeftOperand)})});
 }
 
 MarkupNode* Render(Renderer* r, int32_t last, ExprToken enclosing, int32_t side) {
   if (last < 0 || last >= r->c->tokenCount) return nullptr;
-  if (r->nesting >= kMaxRenderDepth) return Run(ListString(kSeparatorList, kEllipsisItem));
+  if (r->nesting >= kMaxRenderDepth) return NewTextRun(ListString(kSeparatorList, kEllipsisItem));
   ++r->nesting;
   const ExprToken t = r->c->tokens[last];
   const int32_t i = t & kTokenIndexMask;
@@ -188,7 +173,7 @@ MarkupNode* Render(Renderer* r, int32_t last, ExprToken enclosing, int32_t side)
     case kExprDistance: node = Constant(r, t); break;
     case kExprOperator:
       if (i == kOpNegate) {
-        node = Holding(kRowNode, {Run(OperatorText(kOpNegate)), Render(r, last - 1, t, kRightOperand)});
+        node = Holding(kRowNode, {NewTextRun(OperatorText(kOpNegate)), Render(r, last - 1, t, kRightOperand)});
       } else if (i < kOpNegate) {
         const int32_t start = OperandSpan(r->c->tokens, last - 1);
         node = Binary(r, i, start - 1, last - 1, t);

@@ -69,13 +69,6 @@ TextCache* CacheOf(SketchObject* o) {
   return text ? text->cache : nullptr;
 }
 
-int32_t Emit(MarkupNode* node, MarkupNode* parent, MarkupNode** out) {
-  if (!node) return kParseOutOfMemory;
-  if (parent && !node->parent) AppendChildNode(parent, node);
-  *out = node;
-  return kParseOk;
-}
-
 /* The label of a parent of the system (0 the x axis, 1 the y axis); nothing when it has none. */
 MarkupNode* AxisLabel(SketchObject* system, uint16_t axis) {
   SketchObject* a = system ? ParentAt(system, axis) : nullptr;
@@ -99,9 +92,9 @@ int32_t EquationCallout(MarkupNode** out, const char* name, int32_t length, Mark
     return kParseOk;
   }
   switch (c) {
-    case 'A': return Emit(ObjectLabelMarkup(work->measured), parent, out);
-    case 'X': return Emit(AxisLabel(work->system, 0), parent, out);
-    case 'Y': return Emit(AxisLabel(work->system, 1), parent, out);
+    case 'A': return EmitPlaceholderNode(ObjectLabelMarkup(work->measured), parent, out);
+    case 'X': return EmitPlaceholderNode(AxisLabel(work->system, 0), parent, out);
+    case 'Y': return EmitPlaceholderNode(AxisLabel(work->system, 1), parent, out);
     case 'U': {
       const int32_t unit = CurrentPageUnits().angleUnit;
       SetCacheItem(cache, kAngleUnitItem, unit + 1);
@@ -113,7 +106,7 @@ int32_t EquationCallout(MarkupNode** out, const char* name, int32_t length, Mark
       *out = parent ? LastChild(parent) : holder;
       return kParseOk;
     }
-    default: return Emit(NewMarkupNode(kEmptyNode, nullptr, 0), parent, out);  // unknown: nothing
+    default: return EmitPlaceholderNode(NewMarkupNode(kEmptyNode, nullptr, 0), parent, out);  // unknown: nothing
   }
 }
 

@@ -83,27 +83,11 @@ ParseOptions ValueOptions(ValueText* v) {
   return o;
 }
 
-int32_t Emit(MarkupNode* node, MarkupNode* parent, MarkupNode** out) {
-  if (!node) return kParseOutOfMemory;
-  if (parent && !node->parent) AppendChildNode(parent, node);
-  *out = node;
-  return kParseOk;
-}
-
 MarkupNode* Parse(std::string_view text, ValueText* v, int32_t* result) {
   MarkupNode* root = nullptr;
   const ParseOptions options = ValueOptions(v);
   *result = ParseMarkup(&root, text, &options);
   return *result < kParseOutOfMemory ? root : nullptr;
-}
-
-MarkupNode* Run(std::string_view text) {
-  MarkupNode* run = NewMarkupNode(kTextRunNode, nullptr, 0);
-  if (run && !text.empty() && !SetNodeText(run, text.data(), static_cast<int32_t>(text.size()))) {
-    FreeMarkupNode(run);
-    return nullptr;
-  }
-  return run;
 }
 
 /* The name part: nothing, the custom tree, the label, or the measure type's template. */
@@ -132,9 +116,9 @@ int32_t ParentLabel(ValueText* v, std::string_view digits, MarkupNode* parent, M
   SketchObject* p = n >= 1 ? ParentAt(v->object, static_cast<uint16_t>(n - 1)) : nullptr;
   if (!p) return kParseSyntaxError;
   MarkupNode* name = ObjectLabelMarkup(p);
-  if (!name || p->label.origin != kLabelDerived) return Emit(name, parent, out);
+  if (!name || p->label.origin != kLabelDerived) return EmitPlaceholderNode(name, parent, out);
   MarkupNode* row = NewMarkupNode(kRowNode, nullptr, 0);
-  MarkupNode* prefix = row ? Run(ListString(kUnitList, kMeasureOfItem)) : nullptr;
+  MarkupNode* prefix = row ? NewTextRun(ListString(kUnitList, kMeasureOfItem)) : nullptr;
   if (!prefix) {
     FreeMarkupNode(row);
     FreeMarkupNode(name);
@@ -142,7 +126,7 @@ int32_t ParentLabel(ValueText* v, std::string_view digits, MarkupNode* parent, M
   }
   AppendChildNode(row, prefix);
   AppendChildNode(row, name);
-  return Emit(row, parent, out);
+  return EmitPlaceholderNode(row, parent, out);
 }
 
 /* The number: a run in the value slot, formatted (or the "undefined" word). */
@@ -150,8 +134,8 @@ int32_t ValueNumber(ValueText* v, MarkupNode* parent, MarkupNode** out) {
   const ValueObjectData& d = *v->data;
   if (!v->cache) {
     MarkupNode* number = d.valueDefined ? NumberToTextTree(ShownValue(d), d.precision)
-                                        : Run(ListString(kUnitList, kUndefinedItem));
-    return Emit(number, parent, out);
+                                        : NewTextRun(ListString(kUnitList, kUndefinedItem));
+    return EmitPlaceholderNode(number, parent, out);
   }
   MarkupNode* holder = parent ? parent : NewMarkupNode(kRowNode, nullptr, 0);
   MarkupNode* run = nullptr;
@@ -173,20 +157,20 @@ int32_t ValueCallout(MarkupNode** out, const char* name, int32_t length, MarkupN
   auto* v = static_cast<ValueText*>(options->user);
   const std::string_view text(name, static_cast<size_t>(length));
   int32_t r = 0;
-  if (text == "N") return Emit(NamePart(v), parent, out);
+  if (text == "N") return EmitPlaceholderNode(NamePart(v), parent, out);
   if (text == "C") {
     const bool unitless = v->invalid || (v->distanceExponent == 0 && v->angleExponent == 0);
     MarkupNode* part = Parse(unitless ? kValueWithoutUnit : kValueWithUnit, v, &r);
-    return part ? Emit(part, parent, out) : r;
+    return part ? EmitPlaceholderNode(part, parent, out) : r;
   }
   if (text == "=") {
     const bool noName = v->data->nameStyle == kValueNoName && v->object->givenIndex == -1;
-    return Emit(noName ? NewMarkupNode(kEmptyNode, nullptr, 0) : Run(kEquals), parent, out);
+    return EmitPlaceholderNode(noName ? NewMarkupNode(kEmptyNode, nullptr, 0) : NewTextRun(kEquals), parent, out);
   }
   if (text == "V") return ValueNumber(v, parent, out);
   if (text == "u") {
     MarkupNode* part = Parse(kUnitPart, v, &r);
-    return part ? Emit(part, parent, out) : r;
+    return part ? EmitPlaceholderNode(part, parent, out) : r;
   }
   if (text == "U") {
     MarkupNode* holder = parent ? parent : NewMarkupNode(kRowNode, nullptr, 0);
@@ -379,7 +363,7 @@ MarkupNode* ValueNameMarkup(SketchObject* object, MarkupNode* parent) {
   if (!d) return nullptr;
   MarkupNode* name = nullptr;
   if (d->nameStyle == kValueNoName) {
-    name = Run(GetLabelText(object, kLabelDerived));
+    name = NewTextRun(GetLabelText(object, kLabelDerived));
   } else {
     ValueText v = ValueTextOf(object, d);
     v.cache = nullptr;  // the name part keeps no slots
@@ -421,7 +405,7 @@ MarkupNode* Render(SketchObject* object, int32_t part, int32_t* flatten, int32_t
       MarkupNode* row = NewMarkupNode(kRowNode, nullptr, 0);
       if (!row) return nullptr;
       MarkupNode* number = d->valueDefined ? NumberToTextTree(ShownValue(*d), d->precision)
-                                           : Run(ListString(kUnitList, kUndefinedItem));
+                                           : NewTextRun(ListString(kUnitList, kUndefinedItem));
       if (!number) {
         FreeMarkupNode(row);
         return nullptr;

@@ -107,29 +107,6 @@ MarkupNode* ParseWith(std::string_view text, ComposeContext* context, int32_t* r
   return r < kParseOutOfMemory ? root : nullptr;
 }
 
-/* Links a made node under the parent (or hands it out for a root placeholder). */
-int32_t Emit(MarkupNode* node, MarkupNode* parent, MarkupNode** out) {
-  if (!node) return kParseOutOfMemory;
-  if (parent && !node->parent) AppendChildNode(parent, node);
-  *out = node;
-  return kParseOk;
-}
-
-MarkupNode* Run(std::string_view text) {
-  MarkupNode* run = NewMarkupNode(kTextRunNode, nullptr, 0);
-  if (run && !text.empty() && !SetNodeText(run, text.data(), static_cast<int32_t>(text.size()))) {
-    FreeMarkupNode(run);
-    return nullptr;
-  }
-  return run;
-}
-
-MarkupNode* Symbol(int32_t code) {
-  MarkupNode* symbol = NewMarkupNode(kSymbolNode, nullptr, 0);
-  if (symbol) SetSymbolCode(symbol, code);
-  return symbol;
-}
-
 /* Appends the node (made by the caller) to the row; false (the node freed) when it is null. */
 bool Add(MarkupNode* row, MarkupNode* node) {
   if (!node) return false;
@@ -177,7 +154,7 @@ MarkupNode* OwnName(SketchObject* o, int32_t depth) {
       return nullptr;
     }
   }
-  if (derivative && count <= first + 1 && !Add(row, Run("'"))) {
+  if (derivative && count <= first + 1 && !Add(row, NewTextRun("'"))) {
     FreeMarkupNode(row);
     return nullptr;
   }
@@ -224,8 +201,8 @@ MarkupNode* ListOf(int32_t count, bool useAnd, MarkupNode* (*item)(int32_t i, vo
   if (!row) return nullptr;
   for (int32_t i = 0; i < count; ++i) {
     if (i == kMaxListedNames) {
-      if (!Add(row, Run(ListString(kSeparatorList, kCommaItem))) ||
-          !Add(row, Run(ListString(kSeparatorList, kEllipsisItem)))) {
+      if (!Add(row, NewTextRun(ListString(kSeparatorList, kCommaItem))) ||
+          !Add(row, NewTextRun(ListString(kSeparatorList, kEllipsisItem)))) {
         FreeMarkupNode(row);
         return nullptr;
       }
@@ -233,7 +210,7 @@ MarkupNode* ListOf(int32_t count, bool useAnd, MarkupNode* (*item)(int32_t i, vo
     }
     if (i > 0) {
       const bool last = useAnd && (i == count - 1) && count <= kMaxListedNames;
-      if (!Add(row, Run(ListString(kSeparatorList, last ? kAndItem : kCommaItem)))) {
+      if (!Add(row, NewTextRun(ListString(kSeparatorList, last ? kAndItem : kCommaItem)))) {
         FreeMarkupNode(row);
         return nullptr;
       }
@@ -268,8 +245,8 @@ MarkupNode* PairName(int32_t i, void* data) {
   const uint32_t a = static_cast<uint32_t>(d->shift + i * (d->stride == 0 ? 2 : 1));
   const uint32_t b = d->stride == 0 ? a + 1 : a + static_cast<uint32_t>(d->stride);
   MarkupNode* row = NewMarkupNode(kRowNode, nullptr, 0);
-  if (!row || !Add(row, NameOf(ParentOf(d->object, a))) || !Add(row, Run(" ")) || !Add(row, Symbol(kSymbolImplies)) ||
-      !Add(row, Run(" ")) || !Add(row, NameOf(ParentOf(d->object, b)))) {
+  if (!row || !Add(row, NameOf(ParentOf(d->object, a))) || !Add(row, NewTextRun(" ")) || !Add(row, NewSymbolNode(kSymbolImplies)) ||
+      !Add(row, NewTextRun(" ")) || !Add(row, NameOf(ParentOf(d->object, b)))) {
     FreeMarkupNode(row);
     return nullptr;
   }
@@ -283,7 +260,7 @@ MarkupNode* MapRowName(int32_t m, void* data) {
   MarkupNode* list = ListOf(d->width, false, ParentName, &row);
   if (!list || d->width <= 1) return list;
   MarkupNode* bracketed = NewMarkupNode(kRowNode, nullptr, 0);
-  if (!bracketed || !Add(bracketed, Run("[")) || !Add(bracketed, list) || !Add(bracketed, Run("]"))) {
+  if (!bracketed || !Add(bracketed, NewTextRun("[")) || !Add(bracketed, list) || !Add(bracketed, NewTextRun("]"))) {
     FreeMarkupNode(bracketed);
     return nullptr;
   }
@@ -298,21 +275,21 @@ int32_t ExpandList(char which, SketchObject* o, MarkupNode* parent, MarkupNode**
   const int32_t shift = o->constructionCode == kCodeIterationRuleByValue ? 1 : 0;
   ListData data = {o, 0, 0, 0};
   switch (which) {
-    case '1': return Emit(ListOf(n, true, ParentName, &data), parent, out);
-    case '2': return Emit(ListOf(std::min(n / 2, kMaxListedNames), true, PairName, &data), parent, out);
+    case '1': return EmitPlaceholderNode(ListOf(n, true, ParentName, &data), parent, out);
+    case '2': return EmitPlaceholderNode(ListOf(std::min(n / 2, kMaxListedNames), true, PairName, &data), parent, out);
     case '3':
       if (!rule) return kParseSyntaxError;
       data.stride = preImages;
-      return Emit(ListOf(std::min(preImages, 4), true, PairName, &data), parent, out);
+      return EmitPlaceholderNode(ListOf(std::min(preImages, 4), true, PairName, &data), parent, out);
     case '4':
       if (!rule) return kParseSyntaxError;
       data.shift = shift;
-      return Emit(ListOf(std::min(preImages, 4), true, ParentName, &data), parent, out);
+      return EmitPlaceholderNode(ListOf(std::min(preImages, 4), true, ParentName, &data), parent, out);
     case '5':
       if (!rule) return kParseSyntaxError;
       data.shift = shift;
       data.width = preImages;
-      return Emit(ListOf(std::min(maps, 3), true, MapRowName, &data), parent, out);
+      return EmitPlaceholderNode(ListOf(std::min(maps, 3), true, MapRowName, &data), parent, out);
     default: return kParseSyntaxError;
   }
 }
@@ -337,24 +314,24 @@ int32_t ExpandAngle(SketchObject* o, MarkupNode* parent, MarkupNode** out) {
   const size_t pi = text.find("Pi");
   bool ok = true;
   if (pi == std::string_view::npos) {
-    ok = Add(row, Run(text));
+    ok = Add(row, NewTextRun(text));
   } else {
-    if (pi > 0) ok = Add(row, Run(text.substr(0, pi)));
-    ok = ok && Add(row, Symbol(kSymbolPi));
-    if (ok && pi + 2 < text.size()) ok = Add(row, Run(text.substr(pi + 2)));
+    if (pi > 0) ok = Add(row, NewTextRun(text.substr(0, pi)));
+    ok = ok && Add(row, NewSymbolNode(kSymbolPi));
+    if (ok && pi + 2 < text.size()) ok = Add(row, NewTextRun(text.substr(pi + 2)));
   }
-  ok = ok && Add(row, Run(ListString(kUnitList, 12 + static_cast<int>(unit))));
+  ok = ok && Add(row, NewTextRun(ListString(kUnitList, 12 + static_cast<int>(unit))));
   if (!ok) {
     FreeMarkupNode(row);
     return kParseOutOfMemory;
   }
-  return Emit(row, parent, out);
+  return EmitPlaceholderNode(row, parent, out);
 }
 
 /* The name of a coordinate system's x (1) or y (2) axis: "x" or "y" for a tool's given. */
 MarkupNode* AxisName(SketchObject* o, int32_t axis, bool* unknown) {
   *unknown = false;
-  if (IsGiven(o)) return Run(axis == 1 ? "x" : "y");
+  if (IsGiven(o)) return NewTextRun(axis == 1 ? "x" : "y");
   if (o->constructionCode == kCodeCoordinateSystem && g_sources && g_sources->axisDirection) {
     for (uint32_t i = 0; i < 2; ++i) {
       SketchObject* p = ParentOf(o, i);
@@ -428,7 +405,7 @@ int32_t ExpandObjects(std::string_view name, ComposeContext* c, MarkupNode* pare
     if (unknown) return kParseSyntaxError;
     if (!made) return kParseOutOfMemory;
   }
-  return Emit(made, parent, out);
+  return EmitPlaceholderNode(made, parent, out);
 }
 
 /* The unit words: "A"/"a" the long and short angle word, "L"/"l" the length word, with a power when it is not 1. */
@@ -438,12 +415,12 @@ int32_t ExpandUnitWord(char which, const ComposeContext* c, MarkupNode* parent, 
   const bool shortWord = which == 'a' || which == 'l';
   const int item = angle ? (shortWord ? 18 : 12) + units.angleUnit : (shortWord ? 15 : 9) + units.distanceUnit;
   const int32_t exponent = angle ? c->angleExponent : c->lengthExponent;
-  MarkupNode* word = Run(ListString(kUnitList, item));
-  if (!word || exponent == 1) return Emit(word, parent, out);
+  MarkupNode* word = NewTextRun(ListString(kUnitList, item));
+  if (!word || exponent == 1) return EmitPlaceholderNode(word, parent, out);
   MarkupNode* power = NewMarkupNode(kSuperscriptNode, nullptr, 0);
   char digits[16];
   std::snprintf(digits, sizeof digits, "%i", exponent);
-  MarkupNode* exponentRun = power ? Run(digits) : nullptr;
+  MarkupNode* exponentRun = power ? NewTextRun(digits) : nullptr;
   if (!exponentRun) {
     FreeMarkupNode(word);
     FreeMarkupNode(power);
@@ -451,7 +428,7 @@ int32_t ExpandUnitWord(char which, const ComposeContext* c, MarkupNode* parent, 
   }
   AppendChildNode(power, word);
   AppendChildNode(power, exponentRun);
-  return Emit(power, parent, out);
+  return EmitPlaceholderNode(power, parent, out);
 }
 
 /* ParseObjectTemplate's call-outs; anything else is a name placeholder. */
@@ -460,15 +437,15 @@ int32_t TemplateCallout(std::string_view name, ComposeContext* c, MarkupNode* pa
   *handled = true;
   SketchObject* o = c->object;
   if (name == "#") {
-    if (c->step == 0) return Emit(NewMarkupNode(kEmptyNode, nullptr, 0), parent, out);
+    if (c->step == 0) return EmitPlaceholderNode(NewMarkupNode(kEmptyNode, nullptr, 0), parent, out);
     char number[24];
     std::snprintf(number, sizeof number, "%i. ", c->step);
-    return Emit(Run(number), parent, out);
+    return EmitPlaceholderNode(NewTextRun(number), parent, out);
   }
   if (name == "$") {
     MarkupNode* prepared = c->prepared ? c->prepared : NewMarkupNode(kEmptyNode, nullptr, 0);
     c->prepared = nullptr;
-    return Emit(prepared, parent, out);
+    return EmitPlaceholderNode(prepared, parent, out);
   }
   if (!name.empty() && name[0] == '&') {
     int32_t r = 0;
@@ -480,17 +457,17 @@ int32_t TemplateCallout(std::string_view name, ComposeContext* c, MarkupNode* pa
     MarkupNode* made = ParseWith(ListString(kTemplateList, item), &quoted, &r);
     FreeMarkupNode(quoted.prepared);  // not taken when the template has no "$"
     if (!made) return r >= kParseOutOfMemory ? r : kParseSyntaxError;
-    return Emit(made, parent, out);
+    return EmitPlaceholderNode(made, parent, out);
   }
   if (name == "*") {
-    if (o && o->hidden != kShown) return Emit(Run(ListString(kTemplateList, 112)), parent, out);
-    return Emit(NewMarkupNode(kEmptyNode, nullptr, 0), parent, out);
+    if (o && o->hidden != kShown) return EmitPlaceholderNode(NewTextRun(ListString(kTemplateList, 112)), parent, out);
+    return EmitPlaceholderNode(NewMarkupNode(kEmptyNode, nullptr, 0), parent, out);
   }
   if (name == "=") {
     int32_t r = 0;
     MarkupNode* made = ParseWith(ListString(kTemplateList, 106), c, &r);
     if (!made) return r;
-    return Emit(made, parent, out);
+    return EmitPlaceholderNode(made, parent, out);
   }
   if (name.size() >= 2 && name[0] == '^') {
     // The plain text of a description code: the object (A) or a parent (B..), with a type name in capitals.
@@ -506,7 +483,7 @@ int32_t TemplateCallout(std::string_view name, ComposeContext* c, MarkupNode* pa
     } else if (target) {
       CopyUtf8(text, sizeof text, GetLabelText(target, kLabelDerived));
     }
-    return Emit(Run(text), parent, out);
+    return EmitPlaceholderNode(NewTextRun(text), parent, out);
   }
   *handled = false;
   return kParseOk;
@@ -519,7 +496,7 @@ int32_t Callout(MarkupNode** out, const char* name, int32_t length, MarkupNode* 
   if (length == 0) {
     // The composed name of the object itself.
     MarkupNode* own = c->object ? OwnName(c->object, 0) : NewMarkupNode(kEmptyNode, nullptr, 0);
-    return Emit(own, parent, out);
+    return EmitPlaceholderNode(own, parent, out);
   }
   if (c->objectTemplate) {
     bool handled = false;
@@ -543,10 +520,10 @@ InlineDepthScope::~InlineDepthScope() { g_inlineDepth = saved_; }
 
 MarkupNode* LabelTextToNodes(std::string_view text, int32_t subscript) {
   if (subscript < 0) subscript = FindLabelSubscript(text);
-  if (subscript <= 0 || static_cast<size_t>(subscript) + 2 > text.size()) return Run(text);
+  if (subscript <= 0 || static_cast<size_t>(subscript) + 2 > text.size()) return NewTextRun(text);
   MarkupNode* node = NewMarkupNode(kSubscriptNode, nullptr, 0);
-  MarkupNode* base = node ? Run(text.substr(0, static_cast<size_t>(subscript))) : nullptr;
-  MarkupNode* script = base ? Run(text.substr(static_cast<size_t>(subscript) + 1,
+  MarkupNode* base = node ? NewTextRun(text.substr(0, static_cast<size_t>(subscript))) : nullptr;
+  MarkupNode* script = base ? NewTextRun(text.substr(static_cast<size_t>(subscript) + 1,
                                               text.size() - static_cast<size_t>(subscript) - 2))
                             : nullptr;
   if (!script) {
@@ -580,8 +557,8 @@ MarkupNode* ComposeObjectText(SketchObject* object, MarkupNode* parent, int32_t 
       char name[256] = "";
       TypeName(EffectiveObjectType(object), false, form, name, sizeof name);
       MarkupNode* row = NewMarkupNode(kRowNode, nullptr, 0);
-      MarkupNode* prefix = row ? Run(name) : nullptr;
-      MarkupNode* blank = prefix ? Run(" ") : nullptr;
+      MarkupNode* prefix = row ? NewTextRun(name) : nullptr;
+      MarkupNode* blank = prefix ? NewTextRun(" ") : nullptr;
       if (!blank) {
         FreeMarkupNode(row);
         FreeMarkupNode(prefix);
@@ -608,7 +585,7 @@ int32_t ExpandNamePlaceholder(MarkupNode** out, const char* text, int32_t length
     int32_t r = 0;
     MarkupNode* tree = ParseWith(name.substr(1), c, &r);
     if (!tree) return r;
-    return Emit(NormalizeMarkup(tree, nullptr), parent, out);
+    return EmitPlaceholderNode(NormalizeMarkup(tree, nullptr), parent, out);
   }
   if (name.size() == 2 && name[0] == '@') return ExpandList(name[1], c->object, parent, out);
   if (name == "TA") return ExpandAngle(c->object, parent, out);

@@ -553,6 +553,23 @@ void CutLines(MarkupNode* stack, int32_t n0, CutState* c) {
 }
 
 /*
+** Puts a new row in the place of first (a child of parent) holding first
+** and then second; null, with second freed and the tree as it was, when
+** second is null or memory is short.
+*/
+MarkupNode* JoinInRow(MarkupNode* parent, MarkupNode* first, MarkupNode* second) {
+  MarkupNode* row = second ? NewMarkupNode(kRowNode, nullptr, 0) : nullptr;
+  if (!row) {
+    FreeMarkupNode(second);
+    return nullptr;
+  }
+  ReplaceChildNode(parent, first, row);
+  AppendChildNode(row, first);
+  AppendChildNode(row, second);
+  return row;
+}
+
+/*
 ** A group the range enters from outside (from before it, or from inside to
 ** past its content's end; a radical only from before it) loses its signs:
 ** its content takes its place. When the range started inside, the group's
@@ -666,12 +683,8 @@ MarkupNode* CopyRange(const MarkupNode* node, int32_t n0, int32_t s, int32_t e, 
       const size_t a = RunCharOffset(node, std::clamp(s - n0, 0, n));
       const size_t b = RunCharOffset(node, std::clamp(e - n0, 0, n));
       if (a >= b) return nullptr;
-      MarkupNode* run = NewMarkupNode(kTextRunNode, nullptr, 0);
-      if (!run || !SetNodeText(run, text.data() + a, static_cast<int32_t>(b - a))) {
-        FreeMarkupNode(run);
-        *failed = true;
-        return nullptr;
-      }
+      MarkupNode* run = NewTextRun(text.substr(a, b - a));
+      if (!run) *failed = true;
       return run;
     }
     case kRowNode:
@@ -707,17 +720,11 @@ MarkupNode* CopyRange(const MarkupNode* node, int32_t n0, int32_t s, int32_t e, 
         const bool boundaryIn = line->nextSibling && boundary >= s && boundary < e;
         if (!piece && !*failed && (boundaryIn || (position >= s && position < e))) piece = NewEmptyRow(nullptr);
         if (piece && pending) {
-          MarkupNode* row = NewMarkupNode(kRowNode, nullptr, 0);
-          if (!row) {
-            FreeMarkupNode(piece);
+          pending = JoinInRow(copy, pending, piece);
+          if (!pending) {
             *failed = true;
             break;
           }
-          ReplaceChildNode(copy, pending, row);
-          AppendChildNode(row, pending);
-          AppendChildNode(row, piece);
-          piece = nullptr;
-          pending = row;
         } else if (piece) {
           AppendChildNode(copy, piece);
           pending = nullptr;
@@ -727,18 +734,11 @@ MarkupNode* CopyRange(const MarkupNode* node, int32_t n0, int32_t s, int32_t e, 
           char text[4];
           const int32_t length = BreakCodeText(code, text);
           MarkupNode* target = pending ? pending : LastChild(copy);
-          MarkupNode* breakRun = NewMarkupNode(kTextRunNode, nullptr, 0);
-          MarkupNode* row = breakRun ? NewMarkupNode(kRowNode, nullptr, 0) : nullptr;
-          if (!row || !SetNodeText(breakRun, text, length)) {
-            FreeMarkupNode(breakRun);
-            FreeMarkupNode(row);
+          pending = JoinInRow(copy, target, NewTextRun(std::string_view(text, static_cast<size_t>(length))));
+          if (!pending) {
             *failed = true;
             break;
           }
-          ReplaceChildNode(copy, target, row);
-          AppendChildNode(row, target);
-          AppendChildNode(row, breakRun);
-          pending = row;
         } else if (!boundaryIn) {
           pending = nullptr;
         }

@@ -387,7 +387,7 @@ void RefreshRule(const SketchObject*, int32_t part, int32_t* changesWithValue, i
 }
 
 /*
-** Part 0 the number with its unit, part 2 the name template expanded,
+** Merged part 0 the number with its unit, part 2 the name template expanded,
 ** part 3 the label, each a new tree; any other part the object's own text.
 */
 MarkupNode* Render(SketchObject* object, int32_t part, int32_t* flatten, int32_t* joinLines, int32_t* wrapInStyle,

@@ -30,23 +30,23 @@ inline constexpr uint32_t kCaptionRecordTag = 2300;
 
 // The creation record of a text part.
 struct CaptionSpec {
-  MarkupNode* root;  // owned by the spec until an object takes it
+  MarkupNode* root;  // owned by the record until an object takes it
   TextStyle style;
   int32_t x, y;
 };
 
-/* A spec with a new EmptyNode root, the style and the position; false when memory is short. */
+/* A creation record with a new EmptyNode root, the style and the position; false when memory is short. */
 bool NewCaptionSpec(CaptionSpec* spec, const TextStyle& style, int32_t x, int32_t y);
 
 /* The text part of a caption, measurement or calculation; null for any other object. */
 CaptionText* CaptionTextOf(SketchObject* object);
 
 /*
-** The init entry of captions: the spec's root and style, the frame's
+** The init entry of captions: the creation record's root and style, the frame's
 ** top-left at its position (at the default place of a new object without a
-** spec, and for captions on a page applying a custom tool), and the text
-** cache. With a null object it only frees the spec's root. 0 when the
-** cache cannot be made (the spec's root is freed too).
+** creation record, and for captions on a page applying a custom tool), and the text
+** cache. With a null object it only frees the record's root. 0 when the
+** cache cannot be made (the record's root is freed too).
 */
 int InitCaptionText(SketchObject* object, void* spec);
 
@@ -94,7 +94,7 @@ int32_t CaptionRecordSize(const MarkupNode* tree, bool plain);
 bool WriteCaptionRecord(uint8_t* out, int32_t size, const MarkupNode* tree, int32_t x, int32_t y, bool plain);
 
 /*
-** Reads a text record from the bytes (checked against them) into a spec:
+** Reads a text record from the bytes (checked against them) into a creation record:
 ** plain text, or mark-up (9 when it does not parse, 100 short of memory).
 ** *recordBytes is the record's size within the bytes.
 */

@@ -1,6 +1,7 @@
 #include "text/label_records.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -96,6 +97,7 @@ ResultCode ReadLabel(const TransferEnd& source, StoredLabel* l, int32_t* recordB
   l->offsetX = static_cast<int16_t>(LoadLE16(in + 6));
   l->offsetY = static_cast<int16_t>(LoadLE16(in + 8));
   std::memcpy(&l->anchor, in + 14, sizeof l->anchor);
+  if (!std::isfinite(l->anchor)) l->anchor = kLabelAnchorUnset;  // a damaged anchor places nothing
   const std::span<const uint8_t> rest(in + kStoredLabelFixedBytes,
                                       static_cast<size_t>(source.length - kStoredLabelFixedBytes));
   const size_t stated = UnpackCountedString(nullptr, 0, rest);

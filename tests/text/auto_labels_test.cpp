@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -268,6 +270,17 @@ TEST_F(AutoLabelTest, StoredLabelsRoundTripAndDamageIsRefused) {
     EXPECT_EQ(TransferLabelText(&r), d.code) << d.length << " " << d.origin << " " << d.stated;
     FreeLabelText(&block);
   }
+  // An anchor that is no finite number reads as unset.
+  std::vector<uint8_t> nan = record;
+  const double notANumber = std::nan("");
+  std::memcpy(nan.data() + 14, &notANumber, sizeof notANumber);
+  LabelBlock unset = {};
+  TransferContext r;
+  r.source = StoredEnd(nan.data(), static_cast<int32_t>(nan.size()));
+  r.target = LiveEnd(&unset, kAddressDetached);
+  ASSERT_EQ(TransferLabelText(&r), kResultOk);
+  EXPECT_EQ(unset.anchorParameter, kLabelAnchorUnset);
+  FreeLabelText(&unset);
 }
 
 TEST_F(AutoLabelTest, StoredSequences) {

@@ -1,4 +1,4 @@
-// Captions: made from specs at their place, their frame fitted to the text,
+// Captions: made from creation records at their place, their frame fitted to the text,
 // the stored text record written and read back (mark-up, handheld plain
 // text, damage refused), trimmed measurement texts, compact fonts, the
 // refresh rules and printing at an output scale.
@@ -69,7 +69,7 @@ class CaptionTest : public PageFixture {
     return record;
   }
 
-  /* Reads a record into a spec: the result code, and the spec's text as mark-up in *markup. */
+  /* Reads a record into a creation record: the result code, and its text as mark-up in *markup. */
   static ResultCode Read(const std::vector<uint8_t>& record, std::string* markup, int32_t variant = kLayoutNative,
                          CaptionSpec* out = nullptr) {
     CaptionSpec spec = {};

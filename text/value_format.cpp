@@ -68,7 +68,11 @@ NumberText General(double v, int32_t significant, bool alternate) {
   const std::string_view s = n.view();
   const size_t e = s.find('e');
   if (e == std::string_view::npos) return n;  // an infinity or NaN
-  const int32_t exponent = std::atoi(n.text + e + 1);
+  // The exponent as written ("e-05", "e+300"): to_chars leaves the text unterminated.
+  int32_t exponent = 0;
+  const char* digits = n.text + e + 2;
+  std::from_chars(digits, n.text + n.length, exponent);
+  if (n.text[e + 1] == '-') exponent = -exponent;
   if (exponent < -4 || exponent >= significant) {
     if (alternate && significant == 1) {
       std::memmove(n.text + e + 1, n.text + e, n.length - e);  // "%#.1g" keeps the point: "3.e+06"

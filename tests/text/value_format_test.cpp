@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -119,6 +121,12 @@ TEST_F(ValueSlotTest, AChoiceThatCannotBeMadeWritesNothing) {
   EXPECT_EQ(CacheNode(&cache_, 0)->parent, row_.get());
 }
 
+/* Leaves digits in the stack below the caller, where the formatter's own buffers then lie. */
+[[gnu::noinline]] void FillStackWithDigits() {
+  volatile char junk[8192];
+  for (size_t i = 0; i < sizeof junk; ++i) junk[i] = '7';
+}
+
 TEST(ValueFormatTest, NumberTreesAndPlainValues) {
   Tree small(NumberToTextTree(5, 2));
   ASSERT_TRUE(small);
@@ -133,6 +141,16 @@ TEST(ValueFormatTest, NumberTreesAndPlainValues) {
   EXPECT_STREQ(text, "-\xE2\x88\x9E");
   FormatValuePlain(text, sizeof text, 3, 1, kValueSigned);
   EXPECT_STREQ(text, "+3.0");
+  // "%g" decides between fixed and scientific by the exponent alone, whatever lies after the digits.
+  const struct {
+    double value;
+    const char* text;
+  } general[] = {{2, "2"}, {123456, "123456"}, {0.0001, "0.0001"}, {0.00001, "1e-05"}, {-0.000012, "-1.2e-05"}};
+  for (const auto& row : general) {
+    FillStackWithDigits();  // digits left after the number's own must not count
+    FormatValuePlain(text, sizeof text, row.value, -1, kValuePlain);
+    EXPECT_STREQ(text, row.text) << row.value;
+  }
 }
 
 }  // namespace

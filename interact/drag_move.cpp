@@ -22,6 +22,7 @@
 #include "kinds/points.h"
 #include "kinds/straight_kind_data.h"
 #include "kinds/straights.h"
+#include "kinds/transforms.h"
 
 namespace {
 
@@ -83,11 +84,46 @@ DragMove DragTransform(const DragMoveState& d) {
 
 /*
 ** Maps a carrier's per-move data through the transformation of the
-** carrier's object, for an entry in another transformation group.
-** Least form: the transformations come with the transformation kinds; until
-** then no image is mapped and the data stays as the carrier's.
+** carrier's object, for an entry in another transformation group. The image
+** moves by the similarity M, so its pre-image must move by T^-1 M T, a
+** similarity again (a reflection on both sides of M turns M's sense twice).
+** It is had from two points near the drag's start, w0 and w1: it takes
+** T^-1(w) to T^-1(M(w)), where TransformPointsByImage maps a target point
+** through the full inverse. The data stays as the carrier's when the object
+** is no transformation image or its parents cannot be had; when the
+** transformation's parameters fail the image becomes undefined.
 */
-void MapMoveThroughImage(const SketchObject* image, DragMove* move) {}
+void MapMoveThroughImage(SketchObject* image, DragMove* move) {
+  if (!TransformVariantOf(image)) return;
+  constexpr uint16_t kMaxParents = 8;  // an image has its pre-image and at most five parameter objects
+  uint16_t count = ListCount(image->parents);
+  if (count == 0 || count > kMaxParents) return;
+  SketchObject* parents[kMaxParents] = {};
+  for (uint16_t i = 0; i < count; ++i) {
+    parents[i] = ObjectAt(image->parents, i);
+    if (!parents[i]) return;
+  }
+  auto inverse = [&](PointD w) {
+    TransformMove m{0, 0, 0, w.x, w.y};
+    TransformPointsByImage(1, image, parents, &m);
+    return PointD{m.targetX, m.targetY};
+  };
+  auto moved = [&](PointD w) {
+    return PointD{move->a * w.x - move->b * w.y + move->tx, move->b * w.x + move->a * w.y + move->ty};
+  };
+  const PointD w0 = g_drag.start, w1{g_drag.start.x + 100, g_drag.start.y};
+  const PointD u0 = inverse(w0), u1 = inverse(w1), v0 = inverse(moved(w0)), v1 = inverse(moved(w1));
+  if (!image->defined) return;
+  // The similarity z -> m z + t with m = (v1 - v0) / (u1 - u0), t = v0 - m u0, in complex numbers.
+  const double ux = u1.x - u0.x, uy = u1.y - u0.y, vx = v1.x - v0.x, vy = v1.y - v0.y;
+  const double norm = ux * ux + uy * uy;
+  if (!(norm > 0)) return;
+  const double a = (vx * ux + vy * uy) / norm, b = (vy * ux - vx * uy) / norm;
+  DragMove mapped{a, b, v0.x - (a * u0.x - b * u0.y), v0.y - (b * u0.x + a * u0.y)};
+  if (std::isfinite(mapped.a) && std::isfinite(mapped.b) && std::isfinite(mapped.tx) && std::isfinite(mapped.ty)) {
+    *move = mapped;
+  }
+}
 
 /* The geometry stream of one object between the live object and the block. */
 ResultCode StreamStartState(SketchObject* o, uint8_t* at, int32_t room, bool save) {

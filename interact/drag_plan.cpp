@@ -346,13 +346,19 @@ class Planner {
     return EnqueueParents(w->object, mask, kTypeAsGiven, -1, all);
   }
 
-  /* The transformation group of an image: an existing one that matches, or a new one; 0 when none can be had. */
-  uint16_t FindOrAddGroup(SketchObject* object) {
-    DragWork* w = WorkOf(object);
-    for (int32_t g = 1; g < groupCount_; ++g) {
+  /* The transformation group of an image that matches an existing one; 0 when none does. */
+  uint16_t FindGroup(const SketchObject* object) const {
+    const DragWork* w = WorkOf(object);
+    for (int32_t g = 1; w && g < groupCount_; ++g) {
       SketchObject* rep = *ChunkedArrayAtT<SketchObject*>(groups_, g);
       if (GroupMatches(rep, object, w)) return static_cast<uint16_t>(g);
     }
+    return 0;
+  }
+
+  /* The transformation group of an image: an existing one that matches, or a new one; 0 when none can be had. */
+  uint16_t FindOrAddGroup(SketchObject* object) {
+    if (uint16_t g = FindGroup(object)) return g;
     if (groupCount_ > 0xFFFF) return 0;
     SketchObject** slot = ChunkedArrayAtT<SketchObject*>(groups_, groupCount_);
     if (!slot) return 0;
@@ -508,9 +514,13 @@ class Planner {
         if (rule == kRuleCarried) hasCarried = true;
       }
       if (!regroup && hasCarried) {
+        // An image that gave its pre-images a transformation group of their
+        // own (driven as a unit, or carried with its own group queued) is
+        // compared by that group: its own group is the one it moves in.
         SketchObject* first = ParentAt(o, 0);
         const DragWork* fw = first ? WorkOf(first) : nullptr;
-        regroup = (fw ? fw->group : 0) != w->group;
+        bool ownGroup = (w->flags & kDragDrivenAsUnit) || (w->state & kOwnGroupQueued);
+        regroup = (fw ? fw->group : 0) != (ownGroup ? FindGroup(o) : w->group);
       }
       if (regroup) return MoveWithParents(w, s);
     }

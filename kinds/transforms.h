@@ -139,8 +139,8 @@ int ApplyTransformToObject(SketchObject* image, SketchObject* const* parents);
 
 // The per-move data a drag maps from an image back to its pre-image: the
 // displacement, the direction and the target point. (The drag code keeps its
-// per-move data as one similarity, DragMove; mapping it through an image,
-// MapMoveThroughImage, is still a least form.)
+// per-move data as one similarity, DragMove, and maps it by taking two
+// points back through the image.)
 struct TransformMove {
   double dx, dy;
   double direction;

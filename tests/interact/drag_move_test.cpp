@@ -215,4 +215,28 @@ TEST_F(DragMoveTest, TheTickRunsTheFramesAndStopsWhenTheDragEnds) {
   EXPECT_FALSE(RunMotionFrame());
 }
 
+// Dragging an image moves its pre-image through the transformation, so the
+// image itself follows the pointer: across a mirror a drag to the right
+// moves the original to the left.
+TEST_F(DragMoveTest, DraggingAnImageMovesItsPreImageThroughTheTransformation) {
+  SketchObject* top = s.Point(100, 0);
+  SketchObject* bottom = s.Point(100, 400);
+  SketchObject* mirror = s.Build(kCodeSegment, {top, bottom});
+  SketchObject* a = s.Point(60, 100);
+  SketchObject* b = s.Point(60, 200);
+  SketchObject* segment = s.Build(kCodeSegment, {a, b});
+  SketchObject* image = s.Build(kCodeReflect, {segment, mirror});
+  ASSERT_NE(image, nullptr);
+  ASSERT_TRUE(image->defined);
+  ASSERT_TRUE(Begin({image}, {140, 150}));
+  StoreDragTarget({170, 190});
+  Frame();
+  EXPECT_AT(a, 30, 140);
+  EXPECT_AT(b, 30, 240);
+  EXPECT_EQ(KindData<StraightKindData>(image)->line.x1, 170);
+  EXPECT_EQ(KindData<StraightKindData>(image)->line.y1, 140);
+  EXPECT_AT(top, 100, 0);
+  EndDragMove();
+}
+
 }  // namespace

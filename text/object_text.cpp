@@ -4,6 +4,7 @@
 #include "core/model/page_extent.h"
 #include "core/model/sketch_object.h"
 #include "core/model/text_object_ops.h"
+#include "core/prefs/category_styles.h"
 #include "core/services/display_metrics.h"
 #include "text/captions.h"
 #include "text/label_placement.h"
@@ -49,11 +50,20 @@ TextStyle* ObjectTextStyle(SketchObject* object) {
 
 void DrawObjectText(DrawPort* port, SketchObject* object) { DrawObjectTextOn(TextPortOfDrawPort(port), object); }
 
+TextStyle ResolvedObjectTextStyle(SketchObject* object) {
+  const ObjectKind* kind = GetObjectKind(object->kind);
+  const TextStyle* own = ObjectTextStyle(object);
+  if (!own) own = &object->label.style;
+  TextStyle fallback, resolved;
+  DefaultCategoryTextStyle(kind ? kind->textCategory : 0, &fallback);
+  ResolveTextStyle(&resolved, *own, fallback);
+  return resolved;
+}
+
 void DrawObjectTextOn(TextPort* port, SketchObject* object) {
   MarkupNode* root = object->textTree;
-  const TextStyle* style = ObjectTextStyle(object);
-  if (!root || !style || !port) return;
-  TextContext context = {port, *style, 0, 0};
+  if (!root || !port) return;
+  TextContext context = {port, ResolvedObjectTextStyle(object), 0, 0};
   if (root->dirty != kNodeClean) MeasureMarkup(root, &context);
   context.penX = object->bounds.left + g_displayMetrics.TextMarginX;
   context.penY = object->bounds.top + root->ascent + g_displayMetrics.TextMarginY;

@@ -30,7 +30,14 @@ void RelayoutObjectText(SketchObject* object, bool redraw);
 TextStyle* ObjectTextStyle(SketchObject* object);
 
 /*
-** Draws the object's text tree in the object's text style, the pen at the
+** The style the object's text is drawn in: its base style (the label's
+** style for a kind without text operations), unset fields taken from its
+** text category's default style.
+*/
+TextStyle ResolvedObjectTextStyle(SketchObject* object);
+
+/*
+** Draws the object's text tree in its resolved text style, the pen at the
 ** bounds' left plus the horizontal text margin and at their top plus the
 ** tree's ascent and the vertical margin (lays the tree out first when it is
 ** dirty): on the drawing port's text port, or on a text port.

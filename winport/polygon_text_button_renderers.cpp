@@ -7,7 +7,6 @@
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
 #include "core/model/text_object_ops.h"
-#include "core/prefs/category_styles.h"
 #include "core/services/display_metrics.h"
 #include "kinds/kind_access.h"
 #include "kinds/polygon_kind_data.h"
@@ -15,7 +14,7 @@
 #include "platform/draw_port.h"
 #include "text/auto_labels.h"
 #include "text/line_stack.h"
-#include "text/markup_node.h"
+#include "text/object_text.h"
 #include "text/text_drawing.h"
 #include "winport/page_access.h"
 #include "winport/render_framework.h"
@@ -41,19 +40,6 @@ const PolygonKindData* PolygonData(const SketchObject* object) {
 void FrameRect(DeviceContext* dc, ColorRef colour, int32_t width, int32_t l, int32_t t, int32_t r, int32_t b) {
   ScopedOutlinePen pen(dc, colour, width);
   if (pen) dc->Rectangle(l, t, r, b);
-}
-
-/* The style the object's text is drawn in: its text's base style, unset fields from its category. */
-TextStyle ObjectTextStyle(SketchObject* object) {
-  const ObjectKind* kind = GetObjectKind(object->kind);
-  const TextStyle* own = &object->label.style;
-  if (kind && kind->textObjectOps && kind->textObjectOps->styleAddress) {
-    if (const TextStyle* base = kind->textObjectOps->styleAddress(object)) own = base;
-  }
-  TextStyle fallback, resolved;
-  DefaultCategoryTextStyle(kind ? kind->textCategory : 0, &fallback);
-  ResolveTextStyle(&resolved, *own, fallback);
-  return resolved;
 }
 
 }  // namespace
@@ -115,14 +101,9 @@ bool HasTextWidthHandle(const SketchObject* object) {
 }
 
 void DrawObjectTextTree(DrawPort* port, SketchObject* object) {
-  MarkupNode* tree = object->textTree;
-  if (!tree || !port->currentDc) return;
+  if (!object->textTree || !port->currentDc) return;
   DcTextPort text(port->currentDc);
-  TextContext context{&text, ObjectTextStyle(object), 0, 0};
-  if (tree->dirty != kNodeClean) MeasureMarkup(tree, &context);
-  context.penX = object->bounds.left + g_displayMetrics.TextMarginX;
-  context.penY = object->bounds.top + g_displayMetrics.TextMarginY + tree->ascent;
-  DrawMarkup(tree, &context);
+  DrawObjectTextOn(&text, object);
 }
 
 void DrawTextObjectBody(DrawPort* port, SketchObject* object) {

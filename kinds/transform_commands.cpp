@@ -23,9 +23,11 @@
 #include "core/services/engine_alerts.h"
 #include "core/services/ui_dialogs.h"
 #include "core/undo/undo.h"
+#include "kinds/measurements.h"
 #include "kinds/points.h"
 #include "kinds/transforms.h"
 #include "text/auto_labels.h"
+#include "text/label_composer.h"
 #include "text/label_placement.h"
 #include "text/markup_language.h"
 #include "text/markup_node.h"
@@ -232,10 +234,20 @@ struct TemplateObjects {
   const SketchObject* named;  // what a named placeholder (item 29's) stands for
 };
 
-/* An object's name as a text run: its label. */
+/*
+** An object's name as mark-up: a measurement's value name, any other
+** object's composed name without its type (overbars for segments and the
+** like); an empty node for no object or no name.
+*/
 MarkupNode* NameOf(const SketchObject* o) {
-  std::string_view label = o ? LabelText(o) : std::string_view();
-  return label.empty() ? NewMarkupNode(kEmptyNode, nullptr, 0) : PlainTextToMarkup(label.data(), label.size(), false);
+  auto* object = const_cast<SketchObject*>(o);
+  MarkupNode* name = nullptr;
+  if (object && object->kind == kKindMeasurement) {
+    name = ValueNameMarkup(object, nullptr);
+  } else if (object) {
+    name = ComposeObjectText(object, nullptr, -1, false);
+  }
+  return name ? name : NewMarkupNode(kEmptyNode, nullptr, 0);
 }
 
 int32_t FillPlaceholder(MarkupNode** out, const char* name, int32_t length, MarkupNode*, const ParseOptions* options) {

@@ -354,6 +354,13 @@ TEST_F(TransformCommandTest, PickingMarksFromTheOpenDialog) {
   EXPECT_EQ(PlainText(TransformMarksText(7, &r, nullptr)), "About Center A");
   EXPECT_EQ(PlainText(TransformMarksText(1, &r, nullptr)), "A");
   EXPECT_EQ(TransformMarksText(3, &r, nullptr), nullptr);  // no angle marked
+
+  // A marked distance is named by its value name: the length of the segment, named by its endpoints.
+  SketchObject* segment = Build(kCodeSegment, {p, q});
+  StoreLabelText(p, "B");
+  SketchObject* length = Build(kCodeMeasureLength, {segment});
+  ASSERT_EQ(MarkObject(kSlotFirstDistance, length, 0), 1);
+  EXPECT_EQ(PlainText(TransformMarksText(5, &r, nullptr)), "m BA");
 }
 
 }  // namespace

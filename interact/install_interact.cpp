@@ -2,6 +2,7 @@
 
 #include "core/model/layer_hooks.h"
 #include "interact/action_buttons.h"
+#include "interact/construction.h"
 #include "interact/custom_tools.h"
 #include "interact/editing_support.h"
 #include "interact/motion.h"
@@ -10,6 +11,7 @@
 void InstallInteraction() {
   InstallInteractionLayerHooks();
   InstallMotionCommands();
+  InstallSelectAllCommand();
 }
 
 void InstallInteractionLayerHooks() {

@@ -21,6 +21,13 @@ int32_t RunModalDialog(int32_t kind, void* data, FieldChangeCallback onChange, i
 bool RunCalculator(int32_t helpTopic, int32_t titleItem);
 
 /*
+** The New Tool dialog over the proposed name in the buffer (size bytes,
+** terminated): the name field is copied back when it closes, also on
+** Cancel, at most 255 characters and cut to the buffer. True on OK.
+*/
+bool RunNewToolDialog(char* name, int32_t size);
+
+/*
 ** The engine's message dialog with the two texts and the buttons of the
 ** style (0 = OK); answers the button pressed (nonzero for OK or Yes).
 */

@@ -39,6 +39,9 @@ bool IsToolboxVisible();
 /* Nonzero hides a visible Toolbox; zero shows a hidden one. */
 void ShowToolbox(int32_t hide);
 
+/* The Toolbox bar shows the current position (group, item) of the Toolbox model and repaints. */
+void SyncToolboxVariant(int32_t group, int32_t item);
+
 /* Refreshes item `index` of the Motion Controller bar from the command state. */
 void UpdateMotionBarItem(int32_t index);
 /* Shows (nonzero) or hides the Motion Controller bar. */

@@ -131,6 +131,8 @@ bool RunCalculator(int32_t helpTopic, int32_t titleItem) {
   return CallUi<&UiServices::RunCalculator>(helpTopic, titleItem);
 }
 
+bool RunNewToolDialog(char* name, int32_t size) { return CallUi<&UiServices::RunNewToolDialog>(name, size); }
+
 int ShowMessageDialog(const char* caption, const char* text, int32_t code, int32_t buttonStyle,
                       int32_t callerFlag, int32_t noticeFlag) {
   return CallUi<&UiServices::ShowMessageDialog>(caption, text, code, buttonStyle, callerFlag, noticeFlag);
@@ -175,6 +177,7 @@ int32_t AppendPopupMenuItem(void* menu, int32_t itemType, const char* text, int3
 void SetColorMenuMark(const ColorRef* colour) { CallUi<&UiServices::SetColorMenuMark>(colour); }
 bool IsToolboxVisible() { return CallUi<&UiServices::IsToolboxVisible>(); }
 void ShowToolbox(int32_t hide) { CallUi<&UiServices::ShowToolbox>(hide); }
+void SyncToolboxVariant(int32_t group, int32_t item) { CallUi<&UiServices::SyncToolboxVariant>(group, item); }
 void ShowMotionControlBar(int32_t show) { CallUi<&UiServices::ShowMotionControlBar>(show); }
 void TrackMenuBarPopup(int32_t onBackground, int32_t onObject) {
   CallUi<&UiServices::TrackMenuBarPopup>(onBackground, onObject);

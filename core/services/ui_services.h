@@ -80,6 +80,7 @@ struct UiServices {
   int32_t (*RunModalDialog)(int32_t kind, void* data, FieldChangeCallback onChange, int32_t helpTopic,
                             int32_t flag);
   bool (*RunCalculator)(int32_t helpTopic, int32_t titleItem);
+  bool (*RunNewToolDialog)(char* name, int32_t size);
   int (*ShowMessageDialog)(const char* caption, const char* text, int32_t code, int32_t buttonStyle,
                            int32_t callerFlag, int32_t noticeFlag);
   bool (*ShowMessageBox)(const char* caption, const char* text, int32_t buttons, int32_t keepIdle);
@@ -101,6 +102,7 @@ struct UiServices {
   void (*SetColorMenuMark)(const ColorRef* colour);
   bool (*IsToolboxVisible)();
   void (*ShowToolbox)(int32_t hide);
+  void (*SyncToolboxVariant)(int32_t group, int32_t item);
   void (*UpdateMotionBarItem)(int32_t index);
   void (*ShowMotionControlBar)(int32_t show);
   void (*TrackMenuBarPopup)(int32_t onBackground, int32_t onObject);

@@ -104,6 +104,7 @@ const UiServices kRecordingServices = {
     // Dialogs, messages, progress and status.
     ASKING(RunModalDialog),
     ASKING(RunCalculator),
+    ASKING(RunNewToolDialog),
     ASKING(ShowMessageDialog),
     ASKING(ShowMessageBox),
     RECORD(AlertBeep),
@@ -121,6 +122,7 @@ const UiServices kRecordingServices = {
     RECORD(SetColorMenuMark),
     RECORD(IsToolboxVisible),
     RECORD(ShowToolbox),
+    RECORD(SyncToolboxVariant),
     RECORD(UpdateMotionBarItem),
     RECORD(ShowMotionControlBar),
     RECORD(TrackMenuBarPopup),

@@ -9,6 +9,7 @@
 #include "core/model/construction_codes.h"
 #include "core/model/object_create.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_visibility.h"
 #include "core/model/page_extent.h"
 #include "core/model/recompute.h"
 #include "core/model/selection.h"
@@ -275,9 +276,14 @@ ResultCode ClickPointStep() {
       if (!point) return res;
       EnterStepObject(r.stepIndex, point, flags);
       if (!BuildDependentPreviews(&res)) {
-        // Only a point made for this click goes: a reused one is the user's.
+        // Only a point made for this click goes: a reused one is the user's,
+        // hidden again when the click showed it.
         EnterStepObject(r.stepIndex, nullptr, 0);
-        if (!(flags & kMapExisting)) DeleteRunObject(point);
+        if (!(flags & kMapExisting)) {
+          DeleteRunObject(point);
+        } else if (flags & kMapShown) {
+          SetObjectHidden(point, kHiddenByUser, false);
+        }
         return res;
       }
       PointD at{};

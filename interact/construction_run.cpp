@@ -326,7 +326,7 @@ void RecordCommit(std::span<SketchObject* const> created, std::span<SketchObject
   } else {
     spec.typeWord = static_cast<int16_t>(2 * g_run.neededType - 2);
   }
-  RecordCreationStep(spec, created, shown);
+  if (!RecordCreationStep(spec, created, shown)) ShowEngineAlert(kResultOutOfMemory);
 }
 
 }  // namespace
@@ -645,8 +645,8 @@ void CommitConstruction(bool abort) {
     if (e.flags & kMapShown) listed = listed && shown.Push(o);
     if (!existing && StampVisit(o, stamp)) listed = listed && created.Push(o);
   }
-  if (created.Empty() && shown.Empty()) return;
   if (!abort) SelectResults();
+  if (created.Empty() && shown.Empty()) return;
   if (!listed) {
     ShowEngineAlert(kResultOutOfMemory);
     return;

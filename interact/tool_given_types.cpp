@@ -146,6 +146,13 @@ int32_t Narrow(int32_t entry, int32_t required, int32_t ownType) {
 
 std::span<const uint32_t> ParentTypeRuleWords() { return kRuleWords; }
 
+bool IsRuleProgramStart(int32_t offset) {
+  for (const RuleProgram& p : kPrograms) {
+    if (p.offset == offset) return true;
+  }
+  return false;
+}
+
 int32_t MergeToolTypes(int32_t a, int32_t b) {
   if (!GetTypeRow(a) || !GetTypeRow(b)) return kNoCommonType;
   if (IsA(a, b)) return a;

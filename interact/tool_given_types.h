@@ -41,6 +41,9 @@ int32_t ParentRequiredType(const SketchObject* object, int32_t index);
 /* The built-in rule words, indexed by the signature column. */
 std::span<const uint32_t> ParentTypeRuleWords();
 
+/* Whether a built-in rule program begins at the offset. */
+bool IsRuleProgramStart(int32_t offset);
+
 /*
 ** Narrows the required types of a role list: every entry starts at 1; the
 ** constructed objects, from the last to the first, narrow each parent's

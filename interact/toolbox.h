@@ -76,6 +76,7 @@ inline constexpr int32_t kToolboxMaxDepth = 8;  // groups inside groups, the roo
 struct ToolboxPosition {
   int32_t group;
   int32_t item;
+  friend bool operator==(const ToolboxPosition&, const ToolboxPosition&) = default;
 };
 inline constexpr ToolboxPosition kNoToolboxPosition = {-1, -1};
 

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "bench/dependent_chain.h"
 #include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
-#include "core/model/object_create.h"
 #include "core/model/object_kinds.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
@@ -21,14 +21,6 @@
 #include "kinds/points.h"
 
 namespace {
-
-HandleList Parents(std::initializer_list<SketchObject*> objects) {
-  HandleList list = 0;
-  for (SketchObject* o : objects) {
-    if (!ListAppendObject(&list, o)) std::abort();
-  }
-  return list;
-}
 
 class DragPage {
  public:
@@ -40,18 +32,7 @@ class DragPage {
     page_ = NewSketch(0, nullptr);
     if (!page_) std::abort();
     SetCurrentPage(page_);
-    drag_ = FreePoint(0, 0);
-    SketchObject* previousCircle = nullptr;
-    for (int i = 0; i < groups; ++i) {
-      double a = i * 0.01;
-      SketchObject* anchor = FreePoint(400 * std::cos(a), 400 * std::sin(a));
-      SketchObject* segment = Build(kCodeSegment, {drag_, anchor});
-      SketchObject* middle = Build(kCodeMidpoint, {segment});
-      SketchObject* circle = Build(kCodeCircleByPoint, {anchor, middle});
-      Build(kCodeIntersectStraightCircle1, {segment, circle});
-      if (previousCircle) Build(kCodeIntersectCircles1, {circle, previousCircle});
-      previousCircle = circle;
-    }
+    drag_ = BuildDependentChain(groups, 0, 0, 400);
     SketchObject* head = drag_;
     dependents_ = CollectDependents(&head, true);
   }
@@ -72,21 +53,6 @@ class DragPage {
   uint32_t Dependents() const { return dependents_; }
 
  private:
-  SketchObject* FreePoint(double x, double y) {
-    int32_t status = 0;
-    SketchObject* p = CreateObjectByCode(kCodeIndependent, nullptr, 0, 0, true, false, &status);
-    if (!p) std::abort();
-    SetPointValue(p, x, y, 1, nullptr, 0);
-    return p;
-  }
-  SketchObject* Build(int32_t code, std::initializer_list<SketchObject*> parents) {
-    int32_t status = 0;
-    SketchObject* o = CreateObjectByCode(code, nullptr, Parents(parents), 0, true, false, &status);
-    if (!o) std::abort();
-    RecomputeObject(o, nullptr, true);
-    return o;
-  }
-
   Sketch* page_ = nullptr;
   SketchObject* drag_ = nullptr;
   uint32_t dependents_ = 0;

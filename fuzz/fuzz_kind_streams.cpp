@@ -1,12 +1,18 @@
 // Reads an arbitrary stored record into a live object through the geometry
-// and kind-data streams of points, straight objects, circles and axes, and
-// through the value blocks of unit points and plotted points, then computes
-// the object. The first byte chooses the reader, the rest is the record.
+// and kind-data streams of points, straight objects, circles, axes, arcs,
+// polygons and loci, through the value blocks of unit points and plotted
+// points, and through the parameter blocks of transformed images, then
+// computes or tests the object. The first byte chooses the reader, the rest
+// is the record.
 //
 // Checked: a record shorter than the kind's is refused (35) and changes
 // nothing; any record the reader takes is written back byte for byte (its
-// first bytes, for a longer one); no screen value comes from a non-finite
-// position (the object is undefined instead); nothing reads past the record.
+// first bytes, for a longer one; an arc's orientation as its sign); no
+// screen value comes from a non-finite position (the object is undefined
+// instead); a polygon takes only its own vertex count; a locus keeps a form,
+// a mode and a count it can have; a parameter block reads back the same
+// after it is written in its own layout; nothing reads past the record.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,13 +26,26 @@
 #include "core/model/object_kinds.h"
 #include "core/model/sketch_object.h"
 #include "core/model/transfer_context.h"
+#include "core/prefs/prefs.h"
+#include "kinds/arc_kind_data.h"
 #include "kinds/circle_kind_data.h"
 #include "kinds/install_kinds.h"
+#include "kinds/loci.h"
+#include "kinds/path_table.h"
 #include "kinds/point_kind_data.h"
+#include "kinds/polygon_kind_data.h"
 #include "kinds/straight_kind_data.h"
+#include "kinds/transforms.h"
 #include "resources/construction_code_ids.h"
 
 namespace {
+
+bool Finite(const double* v, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(v[i])) return false;
+  }
+  return true;
+}
 
 SketchObject* Make(int32_t kind, int32_t type, int32_t code) {
   const ObjectKind* k = GetObjectKind(kind);
@@ -43,8 +62,37 @@ SketchObject* Make(int32_t kind, int32_t type, int32_t code) {
 }
 
 void Free(SketchObject* o) {
+  if (const ObjectKind* k = GetObjectKind(o->kind); k && k->freeData) k->freeData(o);
   ReleaseObjectHandle(o->handle);
   EngineFree(o);
+}
+
+/*
+** Two reads of a parameter block agree: in the native layout bit for bit; in
+** the handheld one its sines, cosines and ratio so, its distances (scaled
+** there and back by the resolution) to rounding.
+*/
+bool SameBlock(const TransformParamBlock& a, const TransformParamBlock& b, int32_t version) {
+  if (version != kLayoutHandheld) return std::memcmp(&a, &b, sizeof a) == 0;
+  auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  auto close = [](double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return std::isnan(x) == std::isnan(y);
+    return std::fabs(x - y) <= 1e-12 * std::max({1.0, std::fabs(x), std::fabs(y)});
+  };
+  return same(a.angle.minusSine, b.angle.minusSine) && same(a.angle.cosine, b.angle.cosine) && same(a.ratio, b.ratio) &&
+         close(a.distance[0].pixels, b.distance[0].pixels) && close(a.distance[1].pixels, b.distance[1].pixels);
+}
+
+/* The positions along a path at a few parameters are finite. */
+void PathStaysFinite(SketchObject* path) {
+  const PathRow* row = PathRowOf(path);
+  if (!row || !path->defined) return;
+  for (double t : {-1.0, 0.0, 0.3, 1.0, 2.5}) {
+    PointD p;
+    int32_t defined = 0;
+    row->positionAt(path, t, &p, &defined);
+    if (!Finite(&p.x, 2)) std::abort();
+  }
 }
 
 /* Reads the record into the object with the stream, then writes it back and compares. */
@@ -57,7 +105,8 @@ void GeometryRoundTrip(ResultCode (*stream)(TransferContext*), SketchObject* obj
   in.target = LiveEnd(object);
   ResultCode code = stream(&in);
   if (static_cast<int32_t>(size) < recordSize) {
-    if (code != kResultDamaged || std::memcmp(before, KindData<uint8_t>(object), static_cast<size_t>(recordSize)) != 0) {
+    if (code != kResultDamaged ||
+        std::memcmp(before, KindData<uint8_t>(object), static_cast<size_t>(recordSize)) != 0) {
       std::abort();
     }
     return;
@@ -70,13 +119,6 @@ void GeometryRoundTrip(ResultCode (*stream)(TransferContext*), SketchObject* obj
   if (stream(&back) != kResultOk || std::memcmp(out, data, static_cast<size_t>(recordSize)) != 0) std::abort();
 }
 
-bool Finite(const double* v, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (!std::isfinite(v[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -85,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ListPool* pool = nullptr;
   if (!NewListPool(&pool, 256)) return 0;
   ListPool* previous = SetCurrentListPool(pool);
-  const uint8_t selector = data[0] % 6;
+  const uint8_t selector = data[0] % 10;
   const uint8_t* record = data + 1;
   const size_t length = size - 1;
 
@@ -132,9 +174,126 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Free(a);
       break;
     }
+    case 6: {  // an arc's geometry: 42 bytes, the orientation taken as its sign
+      SketchObject* a = Make(kKindArc, 24, kCodeArcThroughPoints);
+      const ObjectKind* kind = GetObjectKind(kKindArc);
+      TransferContext in;
+      in.source = StoredEnd(record, static_cast<int32_t>(length));
+      in.target = LiveEnd(a);
+      ResultCode code = kind->streamGeometry(&in);
+      if ((length < 42) != (code == kResultDamaged)) std::abort();
+      const ArcKindData* k = KindData<ArcKindData>(a);
+      if (k->orientation < -1 || k->orientation > 1) std::abort();
+      if (length >= 42) {
+        uint8_t out[42];
+        TransferContext back;
+        back.source = LiveEnd(a);
+        back.target = StoredEnd(out, 42);
+        if (kind->streamGeometry(&back) != kResultOk || std::memcmp(out, record, 40) != 0) std::abort();
+        int16_t stored, written;
+        std::memcpy(&stored, record + 40, 2);
+        std::memcpy(&written, out + 40, 2);
+        if (written != (stored < 0 ? -1 : stored > 0 ? 1 : 0)) std::abort();
+      }
+      const Rect16 r = {-100, -100, 100, 100};
+      kind->hitTest(a, {0, 0});
+      kind->inRectangle(&r, a);
+      PathStaysFinite(a);
+      Free(a);
+      break;
+    }
+    case 7: {  // a triangle's vertices: exactly its own count
+      SketchObject* p = Make(kKindPolygonInterior, 47, kCodeIndependent);
+      const ObjectKind* kind = GetObjectKind(kKindPolygonInterior);
+      if (!kind->initData(p, reinterpret_cast<void*>(intptr_t{3}))) std::abort();
+      TransferContext in;
+      in.source = StoredEnd(record, static_cast<int32_t>(length));
+      in.target = LiveEnd(p);
+      ResultCode code = kind->streamGeometry(&in);
+      const bool taken =
+          length >= 52 && (record[0] | record[1] << 8 | record[2] << 16 | uint32_t{record[3]} << 24) == 3;
+      if (taken != !IsFatalError(code)) std::abort();
+      const PolygonKindData* k = KindData<PolygonKindData>(p);
+      if (p->defined && !Finite(&k->vertices[0].x, 6)) std::abort();
+      const Rect16 r = {-100, -100, 100, 100};
+      kind->hitTest(p, {0, 0});
+      kind->inRectangle(&r, p);
+      PathStaysFinite(p);
+      Free(p);
+      break;
+    }
+    case 8: {  // a locus's kind data: a form, a mode and a count a locus can have
+      SketchObject* l = Make(kKindLocus, 37, kCodeLocus);
+      const ObjectKind* kind = GetObjectKind(kKindLocus);
+      const int32_t version = length > 0 && (record[length - 1] & 1) ? kLayoutHandheld : kLayoutNative;
+      TransferContext in;
+      in.source = StoredEnd(record, static_cast<int32_t>(length), version, version);
+      in.target = LiveEnd(l);
+      ResultCode code = kind->streamKindData(&in);
+      const LocusKindData* k = KindData<LocusKindData>(l);
+      if (length < 32 && code != kResultDamaged) std::abort();
+      if (code == kResultOk || code == kResultRecordLong) {
+        if (k->plotForm < 0 || k->plotForm > 4 || k->rangeMode < 0 || k->rangeMode > 3) std::abort();
+        if (k->sampleCount < kMinLocusSamples || k->sampleCount > std::max(g_prefs.maxLocusSamples, kMinLocusSamples)) {
+          std::abort();
+        }
+        uint8_t out[32];
+        TransferContext back;
+        back.source = LiveEnd(l);
+        back.target = StoredEnd(out, 32);
+        if (kind->streamKindData(&back) != kResultOk || std::memcmp(out, record, 16) != 0) std::abort();
+      }
+      Free(l);
+      break;
+    }
+    case 9: {  // a transformed image's parameter block: stable once written in its own layout
+      static constexpr int32_t kVariants[] = {1, 2, 3, 5, 6, 7, 8, 11, 14};
+      if (length < 1) break;
+      const int32_t variant = kVariants[record[0] % std::size(kVariants)];
+      const int32_t version = record[0] & 0x80 ? kLayoutHandheld : kLayoutNative;
+      const int32_t code = kCodeTranslateByVector + variant;
+      const ConstructionOps* ops = GetConstructionOps(code);
+      SketchObject* image = Make(kKindPoint, 10, code);
+      TransferContext in;
+      in.source = StoredEnd(record + 1, static_cast<int32_t>(length - 1), version, version);
+      in.target = LiveEnd(image);
+      ResultCode result = ops->data(&in);
+      if (in.target.valueList) {
+        if (IsFatalError(result)) std::abort();
+        image->values = in.target.valueList;
+        const TransformVariant& v = *GetTransformVariant(variant);
+        TransformParamBlock first, second;
+        uint32_t count = 0;
+        const uint32_t* words = ListItemsAndCount(image->values, &count);
+        if (!ReadTransformParamBlock(words, count, v, &first)) std::abort();
+        uint8_t out[4 + 56];
+        TransferContext measure;
+        measure.operation = kTransferMeasure;
+        measure.source = LiveEnd(image);
+        measure.target = StoredEnd(out, 0, version, version);
+        ops->data(&measure);
+        TransferContext back;
+        back.source = LiveEnd(image);
+        back.target = StoredEnd(out, measure.target.length, version, version);
+        if (measure.target.length > static_cast<int32_t>(sizeof out) || ops->data(&back) != kResultOk) std::abort();
+        TransferContext again;
+        again.source = StoredEnd(out, measure.target.length, version, version);
+        again.target = LiveEnd(image);
+        if (ops->data(&again) != kResultOk || !again.target.valueList) std::abort();
+        ListFree(&image->values);
+        image->values = again.target.valueList;
+        words = ListItemsAndCount(image->values, &count);
+        if (!ReadTransformParamBlock(words, count, v, &second) || !SameBlock(first, second, version)) std::abort();
+      } else if (!IsFatalError(result) && result != kResultUnknownStoredCode) {
+        std::abort();
+      }
+      Free(image);
+      break;
+    }
     default: {  // the value block of a unit point or a plotted point, then its compute
       const int32_t code = selector == 4 ? kCodeUnitPointX : kCodePlotStoredPolar;
-      SketchObject* parent = selector == 4 ? Make(kKindPoint, 10, kCodeIndependent) : Make(kKindCoordinateSystem, 34, 65);
+      SketchObject* parent =
+          selector == 4 ? Make(kKindPoint, 10, kCodeIndependent) : Make(kKindCoordinateSystem, 34, 65);
       SketchObject* p = Make(kKindPoint, selector == 4 ? 35 : 53, code);
       if (!ListAppendObject(&p->parents, parent)) std::abort();
       TransferContext in;

@@ -42,3 +42,7 @@ void EndButtonRun(SketchObject* button) {}
 bool IsButtonRunning(const SketchObject* button) { return false; }
 
 bool HitButtonFace(const SketchObject* button, PointD point) { return false; }
+
+int32_t ActionButtonId(const SketchObject* object) { return 0; }
+
+PageLinkTarget* PageLinkOf(SketchObject* object) { return nullptr; }

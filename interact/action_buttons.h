@@ -8,6 +8,7 @@
 #include "core/base/list_pool.h"
 #include "core/base/result_code.h"
 
+struct PageLinkTarget;
 struct SketchObject;
 
 // AnimationEntry: eight 32-bit words per target of an animate button. Words
@@ -68,3 +69,9 @@ bool IsButtonRunning(const SketchObject* button);
 
 /* Whether the point lies on the button's face. */
 bool HitButtonFace(const SketchObject* button, PointD point);
+
+/* The button id of an action button (what link buttons press); 0 for any other object. */
+int32_t ActionButtonId(const SketchObject* object);
+
+/* The page target of a link-to-page button; null for any other object. */
+PageLinkTarget* PageLinkOf(SketchObject* object);

@@ -29,11 +29,26 @@ DragMoveState g_drag = {};
 
 constexpr DragMove kIdentityMove = {1, 0, 0, 0};
 
-/* The point mapping of a plan entry's per-move data. */
-void MapByDragMove(const void* argument, PointD* p) {
+/*
+** The geometry mapping of a plan entry's per-move data, a similarity: count
+** points (count > 0), one length (0: times the ratio) or one direction
+** (count < 0: turned by the angle, into (-pi, pi]), from source to
+** destination.
+*/
+void MapByDragMove(const void* source, void* destination, int32_t count, const void* argument) {
   const auto* m = static_cast<const DragMove*>(argument);
-  PointD q{m->a * p->x - m->b * p->y + m->tx, m->b * p->x + m->a * p->y + m->ty};
-  *p = q;
+  if (count == 0 || count < 0) {
+    double v = *static_cast<const double*>(source);
+    *static_cast<double*>(destination) =
+        count == 0 ? v * std::hypot(m->a, m->b) : WrapAngle(v + std::atan2(m->b, m->a));
+    return;
+  }
+  const auto* from = static_cast<const PointD*>(source);
+  auto* to = static_cast<PointD*>(destination);
+  for (int32_t i = 0; i < count; ++i) {
+    PointD p = from[i];
+    to[i] = {m->a * p.x - m->b * p.y + m->tx, m->b * p.x + m->a * p.y + m->ty};
+  }
 }
 
 /* The similarity about the centre with linear part (a, b): the centre stays where it is. */

@@ -4,9 +4,11 @@
 #include "interact/action_buttons.h"
 #include "interact/construction.h"
 #include "interact/custom_tools.h"
+#include "interact/dialog_pick.h"
 #include "interact/editing_support.h"
 #include "interact/motion.h"
 #include "interact/pointer.h"
+#include "interact/tool_list.h"
 
 void InstallInteraction() {
   InstallInteractionLayerHooks();
@@ -33,4 +35,22 @@ void InstallInteractionLayerHooks() {
   hooks->FreeToolFolder = FreeToolFolder;
   hooks->UpdateScriptViewTitle = UpdateScriptViewTitle;
   hooks->SplitMergeMenuState = SplitMergeMenuState;
+  hooks->NewToolList = NewToolList;
+  hooks->FreeToolList = FreeToolList;
+  hooks->ToolCount = ToolCount;
+  hooks->AcquireTool = AcquireTool;
+  hooks->ReleaseTool = ReleaseTool;
+  hooks->TestToolFlags = TestToolFlags;
+  hooks->ClearToolFlags = ClearToolFlags;
+  hooks->AppendTool = AppendTool;
+  hooks->ReleaseCurrentToolIfIn = ReleaseCurrentToolIfIn;
+  hooks->LeaveCustomToolItem = LeaveCustomToolItem;
+  hooks->StoreToolComment = StoreToolComment;
+  hooks->SortAssumedFirst = SortAssumedFirst;
+  hooks->ActionButtonId = ActionButtonId;
+  hooks->PressActionButton = PressActionButton;
+  hooks->PageLinkOf = PageLinkOf;
+  hooks->BeginDialogPick = BeginDialogPick;
+  hooks->EndDialogPick = EndDialogPick;
+  hooks->SetPointerHint = SetPointerHint;
 }

@@ -29,8 +29,8 @@ ToolList* NewToolList(int32_t capacity, SketchDocument* owner) {
 }
 
 /*
-** Frees the list. Its tool pages are to be disposed of with it once pages
-** can be; until then it frees its own memory only.
+** Frees the list's own memory. Its tool pages are its owner's to dispose of
+** first (a document does, as it empties its tool list).
 */
 void FreeToolList(ToolList* list) {
   if (!list) return;

@@ -3,6 +3,7 @@
 // arc's first-named point. Along the boundary u runs over the straight part
 // from F towards P1 (0 to f), the arc from P1 to P2 (f to 1 - f) and the
 // straight part from P2 back to F; t = 1 - u when the orientation is -1.
+#include <algorithm>
 #include <cmath>
 
 #include "core/base/plane_geometry.h"
@@ -78,6 +79,10 @@ void UpdateArcLengths(SketchObject* arc) {
 void ArcPositionAt(SketchObject* path, double t, PointD* position, int32_t* defined) {
   const ArcKindData& a = Arc(path);
   *defined = 1;
+  // A parameter from outside (a file, undo, a caller) stays on the path: an
+  // arc's is held to its ends, an interior's goes round its boundary.
+  if (!std::isfinite(t)) t = 0;
+  t = IsInterior(path) ? t - std::floor(t) : std::clamp(t, 0.0, 1.0);
   if (a.orientation == 0) {
     *position = {a.cx + t * (a.radius - a.cx), a.cy + t * (a.firstAngle - a.cy)};
     return;
@@ -92,8 +97,6 @@ void ArcPositionAt(SketchObject* path, double t, PointD* position, int32_t* defi
     } else {
       *position = AtAngle(a, a.firstAngle + Sweep(a) * (u - f) / (1 - 2 * f));
     }
-  } else if (f == 0) {  // beyond the ends of a plain arc: its end
-    *position = u < 0 ? a.p1 : a.p2;
   } else {
     const PointD from = StraightPartOrigin(path, a);
     *position = u < f ? Lerp(from, a.p1, u / f) : Lerp(from, a.p2, (1 - u) / f);

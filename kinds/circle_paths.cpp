@@ -15,6 +15,7 @@ constexpr double kPi = 3.1415926535898;
 constexpr double kTwoPi = 6.2831853071796;
 constexpr int kVisibleDraws = 26;
 constexpr double kCentreTolerance = 0.0004;  // squared: a position nearer than 0.02 has no angle
+constexpr double kUnitTolerance = 1e-9;      // a stored direction this near unit length is kept as it is
 
 const CircleKindData& Circle(const SketchObject* path) { return *KindData<CircleKindData>(path); }
 
@@ -32,7 +33,14 @@ void CirclePositionAt(SketchObject* path, double t, PointD* position, int32_t* d
 void CircleComputePoint(SketchObject* path, SketchObject* point) {
   PathParameter stored{};
   PointParameterOrProjection(path, PathTypeTable[kPathCircle], point, &stored);
-  PlacePoint(point, On(Circle(path), stored.circle.cosine, stored.circle.sine), 1);
+  // A stored direction that is not a unit one (a damaged record) is made one.
+  double c = stored.circle.cosine, s = stored.circle.sine, r = std::hypot(c, s);
+  if (!(r > 0) || !std::isfinite(r)) {
+    c = 1, s = 0;
+  } else if (std::fabs(r - 1) > kUnitTolerance) {
+    c /= r, s /= r;
+  }
+  PlacePoint(point, On(Circle(path), c, s), 1);
 }
 
 void CircleNewPoint(SketchObject* path, bool preferVisible, const Rect16* visible, PathParameter* stored,

@@ -147,20 +147,20 @@ ResultCode StreamCircleGeometry(TransferContext* context) {
 
 /*
 ** The image of a circle: its centre mapped as a point, its radius as a
-** distance (the distance between the images of the centre and of a point on
-** the circle), so a reflection or a dilation by a negative factor keeps a
-** positive radius.
+** length, then made non-negative (a dilation by a negative ratio gives a
+** negative length).
 */
-int MapCircle(const SketchObject* source, SketchObject* image, const void* argument, PointMapFn map) {
+int MapCircle(const SketchObject* source, SketchObject* image, const void* argument, GeometryMapFn map) {
   if (!map) return 0;
   const CircleKindData* from = Data(source);
-  PointD centre{from->cx, from->cy}, rim{from->cx + from->radius, from->cy};
-  map(argument, &centre);
-  map(argument, &rim);
+  PointD centre{from->cx, from->cy};
+  double radius = from->radius;
+  map(&centre, &centre, 1, argument);
+  map(&radius, &radius, 0, argument);
   CircleKindData* to = Data(image);
   to->cx = centre.x;
   to->cy = centre.y;
-  to->radius = std::fabs(std::hypot(rim.x - centre.x, rim.y - centre.y));
+  to->radius = std::fabs(radius);
   UpdateCircleScreenGeometry(image);
   return 1;
 }
@@ -186,7 +186,7 @@ void DrawCircleScaled(DrawPort* port, SketchObject* circle, const PrintSettings*
 
 // --- Locus elements -------------------------------------------------------------------
 
-int32_t CircleSampleSize(int32_t) { return sizeof(CircleElement); }
+int32_t CircleSampleSize(const SketchObject*, int32_t) { return sizeof(CircleElement); }
 
 uint8_t* StoreCircleElement(SketchObject* circle, uint8_t* element, double) {
   CircleElement e{circle->bounds, circle->defined ? 1 : 0};
@@ -251,15 +251,18 @@ void UpdateCircleScreenGeometry(SketchObject* circle) {
                     Clamp16(int64_t{c->sx} + c->sr + 1), Clamp16(int64_t{c->sy} + c->sr + 1)};
 }
 
-int HitCircle(SketchObject* circle, PointD point) {
-  int64_t dx, dy;
-  ScreenOffsets(circle, point, &dx, &dy);
-  const int64_t r = Data(circle)->sr;
+bool PointInCircleBand(Point16 centre, int32_t radius, Point16 point) {
+  const int64_t dx = int64_t{point.x} - centre.x, dy = int64_t{point.y} - centre.y, r = radius;
   const int64_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
   const int64_t estimate = ax + ay - std::min(ax, ay) / 2;
-  if (estimate < r - kCircleHitBand || estimate > 9 * (r + kCircleHitBand)) return 0;
+  if (estimate < r - kCircleHitBand || estimate > 9 * (r + kCircleHitBand)) return false;
   const int64_t d = dx * dx + dy * dy;
   return (r - kCircleHitBand) * (r - kCircleHitBand) <= d && d <= (r + kCircleHitBand) * (r + kCircleHitBand);
+}
+
+int HitCircle(SketchObject* circle, PointD point) {
+  const CircleKindData* c = Data(circle);
+  return PointInCircleBand({c->sx, c->sy}, c->sr, ScreenPoint(point));
 }
 
 int HitCircleInterior(SketchObject* interior, PointD point) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/base/geometry_types.h"
+#include "core/base/screen_rects.h"
 #include "kinds/circle_kind_data.h"
 
 struct SketchObject;
@@ -25,10 +26,13 @@ inline constexpr int32_t kCircleHitBand = 4;  // pixels on each side of the curv
 void UpdateCircleScreenGeometry(SketchObject* circle);
 
 /*
-** The point lies within 4 pixels of the curve, in screen units: a cheap
+** The screen point lies within 4 pixels of the screen circle: a cheap
 ** estimate rejects far points first, then (r - 4)^2 <= d^2 <= (r + 4)^2.
 ** Computed in 64 bits: offsets between clamped screen values reach 60000.
 */
+bool PointInCircleBand(Point16 centre, int32_t radius, Point16 point);
+
+/* The point lies within 4 pixels of the curve (PointInCircleBand of the screen values). */
 int HitCircle(SketchObject* circle, PointD point);
 
 /* The point lies strictly inside the disc: dx^2 + dy^2 < r^2 (64 bits). */

@@ -2,7 +2,7 @@
 
 #include "core/model/layer_hooks.h"
 #include "core/model/object_kinds.h"
-#include "kinds/arc_kind_data.h"
+#include "kinds/arcs.h"
 #include "kinds/circles.h"
 #include "kinds/coord_system_kind_data.h"
 #include "kinds/coordinate_systems.h"
@@ -10,12 +10,15 @@
 #include "kinds/kind_access.h"
 #include "kinds/line_record.h"
 #include "kinds/locus_check.h"
-#include "kinds/locus_kind_data.h"
+#include "kinds/loci.h"
+#include "kinds/locus_handles.h"
 #include "kinds/path_table.h"
 #include "kinds/points.h"
-#include "kinds/polygon_kind_data.h"
+#include "kinds/polygons.h"
 #include "kinds/straights.h"
+#include "kinds/transform_commands.h"
 #include "kinds/transform_dialog.h"
+#include "kinds/transforms.h"
 
 void InstallConstructionKinds() {
   InstallKindLayerHooks();
@@ -24,14 +27,17 @@ void InstallConstructionKinds() {
   InstallPointKind();
   InstallStraightKinds();
   InstallCircleKinds();
+  InstallArcKinds();
+  InstallPolygonKind();
+  InstallTransformKinds();
+  InstallLocusKind();
+  InstallLocusHandles();
+  InstallLocusCommand();
+  InstallTransformCommands();
   // Stand-ins: until the kinds below install their own entries, their
   // records hold the kind data that the path rows, the intersections and the
   // points read of them, so no read passes the end of such an object.
-  ReserveKindRecord<PolygonKindData>(kKindPolygonInterior);
-  ReserveKindRecord<LocusKindData>(kKindLocus);
   ReserveKindRecord<CoordSystemKindData>(kKindCoordinateSystem);
-  ReserveKindRecord<ArcKindData>(kKindArc);
-  ReserveKindRecord<ArcKindData>(kKindArcInterior);
   ReserveKindRecord<IteratedImageKindData>(kKindIteratedImage);
 }
 

@@ -1,9 +1,10 @@
 // The one place that fills the kind table's and the construction-code
-// table's entries owned by the construction kinds, and the kinds' group of
-// the core's layer hooks.
+// table's entries owned by the construction kinds, their command handlers
+// (Transform, Construct Locus) and undo entries (a locus's range), and the
+// kinds' group of the core's layer hooks.
 #pragma once
 
-/* Installs every construction kind's operation entries and the kinds' layer hooks; idempotent. */
+/* Installs every construction kind's entries, commands, undo entries and layer hooks; idempotent. */
 void InstallConstructionKinds();
 
 /*

@@ -7,13 +7,12 @@ namespace {
 
 // The rows by geometry category. Columns of each row: sample size, prepare
 // (its store function), hit test, marquee test, count factor, quarter type.
-// Polygon interiors (3) and arcs (4) have no row until those kinds give one.
 const LocusElementDescriptor* const kRows[kLocusElementRowCount] = {
     /* 0 points   */ &kPointLocusElements,
     /* 1 straight */ &kStraightLocusElements,
     /* 2 circles  */ &kCircleLocusElements,
-    /* 3 polygons */ nullptr,
-    /* 4 arcs     */ nullptr,
+    /* 3 polygons */ &kPolygonLocusElements,
+    /* 4 arcs     */ &kArcLocusElements,
 };
 
 }  // namespace

@@ -7,8 +7,6 @@
 // (core/model/renderer_registry.h). Samples are rebuilt by recomputation and never
 // stored.
 //
-// The points, straight objects and circles fill rows 0 to 2; the rows of
-// polygon interiors and arcs are empty until those kinds give theirs.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +32,9 @@ struct LocusElementSpan {
 };
 
 struct LocusElementDescriptor {
-  // The sample size in bytes: forImages 0 for loci, 1 for iterated images.
-  int32_t (*sampleSize)(int32_t forImages);
+  // The sample size in bytes of the traced object: forImages 0 for loci, 1
+  // for iterated images.
+  int32_t (*sampleSize)(const SketchObject* traced, int32_t forImages);
   // Writes the row's header into the element data and gives the store function.
   LocusElementStore (*prepare)(SketchObject* traced, uint8_t* elementData, int32_t count, int32_t forImages);
   int (*hitTest)(const LocusElementSpan* span, Point16 point);
@@ -75,7 +74,9 @@ static_assert(sizeof(CircleElement) == 12, "circle elements are 12 bytes");
 */
 bool PointNearSegment16(Point16 point, Point16 a, Point16 b);
 
-// The rows the points, straight objects and circles give.
+// The rows the points, straight objects, circles, polygon interiors and arcs give.
 extern const LocusElementDescriptor kPointLocusElements;
 extern const LocusElementDescriptor kStraightLocusElements;
 extern const LocusElementDescriptor kCircleLocusElements;
+extern const LocusElementDescriptor kPolygonLocusElements;
+extern const LocusElementDescriptor kArcLocusElements;

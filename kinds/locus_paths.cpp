@@ -3,6 +3,7 @@
 // plot's domain value) is start + (end - start) u. Points are evaluated by
 // the locus evaluator; projection, range lengths and travel work on the
 // locus's samples, whose joined neighbours form its screen polyline.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kVisibleDraws = 31;
+constexpr int32_t kSampleBatch = 15;
 
 LocusKindData& Locus(SketchObject* path) { return *KindData<LocusKindData>(path); }
 
@@ -23,24 +25,12 @@ bool IsClosed(const LocusKindData& l) { return l.rangeMode == kLocusClosed; }
 
 double ParameterOf(const LocusKindData& l, double u) { return l.rangeStart + (l.rangeEnd - l.rangeStart) * u; }
 
-// The samples of a point locus, read by copying (the stride need not keep
-// the doubles aligned).
+// The samples of a point locus.
 struct Samples {
   const LocusKindData& locus;
 
-  int Count() const {
-    bool usable = locus.samples && locus.stride >= offsetof(LocusPointSample, state) + sizeof(int32_t);
-    return usable && locus.sampleCount > 0 ? locus.sampleCount : 0;
-  }
-  LocusPointSample At(int i) const {
-    const uint8_t* at = locus.samples + static_cast<size_t>(i) * locus.stride;
-    LocusPointSample s;
-    std::memcpy(&s.x, at + offsetof(LocusPointSample, x), sizeof s.x);
-    std::memcpy(&s.y, at + offsetof(LocusPointSample, y), sizeof s.y);
-    std::memcpy(&s.parameter, at + offsetof(LocusPointSample, parameter), sizeof s.parameter);
-    std::memcpy(&s.state, at + offsetof(LocusPointSample, state), sizeof s.state);
-    return s;
-  }
+  int Count() const { return LocusPointSampleCount(locus); }
+  LocusPointSample At(int i) const { return LocusSampleAt(locus, i); }
 };
 
 PointD ScreenOf(const LocusPointSample& s) { return {static_cast<double>(s.x), static_cast<double>(s.y)}; }
@@ -53,7 +43,7 @@ double ScreenLength(const LocusPointSample& a, const LocusPointSample& b) {
 PointD EvaluatedOr(SketchObject* path, double parameter, PointD fallback) {
   PointD p;
   int32_t defined = 0;
-  g_locusEvaluator(path, parameter, &p, &defined);
+  EvaluateLocusPoint(path, parameter, &p, &defined);
   return defined ? p : fallback;
 }
 
@@ -104,7 +94,7 @@ double FootOnSegment(PointD p, PointD a, PointD b, double* fraction) {
 }  // namespace
 
 void LocusPositionAt(SketchObject* path, double t, PointD* position, int32_t* defined) {
-  g_locusEvaluator(path, ParameterOf(Locus(path), t), position, defined);
+  EvaluateLocusPoint(path, ParameterOf(Locus(path), t), position, defined);
 }
 
 void LocusNewPoint(SketchObject* path, bool preferVisible, const Rect16* visible, PathParameter* stored,
@@ -127,7 +117,8 @@ void LocusProject(SketchObject* path, PointD position, PointD* projected, double
   const LocusKindData& l = Locus(path);
   const Samples samples{l};
   const int n = samples.Count();
-  const PointD p = {static_cast<double>(ScreenCoordinate(position.x)), static_cast<double>(ScreenCoordinate(position.y))};
+  const PointD p = {static_cast<double>(ScreenCoordinate(position.x)),
+                    static_cast<double>(ScreenCoordinate(position.y))};
   int best = -1;
   double bestDistance = HUGE_VAL;
   for (int i = 0; i < n; ++i) {
@@ -169,10 +160,10 @@ void LocusProject(SketchObject* path, PointD position, PointD* projected, double
     }
     u = period != 0 ? (parameter - l.rangeStart) / period : 0;
     int32_t defined = 0;
-    g_locusEvaluator(path, parameter, projected, &defined);
+    EvaluateLocusPoint(path, parameter, projected, &defined);
     if (!defined) {
       u = period != 0 ? (s.parameter - l.rangeStart) / period : 0;
-      g_locusEvaluator(path, s.parameter, projected, &defined);
+      EvaluateLocusPoint(path, s.parameter, projected, &defined);
       if (!defined) *projected = ScreenOf(s);
     }
   }
@@ -181,13 +172,20 @@ void LocusProject(SketchObject* path, PointD position, PointD* projected, double
 }
 
 void LocusSample(SketchObject* path, int32_t n, ParameterRange, PathSampleCallback callback, void* argument) {
-  const bool closed = IsClosed(Locus(path));
-  const double step = closed ? (n > 0 ? 1.0 / n : 0) : (n > 1 ? 1.0 / (n - 1) : 0);
-  for (int32_t i = 0; i < n; ++i) {
-    PointD position;
-    int32_t defined = 0;
-    LocusPositionAt(path, i * step, &position, &defined);
-    callback(argument, i * step, position, defined);
+  const LocusKindData& l = Locus(path);
+  const double step = IsClosed(l) ? (n > 0 ? 1.0 / n : 0) : (n > 1 ? 1.0 / (n - 1) : 0);
+  // Evaluated in batches, the driver put back after each.
+  double u[kSampleBatch], parameters[kSampleBatch];
+  PointD points[kSampleBatch];
+  int32_t defined[kSampleBatch];
+  for (int32_t first = 0; first < n; first += kSampleBatch) {
+    const int32_t count = std::min(kSampleBatch, n - first);
+    for (int32_t i = 0; i < count; ++i) {
+      u[i] = (first + i) * step;
+      parameters[i] = ParameterOf(l, u[i]);
+    }
+    g_locusEvaluator(path, parameters, count, points, defined);
+    for (int32_t i = 0; i < count; ++i) callback(argument, u[i], points[i], defined[i]);
   }
 }
 

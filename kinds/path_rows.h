@@ -18,7 +18,7 @@ bool PointParameterOrProjection(SketchObject* path, const PathRow& row, SketchOb
 /* Sets the point's position and defined flag. */
 void PlacePoint(SketchObject* point, PointD position, int32_t defined);
 
-/* The installed locus evaluator (never null). */
+/* The installed locus evaluator (never null); EvaluateLocusPoint for one point. */
 extern LocusEvaluator g_locusEvaluator;
 
 /* A random number 0-1 from the engine's generator: NextRandom() / 32767. */

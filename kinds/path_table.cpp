@@ -1,7 +1,6 @@
 #include "kinds/path_table.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -200,22 +199,7 @@ void CopyPolygonParameterBytes(void* destination, const void* source, uint32_t b
   std::memmove(destination, source, std::min(byteCount, kPolygonParameterCopied));
 }
 
-/* A parameter read from outside names an edge of the polygon and a fraction along it, 0 to 1. */
-void CheckPolygonParameter(const TransferEnd& target) {
-  uint32_t count = 0;
-  uint32_t* items = ListItemsAndCount(target.valueList, &count);
-  if (!items || count < 4) return;
-  PathParameter stored;
-  std::memcpy(&stored, items, sizeof stored);
-  const SketchObject* path = PathOfPoint(target.base);
-  int32_t edges = path && PathRowOf(path) == &PathTypeTable[kPathPolygon]
-                      ? KindData<PolygonKindData>(path)->vertexCount
-                      : INT32_MAX;
-  stored.polygon.edge = std::clamp<int32_t>(stored.polygon.edge, 0, std::max(edges - 1, 0));
-  stored.polygon.u = std::isfinite(stored.polygon.u) ? std::clamp(stored.polygon.u, 0.0, 1.0) : 0;
-  stored.polygon.reserved = 0;
-  std::memcpy(items, &stored, sizeof stored);
-}
+double Finite(double v) { return std::isfinite(v) ? v : 0; }
 
 /* The path row of the live point a context streams into (its first parent's); null for any other target. */
 const PathRow* TargetPointPathRow(const TransferContext* context) {
@@ -223,19 +207,58 @@ const PathRow* TargetPointPathRow(const TransferContext* context) {
   return path ? PathRowOf(path) : nullptr;
 }
 
+/*
+** A parameter read from outside stays on the point's own path: a polygon's
+** names one of its edges and a fraction along it, 0 to 1; a segment's, an
+** arc's and a locus's lies in 0 to 1 (an arc interior's goes round), a
+** ray's is not negative; a circle's is a unit direction.
+*/
+void KeepParameterOnPath(const TransferEnd& target) {
+  const SketchObject* path = PathOfPoint(target.base);
+  const PathRow* row = path ? PathRowOf(path) : nullptr;
+  uint32_t count = 0;
+  uint32_t* items = ListItemsAndCount(target.valueList, &count);
+  if (!row || !items || count < static_cast<uint32_t>(row->parameterWords)) return;
+  PathParameter stored{};
+  const size_t bytes = 4u * static_cast<uint32_t>(row->parameterWords);
+  std::memcpy(&stored, items, bytes);
+  switch (row - PathTypeTable) {
+    case kPathPolygon: {
+      int32_t edges = KindData<PolygonKindData>(path)->vertexCount;
+      stored.polygon.edge = std::clamp<int32_t>(stored.polygon.edge, 0, std::max(edges - 1, 0));
+      stored.polygon.u = std::clamp(Finite(stored.polygon.u), 0.0, 1.0);
+      stored.polygon.reserved = 0;
+      break;
+    }
+    case kPathCircle: {
+      double c = Finite(stored.circle.cosine), s = Finite(stored.circle.sine), r = std::hypot(c, s);
+      stored.circle = r > 0 && std::isfinite(r) ? CirclePathParameter{c / r, s / r} : CirclePathParameter{1, 0};
+      break;
+    }
+    case kPathRay:
+      stored.t = std::max(Finite(stored.t), 0.0);
+      break;
+    case kPathLine:
+      stored.t = Finite(stored.t);
+      break;
+    case kPathArc:
+      stored.t = Finite(stored.t);
+      stored.t = row->endKind(const_cast<SketchObject*>(path)) == kPathClosed ? stored.t - std::floor(stored.t)
+                                                                              : std::clamp(stored.t, 0.0, 1.0);
+      break;
+    default:  // segment, locus
+      stored.t = std::clamp(Finite(stored.t), 0.0, 1.0);
+      break;
+  }
+  std::memcpy(items, &stored, bytes);
+}
+
 }  // namespace
 
 ResultCode StreamRealPathParameter(TransferContext* context) { return TransferRealValueBlock(context); }
 
 ResultCode StreamPolygonPathParameter(TransferContext* context) {
-  ResultCode code = TransferValueBlock(context, kPolygonParameterBytes, kPolygonParameterBytes, true,
-                                       CopyPolygonParameterBytes);
-  const TransferEnd& target = context->target;
-  if (context->operation == kTransferCopy && target.form == kFormLive && target.valueList &&
-      !IsFatalError(code)) {
-    CheckPolygonParameter(target);
-  }
-  return code;
+  return TransferValueBlock(context, kPolygonParameterBytes, kPolygonParameterBytes, true, CopyPolygonParameterBytes);
 }
 
 ResultCode StreamPointPathParameter(TransferContext* context) {
@@ -251,7 +274,12 @@ ResultCode StreamPointPathParameter(TransferContext* context) {
     if (context->operation == kTransferMeasure) context->target.length = 0;
     return kResultNotPathType;
   }
-  return row->streamParameter(context);
+  ResultCode code = row->streamParameter(context);
+  const TransferEnd& target = context->target;
+  if (context->operation == kTransferCopy && target.form == kFormLive && target.valueList && !IsFatalError(code)) {
+    KeepParameterOnPath(target);
+  }
+  return code;
 }
 
 void InstallPathTable() {
@@ -262,17 +290,23 @@ void InstallPathTable() {
 
 namespace {
 
-void UndefinedLocusPoint(SketchObject*, double, PointD* point, int32_t* defined) {
-  *point = {0, 0};
-  *defined = 0;
+void UndefinedLocusPoints(SketchObject*, const double*, int32_t count, PointD* points, int32_t* defined) {
+  for (int32_t i = 0; i < count; ++i) {
+    points[i] = {0, 0};
+    defined[i] = 0;
+  }
 }
 
 }  // namespace
 
-LocusEvaluator g_locusEvaluator = UndefinedLocusPoint;
+LocusEvaluator g_locusEvaluator = UndefinedLocusPoints;
 
 LocusEvaluator SetLocusEvaluator(LocusEvaluator evaluator) {
   LocusEvaluator previous = g_locusEvaluator;
-  g_locusEvaluator = evaluator ? evaluator : UndefinedLocusPoint;
+  g_locusEvaluator = evaluator ? evaluator : UndefinedLocusPoints;
   return previous;
+}
+
+void EvaluateLocusPoint(SketchObject* locus, double parameter, PointD* point, int32_t* defined) {
+  g_locusEvaluator(locus, &parameter, 1, point, defined);
 }

@@ -125,11 +125,13 @@ inline constexpr ResultCode kResultNotPathType = 10;  // notice: a pathless or u
 ** The construction data of a point on a path: moves its stored parameter
 ** (the value block) through the context by the row of its path, found from
 ** the type of parent 0 for a live source and from the type code of the
-** block's leading word for an image or a stored record. An unknown type or
-** one without a path gives notice 10 and moves nothing (the point then takes
-** a parameter from its position when it is computed). The doubles rows move
+** block's leading word for an image or a stored record. An unknown type, one
+** without a path, or a stored record of another kind of path than the
+** point's own gives notice 10 and moves nothing (the point then takes a
+** parameter from its position when it is computed). The doubles rows move
 ** their doubles; the polygon row a 16-byte record of which the first 12
-** bytes (u, k) are copied, with k clamped into the polygon on reading.
+** bytes (u, k) are copied. Read into a point whose path is known, the
+** parameter is kept on that path (decision 610).
 */
 ResultCode StreamPointPathParameter(TransferContext* context);
 
@@ -139,10 +141,14 @@ void InstallPathTable();
 // --- Loci ----------------------------------------------------------------------
 
 /*
-** The locus evaluator: the traced point (or plot point) at one path
-** parameter (domain value) of the locus, and whether it is defined; the
-** driver is restored afterwards. The loci's own code installs it; until
-** then every evaluation is undefined.
+** The locus evaluator: the traced points (or plot points) at count path
+** parameters (domain values) of the locus, and whether each is defined; the
+** driver is restored once, after them all. The loci's own code installs
+** it; until then every evaluation is undefined.
 */
-using LocusEvaluator = void (*)(SketchObject* locus, double parameter, PointD* point, int32_t* defined);
+using LocusEvaluator = void (*)(SketchObject* locus, const double* parameters, int32_t count, PointD* points,
+                                int32_t* defined);
 LocusEvaluator SetLocusEvaluator(LocusEvaluator evaluator);
+
+/* One point of the locus through the installed evaluator. */
+void EvaluateLocusPoint(SketchObject* locus, double parameter, PointD* point, int32_t* defined);

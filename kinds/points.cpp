@@ -342,10 +342,10 @@ void CopyPointGeometry(const SketchObject* source, SketchObject* destination) {
 }
 
 /* The image of a point: its position mapped, then the image's own parameter and screen geometry. */
-int MapPoint(const SketchObject* source, SketchObject* image, const void* argument, PointMapFn map) {
+int MapPoint(const SketchObject* source, SketchObject* image, const void* argument, GeometryMapFn map) {
   if (!map) return 0;
   PointD at = PositionOf(source);
-  map(argument, &at);
+  map(&at, &at, 1, argument);
   SetPosition(image, at);
   if (HasOwnParameter(image)) RederivePointParameter(image);
   if (image->defined) UpdatePointScreenGeometry(image);
@@ -383,7 +383,7 @@ PointD TracedPosition(const SketchObject* point) {
 
 bool StrictlyOnScreen(double v) { return v > -kScreenLimit && v < kScreenLimit; }
 
-int32_t PointSampleSize(int32_t forImages) {
+int32_t PointSampleSize(const SketchObject*, int32_t forImages) {
   return forImages ? static_cast<int32_t>(sizeof(PointImageElement)) : static_cast<int32_t>(sizeof(LocusPointSample));
 }
 

@@ -68,6 +68,10 @@ void PolygonPositionAt(SketchObject* path, double t, PointD* position, int32_t* 
     *position = {0, 0};
     return;
   }
+  // The boundary is closed: a parameter from outside goes round it, so the
+  // fraction along an edge stays within the edge however short the edge is.
+  if (!std::isfinite(t)) t = 0;
+  if (t < 0 || t > 1) t -= std::floor(t);
   int k = EdgeOf(p, t);
   double c0 = FractionBefore(p, k), span = p.perimeterCache[k].fraction - c0;
   *position = OnEdge(p, k, span > 0 ? (t - c0) / span : 0);
@@ -78,7 +82,8 @@ void PolygonComputePoint(SketchObject* path, SketchObject* point) {
   PathParameter stored{};
   PointParameterOrProjection(path, PathTypeTable[kPathPolygon], point, &stored);
   if (p.vertexCount == 0) return;
-  PlacePoint(point, OnEdge(p, ClampEdge(p, stored.polygon.edge), stored.polygon.u), 1);
+  const double u = std::isfinite(stored.polygon.u) ? std::clamp(stored.polygon.u, 0.0, 1.0) : 0;
+  PlacePoint(point, OnEdge(p, ClampEdge(p, stored.polygon.edge), u), 1);
 }
 
 void PolygonNewPoint(SketchObject* path, bool preferVisible, const Rect16* visible, PathParameter* stored,

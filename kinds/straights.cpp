@@ -14,6 +14,7 @@
 #include "core/base/units.h"
 #include "core/model/construction_codes.h"
 #include "core/model/object_kinds.h"
+#include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
 #include "core/model/transfer_context.h"
 #include "core/model/type_hierarchy.h"
@@ -245,18 +246,17 @@ ResultCode StreamStraightGeometry(TransferContext* context) {
   return running;
 }
 
-/* The image of a straight object or an axis: both defining points mapped. */
-int MapStraight(const SketchObject* source, SketchObject* image, const void* argument, PointMapFn map) {
+/* The image of a straight object or an axis: both defining points mapped (count 2). */
+int MapStraight(const SketchObject* source, SketchObject* image, const void* argument, GeometryMapFn map) {
   if (!map) return 0;
   const LineRecord& from = KindData<StraightKindData>(source)->line;
-  PointD a{from.x1, from.y1}, b{from.x2, from.y2};
-  map(argument, &a);
-  map(argument, &b);
+  PointD ends[2] = {{from.x1, from.y1}, {from.x2, from.y2}};
+  map(ends, ends, 2, argument);
   LineRecord& to = KindData<StraightKindData>(image)->line;
-  to.x1 = a.x;
-  to.y1 = a.y;
-  to.x2 = b.x;
-  to.y2 = b.y;
+  to.x1 = ends[0].x;
+  to.y1 = ends[0].y;
+  to.x2 = ends[1].x;
+  to.y2 = ends[1].y;
   UpdateStraightExtent(image);
   return 1;
 }
@@ -308,14 +308,20 @@ void DrawAxisScaled(DrawPort* port, SketchObject* axis, const PrintSettings*) {
 
 /*
 ** The axis's kind data at creation: the horizontal flag is the creation
-** argument (a number travelling as the pointer's value), and an axis whose
-** label the user did not give is called "x" or "y". A null object releases
-** an argument no object took: there is nothing to release.
+** argument (a number travelling as the pointer's value; while stored
+** objects are read, the kind data read), and an axis whose label the user
+** did not give is called "x" or "y". A null object releases an argument no
+** object took: there is nothing to release.
 */
 int InitAxis(SketchObject* axis, void* creationArgument) {
   if (!axis) return 1;
   AxisKindData* data = KindData<AxisKindData>(axis);
-  data->horizontal = reinterpret_cast<intptr_t>(creationArgument) != 0 ? 1 : 0;
+  if (ReadingStoredObjects(CurrentPage())) {
+    const auto* stored = static_cast<const AxisKindData*>(creationArgument);
+    data->horizontal = stored && stored->horizontal ? 1 : 0;
+  } else {
+    data->horizontal = reinterpret_cast<intptr_t>(creationArgument) != 0 ? 1 : 0;
+  }
   if (axis->label.origin < kUserLabelOrigin) {
     // An automatic label of the strength of a sequence letter: showing the
     // label keeps the name instead of drawing the next letter.
@@ -352,7 +358,7 @@ ResultCode StreamAxisData(TransferContext* context) {
 
 // --- Locus elements -------------------------------------------------------------------
 
-int32_t StraightSampleSize(int32_t) { return sizeof(StraightElement); }
+int32_t StraightSampleSize(const SketchObject*, int32_t) { return sizeof(StraightElement); }
 
 /* {drawn endpoints, defined}; while printing the sampled copy is first taken to the output scale. */
 uint8_t* StoreStraightElement(SketchObject* object, uint8_t* element, double) {

@@ -25,6 +25,28 @@ void Real(FieldRecord* f, double value) {
   f->min = 0;
 }
 
+/* The head of the group a member slot belongs to; other slots stand for themselves. */
+int32_t GroupHead(int32_t slot) {
+  switch (slot) {
+    case kSlotVectorStart:
+    case kSlotVectorEnd:
+      return kSlotVectorHead;
+    case kSlotAnglePoint1:
+    case kSlotAngleVertex:
+    case kSlotAnglePoint2:
+      return kSlotAngleHead;
+    case kSlotRatioNumerator:
+    case kSlotRatioDenominator:
+      return kSlotSegmentRatioHead;
+    case kSlotRatioPoint1:
+    case kSlotRatioPoint2:
+    case kSlotRatioPoint3:
+      return kSlotPointRatioHead;
+    default:
+      return slot;
+  }
+}
+
 }  // namespace
 
 void InitTransformDialogRecord(TransformDialogRecord* record) {
@@ -53,7 +75,12 @@ TransformDialogRecord* SyncTransformChoicesToMarks(int32_t slot, int32_t state) 
   if (!page) return nullptr;
   FieldRecord* it = page->transformDialog.items;
   int32_t set = state == kMarkStateSet ? 1 : 0;
-  switch (slot) {
+  // A member slot speaks for its group once the group is complete (the mark
+  // functions pass the slot they changed and the group's state); a group
+  // that empties says so through its head.
+  const int32_t head = GroupHead(slot);
+  if (head != slot && !set) return &page->transformDialog;
+  switch (head) {
     case kSlotVectorHead:
       it[kTransformVectorForm].max = set ? 2 : 1;
       it[kTransformVectorForm].value.integer = set ? 2 : 0;
@@ -78,4 +105,16 @@ TransformDialogRecord* SyncTransformChoicesToMarks(int32_t slot, int32_t state) 
       break;
   }
   return &page->transformDialog;
+}
+
+int32_t GetTranslationVectorChoice() {
+  const Sketch* page = CurrentPage();
+  return page ? page->transformDialog.items[kTransformVectorForm].value.integer : 0;
+}
+
+void SetTranslationVectorChoice(int32_t choice) {
+  Sketch* page = CurrentPage();
+  if (!page) return;
+  FieldRecord& form = page->transformDialog.items[kTransformVectorForm];
+  form.value.integer = choice < 0 ? 0 : choice > form.max ? form.max : choice;
 }

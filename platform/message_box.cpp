@@ -3,24 +3,50 @@
 #include <QApplication>
 #include <QMessageBox>
 
-bool PlatformMessageBox(const char* caption, const char* text, int buttons) {
-  QMessageBox box;
-  box.setWindowTitle(QString::fromUtf8(caption));
-  box.setText(QString::fromUtf8(text));
+#include "platform/modal_qt.h"
+
+namespace {
+
+int g_beeps = 0;
+
+QMessageBox::StandardButtons ButtonsOf(int buttons) {
   switch (buttons) {
     case kButtonsOkCancel:
-      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-      break;
+      return QMessageBox::Ok | QMessageBox::Cancel;
     case kButtonsYesNo:
-      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-      break;
+      return QMessageBox::Yes | QMessageBox::No;
     case kButtonsYesNoCancel:
-      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-      break;
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     default:
-      box.setStandardButtons(QMessageBox::Ok);
-      break;
+      return QMessageBox::Ok;
   }
-  int answer = box.exec();
-  return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
+
+}  // namespace
+
+int PlatformMessageBoxAnswer(const char* caption, const char* text, int buttons) {
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(caption), QString::fromUtf8(text), ButtonsOf(buttons),
+                  DialogOwner());
+  switch (RunModal(&box)) {
+    case QMessageBox::Ok:
+      return kAnswerOk;
+    case QMessageBox::Yes:
+      return kAnswerYes;
+    case QMessageBox::No:
+      return kAnswerNo;
+    default:
+      return kAnswerCancel;
+  }
+}
+
+bool PlatformMessageBox(const char* caption, const char* text, int buttons) {
+  int answer = PlatformMessageBoxAnswer(caption, text, buttons);
+  return answer == kAnswerOk || answer == kAnswerYes;
+}
+
+void PlatformBeep() {
+  ++g_beeps;
+  QApplication::beep();
+}
+
+int PlatformBeepCount() { return g_beeps; }

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class CAppCommandLineInfo {
  public:
@@ -18,11 +19,20 @@ class CAppCommandLineInfo {
   void ParseArguments(int argc, char** argv);
   /* True when the flag was given; its value (or "TRUE" for a bare flag) in *value. */
   bool GetOption(const std::string& flag, std::string* value = nullptr) const;
+  /*
+  ** The value given after a flag that needs one ("t", "pref"): true with it
+  ** in *value; false when the flag was not given or came without a value.
+  */
+  bool GetValue(const std::string& flag, std::string* value) const;
+  /* Flags that need a value and came without one, in the order met. */
+  const std::vector<std::string>& FlagsWithoutValue() const { return missingValues_; }
   /* The document named on the command line; empty for none. */
   const std::string& FileName() const { return fileName_; }
 
  private:
   std::map<std::string, std::string> options_;
+  std::map<std::string, std::string> values_;
+  std::vector<std::string> missingValues_;
   std::string lastFlag_;
   std::string fileName_;
 };

@@ -1,9 +1,79 @@
-// CMainFrame: the program's main window. Its close box runs the engine's
-// Quit command (which sets the exit request); the application's idle handler
-// then closes the frame for real. Destroying the frame shuts the engine down.
+// CMainFrame: the program's main window. It holds the Toolbox, the status
+// bar, the text palette, the motion controller bar, the notation bar and
+// the script view bar, and the documents' windows in its document area;
+// hands every command of the engine's menu model to the engine; gives the
+// status texts of commands; routes the keyboard (the menu model's
+// shortcuts, the engine's key commands); brings the menus up to date when
+// they open; carries out the notation commands on the open text editor;
+// and routes its close box to the engine's Quit command, whose exit request
+// the application's idle handler turns into closing the frame. Destroying
+// the frame closes the documents and shuts the engine down.
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/services/colour_values.h"
+#include "winport/shell_services.h"
+
+class CDVLView;
+class CScribbleDoc;
+class QAction;
+class QDockWidget;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
+class QToolBar;
+struct TextStyle;
+
+// Bar ids of the class library's bars.
+inline constexpr int32_t kToolboxBarId = 0xE800;
+inline constexpr int32_t kStatusBarId = 0xE801;
+inline constexpr int32_t kTextPaletteBarId = 0xE804;
+inline constexpr int32_t kNotationBarId = 0xE805;
+
+// Commands the frame handles itself.
+enum FrameCommand : int32_t {
+  kCmdArrowTool = 32782,
+  kCmdPointTool = 32774,
+  kCmdCompassTool = 32775,
+  kCmdStraightedgeTool = 32783,
+  kCmdTextTool = 32779,
+  kCmdCustomTool = 32781,
+  kCmdTextColour = 32792,
+  kCmdSymbol = 32819,
+  kCmdSymbolicNotation = 33910,
+  kCmdNew = 57600,
+  kCmdOpen = 57601,
+  kCmdPrintSetup = 57606,
+  kCmdPrint = 57607,
+  kCmdPrintPreview = 57609,
+  kCmdAbout = 57664,
+  kCmdExit = 57665,
+  kCmdHelpTopics = 57667,
+  kCmdContextHelp = 57669,
+  kCmdHelp = 57670,
+  kCmdDefaultHelp = 57671,
+  kCmdWindowArrange = 57649,
+  kCmdWindowCascade = 57650,
+  kCmdWindowTile = 57651,
+  kFirstHelpMenuId = 45056,
+  kLastHelpMenuId = 45119,
+  kFirstCustomToolId = 1280,
+  kLastCustomToolId = 1379,
+  kFirstMotionCommand = 1189,
+  kLastMotionCommand = 1197,
+  kFirstSymbolItem = 2000,
+  kLastSymbolItem = 2299,
+};
+
+// The command position of the engine's Quit command, which the close box runs.
+inline constexpr int32_t kQuitCommandPosition = 15;
 
 class CMainFrame : public QMainWindow {
   Q_OBJECT
@@ -12,16 +82,111 @@ class CMainFrame : public QMainWindow {
   explicit CMainFrame(QWidget* parent = nullptr);
   ~CMainFrame() override;
 
+  /* Makes the bars, places them and installs the Toolbox layout; false (the frame unusable) on failure. */
+  bool OnCreate();
+
+  // --- Documents (their windows in the document area) -----------------------------
+  /* Adds a document with its view in a window of the document area, maximised when asked; the frame owns both. */
+  CDVLView* AddDocument(std::unique_ptr<CScribbleDoc> document, bool maximised);
+  CScribbleDoc* ActiveDocument() const;
+  CDVLView* ActiveView() const;
+  QMdiArea* DocumentArea() const { return documentArea_; }
+  /* The engine's menus from the built-in description in place of the frame's own. */
+  bool ShowDocumentMenus();
+  /* The menu shown while no document is open: File, Window, Help of the class library. */
+  void ShowFrameMenu();
+
+  // --- Commands ----------------------------------------------------------------------
+  /* Routes a command id: the menu model's to the engine, the rest to their handlers. True when handled. */
+  bool OnCommand(int32_t id);
+  /* The status text of a command id. */
+  std::string GetMessageString(int32_t id) const;
+  /* Pane 0 of the status bar, once creation has finished. */
+  void SetStatusText(const QString& text);
+  QString StatusText() const;
+
+  /*
+  ** Keyboard and mouse routing before Qt's: the middle button steps the
+  ** Toolbox, Ctrl+letter and Alt+punctuation find the menu model's
+  ** shortcuts, other keys the engine's key commands (Backspace and Delete
+  ** stay with a text control that has the focus). True when eaten.
+  */
+  bool PreTranslateMessage(QObject* receiver, QEvent* event);
+
+  /* A menu of the bar opens: construction ended, command state flushed, the Text submenu's state and checks. */
+  void OnInitMenu(QMenu* menu);
+  /* A menu loop ended: the active document's menu-just-left flag. */
+  void OnMenuLoopEnd();
+  /* The application was activated or deactivated. */
+  void OnActivateApp(bool active);
+  /* The one-second timer: the screen saver's state. */
+  void OnTimer();
+
+  // --- Text commands -------------------------------------------------------------------
+  void ShowTextColorPopup();
+  void RunNotationCommand(int32_t id);
+  /* The symbol popup below the notation bar's Symbol button; the chosen code, or -1. */
+  int32_t TrackSymbolPopup();
+  void ToggleNotationBar();
+  /* Updates the notation commands' enabled and checked states from the open editor. */
+  void UpdateNotationCommands();
+  /* The colour chooser on the style's colour (or the view's contrast colour); true with the colour on OK. */
+  static bool ChooseTextColor(const TextStyle* style, ColorRef* colour);
+
+  // --- Bars ----------------------------------------------------------------------------
+  QToolBar* Toolbox() const { return toolbox_; }
+  QToolBar* TextPalette() const { return textPalette_; }
+  QToolBar* MotionBar() const { return motionBar_; }
+  QToolBar* NotationBar() const { return notationBar_; }
+  QDockWidget* ScriptViewBar() const { return scriptView_; }
+  bool IsBarVisible(winport::ShellBar bar) const;
+  bool ShowBar(winport::ShellBar bar, bool show);
+  bool StatusReady() const { return statusReady_; }
+  const int32_t* ToolboxTools() const { return toolboxTools_; }
+  bool TextSizeBoxEnabled() const { return textSizeBoxEnabled_; }
+
   /* Closes the frame at the exit request (the idle handler's close). */
   void CloseForExit();
 
  signals:
-  /* The close box was pressed and the Quit command posted its request. */
+  /* The close box ran the Quit command. */
   void quitRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
+  void OnMenuAboutToShow();
+  void OnMenuAboutToHide();
+  void OnMenuHovered(QAction* action);
+  void WireMenus();
+  void ClearMenuBar();
+  void CreateToolbox();
+  void CreateBars();
+  QToolBar* NewBar(const QString& title, int32_t barId, const int32_t* commands, int count, int side);
+  void OnDestroy();
+  void WindowCommand(int32_t id);
+
+  QMdiArea* documentArea_ = nullptr;
+  QToolBar* toolbox_ = nullptr;
+  QToolBar* textPalette_ = nullptr;
+  QToolBar* motionBar_ = nullptr;
+  QToolBar* notationBar_ = nullptr;
+  QDockWidget* scriptView_ = nullptr;
+  QTimer* timer_ = nullptr;
+  void* toolboxLayout_ = nullptr;
+  bool statusReady_ = false;
   bool closingForExit_ = false;
+  bool destroyed_ = false;
+  bool notationShowRemembered_ = false;
+  bool notationMovedByUser_ = false;
+  bool textSizeBoxEnabled_ = true;
+  int32_t toolboxTools_[3] = {0, 0, 5};
+  std::vector<std::unique_ptr<CScribbleDoc>> documents_;
+  winport::ShellServices shellServices_{};
 };
+
+/* The main frame while one exists, or null. */
+CMainFrame* MainFrame();

@@ -2,6 +2,7 @@
 
 #include "core/model/layer_hooks.h"
 #include "text/auto_labels.h"
+#include "text/label_records.h"
 #include "text/markup_editor.h"
 
 void InstallTextEngine() {
@@ -20,4 +21,7 @@ void InstallTextLayerHooks() {
   hooks->InitLabelSequences = InitLabelSequences;
   hooks->GetEditorFrame = GetEditorFrame;
   hooks->BlinkEditorCaret = BlinkEditorCaret;
+  hooks->TransferLabelText = TransferLabelText;
+  hooks->TransferLabelSequence = TransferLabelSequence;
+  hooks->TransferLabelSequences = TransferLabelSequences;
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "platform/modal_qt.h"
 #include "winport/resource_strings.h"
 
 namespace winport {
@@ -59,7 +60,7 @@ bool ChooseColorDialog(ColorRef* colour) {
   QColorDialog dialog(ToQColor(*colour), QApplication::activeWindow());
   dialog.setOption(QColorDialog::DontUseNativeDialog, true);
   Relabel(&dialog);
-  bool ok = dialog.exec() == QDialog::Accepted;
+  bool ok = RunModal(&dialog) == QDialog::Accepted;
   for (int i = 0; i < kCustomColourCount; ++i) custom[i] = FromQColor(QColorDialog::customColor(i));
   if (ok) *colour = FromQColor(dialog.selectedColor());
   if (focus) focus->setFocus();

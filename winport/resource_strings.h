@@ -14,6 +14,55 @@ enum ResourceStringId : int32_t {
   kStringColorChooserCaption = 22401,
   kStringColorMenuLabel = 22402,   // the label above the custom colours
   kStringAddToColorMenu = 22403,   // the add-custom-colour button
+  // The Text submenu (menu 213) and its two items.
+  kStringTextMenuTitle = 213,
+  kStringIncreaseSize = 21301,
+  kStringDecreaseSize = 21302,
+  // Bar titles.
+  kStringMotionBarTitle = 1199,
+  kStringTextPaletteTitle = 1204,
+  kStringNotationBarTitle = 1205,
+  kStringScriptViewTitle = 1206,
+  // Shortcut texts of menu items.
+  kStringCtrlPlus = 1366,
+  kStringShiftCtrlPlus = 1367,
+  kStringAltPlus = 1368,
+  kStringShiftPlus = 1369,
+  kStringDeleteKey = 1370,
+  // Paths: the Tool Folder's name and the preferences file's.
+  kStringToolFolderName = 1377,
+  kStringPreferencesFileName = 1378,
+  // Status texts of the custom tool menu's items.
+  kStringNewCustomToolStatus = 1379,
+  kStringToolOptionsStatus = 1380,
+  kStringShowToolScriptStatus = 1381,
+  kStringChooseToolStatus = 1382,
+  kStringSecondCopyQuestion = 32777,
+  kStringApplicationTitle = 57344,
+  // The menus of the class library: the frame's menu without a document
+  // (128), and the Window and Help menus of the skeleton under the
+  // engine's menus (129).
+  kStringMenuNew = 57600,
+  kStringMenuOpen = 57601,
+  kStringMenuPrintSetup = 57606,
+  kStringMenuExit = 57665,
+  kStringMenuWindow = 12901,
+  kStringMenuCascade = 57650,
+  kStringMenuTile = 57651,
+  kStringMenuArrange = 57649,
+  kStringMenuHelp = 12902,
+  kStringMenuHelpTopics = 57667,
+  kStringMenuAbout = 57664,
+  kStringCommandFailed = 12903,
+  kStringFileNotFound = 12904,
+  kStringCannotOpenDocument = 12905,
+  // Tool tips of the Toolbox buttons, by their command ids.
+  kStringArrowTool = 32782,
+  kStringPointTool = 32774,
+  kStringCompassTool = 32775,
+  kStringStraightedgeTool = 32783,
+  kStringTextTool = 32779,
+  kStringCustomTool = 32781,
 };
 
 /* The string's UTF-8 text; empty for an id without one. */

@@ -9,7 +9,9 @@
 #include "winport/color_model.h"
 #include "winport/display_setup.h"
 #include "winport/mark_animation.h"
+#include "winport/menu_builder_qt.h"
 #include "winport/render_framework.h"
+#include "winport/shell_services.h"
 #include "winport/styled_text.h"
 #include "winport/view_painting.h"
 #include "winport/view_registry.h"
@@ -34,9 +36,15 @@ bool MessageBoxEntry(const char* caption, const char* text, int32_t buttons, int
 
 // --- Bars, menus and resources -------------------------------------------------
 
-// The menu builder's list of inserted menus and items comes with the menus
-// built from the engine's menu model; until then there is nothing to make.
-bool InitMenuBuilderEntry() { return true; }
+// The bars are the main frame's (winport/shell_services.h). The Toolbox and
+// the motion controller bar take a hide flag; the palettes a show flag and
+// answer their previous visibility.
+bool IsToolboxVisibleEntry() { return winport::IsShellBarVisible(winport::kBarToolbox); }
+void ShowToolboxEntry(int32_t hide) { winport::ShowShellBar(winport::kBarToolbox, hide == 0); }
+bool IsTextPaletteVisibleEntry() { return winport::IsShellBarVisible(winport::kBarTextPalette); }
+bool ShowTextPaletteEntry(int32_t show) { return winport::ShowShellBar(winport::kBarTextPalette, show != 0); }
+bool ShowNotationBarEntry(int32_t show) { return winport::ShowShellBar(winport::kBarNotation, show != 0); }
+bool IsMotionControlBarVisibleEntry() { return winport::IsShellBarVisible(winport::kBarMotionController); }
 
 // --- Time and system ---------------------------------------------------------
 
@@ -105,8 +113,20 @@ const UiServices kPlatformServices = {
     .FadeColor = winport::FadeColor,
     .ShowMessageDialog = MessageDialog,
     .ShowMessageBox = MessageBoxEntry,
-    .InitMenuBuilder = InitMenuBuilderEntry,
+    .UpdateCommandItemUI = winport::UpdateCommandItemUI,
+    .InitMenuBuilder = winport::InitMenuBuilder,
+    .BuildMenuBar = winport::BuildMenuBar,
+    .AppendPopupMenuItem = winport::AppendPopupMenuItem,
     .SetColorMenuMark = winport::SetColorMenuMark,
+    .IsToolboxVisible = IsToolboxVisibleEntry,
+    .ShowToolbox = ShowToolboxEntry,
+    .TrackMenuBarPopup = [](int32_t background, int32_t object) {
+      winport::TrackMenuBarPopup(background != 0, object != 0);
+    },
+    .IsTextPaletteVisible = IsTextPaletteVisibleEntry,
+    .ShowTextPalette = ShowTextPaletteEntry,
+    .ShowNotationBar = ShowNotationBarEntry,
+    .IsMotionControlBarVisible = IsMotionControlBarVisibleEntry,
     .InitDisplayMetrics = winport::InitDisplayMetrics,
     .GetScreenPixelsPerInch = ScreenPixelsPerInch,
     .MeasureStyledText = winport::MeasureStyledText,

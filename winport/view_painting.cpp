@@ -439,8 +439,7 @@ int32_t RefreshView(int32_t paintNow) {
 }
 
 bool UpdateVisibleRect(Sketch* page) {
-  if (!page || !page->document) return false;
-  SketchViewHost* view = ActiveSketchView(page->document);
+  SketchViewHost* view = ActiveViewOfPage(page);
   if (!view || !view->Port()) return false;
   GetClientLogicalRect(view->Port(), &page->window);
   return true;

@@ -87,17 +87,34 @@ SketchViewHost* ActiveSketchView(SketchDocument* document) {
   return nullptr;
 }
 
+void ForEachViewOfPage(Sketch* page, const std::function<void(SketchViewHost*)>& fn) {
+  if (!page) return;
+  if (page->document) {
+    ForEachSketchView(page->document, fn);
+    return;
+  }
+  ForEachSketchView(nullptr, [&](SketchViewHost* view) {
+    if (view->Document() == nullptr && view->Page() == page) fn(view);
+  });
+}
+
+SketchViewHost* ActiveViewOfPage(Sketch* page) {
+  if (!page) return nullptr;
+  if (page->document) return ActiveSketchView(page->document);
+  for (SketchViewHost* view : Views()) {
+    if (view->Document() == nullptr && view->Page() == page && view->IsActive()) return view;
+  }
+  return nullptr;
+}
+
 DrawPort* GetViewPort(Sketch* page) {
-  if (!page || !page->document) return nullptr;
-  SketchViewHost* view = ActiveSketchView(page->document);
+  SketchViewHost* view = ActiveViewOfPage(page);
   return view ? view->Port() : nullptr;
 }
 
 bool GetCurrentViewPort(DrawPort** port) {
   *port = nullptr;
-  Sketch* page = CurrentPage();
-  if (!page || !page->document) return false;
-  SketchViewHost* view = ActiveSketchView(page->document);
+  SketchViewHost* view = ActiveViewOfPage(CurrentPage());
   if (!view || !view->Port()) return false;
   *port = view->Port();
   return true;
@@ -105,7 +122,7 @@ bool GetCurrentViewPort(DrawPort** port) {
 
 void FlushSketchViews(Sketch* page, const Rect16& rect, bool now) {
   Rect16 wide{Widen(rect.left, -7), Widen(rect.top, -7), Widen(rect.right, 7), Widen(rect.bottom, 7)};
-  ForEachSketchView(page->document, [&](SketchViewHost* view) { view->Invalidate(&wide, now); });
+  ForEachViewOfPage(page, [&](SketchViewHost* view) { view->Invalidate(&wide, now); });
 }
 
 void InvalidateSketchViews(SketchDocument* document, bool now) {
@@ -113,9 +130,7 @@ void InvalidateSketchViews(SketchDocument* document, bool now) {
 }
 
 void InvalidateAllViews(int32_t /*flag*/) {
-  Sketch* page = CurrentPage();
-  if (!page || !page->document) return;
-  InvalidateSketchViews(page->document, false);
+  ForEachViewOfPage(CurrentPage(), [](SketchViewHost* view) { view->Invalidate(nullptr, false); });
 }
 
 void StepDocumentFades(SketchDocument* document) {

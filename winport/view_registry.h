@@ -38,6 +38,14 @@ void ForEachSketchView(SketchDocument* document, const std::function<void(Sketch
 /* The active view of the document, or null. */
 SketchViewHost* ActiveSketchView(SketchDocument* document);
 
+/*
+** The views that show the page's document: every view of its document, or
+** for a page that belongs to no document record the views of the page
+** itself; and the active one among them, or null.
+*/
+void ForEachViewOfPage(Sketch* page, const std::function<void(SketchViewHost*)>& fn);
+SketchViewHost* ActiveViewOfPage(Sketch* page);
+
 /* The port of the page's document's active view; null when the page has no view. */
 DrawPort* GetViewPort(Sketch* page);
 

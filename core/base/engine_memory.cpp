@@ -14,6 +14,7 @@ struct MemoryReserve {
 MemoryReserve g_reserve;
 AllocFaultPlan g_plan;
 bool g_planActive = false;
+uint64_t g_planRequests = 0;  // requests since the plan was set
 int64_t g_liveBlocks = 0;
 uint64_t g_injected = 0;
 
@@ -24,7 +25,10 @@ uint64_t g_injected = 0;
 bool PlanRefuses(size_t size) {
   if (!g_planActive) return false;
   bool refuse = false;
+  ++g_planRequests;
   if (g_plan.exhausted || size > g_plan.failAbove) {
+    refuse = true;
+  } else if (g_plan.failEvery > 0 && g_planRequests % g_plan.failEvery == 0) {
     refuse = true;
   } else if (g_plan.failNext > 0) {
     --g_plan.failNext;
@@ -154,6 +158,7 @@ MemoryReserveState GetMemoryReserveState() {
 void SetAllocFaultPlan(const AllocFaultPlan& plan) {
   g_plan = plan;
   g_planActive = true;
+  g_planRequests = 0;
 }
 
 void ClearAllocFaultPlan() {

@@ -51,6 +51,7 @@ struct AllocFaultPlan {
   int64_t succeedFirst = -1;     // >= 0: let this many succeed, then fail all
   size_t failAbove = SIZE_MAX;   // fail every request larger than this
   bool exhausted = false;        // fail every request (the heap is full)
+  uint32_t failEvery = 0;        // > 0: fail every request whose count since the plan is a multiple of it
 };
 void SetAllocFaultPlan(const AllocFaultPlan& plan);
 void ClearAllocFaultPlan();

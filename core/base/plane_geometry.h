@@ -11,6 +11,14 @@
 // pi of these routines and of the angle factors, and pi / 2.
 inline constexpr double kGeometryPi = 3.1415926535898;
 inline constexpr double kGeometryHalfPi = 1.5707963267949;
+inline constexpr double kGeometryTwoPi = 6.2831853071796;
+
+/* An angle brought into (-pi, pi] by one turn either way (for angles at most a turn outside it). */
+inline double WrapAngle(double angle) {
+  if (angle > kGeometryPi) return angle - kGeometryTwoPi;
+  if (angle <= -kGeometryPi) return angle + kGeometryTwoPi;
+  return angle;
+}
 
 // Tolerance on the raw cross and dot products of PointLineRelation.
 inline constexpr double kLineTolerance = 0.0004;

@@ -13,9 +13,16 @@ using ResultCode = int32_t;
 enum ResultCodeValue : ResultCode {
   kResultOk = 0,
   kResultPreviousVersion = 1,     // the document comes from the previous version: opens as a copy
+  kResultOtherVariant = 2,        // a "DVLc" document (never final on its own)
   kResultRecordShort = 3,         // stored record shorter than this layout: missing fields keep their defaults
   kResultRecordLong = 4,          // stored record longer, or extra data this version cannot read: skipped
+  kResultValueClamped = 5,        // a value written in a narrower form than it had
   kResultFirstDocumentNotice = 6, // 6 to 16: notices of the document reader and writer and web export
+  kResultOlderFormat = 7,         // a document of an older format (handheld files): opens as a copy
+  kResultHandheldSave = 8,        // every save in the handheld format
+  kResultUnknownObjects = 9,      // objects this version does not know were left out: opens as a copy
+  kResultObjectsLeftOut = 10,     // objects the target format cannot hold were left out while writing
+  kResultSectionsSkipped = 11,    // sections of a document were skipped: opens as a copy
   kResultAccessDenied = 19,       // file locked or not writable
   kResultFileNotFound = 21,
   kResultEndOfData = 22,          // a read or seek went past the data of a stream

@@ -43,6 +43,10 @@ bool TextStyleIsEmpty(const TextStyle& style) {
   return true;
 }
 
+void CopyTextStyle(TextStyle* dst, const TextStyle& src) {
+  for (int32_t f = 0; f < kStyleNesting; ++f) dst->*kFields[f] = src.*kFields[f];
+}
+
 void OverlayTextStyle(TextStyle* dst, const TextStyle& src) {
   for (int32_t f = 0; f < kStyleNesting; ++f) {
     if (src.*kFields[f] != 0) dst->*kFields[f] = src.*kFields[f];

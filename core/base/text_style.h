@@ -65,6 +65,9 @@ bool TextStylesEqual(const TextStyle& a, const TextStyle& b);
 /* True when all 11 fields are 0. */
 bool TextStyleIsEmpty(const TextStyle& style);
 
+/* Copies fields 0-9 of src into dst (the nesting level is left alone). */
+void CopyTextStyle(TextStyle* dst, const TextStyle& src);
+
 /* Copies the nonzero fields 0-9 of src over dst (the nesting level is left alone). */
 void OverlayTextStyle(TextStyle* dst, const TextStyle& src);
 

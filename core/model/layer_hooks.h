@@ -1,7 +1,8 @@
 // The core's one line to the engine layers above it: the text layer
-// (labels, the text editor), the interaction layer (running modes, motion,
-// action buttons, custom tools) and the kinds (the transformation dialog
-// record, the locus check, points, straight objects and coordinate systems).
+// (labels and their stored forms, the text editor), the interaction layer
+// (running modes, motion, action buttons, custom tools and a document's tool
+// list) and the kinds (the transformation dialog record, the locus check,
+// points, straight objects and coordinate systems).
 // The core includes none of their headers. Where it must tell them something
 // (an object made, deleted, shown, recomputed; a page made or activated; a
 // tick) or ask them something (a label's rectangle, the pointer state), it
@@ -21,13 +22,25 @@
 #include <cstdint>
 
 #include "core/base/geometry_types.h"
+#include "core/base/result_code.h"
 #include "core/model/motion_state.h"
 
 struct DrawPort;
 struct MarkupEditor;
 struct Sketch;
+struct SketchDocument;
 struct SketchObject;
+struct ToolList;
+struct TransferContext;
 struct TransformDialogRecord;
+
+// The two targets a link-to-page button keeps: the page id (in memory, so
+// that the target survives reordering of the pages) and the page index
+// (what a document file holds).
+struct PageLinkTarget {
+  int32_t pageId;
+  int32_t pageIndex;
+};
 
 struct LayerHooks {
   // --- Text (text/) -----------------------------------------------------------
@@ -40,6 +53,11 @@ struct LayerHooks {
   void (*InitLabelSequences)(Sketch* page);
   bool (*GetEditorFrame)(const MarkupEditor* editor, Rect16* frame);
   void (*BlinkEditorCaret)(MarkupEditor* editor);
+  // The stored forms of labels in page streams: an object's label record,
+  // one label sequence, and the sequences of the handheld layout.
+  ResultCode (*TransferLabelText)(TransferContext* context);
+  ResultCode (*TransferLabelSequence)(TransferContext* context);
+  ResultCode (*TransferLabelSequences)(TransferContext* context);
 
   // --- Interaction (interact/) --------------------------------------------------
   void (*StopMode)(int32_t mode);
@@ -59,6 +77,30 @@ struct LayerHooks {
   void (*FreeToolFolder)();
   void (*UpdateScriptViewTitle)(Sketch* tool, const char* name);
   bool (*SplitMergeMenuState)(int32_t* textItem, int32_t* argumentForm, int32_t* handler, int32_t* parameter);
+  // A document's custom tools (the interaction layer's ToolList).
+  ToolList* (*NewToolList)(int32_t capacity, SketchDocument* owner);
+  void (*FreeToolList)(ToolList* list);
+  int32_t (*ToolCount)(const ToolList* list);
+  ResultCode (*AcquireTool)(ToolList* list, int32_t index, Sketch** tool);
+  void (*ReleaseTool)(ToolList* list, int32_t index);
+  bool (*TestToolFlags)(const ToolList* list, int32_t index, uint8_t bits);
+  void (*ClearToolFlags)(ToolList* list, int32_t index, uint8_t bits);
+  bool (*AppendTool)(ToolList** list, Sketch* tool, uint8_t flags, int32_t value);
+  void (*ReleaseCurrentToolIfIn)(ToolList* list, bool* released);
+  void (*LeaveCustomToolItem)();
+  char* (*StoreToolComment)(Sketch* tool);
+  void (*SortAssumedFirst)(Sketch* tool);
+  // Action buttons as documents see them.
+  int32_t (*ActionButtonId)(const SketchObject* object);
+  ResultCode (*PressActionButton)(SketchObject* button);
+  PageLinkTarget* (*PageLinkOf)(SketchObject* object);
+  // Picking objects while a dialog is open, for the kinds' dialogs (the
+  // kinds and the interaction layer are peers and reach each other here).
+  int (*BeginDialogPick)(int (*accept)(SketchObject* object, void* userData),
+                         void (*picked)(SketchObject* object, void* userData, void** result),
+                         void (*refused)(SketchObject* object, void* userData, void** result), void* userData);
+  void (*EndDialogPick)();
+  void (*SetPointerHint)(int32_t item);
 
   // --- Kinds (kinds/) -------------------------------------------------------------
   void (*InitTransformDialogRecord)(TransformDialogRecord* record);
@@ -113,6 +155,9 @@ inline bool GetEditorFrame(const MarkupEditor* editor, Rect16* frame) {
   return Call<&LayerHooks::GetEditorFrame>(editor, frame);
 }
 inline void BlinkEditorCaret(MarkupEditor* editor) { Call<&LayerHooks::BlinkEditorCaret>(editor); }
+inline ResultCode TransferLabelText(TransferContext* c) { return Call<&LayerHooks::TransferLabelText>(c); }
+inline ResultCode TransferLabelSequence(TransferContext* c) { return Call<&LayerHooks::TransferLabelSequence>(c); }
+inline ResultCode TransferLabelSequences(TransferContext* c) { return Call<&LayerHooks::TransferLabelSequences>(c); }
 
 // --- Interaction ---------------------------------------------------------------------
 
@@ -151,6 +196,43 @@ inline void UpdateScriptViewTitle(Sketch* tool, const char* name) {
 inline bool SplitMergeMenuState(int32_t* textItem, int32_t* argumentForm, int32_t* handler, int32_t* parameter) {
   return Call<&LayerHooks::SplitMergeMenuState>(textItem, argumentForm, handler, parameter);
 }
+inline ToolList* NewToolList(int32_t capacity, SketchDocument* owner) {
+  return Call<&LayerHooks::NewToolList>(capacity, owner);
+}
+inline void FreeToolList(ToolList* list) { Call<&LayerHooks::FreeToolList>(list); }
+inline int32_t ToolCount(const ToolList* list) { return Call<&LayerHooks::ToolCount>(list); }
+/* Without the interaction layer no tool is there: *tool is null. */
+inline ResultCode AcquireTool(ToolList* list, int32_t index, Sketch** tool) {
+  if (g_hooks.AcquireTool) return g_hooks.AcquireTool(list, index, tool);
+  *tool = nullptr;
+  return 0;
+}
+inline void ReleaseTool(ToolList* list, int32_t index) { Call<&LayerHooks::ReleaseTool>(list, index); }
+inline bool TestToolFlags(const ToolList* list, int32_t index, uint8_t bits) {
+  return Call<&LayerHooks::TestToolFlags>(list, index, bits);
+}
+inline void ClearToolFlags(ToolList* list, int32_t index, uint8_t bits) {
+  Call<&LayerHooks::ClearToolFlags>(list, index, bits);
+}
+inline bool AppendTool(ToolList** list, Sketch* tool, uint8_t flags, int32_t value) {
+  return Call<&LayerHooks::AppendTool>(list, tool, flags, value);
+}
+inline void ReleaseCurrentToolIfIn(ToolList* list, bool* released) {
+  *released = false;
+  Call<&LayerHooks::ReleaseCurrentToolIfIn>(list, released);
+}
+inline void LeaveCustomToolItem() { Call<&LayerHooks::LeaveCustomToolItem>(); }
+inline char* StoreToolComment(Sketch* tool) { return Call<&LayerHooks::StoreToolComment>(tool); }
+inline void SortAssumedFirst(Sketch* tool) { Call<&LayerHooks::SortAssumedFirst>(tool); }
+inline int32_t ActionButtonId(const SketchObject* o) { return Call<&LayerHooks::ActionButtonId>(o); }
+inline ResultCode PressActionButton(SketchObject* button) { return Call<&LayerHooks::PressActionButton>(button); }
+inline PageLinkTarget* PageLinkOf(SketchObject* o) { return Call<&LayerHooks::PageLinkOf>(o); }
+inline int BeginDialogPick(int (*accept)(SketchObject*, void*), void (*picked)(SketchObject*, void*, void**),
+                           void (*refused)(SketchObject*, void*, void**), void* userData) {
+  return Call<&LayerHooks::BeginDialogPick>(accept, picked, refused, userData);
+}
+inline void EndDialogPick() { Call<&LayerHooks::EndDialogPick>(); }
+inline void SetPointerHint(int32_t item) { Call<&LayerHooks::SetPointerHint>(item); }
 
 // --- Kinds ------------------------------------------------------------------------------
 

@@ -31,6 +31,9 @@ extern SketchObject** g_slots;
 extern uint32_t g_slotCount;
 }
 
+/* One more than the highest handle given out so far: an array of this many entries is indexed by any handle. */
+inline uint32_t ObjectHandleLimit() { return object_handle_detail::g_slotCount; }
+
 /*
 ** The object a handle names: null for 0 or a handle not in use, NotLinked()
 ** for the sentinel. One bounds check and one load.

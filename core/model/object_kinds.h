@@ -70,8 +70,11 @@ enum IntersectionRule : int32_t {
   kIntersectAsk = 1,
 };
 
-// A point mapping: maps *point in place through the transformation argument.
-using PointMapFn = void (*)(const void* argument, PointD* point);
+// A geometry mapping, the operation of a transformation (its parameters in
+// argument): with count > 0 it maps that many points (PointD pairs), with 0
+// one length and with count < 0 one direction (a double: radians, the angle
+// of the screen's y-down offsets). Source and destination may be the same.
+using GeometryMapFn = void (*)(const void* source, void* destination, int32_t count, const void* argument);
 
 // The 29 entries of a kind in their fixed order, then the kind's hook for a
 // ring decided per object (ring 12).
@@ -90,7 +93,7 @@ struct ObjectKind {
   ResultCode (*streamGeometry)(TransferContext* context);                    // 11
   void (*copyGeometry)(const SketchObject* source, SketchObject* destination);  // 12
   int (*mapGeometry)(const SketchObject* source, SketchObject* destination,
-                     const void* argument, PointMapFn map);                  // 13
+                     const void* argument, GeometryMapFn map);               // 13
   int32_t imageKind;                                                         // 14
   ResultCode (*streamKindData)(TransferContext* context);                    // 15
   int (*labelFollowsGeometry)(SketchObject* object);                         // 16

@@ -16,6 +16,19 @@ namespace {
 // Parents are handed to a compute as an array; most objects have few.
 constexpr uint32_t kInlineParents = 16;
 
+// What a compute finds past the end of a parents list shorter than its
+// construction takes (a damaged document's): an undefined object of no kind,
+// zero-filled well past any kind's data, so that no compute reads past the
+// array or through a null pointer.
+struct AbsentParent {
+  AbsentParent() { object.kind = kKindUnknown; }
+  union {
+    SketchObject object;
+    alignas(16) uint8_t bytes[4096];
+  };
+};
+AbsentParent g_absentParent;
+
 }  // namespace
 
 void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
@@ -29,6 +42,7 @@ void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
   std::span<const uint32_t> handles = ListSpan(object->parents);
   uint32_t n = static_cast<uint32_t>(handles.size());
   SketchObject* inlineParents[kInlineParents];
+  for (SketchObject*& p : inlineParents) p = &g_absentParent.object;
   SketchObject** parents = inlineParents;
   bool onHeap = false;
   if (n > kInlineParents && compute) {

@@ -104,6 +104,16 @@ struct Sketch {
   int32_t orderStampsStale;
 };
 
+/*
+** True while the page reads stored objects (a document page or another
+** stream): a new object's creation argument is then the kind data read,
+** laid out as the kind's data in a live object, or null when the kind
+** stores none. It lives only for the init operation's call.
+*/
+inline bool ReadingStoredObjects(const Sketch* page) {
+  return page && (page->creationContext == kCreateReadingDocument || page->creationContext == kCreateReadingStream);
+}
+
 // The current-page globals. Only SetCurrentPage and ActivateCurrentPage change them.
 struct CurrentSketch {
   Sketch* page;                   // the current page, or null

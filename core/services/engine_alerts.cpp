@@ -121,8 +121,14 @@ const MessageRow* FindMessageRow(int32_t code) {
 }
 
 int ShowEngineAlert(ResultCode code, int32_t flag) {
-  const MessageRow* own = FindMessageRow(code);
-  if (!own && (code == kResultOk || code == kResultNotShown)) return 1;
+  // Document notices without a row of their own: a record shorter than its
+  // layout (3) opens the document as a copy and is told as unreadable
+  // supplemental information (4); the "DVLc" variant (2) and a value clamped
+  // while writing (5) show nothing.
+  const MessageRow* own = FindMessageRow(code == kResultRecordShort ? kResultRecordLong : code);
+  bool silent = code == kResultOk || code == kResultNotShown || code == kResultOtherVariant ||
+                code == kResultValueClamped;
+  if (!own && silent) return 1;
   const MessageRow& row = own ? *own : kGenericRow;
   MessageTexts texts(row);
   return ShowMessageDialog(texts.caption, texts.text, code, row.buttonStyle, flag, row.noticeFlag);

@@ -33,7 +33,8 @@ const MessageRow* FindMessageRow(int32_t code);
 ** Shows the alert of a code through the message dialog: the row's caption
 ** and text, the code, the row's button style, the caller's flag and the
 ** row's notice flag. A code without a row shows the generic "Error" caption
-** and text with style 0, except 0 and 104, which show nothing and answer 1.
+** and text with style 0, except 0, 2, 5 and 104, which show nothing and
+** answer 1; 3 shows the texts of 4.
 ** Returns the dialog's answer (nonzero for OK or Yes).
 */
 int ShowEngineAlert(ResultCode code, int32_t flag = 0);

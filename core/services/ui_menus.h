@@ -21,8 +21,12 @@ void UpdateCommandItemUI(const MenuItemEntry* entry, int32_t textId, int32_t mar
 /* Creates the list of inserted menus and items; true on success. */
 bool InitMenuBuilder();
 
-/* Builds the menu bar from a menu description; above 2 when it could not be built. */
-int32_t BuildMenuBar(const void* description);
+/*
+** Builds the menu bar from a menu description of length bytes (a
+** document's menu block or the built-in description); above 2 when it could
+** not be built (core/commands/menu_description.h gives the results).
+*/
+int32_t BuildMenuBar(const void* description, int32_t length);
 
 /*
 ** Appends to a popup menu: type 0 a separator, 3 an item that takes the next

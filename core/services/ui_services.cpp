@@ -166,7 +166,9 @@ void UpdateCommandItemUI(const MenuItemEntry* entry, int32_t textId, int32_t mar
 }
 
 bool InitMenuBuilder() { return CallUi<&UiServices::InitMenuBuilder>(); }
-int32_t BuildMenuBar(const void* description) { return CallUi<&UiServices::BuildMenuBar>(description); }
+int32_t BuildMenuBar(const void* description, int32_t length) {
+  return CallUi<&UiServices::BuildMenuBar>(description, length);
+}
 
 int32_t AppendPopupMenuItem(void* menu, int32_t itemType, const char* text, int32_t checked, int32_t ownerDrawn,
                             int32_t* nextId, int32_t* id) {

@@ -96,7 +96,7 @@ struct UiServices {
   void (*UpdateCommandItemUI)(const MenuItemEntry* entry, int32_t textId, int32_t marks, int32_t oldMarks,
                               int32_t stateValue, int32_t changed);
   bool (*InitMenuBuilder)();
-  int32_t (*BuildMenuBar)(const void* description);
+  int32_t (*BuildMenuBar)(const void* description, int32_t length);
   int32_t (*AppendPopupMenuItem)(void* menu, int32_t itemType, const char* text, int32_t checked,
                                  int32_t ownerDrawn, int32_t* nextId, int32_t* id);
   void (*SetColorMenuMark)(const ColorRef* colour);

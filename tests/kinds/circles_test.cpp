@@ -178,9 +178,13 @@ TEST_F(CircleTest, StreamMapAndScaledDrawing) {
   EXPECT_EQ(kind->streamGeometry(&shortIn), kResultDamaged);
 
   // A dilation by -2 about the origin keeps a positive radius.
-  auto dilate = [](const void*, PointD* p) {
-    p->x *= -2;
-    p->y *= -2;
+  auto dilate = [](const void* from, void* to, int32_t count, const void*) {
+    if (count == 0) {
+      *static_cast<double*>(to) = -2 * *static_cast<const double*>(from);
+      return;
+    }
+    const PointD* p = static_cast<const PointD*>(from);
+    *static_cast<PointD*>(to) = {-2 * p->x, -2 * p->y};
   };
   SketchObject* image = page_.MakeBareObject(kKindCircle, kTypeCircle);
   ASSERT_EQ(kind->mapGeometry(c, image, nullptr, dilate), 1);
@@ -211,7 +215,7 @@ TEST_F(CircleTest, StreamMapAndScaledDrawing) {
 TEST_F(CircleTest, LocusElementsOfCircles) {
   const LocusElementDescriptor* row = LocusElementDescriptorOf(kGeomCircle);
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->sampleSize(0), 12);
+  EXPECT_EQ(row->sampleSize(nullptr, 0), 12);
   EXPECT_EQ(row->inRectangle, nullptr);
   SketchObject* c = Disc(kKindCircle, 100, 100, 10);
   SketchObject* disc = Disc(kKindCircleInterior, -100, -100, 10);

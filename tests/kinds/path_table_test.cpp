@@ -500,6 +500,39 @@ TEST_F(PathTest, StoredParametersOfDocuments) {
   EXPECT_POINT((PointD{KindData<PointKindData>(onCircle)->x, KindData<PointKindData>(onCircle)->y}), 3, 4);
 }
 
+// A parameter read for the point's own kind of path, but outside the path,
+// is kept on it: stored types 14 segment, 13 ray, 28 circle, 67 arc.
+TEST_F(PathTest, StoredParametersStayOnTheirPath) {
+  struct Case {
+    SketchObject* path;
+    int32_t storedType;
+    double read[2];
+    double kept[2];
+  };
+  const Case cases[] = {
+      {Straight(kTypeSegment, 0, 0, 10, 0), 14, {7.5, 0}, {1, 0}},
+      {Straight(kTypeSegment, 0, 0, 10, 0), 14, {NAN, 0}, {0, 0}},
+      {Straight(kTypeRay, 0, 0, 10, 0), 13, {-3, 0}, {0, 0}},
+      {Circle(0, 0, 5), 28, {3, 4}, {0.6, 0.8}},
+      {Circle(0, 0, 5), 28, {0, 0}, {1, 0}},
+      {QuarterArc(kTypeArc), 67, {-0.5, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SketchObject* point = PointOn(c.path);
+    const int32_t words = PathRowOf(c.path)->parameterWords;
+    std::vector<uint8_t> record = StoredBlock(c.storedType, c.read, 4 * static_cast<size_t>(words));
+    ASSERT_EQ(ReadStored(point, record), kResultOk) << c.storedType;
+    PathParameter stored;
+    ASSERT_TRUE(ReadPointParameter(point, words, &stored));
+    double got[2];
+    std::memcpy(got, &stored, sizeof got);
+    EXPECT_EQ(got[0], c.kept[0]) << c.storedType << " " << c.read[0];
+    if (words == 4) {
+      EXPECT_EQ(got[1], c.kept[1]) << c.storedType;
+    }
+  }
+}
+
 TEST_F(PathTest, ArcRow) {
   SketchObject* arc = QuarterArc(kTypeArc);
   EXPECT_POINT(At(arc, 0), 10, 0);
@@ -568,9 +601,11 @@ TEST_F(PathTest, ArcRow) {
 
 // A locus of the points (p, 2p) for driver parameters 0..10, with eleven
 // joined samples at the integers.
-void LineEvaluator(SketchObject*, double parameter, PointD* point, int32_t* defined) {
-  *point = {parameter, 2 * parameter};
-  *defined = parameter >= 0 && parameter <= 10;
+void LineEvaluator(SketchObject*, const double* parameters, int32_t count, PointD* points, int32_t* defined) {
+  for (int32_t i = 0; i < count; ++i) {
+    points[i] = {parameters[i], 2 * parameters[i]};
+    defined[i] = parameters[i] >= 0 && parameters[i] <= 10;
+  }
 }
 
 class LocusPathTest : public PathTest {

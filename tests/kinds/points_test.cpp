@@ -471,10 +471,10 @@ TEST_F(PointTest, CopyAndMap) {
 
   from->defined = 1;
   const PointD shift{10, -2};
-  auto translate = [](const void* argument, PointD* p) {
+  auto translate = [](const void* from, void* to, int32_t, const void* argument) {
     const PointD* by = static_cast<const PointD*>(argument);
-    p->x += by->x;
-    p->y += by->y;
+    const PointD* p = static_cast<const PointD*>(from);
+    *static_cast<PointD*>(to) = {p->x + by->x, p->y + by->y};
   };
   SketchObject* image = Free(0, 0);
   EXPECT_EQ(kind->mapGeometry(from, image, &shift, translate), 1);
@@ -511,8 +511,8 @@ TEST_F(PointTest, ScaledDrawingUsesTheOutputTransformAndRestoresThePoint) {
 TEST_F(PointTest, LocusElementsOfPoints) {
   const LocusElementDescriptor* row = LocusElementDescriptorOf(kGeomPoint);
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->sampleSize(0), 24);
-  EXPECT_EQ(row->sampleSize(1), 8);
+  EXPECT_EQ(row->sampleSize(nullptr, 0), 24);
+  EXPECT_EQ(row->sampleSize(nullptr, 1), 8);
   uint8_t header[kLocusElementDataSize];
   SketchObject* p = Free(29999.4, 5.6);
 

@@ -309,7 +309,11 @@ TEST_F(StraightTest, GeometryAndAxisStreams) {
 TEST_F(StraightTest, MapsAndScaledDrawing) {
   SketchObject* s = Through(kCodeRay, 1, 2, 3, 4);
   SketchObject* image = page_.MakeBareObject(kKindStraight, kTypeRay);
-  auto mirror = [](const void*, PointD* p) { p->y = -p->y; };
+  auto mirror = [](const void* from, void* to, int32_t count, const void*) {
+    auto* p = static_cast<PointD*>(to);
+    const auto* q = static_cast<const PointD*>(from);
+    for (int32_t i = 0; i < count; ++i) p[i] = {q[i].x, -q[i].y};
+  };
   ASSERT_EQ(GetObjectKind(kKindStraight)->mapGeometry(s, image, nullptr, mirror), 1);
   EXPECT_LINE(image, 1, -2, 3, -4);
   EXPECT_EQ(Drawn(image).x1, 1);
@@ -341,7 +345,7 @@ TEST_F(StraightTest, MapsAndScaledDrawing) {
 TEST_F(StraightTest, LocusElementsOfStraightObjects) {
   const LocusElementDescriptor* row = LocusElementDescriptorOf(kGeomStraight);
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->sampleSize(0), 12);
+  EXPECT_EQ(row->sampleSize(nullptr, 0), 12);
   SketchObject* s = Through(kCodeSegment, 0, 0, 100, 0);
   uint8_t header[kLocusElementDataSize];
   LocusElementStore store = row->prepare(s, header, 2, 0);

@@ -31,13 +31,37 @@ TEST(CommandLineTest, FlagsValuesAndTheDocument) {
       {{"/home/x/c.dvl"}, "home/x/c.dvl", false, "", "/home/x/c.dvl"},  // a path, not a flag
       {{"-MA"}, "ma", false, "", ""},                          // case-sensitive
       {{"--pref", "q.dat"}, "pref", true, "q.dat", ""},
+      {{"-ma", "tri.dvl"}, "ma", true, "tri.dvl", "tri.dvl"},  // the value of "ma", and still the document
   };
   for (const Case& c : cases) {
     CAppCommandLineInfo info = Parse(c.args);
     std::string value;
     EXPECT_EQ(info.GetOption(c.flag, &value), c.given) << c.args[0];
-    if (c.given) EXPECT_EQ(value, c.value) << c.args[0];
+    if (c.given) {
+      EXPECT_EQ(value, c.value) << c.args[0];
+    }
     EXPECT_EQ(info.FileName(), c.document) << c.args[0];
+  }
+}
+
+TEST(CommandLineTest, APathFlagWithoutItsValueHasNone) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> missing;
+    bool toolFolder;
+  };
+  const Case cases[] = {
+      {{"-t"}, {"t"}, false},                  // last: no value, not "TRUE" as a path
+      {{"-pref", "-ma"}, {"pref"}, false},     // another flag follows
+      {{"-t", "/a", "-pref"}, {"pref"}, true},
+      {{"-t", "/a"}, {}, true},
+  };
+  for (const Case& c : cases) {
+    CAppCommandLineInfo info = Parse(c.args);
+    std::string value;
+    EXPECT_EQ(info.FlagsWithoutValue(), c.missing) << c.args[0];
+    EXPECT_EQ(info.GetValue("t", &value), c.toolFolder) << c.args[0];
+    EXPECT_FALSE(info.GetValue("pref", &value) && value == "TRUE");
   }
 }
 

@@ -1,23 +1,39 @@
+// The application object, one per test as the program makes it: start-up
+// with its flags and failures, the idle handler (exit request, preview,
+// the pointer event at the cursor), the input filter and the exit.
 #include "shell/sketch_app.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMdiArea>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/base/idle_tasks.h"
 #include "core/commands/engine_startup.h"
+#include "core/model/sketch.h"
+#include "core/services/command_refresh.h"
+#include "platform/input_state.h"
+#include "platform/modal_qt.h"
+#include "shell/dvl_view.h"
 #include "shell/main_frame.h"
+#include "shell/scribble_doc.h"
+#include "winport/engine_entries.h"
 
 namespace {
 
 struct Args {
   explicit Args(std::vector<std::string> list) : strings(std::move(list)) {
-    strings.insert(strings.begin(), "shell_tests");
+    strings.insert(strings.begin(), "shell_app_tests");
     for (auto& s : strings) argv.push_back(s.data());
     argv.push_back(nullptr);
     argc = static_cast<int>(strings.size());
@@ -27,49 +43,163 @@ struct Args {
   int argc;
 };
 
-// Closes the first modal box that comes up and remembers what it said.
-struct ModalBoxCatcher {
-  QString title, text;
-  void Arm() {
-    QTimer::singleShot(20, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) {
-        Arm();
-        return;
+// The boxes that come up: their captions, texts and buttons; each is answered OK.
+struct BoxRecorder {
+  struct Box {
+    std::string caption, text;
+    int buttons;
+  };
+  std::vector<Box> boxes;
+  BoxRecorder() {
+    SetModalDriver([this](QDialog* d) {
+      if (auto* box = qobject_cast<QMessageBox*>(d)) {
+        boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString(),
+                         static_cast<int>(box->buttons().size())});
       }
-      title = box->windowTitle();
-      text = box->text();
-      box->done(QMessageBox::Ok);
+      d->accept();
     });
   }
+  ~BoxRecorder() { SetModalDriver({}); }
 };
 
-TEST(SketchAppTest, StartUpWithStringsOfAnotherBuildShowsSeriousProblemAndEnds) {
-  QTemporaryDir dir;
-  Args args({"-pref", dir.filePath("p.dat").toStdString()});
+class SketchAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QStandardPaths::setTestModeEnabled(true); }
+  std::string Prefs() { return dir_.filePath("Dravelin Preferences.dat").toStdString(); }
+  void TearDown() override {
+    InstallEngineEntries({});
+    ClearInputOverrides();
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(SketchAppTest, StartUpWithStringsOfAnotherBuildShowsSeriousProblemAndEnds) {
+  Args args({"-pref", Prefs()});
   SetStartupStringCheck([] { return false; });
   {
     CSketchApp app(args.argc, args.argv.data());
-    ModalBoxCatcher catcher;
-    catcher.Arm();
+    BoxRecorder boxes;
     EXPECT_FALSE(app.InitInstance());
-    EXPECT_EQ(catcher.title.toStdString(), "Serious problem");
-    EXPECT_EQ(catcher.text.toStdString(), "Initialization failed.");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Serious problem");
+    EXPECT_EQ(boxes.boxes[0].text, "Initialization failed.");
+    EXPECT_EQ(boxes.boxes[0].buttons, 1);
     EXPECT_FALSE(EngineStarted());
     EXPECT_EQ(app.MainFrame(), nullptr);
   }
   SetStartupStringCheck(nullptr);
-  EXPECT_FALSE(std::filesystem::exists(dir.filePath("p.dat").toStdString()));
+  EXPECT_FALSE(std::filesystem::exists(Prefs()));
 }
 
-TEST(SketchAppTest, CloseBoxRunsQuitAndShutDownWritesThePreferences) {
-  QTemporaryDir dir;
-  std::string prefs = dir.filePath("Dravelin Preferences.dat").toStdString();
-  Args args({"-pref", prefs});
+TEST_F(SketchAppTest, TheToolFolderFlagGivesAFolderAndAnUntitledDocumentOpens) {
+  Args args({"-pref", Prefs(), "-t", "/data/tools"});
+  CSketchApp app(args.argc, args.argv.data());
+  BoxRecorder boxes;
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(app.ToolFolderPath(), "/data/tools/");
+  EXPECT_EQ(app.PreferencesPath(), Prefs());
+  ASSERT_NE(app.MainFrame()->ActiveDocument(), nullptr);
+  EXPECT_TRUE(app.MainFrame()->ActiveDocument()->Title().startsWith(QStringLiteral("未命名 ")));
+  EXPECT_EQ(app.MainFrame()->DocumentArea()->subWindowList().size(), 1);
+  EXPECT_TRUE(boxes.boxes.empty());  // "/data/tools" was not opened as a document
+  EXPECT_TRUE(app.MenusBuilt());
+  EXPECT_TRUE(app.Started());
+  EXPECT_TRUE(app.MainFrame()->isVisible());
+}
+
+TEST_F(SketchAppTest, APathFlagWithoutItsValueKeepsTheDefaultPath) {
+  Args args({"-pref", Prefs(), "-t"});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  EXPECT_EQ(app.ToolFolderPath(), (data + "/工具文件夹/").toStdString());
+  EXPECT_EQ(app.CommandLine().FlagsWithoutValue(), (std::vector<std::string>{"t"}));
+}
+
+TEST_F(SketchAppTest, ARelativePreferencesFileIsMadeAbsolute) {
+  QString previous = QDir::currentPath();
+  QDir::setCurrent(dir_.path());
+  {
+    Args args({"-pref", "own.dat"});
+    CSketchApp app(args.argc, args.argv.data());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.PreferencesPath(), dir_.filePath("own.dat").toStdString());
+  }
+  QDir::setCurrent(previous);
+}
+
+TEST_F(SketchAppTest, MaMaximisesTheMainWindowAndMaInCapitalsDoesNot) {
+  {
+    Args args({"-pref", Prefs(), "-ma"});
+    CSketchApp app(args.argc, args.argv.data());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_TRUE(app.MainFrame()->isMaximized());
+  }
+  {
+    Args args({"-pref", Prefs(), "-MA"});
+    CSketchApp app(args.argc, args.argv.data());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_FALSE(app.MainFrame()->isMaximized());
+  }
+}
+
+TEST_F(SketchAppTest, ADocumentThatCannotBeOpenedIsReportedAndEndsStartUp) {
+  Args args({"-pref", Prefs(), dir_.filePath("missing.dvl").toStdString()});
+  CSketchApp app(args.argc, args.argv.data());
+  BoxRecorder boxes;
+  EXPECT_FALSE(app.InitInstance());
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, "Dravelin");
+  EXPECT_EQ(boxes.boxes[0].text, dir_.filePath("missing.dvl").toStdString() + " was not found.");
+  EXPECT_TRUE(app.RecentFiles().Paths().isEmpty());
+}
+
+// An idle task that counts its runs and stays active.
+int g_runs = 0;
+int32_t CountingTask(IdleTask*, int32_t) {
+  ++g_runs;
+  return 1;
+}
+
+TEST_F(SketchAppTest, NoEngineIdleStepRunsWhileAPreviewIsOpen) {
+  Args args({"-pref", Prefs()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  IdleTask task{};
+  AddIdleTask(&task, CountingTask, 0);
+  g_runs = 0;
+  int32_t before = app.SetPreviewOpen(1);
+  for (int i = 0; i < 5; ++i) app.OnIdle(i);
+  EXPECT_EQ(g_runs, 0);
+  EXPECT_EQ(app.SetPreviewOpen(before), 1);
+  for (int i = 0; i < 5; ++i) app.OnIdle(i);
+  EXPECT_GT(g_runs, 0);
+  EXPECT_FALSE(app.PreviewOpen());
+  app.SetScreenSaverRunning(true);
+  g_runs = 0;
+  app.OnIdle(0);
+  EXPECT_EQ(g_runs, 0);
+  app.SetScreenSaverRunning(false);
+  RemoveIdleTask(&task);
+}
+
+TEST_F(SketchAppTest, AnExitRequestClosesTheFrameAtTheNextIdlePass) {
+  Args args({"-pref", Prefs()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  QuitCommand(0);
+  EXPECT_TRUE(app.MainFrame()->isVisible());
+  EXPECT_FALSE(app.OnIdle(0));
+  EXPECT_FALSE(app.MainFrame()->isVisible());
+  int32_t code = 0, value = 0;
+  EXPECT_FALSE(TakeExitRequest(&code, &value));  // taken by the pass
+}
+
+TEST_F(SketchAppTest, CloseBoxRunsQuitAndShutDownWritesThePreferences) {
+  Args args({"-pref", Prefs()});
   {
     CSketchApp app(args.argc, args.argv.data());
     ASSERT_TRUE(app.InitInstance());
-    EXPECT_EQ(app.PreferencesPath(), prefs);
     CMainFrame* frame = app.MainFrame();
     bool stillShownAfterCloseBox = false;
     QTimer::singleShot(0, [&] {
@@ -80,10 +210,59 @@ TEST(SketchAppTest, CloseBoxRunsQuitAndShutDownWritesThePreferences) {
     app.Run();  // ends when the idle handler has closed the frame
     EXPECT_TRUE(stillShownAfterCloseBox);
     EXPECT_FALSE(frame->isVisible());
-    EXPECT_FALSE(std::filesystem::exists(prefs));  // written at shut-down, not before
+    EXPECT_FALSE(std::filesystem::exists(Prefs()));  // written at shut-down, not before
   }
   EXPECT_FALSE(EngineStarted());
-  EXPECT_TRUE(std::filesystem::exists(prefs));
+  EXPECT_TRUE(std::filesystem::exists(Prefs()));
+}
+
+std::vector<PointerPoint> g_moves;
+
+TEST_F(SketchAppTest, AnIdlePassMovesThePointerOfTheViewUnderTheCursor) {
+  Args args({"-pref", Prefs()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+  EngineEntries e{};
+  e.CanvasMouseMove = [](int32_t, PointerPoint p) { g_moves.push_back(p); };
+  InstallEngineEntries(e);
+  CDVLView* view = app.MainFrame()->ActiveView();
+  ASSERT_NE(view, nullptr);
+  QPoint inside = view->viewport()->mapToGlobal(QPoint(33, 44));
+  OverrideCursorPosition({inside.x(), inside.y()});
+  g_moves.clear();
+  app.OnIdle(0);
+  ASSERT_EQ(g_moves.size(), 1u);
+  PointerPoint expected = view->ClientToSketch(33, 44);
+  EXPECT_EQ(g_moves[0].x, expected.x);
+  EXPECT_EQ(g_moves[0].y, expected.y);
+  // Away from every view nothing moves.
+  OverrideCursorPosition({-5000, -5000});
+  g_moves.clear();
+  app.OnIdle(0);
+  EXPECT_TRUE(g_moves.empty());
+}
+
+TEST_F(SketchAppTest, AKeyBringsTheCommandStateUpToDateFirst) {
+  Args args({"-pref", Prefs()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  MarkCommandStateStale(6);
+  ASSERT_NE(StaleCommandGroups(), 0u);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  QApplication::sendEvent(app.MainFrame()->ActiveView()->viewport(), &key);
+  EXPECT_EQ(StaleCommandGroups(), 0u);
+}
+
+TEST_F(SketchAppTest, TheProgramsBoxesCarryItsTitle) {
+  Args args({"-pref", Prefs()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  BoxRecorder boxes;
+  app.DoMessageBox("问题", 0);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, "Dravelin");
+  EXPECT_EQ(boxes.boxes[0].text, "问题");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/services/engine_alerts.h"
 #include "tests/support/recording_ui.h"
 
@@ -138,6 +140,18 @@ TEST_F(EngineMemoryTest, FaultPlanTableOfCases) {
     EXPECT_EQ(p != nullptr, c.succeeds) << "size " << c.size;
     EngineFree(p);
   }
+}
+
+TEST_F(EngineMemoryTest, AFaultPlanCanFailEveryNthRequest) {
+  FreeMemoryReserve();
+  ScopedAllocFaults faults({.failEvery = 3});
+  std::vector<bool> succeeded;
+  for (int i = 0; i < 7; ++i) {
+    void* p = EngineAlloc(8, kAllocNoReserve);
+    succeeded.push_back(p != nullptr);
+    EngineFree(p);
+  }
+  EXPECT_EQ(succeeded, (std::vector<bool>{true, true, false, true, true, false, true}));
 }
 
 TEST_F(EngineMemoryTest, LiveBlockCountFollowsAllocAndFree) {

@@ -53,8 +53,9 @@ TEST(StringListsTest, ItemsOutsideTheirListReadEmpty) {
   }
   EXPECT_TRUE(ListString(24, 0).empty());
   EXPECT_TRUE(ListString(-1, 0).empty());
-  // List 2 has no items in this build.
-  EXPECT_TRUE(ListString(2, 0).empty());
+  // A missing item of a list reads empty: list 2 names no menu with item 7.
+  EXPECT_TRUE(ListString(2, 7).empty());
+  EXPECT_FALSE(ListString(2, 0).empty());
 }
 
 TEST(StringListsTest, BuildTag) { EXPECT_EQ(ListString(23, 4), "Win_0516_"); }

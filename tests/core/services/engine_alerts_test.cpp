@@ -73,11 +73,24 @@ TEST(ShowEngineAlert, ShowsTheRowOrTheGenericError) {
   }
 }
 
-TEST(ShowEngineAlert, ShowsNothingForSuccessAndTheSilentCode) {
+TEST(ShowEngineAlert, ShowsNothingForSuccessAndTheSilentCodes) {
   RecordingUi ui;
-  EXPECT_EQ(ShowEngineAlert(kResultOk), 1);
-  EXPECT_EQ(ShowEngineAlert(kResultNotShown), 1);
+  for (ResultCode code : {kResultOk, kResultNotShown, kResultOtherVariant, kResultValueClamped}) {
+    EXPECT_EQ(ShowEngineAlert(code), 1);
+  }
   EXPECT_TRUE(ui.Calls().empty());
+}
+
+TEST(ShowEngineAlert, AShortRecordIsToldAsUnreadableInformation) {
+  RecordingUi ui;
+  ui.QueueAnswer(1);
+  ShowEngineAlert(kResultRecordShort);
+  auto calls = ui.CallsNamed("ShowMessageDialog");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].text[0], "Document Notice");
+  EXPECT_EQ(calls[0].text[1],
+            "This document contains some supplemental information that cannot be read by this version of Dravelin. "
+            "It will open as a copy.");
 }
 
 TEST(AskEngineQuestion, AnswersSuccessAndTheSilentCodeWithoutAsking) {

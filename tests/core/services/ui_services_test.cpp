@@ -34,7 +34,7 @@ TEST_F(NoServices, EveryWrapperGivesItsNeutralAnswerAndClearsItsOutArguments) {
   EXPECT_EQ(ShowMessageDialog("c", "t", 100, 0, 0, 0), 0);
   EXPECT_FALSE(ShowMessageBox("c", "t", 3, 0));
   EXPECT_FALSE(PollUserInterrupt(4));
-  EXPECT_EQ(BuildMenuBar(nullptr), 0);
+  EXPECT_EQ(BuildMenuBar(nullptr, 0), 0);
   EXPECT_FALSE(InitDisplayMetrics());
   EXPECT_EQ(PortCurrentDc(kSomePort), nullptr);
   EXPECT_EQ(CreateFontFromSpec(nullptr, nullptr), nullptr);

@@ -1,0 +1,135 @@
+// From a mouse move to the repainted frame in a sketch view, over a chain of
+// objects that all depend on one free point (segments from it, their
+// midpoints, circles through those and the intersections), as a drag of that
+// point moves them. One iteration is one frame of the drag: the point moves
+// and its dependents are recomputed (what the motion frame does), then the
+// view takes the mouse move (the pointer entry, the idle step, the repaint of
+// what changed through the DrawPort) and the window paints.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "bench/dependent_chain.h"
+#include "core/commands/engine_startup.h"
+#include "core/model/dependency_walks.h"
+#include "core/model/recompute.h"
+#include "core/model/sketch.h"
+#include "core/services/host_settings.h"
+#include "core/services/number_format.h"
+#include "interact/install_interact.h"
+#include "kinds/install_kinds.h"
+#include "kinds/points.h"
+#include "shell/dvl_view.h"
+#include "shell/scribble_doc.h"
+#include "text/install_text.h"
+#include "winport/install_renderers.h"
+#include "winport/ui_services_qt.h"
+
+namespace {
+
+class ViewScene {
+ public:
+  explicit ViewScene(int objects) {
+    SetPreferencesPath(dir_.filePath("prefs.dat").toStdString());
+    InstallPlatformUiServices();
+    InstallConstructionKinds();
+    InstallTextEngine();
+    InstallInteraction();
+    winport::InstallRenderers();
+    if (!EngineInit() || !InitNumberLocale() || !doc_.OnNewDocument()) std::abort();
+    Sketch* page = doc_.CurrentPage();
+    {
+      ScopedCurrentPage current(page);
+      drag_ = BuildDependentChain(objects / kChainObjectsPerGroup, 400, 300, 250);
+      ActivateCurrentPage();
+    }
+    view_ = new CDVLView(&doc_);
+    window_.setCentralWidget(view_);
+    window_.resize(900, 700);
+    window_.show();
+    view_->OnInitialUpdate();
+    QApplication::processEvents();
+  }
+  ~ViewScene() {
+    delete view_;
+    EngineShutdown();
+  }
+
+  /* The engine's part of a frame: the point moves and its chain is recomputed, its areas invalidated. */
+  void Move(double x, double y) {
+    ScopedCurrentPage current(doc_.CurrentPage());
+    SetPointValue(drag_, x, y, 1, nullptr, 0);
+    SketchObject* head = drag_;
+    CollectDependents(&head, true);
+    RecomputeAndRedrawList(head, true, nullptr);
+  }
+  /* The view's part: the mouse move (entry, idle step, repaint through the DrawPort) and the window's paint. */
+  void Repaint(double x, double y) {
+    view_->PointerMove(static_cast<int>(x), static_cast<int>(y), false);
+    view_->viewport()->repaint();
+  }
+  /* What a frame leaves to repaint when only the view's part is measured: the whole window. */
+  void InvalidateWindow() {
+    Sketch* page = doc_.CurrentPage();
+    page->invalidRect = page->window;
+  }
+
+ private:
+  QTemporaryDir dir_;
+  CScribbleDoc doc_;
+  QMainWindow window_;
+  CDVLView* view_ = nullptr;
+  SketchObject* drag_ = nullptr;
+};
+
+// The whole frame, and its two parts apart.
+void BM_MouseMoveToRepaintedFrame(benchmark::State& state) {
+  ViewScene scene(static_cast<int>(state.range(0)));
+  double t = 0;
+  for (auto _ : state) {
+    t += 0.02;
+    double x = 400 + 40 * std::cos(t), y = 300 + 40 * std::sin(t);
+    scene.Move(x, y);
+    scene.Repaint(x, y);
+  }
+  state.counters["objects"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_MouseMoveToRepaintedFrame)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_FrameRecomputeOnly(benchmark::State& state) {
+  ViewScene scene(static_cast<int>(state.range(0)));
+  double t = 0;
+  for (auto _ : state) {
+    t += 0.02;
+    scene.Move(400 + 40 * std::cos(t), 300 + 40 * std::sin(t));
+  }
+}
+BENCHMARK(BM_FrameRecomputeOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_FrameRepaintOnly(benchmark::State& state) {
+  ViewScene scene(static_cast<int>(state.range(0)));
+  double t = 0;
+  for (auto _ : state) {
+    t += 0.02;
+    scene.InvalidateWindow();
+    scene.Repaint(400 + 40 * std::cos(t), 300 + 40 * std::sin(t));
+  }
+}
+BENCHMARK(BM_FrameRepaintOnly)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

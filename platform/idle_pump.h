@@ -1,0 +1,44 @@
+// The idle pump: the one place the program's idle work runs. A timer of the
+// main thread calls the idle step; Qt runs timers inside every nested event
+// loop too (modal dialogs, menus, file and colour dialogs), so the same step
+// keeps animation going while any of them is open. While the step answers
+// that more idle work waits, the next pass comes at once; otherwise after a
+// short heartbeat, which the exit request and the pointer event at the
+// cursor need.
+//
+// A pass never runs inside another pass: when the step opens a modal loop,
+// the passes that fall due in it are skipped, so the engine is never
+// re-entered from its own idle work.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// Milliseconds between passes while no idle work waits.
+inline constexpr int32_t kIdleHeartbeatMs = 20;
+
+// The idle step: called with the idle count (passes since the last user
+// input); true while more idle work waits.
+using IdleStep = std::function<bool(int32_t idleCount)>;
+
+/* Starts the pump with the step (a running pump takes the new step). Needs the application object. */
+void StartIdlePump(IdleStep step);
+
+/* Stops the pump; no pass runs afterwards until it is started again. */
+void StopIdlePump();
+
+/* Asks for the next pass at once (work was queued). */
+void WakeIdlePump();
+
+/* Input arrived: the idle count starts again from 0. */
+void NoteUserInput();
+
+/* Runs one pass now, unless a pass is running already; true when it ran. */
+bool RunIdlePass();
+
+/* Whether a pass is running (a nested loop inside it skips its passes). */
+bool IdlePassRunning();
+
+/* Passes run since the pump started, and passes skipped because one was running. */
+int64_t IdlePassesRun();
+int64_t IdlePassesSkipped();

@@ -1,0 +1,218 @@
+// The shell's seams in the platform layer: the idle pump inside nested
+// loops and its guard, the modal runner with its drivers, message-box
+// answers, control ids and the input state tests can set.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "platform/control_ids_qt.h"
+#include "platform/idle_pump.h"
+#include "platform/input_state.h"
+#include "platform/message_box.h"
+#include "platform/modal_qt.h"
+
+namespace {
+
+// Installs a modal driver for the test's scope and puts the old one back.
+struct ScopedModalDriver {
+  explicit ScopedModalDriver(ModalDriver driver) : previous(SetModalDriver(std::move(driver))) {}
+  ~ScopedModalDriver() { SetModalDriver(previous); }
+  ModalDriver previous;
+};
+
+// Spins the event loop until done() holds or a second has gone by.
+void SpinUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(1);
+  QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+TEST(IdlePumpTest, PassesRunInsideAModalDialogOpenedOutsideAPass) {
+  int passes = 0;
+  StartIdlePump([&](int32_t) {
+    ++passes;
+    return true;
+  });
+  int passesInDialog = -1;
+  {
+    ScopedModalDriver driver([&](QDialog* dialog) {
+      int before = passes;
+      SpinUntil([&] { return passes >= before + 3; });
+      passesInDialog = passes - before;
+      dialog->accept();
+    });
+    QDialog dialog;
+    EXPECT_EQ(RunModal(&dialog), QDialog::Accepted);
+  }
+  StopIdlePump();
+  EXPECT_GE(passesInDialog, 3);
+}
+
+TEST(IdlePumpTest, APassThatOpensAModalLoopIsNotReentered) {
+  int depth = 0, deepest = 0, calls = 0;
+  bool opened = false, nestedRan = true;
+  StartIdlePump([&](int32_t) {
+    ++calls;
+    deepest = std::max(deepest, ++depth);
+    if (!opened) {
+      opened = true;
+      ScopedModalDriver driver([&](QDialog* dialog) {
+        QEventLoop loop;
+        QTimer::singleShot(3 * kIdleHeartbeatMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        nestedRan = RunIdlePass();  // a pass asked for from inside is refused too
+        dialog->reject();
+      });
+      QDialog dialog;
+      RunModal(&dialog);
+    }
+    --depth;
+    return false;
+  });
+  SpinUntil([&] { return opened && depth == 0 && calls >= 2; });
+  int64_t skipped = IdlePassesSkipped();
+  StopIdlePump();
+  EXPECT_EQ(deepest, 1);
+  EXPECT_GE(calls, 2);  // passes go on once the loop has ended
+  EXPECT_FALSE(nestedRan);
+  EXPECT_GE(skipped, 1);
+  EXPECT_FALSE(IdlePassRunning());
+}
+
+TEST(IdlePumpTest, TheIdleCountGrowsAndStartsAgainAtInput) {
+  std::vector<int32_t> counts;
+  StartIdlePump([&](int32_t count) {
+    counts.push_back(count);
+    return true;
+  });
+  QTimer::singleShot(0, [] {});  // the pump's first pass comes from the loop
+  SpinUntil([&] { return counts.size() >= 3; });
+  NoteUserInput();
+  size_t mark = counts.size();
+  SpinUntil([&] { return counts.size() >= mark + 1; });
+  StopIdlePump();
+  ASSERT_GE(counts.size(), mark + 1);
+  EXPECT_EQ(counts[0], 0);
+  EXPECT_EQ(counts[1], 1);
+  EXPECT_EQ(counts[2], 2);
+  EXPECT_EQ(counts[mark], 0);
+  EXPECT_FALSE(RunIdlePass());  // a stopped pump has no step
+}
+
+TEST(ModalRunnerTest, TheDriverSeesTheShownDialogAndItsResultComesBack) {
+  bool shownWhenDriven = false;
+  int depthWhenDriven = 0;
+  ScopedModalDriver driver([&](QDialog* dialog) {
+    shownWhenDriven = dialog->isVisible();
+    depthWhenDriven = ModalDepth();
+    dialog->done(7);
+  });
+  QDialog dialog;
+  EXPECT_EQ(RunModal(&dialog), 7);
+  EXPECT_TRUE(shownWhenDriven);
+  EXPECT_EQ(depthWhenDriven, 1);
+  EXPECT_EQ(ModalDepth(), 0);
+}
+
+TEST(ModalRunnerTest, MessageBoxesGiveTheButtonsAndTheAnswers) {
+  struct Case {
+    int buttons;
+    std::vector<QMessageBox::StandardButton> shown;
+    QMessageBox::StandardButton press;
+    int answer;
+    bool yes;
+  };
+  const Case cases[] = {
+      {kButtonsOk, {QMessageBox::Ok}, QMessageBox::Ok, kAnswerOk, true},
+      {kButtonsOkCancel, {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Cancel, kAnswerCancel, false},
+      {kButtonsYesNo, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::No, kAnswerNo, false},
+      {kButtonsYesNoCancel, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, QMessageBox::Yes,
+       kAnswerYes, true},
+  };
+  for (const Case& c : cases) {
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttonCount = 0;
+    bool allShown = true;
+    ScopedModalDriver driver([&](QDialog* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      ASSERT_NE(box, nullptr);
+      caption = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      buttonCount = static_cast<int>(box->buttons().size());
+      for (QMessageBox::StandardButton b : c.shown) allShown = allShown && box->button(b) != nullptr;
+      box->button(c.press)->click();
+    });
+    EXPECT_EQ(PlatformMessageBoxAnswer("标题", "正文", c.buttons), c.answer) << c.buttons;
+    EXPECT_EQ(caption.toStdString(), "标题");
+    EXPECT_EQ(text.toStdString(), "正文");
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(buttonCount, static_cast<int>(c.shown.size())) << c.buttons;
+    EXPECT_TRUE(allShown) << c.buttons;
+  }
+  ScopedModalDriver yes([](QDialog* dialog) { qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Yes)->click(); });
+  EXPECT_TRUE(PlatformMessageBox("c", "t", kButtonsYesNo));
+}
+
+TEST(ModalRunnerTest, APopupDriverChoosesWithoutShowingThePopup) {
+  QMenu menu;
+  QAction* first = menu.addAction("first");
+  QAction* second = menu.addAction("second");
+  bool visible = true;
+  PopupDriver previous = SetPopupDriver([&](QMenu* m) {
+    visible = m->isVisible();
+    return m->actions().at(1);
+  });
+  EXPECT_EQ(RunPopupMenu(&menu, QPoint(10, 10)), second);
+  EXPECT_NE(first, second);
+  EXPECT_FALSE(visible);
+  SetPopupDriver(previous);
+  EXPECT_EQ(RunPopupMenu(nullptr, QPoint()), nullptr);
+}
+
+TEST(ControlIdTest, WidgetsAndActionsAreFoundByTheirIds) {
+  QWidget root;
+  auto* button = new QPushButton(&root);
+  auto* action = new QAction(&root);
+  auto* plain = new QPushButton(&root);
+  plain->setObjectName("ok");
+  SetControlId(button, 1248);
+  SetControlId(action, 32782);
+  EXPECT_EQ(button->objectName().toStdString(), "ctl1248");
+  EXPECT_EQ(FindControl<QPushButton>(&root, 1248), button);
+  EXPECT_EQ(FindControl<QAction>(&root, 32782), action);
+  EXPECT_EQ(FindControl<QPushButton>(&root, 32782), nullptr);  // an action is no button
+  EXPECT_EQ(ControlId(action), 32782);
+  EXPECT_EQ(ControlId(plain), -1);
+  EXPECT_EQ(ControlId(nullptr), -1);
+}
+
+TEST(InputStateTest, OverridesStandUntilCleared) {
+  OverrideCursorPosition({123, -45});
+  OverrideKeysDown(kKeyShift | kKeyAlt);
+  OverridePrimaryButton(true);
+  EXPECT_EQ(CursorPosition().x, 123);
+  EXPECT_EQ(CursorPosition().y, -45);
+  EXPECT_EQ(KeysDown(), kKeyShift | kKeyAlt);
+  EXPECT_TRUE(PrimaryButtonDown());
+  ClearInputOverrides();
+  EXPECT_EQ(KeysDown(), 0u);  // the offscreen platform holds no keys
+  EXPECT_FALSE(PrimaryButtonDown());
+}
+
+}  // namespace

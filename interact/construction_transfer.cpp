@@ -14,6 +14,7 @@
 #include "core/model/undo_records.h"
 #include "interact/construction_mapping.h"
 #include "interact/stored_construction.h"
+#include "kinds/transforms.h"
 
 namespace {
 
@@ -150,15 +151,12 @@ PointD PasteOffset(Sketch* page, const Rect16& extent) {
   return {static_cast<double>(x), static_cast<double>(y)};
 }
 
-void Translate(const void* argument, PointD* point) {
-  const auto* offset = static_cast<const PointD*>(argument);
-  point->x += offset->x;
-  point->y += offset->y;
-}
-
 void MoveBy(SketchObject* o, const PointD& offset) {
   const ObjectKind* kind = GetObjectKind(o->kind);
-  if (kind && kind->mapGeometry) kind->mapGeometry(o, o, &offset, Translate);
+  TransformParams translation{};
+  translation.dx = offset.x;
+  translation.dy = offset.y;
+  if (kind && kind->mapGeometry) kind->mapGeometry(o, o, &translation, TranslateOp);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "interact/editing_support.h"
 #include "interact/motion.h"
 #include "interact/pointer.h"
+#include "interact/stored_construction.h"
 #include "interact/tool_list.h"
+#include "interact/toolbox.h"
 
 void InstallInteraction() {
   InstallInteractionLayerHooks();

@@ -574,8 +574,7 @@ void SetPrompt(int32_t item) {
   p.item = item;
   p.type = r.neededType;
   p.givenNumber = GivenNumber();
-  p.given = r.tool && r.stepIndex >= 0 && r.stepIndex < r.mapping.givenCount ? r.tool->toolObjects[r.stepIndex]
-                                                                           : nullptr;
+  p.given = r.tool && IsGivenEntry(&r.mapping, r.stepIndex) ? r.tool->toolObjects[r.stepIndex] : nullptr;
   p.base.callback = PromptText;
   uint32_t id = static_cast<uint32_t>(item) * 2654435761u ^ static_cast<uint32_t>(p.type) << 8 ^
                 (p.given ? p.given->handle : 0) * 40503u;

@@ -305,7 +305,13 @@ bool BeginMapping(ConstructionMapping* mapping, Sketch* source, bool extra, bool
   for (int32_t i = 0; extra && source->givensMap && i < source->givenCount; ++i) {
     if (DrawnFromPoints(source->givensMap[i].type)) extraSlots += 2;
   }
-  if (!BeginDirectMapping(mapping, source->givenCount, source->toolObjectCount, extraSlots)) return false;
+  if (!BeginDirectMapping(mapping, 0, source->toolObjectCount, extraSlots)) return false;
+  mapping->givenCount = source->givenCount;
+  for (int32_t i = 0; source->givensMap && i < source->givenCount; ++i) {
+    SketchObject* given = ObjectFromHandle(source->givensMap[i].object);
+    int32_t index = given ? given->scriptIndex : -1;
+    if (index >= 0 && index < mapping->objectCount) mapping->map[index].given = true;
+  }
   mapping->source = source;
   mapping->keepsCreated = keepCreated;
   return true;
@@ -319,7 +325,10 @@ bool BeginDirectMapping(ConstructionMapping* mapping, int32_t givenCount, int32_
   }
   mapping->map = static_cast<MapEntry*>(EngineAlloc(sizeof(MapEntry) * static_cast<size_t>(size), kAllocZeroFill));
   if (!mapping->map) return false;
-  for (int32_t i = 0; i < size; ++i) mapping->map[i].next = kChainUnordered;
+  for (int32_t i = 0; i < size; ++i) {
+    mapping->map[i].next = kChainUnordered;
+    mapping->map[i].given = i < givenCount;
+  }
   mapping->givenCount = givenCount;
   mapping->objectCount = objectCount;
   mapping->mapSize = size;
@@ -346,7 +355,7 @@ ResultCode InstantiateStoredObject(ConstructionMapping* mapping, SketchObject* s
 ResultCode CreateGivenPlaceholder(ConstructionMapping* mapping, int32_t index, SketchObject** out, bool copy) {
   *out = nullptr;
   Sketch* source = mapping->source;
-  if (!source || index < 0 || index >= mapping->givenCount || index >= source->toolObjectCount) {
+  if (!source || index < 0 || index >= mapping->objectCount || index >= source->toolObjectCount) {
     return kResultDamaged;
   }
   SketchObject* stored = source->toolObjects[index];

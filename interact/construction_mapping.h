@@ -43,6 +43,7 @@ struct MapEntry {
   SketchObject* object;
   uint16_t flags;  // MapEntryFlag
   int16_t next;    // the next entry in fixing order, kChainEnd or kChainUnordered
+  bool given;      // the entry of a given (wherever the givens stand in the object array)
 };
 
 struct ConstructionMapping {
@@ -63,12 +64,13 @@ inline constexpr int32_t kMaxMappedObjects = 32767;  // script indexes and chain
 ** Sizes and allocates the map for the source (zero-filled, every link
 ** unordered): its objects, and with extra two slots more for every given
 ** whose type is drawn from points (drawing classes 0 to 3) for the points
-** made while constructing such a given with the mouse. False when memory
-** is short or the source is not a stored construction.
+** made while constructing such a given with the mouse. The givens' entries
+** are those the givens map names. False when memory is short or the source
+** is not a stored construction.
 */
 bool BeginMapping(ConstructionMapping* mapping, Sketch* source, bool extra, bool keepCreated);
 
-/* A map without a source: givens, objects and extra slots (the built-in tools). */
+/* A map without a source: givens (the first entries), objects and extra slots (the built-in tools). */
 bool BeginDirectMapping(ConstructionMapping* mapping, int32_t givenCount, int32_t objectCount, int32_t extraSlots);
 
 /*
@@ -97,6 +99,11 @@ ResultCode InstantiateStoredObject(ConstructionMapping* mapping, SketchObject* s
 ** when the user gave it one. Entered in the map.
 */
 ResultCode CreateGivenPlaceholder(ConstructionMapping* mapping, int32_t index, SketchObject** out, bool copy);
+
+/* Whether the map entry of that script index is a given's. */
+inline bool IsGivenEntry(const ConstructionMapping* mapping, int32_t index) {
+  return index >= 0 && index < mapping->objectCount && mapping->map[index].given;
+}
 
 /* Removes an object from the mapping's list of objects made afresh. */
 void ForgetCreatedObject(ConstructionMapping* mapping, SketchObject* object);

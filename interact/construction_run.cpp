@@ -155,8 +155,8 @@ bool ChainCustomSteps() {
     AppendToChain(index);
   };
   auto addComputable = [&]() {
-    for (int32_t i = m.givenCount; i < m.objectCount; ++i) {
-      if (!inChain[i] && StoredParentsMapped(g_run.tool->toolObjects[i], inChain)) add(i);
+    for (int32_t i = 0; i < m.objectCount; ++i) {
+      if (!inChain[i] && !IsGivenEntry(&m, i) && StoredParentsMapped(g_run.tool->toolObjects[i], inChain)) add(i);
     }
   };
   const GivenEntry* givens = g_run.tool->givensMap;
@@ -164,7 +164,7 @@ bool ChainCustomSteps() {
     for (int32_t i = 0; i < m.givenCount; ++i) {
       SketchObject* given = ObjectFromHandle(givens[i].object);
       int32_t index = given ? given->scriptIndex : -1;
-      if (index < 0 || index >= m.givenCount || inChain[index]) continue;
+      if (!IsGivenEntry(&m, index) || inChain[index]) continue;
       bool matched = Entry(index).object != nullptr;
       if (pass == 0 && !matched) continue;
       add(index);
@@ -179,7 +179,8 @@ bool ChainCustomSteps() {
 /* Every stored object whose parents the matched givens map, made for good (the automatic matching). */
 ResultCode MakeMatchedSteps() {
   ConstructionMapping& m = g_run.mapping;
-  for (int32_t i = m.givenCount; i < m.objectCount; ++i) {
+  for (int32_t i = 0; i < m.objectCount; ++i) {
+    if (IsGivenEntry(&m, i)) continue;
     bool ready;
     {
       ScopedCurrentPage tool(g_run.tool);
@@ -199,7 +200,7 @@ bool MatchAssumedGivens() {
     SketchObject* given = ObjectFromHandle(givens[i].object);
     if (!given || !IsAssumedGiven(given)) break;
     int32_t index = given->scriptIndex;
-    if (index < 0 || index >= g_run.mapping.givenCount) continue;
+    if (!IsGivenEntry(&g_run.mapping, index)) continue;
     SketchObject* match = givens[i].type == kCoordinateSystemType
                               ? const_cast<SketchObject*>(MarkedCoordinateSystem())
                               : FindObjectByLabel(given, givens[i].type);
@@ -293,7 +294,7 @@ void ReleaseExtras(int32_t first) {
     Entry(before).next = kChainEnd;
     g_run.chainTail = before;
   }
-  for (int32_t i = first; i < g_run.mapping.mapSize; ++i) Entry(i) = {nullptr, 0, kChainUnordered};
+  for (int32_t i = first; i < g_run.mapping.mapSize; ++i) Entry(i) = {nullptr, 0, kChainUnordered, false};
   g_run.nextExtra = first;
 }
 
@@ -304,7 +305,8 @@ void SelectResults() {
     return;
   }
   ConstructionMapping& m = g_run.mapping;
-  for (int32_t i = m.givenCount; i < m.objectCount; ++i) {
+  for (int32_t i = 0; i < m.objectCount; ++i) {
+    if (IsGivenEntry(&m, i)) continue;
     SketchObject* o = Entry(i).object;
     SketchObject* stored = g_run.tool->toolObjects[i];
     if (!o || (Entry(i).flags & kMapExisting) || !stored || stored->hidden != kShown) continue;
@@ -415,7 +417,7 @@ ResultCode NextStep() {
     for (int32_t i = 0; i < g_run.mapping.givenCount && next < 0; ++i) {
       SketchObject* given = ObjectFromHandle(givens[i].object);
       int32_t index = given ? given->scriptIndex : -1;
-      if (index >= 0 && index < g_run.mapping.givenCount && !Entry(index).object) {
+      if (IsGivenEntry(&g_run.mapping, index) && !Entry(index).object) {
         next = index;
         g_run.neededType = givens[i].type;
       }
@@ -495,7 +497,7 @@ bool BuildDependentPreviews(ResultCode* result) {
   ConstructionMapping& m = g_run.mapping;
   for (int32_t i = Entry(g_run.stepIndex).next; i >= 0; i = Entry(i).next) {
     if (i >= m.objectCount) continue;
-    if (i < m.givenCount) {
+    if (IsGivenEntry(&m, i)) {
       if (!Entry(i).object) break;
       continue;
     }

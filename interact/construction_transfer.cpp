@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "core/base/engine_memory.h"
 #include "core/base/work_array.h"
+#include "core/document/page_stream.h"
 #include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
 #include "core/model/object_create.h"
@@ -192,7 +194,7 @@ ResultCode PasteConstruction(Sketch* stored, const Rect16& extent) {
   ResultCode result = kResultOk;
   for (int32_t i = 0; i < m.objectCount && !result; ++i) {
     SketchObject* made = nullptr;
-    if (i < m.givenCount) {
+    if (IsGivenEntry(&m, i)) {
       result = CreateGivenPlaceholder(&m, i, &made, true);
       if (made && !(m.map[i].flags & kMapExisting)) MoveBy(made, offset);
       continue;
@@ -230,5 +232,45 @@ ResultCode PasteConstruction(Sketch* stored, const Rect16& extent) {
   page->pasteOriginX = page->window.left;
   page->pasteOriginY = page->window.top;
   EndMapping(&m, true);
+  return result;
+}
+
+ResultCode CopySelection(bool cut, void** block, int32_t* size, Rect16* extent) {
+  *block = nullptr;
+  *size = 0;
+  Sketch* stored = nullptr;
+  if (ResultCode r = CopySelectionToConstruction(cut, &stored, extent)) return r;
+  StreamHandle stream = 0;
+  ResultCode result = StreamOpenMemory(0, &stream);
+  if (!result) MergeError(&result, WriteSketchAsClip(stream, stored, nullptr));
+  if (stream && !IsFatalError(result)) MergeError(&result, StreamClose(stream, nullptr));
+  if (stream && !IsFatalError(result)) {
+    *block = StreamTakeContents(stream, size);
+    if (!*block) result = kResultOutOfMemory;
+  } else if (stream) {
+    StreamDiscard(stream);
+  }
+  FreeStoredConstruction(stored);
+  return IsFatalError(result) ? result : kResultOk;
+}
+
+ResultCode PasteClipboardBlock(void* block, int32_t size, const Rect16& extent) {
+  StreamHandle stream = 0;
+  if (ResultCode r = StreamOpenOnBlock(block, size, &stream)) {
+    EngineFree(block);
+    return r;
+  }
+  Sketch* stored = nullptr;
+  int32_t platform = 0;
+  ResultCode result =
+      ReadSketchStream(stream, &stored, nullptr, false, NativeLayout(kStreamClip), nullptr, &platform);
+  StreamDiscard(stream);
+  if (IsFatalError(result)) return result;
+  if (!stored->toolObjects || stored->toolObjectCount <= 0) {
+    FreeStoredConstruction(stored);
+    return kResultDamaged;
+  }
+  result = PasteConstruction(stored, extent);
+  FreeStoredConstruction(stored);
   return result;
 }

@@ -33,3 +33,19 @@ ResultCode CopySelectionToConstruction(bool cut, Sketch** stored, Rect16* extent
 ** stops the paste; what was made stays and is recorded.
 */
 ResultCode PasteConstruction(Sketch* stored, const Rect16& extent);
+
+/*
+** The selection copied for the clipboard: the stored construction written
+** as a clip stream into a new engine block (*block, *size bytes; the caller
+** frees it), and the extent of the selection, the header of the clipboard's
+** script block. 0 or the code; no block on failure.
+*/
+ResultCode CopySelection(bool cut, void** block, int32_t* size, Rect16* extent);
+
+/*
+** Pastes a copied construction from the clipboard: the block (size bytes,
+** taken over and freed) is read as a clip stream, untrusted, and pasted at
+** the extent the copy gave. The reader's code when the block cannot be
+** read, else the paste's.
+*/
+ResultCode PasteClipboardBlock(void* block, int32_t size, const Rect16& extent);

@@ -16,6 +16,7 @@
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/model/undo_records.h"
+#include "core/storage/record_stream.h"
 #include "core/undo/undo.h"
 #include "interact/construction.h"
 #include "interact/construction_mapping.h"
@@ -72,6 +73,7 @@ void Label(SketchObject* o, const char* text) {
 
 class TransferTest : public ::testing::Test {
  protected:
+  TransferTest() { StreamTableCreate(); }
   ~TransferTest() override {
     SetCurrentTool(nullptr, nullptr);
     FreeStoredConstruction(stored_);
@@ -144,6 +146,35 @@ TEST_F(TransferTest, PastingIntoASecondPageCentresTheCopyAndStepsTwentyPixels) {
   ASSERT_EQ(ReplayUndoRecord(1), kResultOk);
   ASSERT_EQ(ReplayUndoRecord(1), kResultOk);
   EXPECT_TRUE(OrderOfPage(two.page()).empty()) << "each paste is one undo step";
+}
+
+TEST_F(TransferTest, ACopyThroughTheClipboardsBlockPastesIntoASecondPage) {
+  SketchObject* a = s.Point(100, 100);
+  SketchObject* b = s.Point(300, 100);
+  SketchObject* ab = s.Build(kCodeSegment, {a, b});
+  SketchObject* centre = s.Point(200, 300);
+  SketchObject* circle = s.Build(kCodeCircleByPoint, {centre, a});
+  SketchObject* m = s.Build(kCodeMidpoint, {ab});
+  for (SketchObject* o : {ab, circle, m}) SelectObject(o);
+  void* block = nullptr;
+  int32_t size = 0;
+  Rect16 extent{};
+  ASSERT_EQ(CopySelection(false, &block, &size, &extent), kResultOk);
+  ASSERT_NE(block, nullptr);
+  SecondPage two;
+  ASSERT_EQ(PasteClipboardBlock(block, size, extent), kResultOk);
+  EXPECT_EQ(CountCode(two.page(), kCodeIndependent), 3);
+  EXPECT_EQ(CountCode(two.page(), kCodeSegment), 1);
+  EXPECT_EQ(CountCode(two.page(), kCodeCircleByPoint), 1);
+  EXPECT_EQ(CountCode(two.page(), kCodeMidpoint), 1);
+  SketchObject* pasted = two.page()->lastObject;
+  ASSERT_EQ(pasted->constructionCode, kCodeMidpoint);
+  double dx = (800 - extent.left - extent.right) / 2, dy = (600 - extent.top - extent.bottom) / 2;
+  EXPECT_AT(pasted, 200 + dx, 100 + dy);
+  EXPECT_EQ(SelectionOf(two.page()).size(), 3u);
+  void* damaged = EngineAlloc(4, kAllocZeroFill);
+  EXPECT_TRUE(IsFatalError(PasteClipboardBlock(damaged, 4, extent)));
+  EXPECT_EQ(CountCode(two.page(), kCodeMidpoint), 1) << "a damaged block pastes nothing";
 }
 
 TEST_F(TransferTest, PasteOffsetsFollowTheCounterAndTheScroll) {

@@ -24,6 +24,10 @@ class SketchViewHost {
   virtual bool IsActive() = 0;
   /* Marks the logical rectangle (null: the whole view) for repainting; with now, paints it at once. */
   virtual void Invalidate(const Rect16* rect, bool now) = 0;
+  /* Scrolls to the page's stored window origin. */
+  virtual void ScrollToOrigin() {}
+  /* Sets the scroll ranges from the document's scroll extent. */
+  virtual void UpdateScrollExtent() {}
 };
 
 void RegisterSketchView(SketchViewHost* view);

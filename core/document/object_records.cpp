@@ -245,7 +245,8 @@ ResultCode ReadParents(PageReader* reader, uint32_t number, ObjectRead* read) {
 /* The kind a new object of the read gets: the header's for code 0, else its construction's. */
 int32_t KindOfConstruction(const ObjectRead& read) {
   const ConstructionCodeRow* row = GetConstructionCodeRow(read.spec.constructionCode);
-  if (read.spec.constructionCode == kCodeIndependent || ListCount(read.parents) == 0) return read.spec.kind;
+  if (read.spec.constructionCode == kCodeIndependent) return read.spec.kind;
+  // As object creation decides it, also for a construction read without parents.
   if (row->kind != kKindImageOfFirstParent) return row->kind;
   const SketchObject* first = ObjectAt(read.parents, 0);
   const ObjectKind* kind = first ? GetObjectKind(first->kind) : nullptr;

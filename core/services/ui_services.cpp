@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "core/base/string_lists.h"
+
 namespace {
 
 const UiServices kNoServices = {};
@@ -155,6 +157,19 @@ bool UpdateProgress(int32_t position, ProgressRecord* record) {
 
 void EndProgress(ProgressRecord* record) { CallUi<&UiServices::EndProgress>(record); }
 bool PollUserInterrupt(int32_t flags) { return CallUi<&UiServices::PollUserInterrupt>(flags); }
+bool IsShiftDown() { return CallUi<&UiServices::IsShiftDown>(); }
+
+bool PollArrowKeys(int16_t* dx, int16_t* dy) {
+  Clear(dx);
+  Clear(dy);
+  return CallUi<&UiServices::PollArrowKeys>(dx, dy);
+}
+
+bool ShowIndexedMessage(int list, int item, const char* text, int32_t buttons, int32_t keepIdle) {
+  char caption[256];
+  GetListString(list, item, caption);
+  return ShowMessageBox(caption, text, buttons, keepIdle);
+}
 void ScheduleStatusLineUpdate(int32_t now) { CallUi<&UiServices::ScheduleStatusLineUpdate>(now); }
 void ScheduleExtentUpdate() { CallUi<&UiServices::ScheduleExtentUpdate>(); }
 
@@ -246,6 +261,14 @@ ResultCode WritePictureChunks(int16_t stream, SketchObject* picture, const Layou
 ResultCode ReadPictureChunk(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout) {
   return CallUiOr<&UiServices::ReadPictureChunk>(ResultCode{kResultEndOfData}, stream, picture, layout);
 }
+
+// --- Links and help ----------------------------------------------------------
+
+ResultCode OpenLinkTarget(const char* target) {
+  return CallUiOr<&UiServices::OpenLinkTarget>(ResultCode{kResultLinkNotOpened}, target);
+}
+
+char* GetHelpFolderUrl() { return CallUi<&UiServices::GetHelpFolderUrl>(); }
 
 // --- Application shell -------------------------------------------------------
 

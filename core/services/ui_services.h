@@ -89,6 +89,8 @@ struct UiServices {
   bool (*UpdateProgress)(int32_t position, ProgressRecord* record);
   void (*EndProgress)(ProgressRecord* record);
   bool (*PollUserInterrupt)(int32_t flags);
+  bool (*IsShiftDown)();
+  bool (*PollArrowKeys)(int16_t* dx, int16_t* dy);
   void (*ScheduleStatusLineUpdate)(int32_t now);
   void (*ScheduleExtentUpdate)();
 
@@ -136,6 +138,10 @@ struct UiServices {
   ResultCode (*WritePictureChunks)(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout);
   ResultCode (*ReadPictureChunk)(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout);
 
+  // --- Links and help ---------------------------------------------------------
+  ResultCode (*OpenLinkTarget)(const char* target);
+  char* (*GetHelpFolderUrl)();
+
   // --- Application shell ----------------------------------------------------
   void (*OnPageSwitched)(const PageSwitch* change);
   void (*ResetViewImages)(Sketch* page);
@@ -167,6 +173,7 @@ bool IsPrimaryButtonDown();
 // The wrappers of the other groups.
 #include "core/services/ui_dialogs.h"
 #include "core/services/ui_fonts.h"
+#include "core/services/ui_links.h"
 #include "core/services/ui_menus.h"
 #include "core/services/ui_pictures.h"
 #include "core/services/ui_shell.h"

@@ -112,6 +112,8 @@ const UiServices kRecordingServices = {
     RECORD(UpdateProgress),
     RECORD(EndProgress),
     RECORD(PollUserInterrupt),
+    RECORD(IsShiftDown),
+    RECORD(PollArrowKeys),
     RECORD(ScheduleStatusLineUpdate),
     RECORD(ScheduleExtentUpdate),
     // Bars, menus and resources.
@@ -164,6 +166,9 @@ const UiServices kRecordingServices = {
     RECORD(FreePictureData),
     RECORD(WritePictureChunks),
     RECORD(ReadPictureChunk),
+    // Links and help.
+    RECORD(OpenLinkTarget),
+    RECORD(GetHelpFolderUrl),
     // Application shell.
     RECORD(OnPageSwitched),
     RECORD(ResetViewImages),

@@ -3,6 +3,7 @@
 
 #include "core/base/utf8_text.h"
 #include "core/commands/status_line.h"
+#include "core/document/sketch_document.h"
 #include "core/model/sketch.h"
 #include "core/services/command_refresh.h"
 #include "core/services/engine_alerts.h"
@@ -115,6 +116,13 @@ ResultCode CreateNewCustomToolIn(ToolList** holder, SketchDocument* owner) {
   }
   SetCurrentTool(tool, owner);
   return kResultOk;
+}
+
+ResultCode CreateNewCustomTool() {
+  SketchDocument* document = g_currentSketch.frontDocument;
+  if (!document) return kResultNotShown;  // no document, no tool list: nothing to do
+  ScopedCurrentPage front(FrontPage());
+  return CreateNewCustomToolIn(&document->tools, document);
 }
 
 bool GetCurrentCustomTool(ToolList** list, int32_t* index) {

@@ -186,6 +186,9 @@ bool SelectCustomTool(ToolList* list, int32_t index);
 */
 ResultCode CreateNewCustomToolIn(ToolList** holder, SketchDocument* owner);
 
+/* The Create New Tool command: CreateNewCustomToolIn on the front document's tool list (104 without one). */
+ResultCode CreateNewCustomTool();
+
 /* The current custom tool's list and index; false when there is none. */
 bool GetCurrentCustomTool(ToolList** list, int32_t* index);
 

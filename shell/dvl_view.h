@@ -138,6 +138,8 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
   // winport::SketchViewHost.
   DrawPort* Port() override { return &port_; }
   Sketch* Page() override { return GetViewPage(); }
+  void ScrollToOrigin() override { ScrollToSketchOrigin(GetViewPage(), true); }
+  void UpdateScrollExtent() override { ApplySketchMapping(); }
   SketchDocument* Document() override;
   bool IsActive() override;
   void Invalidate(const Rect16* rect, bool now) override;

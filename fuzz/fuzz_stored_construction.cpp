@@ -20,11 +20,9 @@
 #include "core/model/undo_records.h"
 #include "core/storage/record_stream.h"
 #include "core/undo/undo.h"
+#include "fuzz/fuzz_engine_setup.h"
 #include "interact/construction_transfer.h"
-#include "interact/install_interact.h"
-#include "kinds/install_kinds.h"
 #include "tests/support/page_invariants.h"
-#include "text/install_text.h"
 
 namespace {
 
@@ -40,19 +38,7 @@ int16_t Word(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool installed = [] {
-    InstallConstructionKinds();
-    InstallTextEngine();
-    InstallInteraction();
-    // The process-wide tables made once (object handles, stream slots) exist before anything is counted.
-    SketchObject dummy{};
-    RegisterObjectHandle(&dummy);
-    ReleaseObjectHandle(dummy.handle);
-    StreamHandle stream = 0;
-    if (!StreamTableCreate() || StreamOpenMemory(0, &stream) != kResultOk) return false;
-    StreamDiscard(stream);
-    return true;
-  }();
+  static bool installed = InstallEngineForFuzzing();
   if (!installed || size < 1 + kHeaderBytes || size > kInputMax) return 0;
   const bool faults = data[0] >= 128;
   const Rect16 extent{Word(data + 1), Word(data + 3), Word(data + 5), Word(data + 7)};

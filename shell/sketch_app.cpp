@@ -33,6 +33,7 @@
 #include "kinds/install_kinds.h"
 #include "platform/fpu_environment.h"
 #include "platform/idle_pump.h"
+#include "platform/input_events_qt.h"
 #include "platform/input_state.h"
 #include "platform/message_box.h"
 #include "platform/modal_qt.h"
@@ -104,20 +105,6 @@ bool InsideControlBar(QWidget* w) {
     if (qobject_cast<QToolBar*>(w) || qobject_cast<QDockWidget*>(w) || qobject_cast<QStatusBar*>(w)) return true;
   }
   return false;
-}
-
-bool IsInputEvent(QEvent::Type t) {
-  switch (t) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -397,7 +384,7 @@ bool CSketchApp::PreTranslateMessage(QObject* receiver, QEvent* event) {
     lastFiltered_ = event;
     lastFilteredTime_ = input->timestamp();
   }
-  if (IsInputEvent(event->type())) NoteUserInput();
+  if (IsUserInputEvent(event->type())) NoteUserInput();
   bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
   if (key && menusBuilt_ && FrontPage()) {
     ScopedCurrentPage current(FrontPage());

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <vector>
 
+#include "platform/input_events_qt.h"
 #include "platform/input_state.h"
 #include "platform/virtual_keys_qt.h"
 #include "winport/engine_entries.h"
@@ -27,21 +28,6 @@ constexpr struct {
     {kVkEscape, 1, 0}, {kVkLeft, 2, 12}, {kVkRight, 3, 13}, {kVkUp, 4, 14}, {kVkDown, 5, 15}, {kVkBack, 6, 0},
     {kVkDelete, 7, 0}, {kVkReturn, 8, 0}, {kVkHome, 10, 0}, {kVkEnd, 11, 0},
 };
-
-bool IsInput(QEvent::Type t) {
-  switch (t) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool IsMouse(QEvent::Type t) {
   return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick ||
@@ -74,7 +60,7 @@ class PollFilter : public QObject {
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override {
     QEvent::Type t = event->type();
-    if (!IsInput(t)) return false;
+    if (!IsUserInputEvent(t, true)) return false;
     if (IsMouse(t)) return Mouse(t, static_cast<QMouseEvent*>(event)) || Hold(receiver, event);
     if (t == QEvent::KeyPress || t == QEvent::KeyRelease) {
       if (Key(t, static_cast<QKeyEvent*>(event))) return true;

@@ -97,6 +97,14 @@ class TransferTest : public ::testing::Test {
     return tool;
   }
 
+  /* The tool of a segment AB and its midpoint, defined from A, B, AB and M. */
+  Sketch* MidpointTool() {
+    SketchObject* a = s.Point(100, 100);
+    SketchObject* b = s.Point(300, 100);
+    SketchObject* ab = s.Build(kCodeSegment, {a, b});
+    return Define({a, b, ab, s.Build(kCodeMidpoint, {ab})});
+  }
+
   NoObjectLeft noObjectLeft_;
   SketchHarness s;
   Sketch* stored_ = nullptr;
@@ -311,11 +319,7 @@ TEST_F(TransferTest, UndefinedDependentsAreAskedAboutOnceAndIncludedOnYes) {
 }
 
 TEST_F(TransferTest, AToolOfASegmentAndItsMidpointAppliesToTwoOtherPoints) {
-  SketchObject* a = s.Point(100, 100);
-  SketchObject* b = s.Point(300, 100);
-  SketchObject* ab = s.Build(kCodeSegment, {a, b});
-  SketchObject* m = s.Build(kCodeMidpoint, {ab});
-  Sketch* tool = Define({a, b, ab, m});
+  Sketch* tool = MidpointTool();
   ASSERT_NE(tool, nullptr);
   ASSERT_EQ(tool->givenCount, 2);
   EXPECT_EQ(tool->givensMap[0].type, 4);
@@ -348,11 +352,7 @@ TEST_F(TransferTest, AToolOfASegmentAndItsMidpointAppliesToTwoOtherPoints) {
 TEST_F(TransferTest, AToolWhoseGivensAreMatchedByLabelCompletesOnSelection) {
   ToolboxLayout* previous = nullptr;
   ASSERT_EQ(InstallToolboxLayout(NewDefaultToolboxLayout(), &previous), kResultOk);
-  SketchObject* a = s.Point(100, 100);
-  SketchObject* b = s.Point(300, 100);
-  SketchObject* ab = s.Build(kCodeSegment, {a, b});
-  SketchObject* m = s.Build(kCodeMidpoint, {ab});
-  Sketch* tool = Define({a, b, ab, m});
+  Sketch* tool = MidpointTool();
   ASSERT_NE(tool, nullptr);
   {
     ScopedCurrentPage page(tool);

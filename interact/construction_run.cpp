@@ -54,7 +54,15 @@ constexpr int32_t kPointType = 4;
 constexpr int32_t kCoordinateSystemType = 34;
 constexpr int32_t kSelectAllStateGroup = 10;  // Select All follows the tool
 
-ConstructionRun g_run = {};
+/* The run record as the program starts: no run, no pointer remembered. */
+ConstructionRun FreshRun() {
+  ConstructionRun run{};
+  run.stepIndex = -1;
+  run.remembered = {kNoRememberedPointer, kNoRememberedPointer};
+  return run;
+}
+
+ConstructionRun g_run = FreshRun();
 Sketch* g_toolSketch = nullptr;  // the custom tool that tool 13 uses
 bool g_selectingDefault = false;
 

@@ -14,6 +14,7 @@
 #include "core/model/sketch.h"
 #include "core/services/engine_alerts.h"
 #include "interact/link_targets.h"
+#include "platform/idle_pump.h"
 #include "platform/message_box.h"
 #include "platform/modal_qt.h"
 #include "winport/resource_strings.h"
@@ -197,7 +198,8 @@ ResultCode OpenUrl(std::string url) {
 }
 
 ResultCode OpenLinkTarget(const char* target) {
-  if (!target) return kResultLinkFailed;
+  // The idle work (a presentation's timers, an animation) opens nothing: only the user's own actions do.
+  if (!target || IdlePassRunning()) return kResultLinkFailed;
   Sketch* page = CurrentPage();
   char* documentFolder = page && page->document ? GetDocumentUrlPath(page->document, true) : nullptr;
   char* programFolder = GetDocumentUrlPath(nullptr, true);

@@ -7,7 +7,7 @@
 // link of the program's own schemes never climbs out of its folder, a
 // program or launcher is never started, http(s) and mail links open, any
 // other scheme only after the user agreed. Links open only from the user's
-// own actions (a button pressed, a help command).
+// own actions (a button pressed, a help command), never from the idle work.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,7 @@ ResultCode OpenUrl(std::string url);
 /*
 ** Resolves the link text against the current document's folder and the
 ** program's and opens it: 0, 403, or the resolver's code (100, 406, 408).
+** Asked for from inside the idle work, it opens nothing (403).
 */
 ResultCode OpenLinkTarget(const char* target);
 

@@ -28,6 +28,7 @@
 #include "core/commands/command_table.h"
 #include "core/commands/status_line.h"
 #include "core/model/sketch.h"
+#include "platform/idle_pump.h"
 #include "platform/input_state.h"
 #include "platform/message_box.h"
 #include "platform/modal_qt.h"
@@ -500,6 +501,15 @@ TEST_F(UiServicesTest, LinkTextsAreResolvedBeforeTheyOpen) {
   EXPECT_EQ(winport::OpenLinkTarget("SketchApp://a/%2e%2e/%2e%2e/x"), winport::kResultLinkFailed);
   EXPECT_EQ(winport::OpenLinkTarget("http://example.org/a"), kResultOk);
   EXPECT_EQ(g_opened, (std::vector<std::string>{"http://example.org/a"}));
+  ResultCode fromIdleWork = kResultOk;
+  StartIdlePump([&](int32_t) {
+    fromIdleWork = winport::OpenLinkTarget("http://example.org/b");
+    return false;
+  });
+  EXPECT_TRUE(RunIdlePass());
+  StopIdlePump();
+  EXPECT_EQ(fromIdleWork, winport::kResultLinkFailed) << "no link opens without the user";
+  EXPECT_EQ(g_opened.size(), 1u);
   char* folder = winport::GetDocumentUrlPath(nullptr, true);
   ASSERT_NE(folder, nullptr);
   std::string text(folder);

@@ -5,7 +5,6 @@
 #include "core/base/engine_memory.h"
 #include "core/base/screen_rects.h"
 #include "core/base/string_lists.h"
-#include "core/model/code_templates.h"
 #include "core/model/construction_codes.h"
 #include "core/model/object_create.h"
 #include "core/model/object_kinds.h"
@@ -25,6 +24,7 @@
 #include "kinds/path_table.h"
 #include "kinds/points.h"
 #include "text/auto_labels.h"
+#include "text/templates.h"
 
 namespace {
 
@@ -212,7 +212,7 @@ void PromptText(char** text, StatusProvider* provider) {
   char type[kPromptBytes] = "";
   size_t n = TypeName(prompt->type, false, 0, type, sizeof type);
   char named[kPromptBytes];
-  std::string_view typeText(type, n);
+  const char* typeText = type;
   if (prompt->item == kPromptMatch && prompt->given) {
     std::string_view label = LabelText(prompt->given);
     std::snprintf(named, sizeof named, "%.*s %.*s", static_cast<int>(n), type, static_cast<int>(label.size()),
@@ -220,10 +220,10 @@ void PromptText(char** text, StatusProvider* provider) {
     typeText = named;
   }
   char number[16];
-  int length = std::snprintf(number, sizeof number, "%d", prompt->givenNumber);
-  std::string_view texts[3] = {typeText, std::string_view(number, static_cast<size_t>(length)), {}};
-  ExpandCodeTemplate(ListString(kPromptList, static_cast<uint16_t>(prompt->item)), texts, -1, *text, kPromptBytes,
-                     kPromptBytes - 1);
+  std::snprintf(number, sizeof number, "%d", prompt->givenNumber);
+  const MessageArgument arguments[] = {{kArgumentText, typeText, 0, 0}, {kArgumentText, number, 0, 0}};
+  ExpandMessageTemplate(ListString(kPromptList, static_cast<uint16_t>(prompt->item)), *text, arguments,
+                        kPromptBytes);
 }
 
 /* The given's number in the givens map (from 1); 0 for a built-in tool. */

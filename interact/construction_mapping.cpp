@@ -49,41 +49,106 @@ bool CopyLabelFields(const LabelBlock& from, LabelBlock* to) {
   return true;
 }
 
+using StreamFn = ResultCode (*)(TransferContext*);
+
+// A stream of a stored object laid out as a memory image.
+struct StreamImage {
+  StreamImage() = default;
+  StreamImage(const StreamImage&) = delete;
+  StreamImage& operator=(const StreamImage&) = delete;
+  ~StreamImage() { EngineFree(bytes); }
+  uint8_t* bytes = nullptr;
+  int32_t length = 0;
+};
+
+/*
+** Measures and saves the stored object's stream with the source page
+** current. A stream that answers no length leaves the image empty (nothing
+** to move).
+*/
+ResultCode SaveStreamImage(Sketch* source, SketchObject* stored, StreamFn stream, StreamImage* image) {
+  ScopedCurrentPage from(source);
+  TransferContext measure;
+  measure.operation = kTransferMeasure;
+  measure.source = LiveEnd(stored);
+  measure.target = ImageEnd(nullptr);
+  if (stream(&measure) != kResultOk || measure.target.length <= 0) return kResultOk;
+  image->length = measure.target.length;
+  image->bytes = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(image->length), kAllocZeroFill));
+  if (!image->bytes) return kResultOutOfMemory;
+  TransferContext save;
+  save.source = LiveEnd(stored);
+  save.target = ImageEnd(image->bytes, image->length);
+  return stream(&save);
+}
+
+/* Reads the image into the live end with the current page (the target's). */
+ResultCode ReadStreamImage(const StreamImage& image, const TransferEnd& target, StreamFn stream) {
+  TransferContext read;
+  read.source = ImageEnd(image.bytes, image.length);
+  read.target = target;
+  return stream(&read);
+}
+
 /*
 ** Moves a stream of the kind (geometry or kind data) from the stored object
 ** into the new one through a memory image: measured and saved with the
 ** source page current, read into the new object with the target current.
 */
-ResultCode CopyThroughStream(Sketch* source, SketchObject* stored, SketchObject* made,
-                             ResultCode (*stream)(TransferContext*)) {
+ResultCode CopyThroughStream(Sketch* source, SketchObject* stored, SketchObject* made, StreamFn stream) {
   if (!stream) return kResultOk;
-  Sketch* target = CurrentPage();
-  int32_t length = 0;
-  uint8_t* image = nullptr;
-  ResultCode r = kResultOk;
-  {
-    ScopedCurrentPage from(source);
-    TransferContext measure;
-    measure.operation = kTransferMeasure;
-    measure.source = LiveEnd(stored);
-    measure.target = ImageEnd(nullptr);
-    if (stream(&measure) != kResultOk || measure.target.length <= 0) return kResultOk;
-    length = measure.target.length;
-    image = static_cast<uint8_t*>(EngineAlloc(static_cast<size_t>(length), kAllocZeroFill));
-    if (!image) return kResultOutOfMemory;
-    TransferContext save;
-    save.source = LiveEnd(stored);
-    save.target = ImageEnd(image, length);
-    r = stream(&save);
+  StreamImage image;
+  ResultCode r = SaveStreamImage(source, stored, stream, &image);
+  if (!IsFatalError(r) && image.bytes) r = ReadStreamImage(image, LiveEnd(made), stream);
+  return IsFatalError(r) ? r : kResultOk;
+}
+
+/*
+** Calculations and measurements read their kind data into the record their
+** creation takes (the definition, the precision and the name), not into the
+** object; every other kind's kind data is read into the object once it is
+** made.
+*/
+bool KindDataIsCreationRecord(int32_t kind) { return kind == kKindCalculation || kind == kKindMeasurement; }
+
+// The creation record such a kind is made with. What it owns goes to the
+// creation once given (Give); a record never given is released by its kind.
+struct CreationRecord {
+  explicit CreationRecord(const ObjectKind* kind) : kind(kind) {}
+  CreationRecord(const CreationRecord&) = delete;
+  CreationRecord& operator=(const CreationRecord&) = delete;
+  ~CreationRecord() {
+    if (bytes && !given && kind->initData) kind->initData(nullptr, bytes);
+    EngineFree(bytes);
   }
-  if (!IsFatalError(r)) {
-    ScopedCurrentPage to(target);
-    TransferContext read;
-    read.source = ImageEnd(image, length);
-    read.target = LiveEnd(made);
-    r = stream(&read);
+  void* Give() {
+    given = true;
+    return bytes;
   }
-  EngineFree(image);
+  const ObjectKind* kind;
+  void* bytes = nullptr;
+  bool given = false;
+};
+
+/*
+** Reads the stored object's kind data into a new creation record of the room
+** the kind measures for a live target; no record when the stream has nothing
+** to move.
+*/
+ResultCode ReadCreationRecord(Sketch* source, SketchObject* stored, StreamFn stream, CreationRecord* record) {
+  StreamImage image;
+  ResultCode r = SaveStreamImage(source, stored, stream, &image);
+  if (IsFatalError(r)) return r;
+  if (!image.bytes) return kResultOk;
+  TransferContext measure;
+  measure.operation = kTransferMeasure;
+  measure.source = ImageEnd(image.bytes, image.length);
+  measure.target = LiveEnd(nullptr, kAddressDetached);
+  r = stream(&measure);
+  if (IsFatalError(r) || measure.target.length <= 0) return IsFatalError(r) ? r : kResultDamaged;
+  record->bytes = EngineAlloc(static_cast<size_t>(measure.target.length), kAllocZeroFill);
+  if (!record->bytes) return kResultOutOfMemory;
+  r = ReadStreamImage(image, LiveEnd(record->bytes, kAddressDetached), stream);
   return IsFatalError(r) ? r : kResultOk;
 }
 
@@ -215,6 +280,11 @@ ResultCode Instantiate(ConstructionMapping* m, SketchObject* stored, bool asFree
       if (!in.values.Push(0)) return kResultOutOfMemory;
     }
   }
+  CreationRecord record(kind);
+  const bool recordKind = KindDataIsCreationRecord(spec.kind) && kind->streamKindData;
+  if (recordKind) {
+    if (ResultCode r = ReadCreationRecord(m->source, stored, kind->streamKindData, &record)) return r;
+  }
   HandleList parents = 0, values = 0;
   for (int32_t i = 0; i < parentCount; ++i) {
     if (!ListAppendObject(&parents, in.parents[i])) {
@@ -234,12 +304,12 @@ ResultCode Instantiate(ConstructionMapping* m, SketchObject* stored, bool asFree
     return kResultOutOfMemory;
   }
   int32_t status = 0;
-  SketchObject* made = CreateObjectNoUndo(&spec, nullptr, parents, values, withLabel ? &label : nullptr, &status,
-                                          context != kCreateDefiningTool);
+  SketchObject* made = CreateObjectNoUndo(&spec, record.Give(), parents, values, withLabel ? &label : nullptr,
+                                          &status, context != kCreateDefiningTool);
   if (!made) return kResultOutOfMemory;
   if (status == kCreationNew) {
     made->selectable = stored->selectable;
-    ResultCode r = CopyThroughStream(m->source, stored, made, kind->streamKindData);
+    ResultCode r = recordKind ? kResultOk : CopyThroughStream(m->source, stored, made, kind->streamKindData);
     if (!r && context == kCreateApplyingTool) {
       std::string_view text = LabelText(stored);
       if (!text.empty() && text[0] == '=') {

@@ -405,8 +405,10 @@ ResultCode ReadGeometry(PageReader* reader, SketchObject* object, const ObjectKi
 
 /*
 ** The stored kind data goes to the new object: kinds with an init operation
-** receive it as the creation argument (the kind data read, in the live
-** layout); for the others it is copied in after creation.
+** receive it as the creation argument (what their stream read into the
+** scratch's kind data: the kind data in the live layout, or the creation
+** record of a calculation or measurement); for the others it is copied in
+** after creation.
 */
 void* CreationArgument(const ObjectRead& read) {
   const ObjectKind* kind = GetObjectKind(read.spec.kind);
@@ -433,7 +435,8 @@ SketchObject* CreateFromRead(ObjectRead* read) {
     scratch->label.heapLength = 0;
   }
   if (kind->initData) read->kindDataRead = false;
-  if (object && read->kindDataRead) {
+  // Only into an object of the scratch's kind: the record sizes agree.
+  if (object && read->kindDataRead && object->kind == read->spec.kind) {
     std::memcpy(KindData<uint8_t>(object), KindData<uint8_t>(scratch),
                 static_cast<size_t>(kind->recordSize) - kKindDataOffset);
     read->kindDataRead = false;

@@ -13,6 +13,7 @@
 #include "core/model/construction_codes.h"
 #include "core/model/object_create.h"
 #include "core/model/object_visibility.h"
+#include "core/model/recompute.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/model/undo_records.h"
@@ -26,6 +27,10 @@
 #include "interact/tool_given_types.h"
 #include "interact/tool_list.h"
 #include "interact/toolbox.h"
+#include "kinds/calc_tokens.h"
+#include "kinds/calculations.h"
+#include "kinds/measurements.h"
+#include "kinds/object_values.h"
 #include "tests/interact/positions.h"
 #include "tests/support/page_fixture.h"
 #include "tests/support/sketch_harness.h"
@@ -534,6 +539,48 @@ TEST(ToolGivenTypesTest, EverySignatureOfTheConstructionTableNamesAProgram) {
   std::span<const uint32_t> words = ParentTypeRuleWords();
   ASSERT_GT(words.size(), 2u);
   EXPECT_EQ(words[2], kRuleEveryRemaining);
+}
+
+TEST_F(TransferTest, MeasurementsAndParametersPasteWithTheirKindData) {
+  SketchObject* ab = s.Build(kCodeSegment, {s.Point(100, 100), s.Point(300, 100)});
+  SketchObject* length = s.Build(kCodeMeasureLength, {ab});
+  ValueDataOf(length)->precision = 3;
+  Label(length, "len");
+  CalculationDefinition def = {};
+  def.definition.form = kFormPlain;
+  ASSERT_TRUE(ReserveCalcTokens(&def.definition, 1));
+  def.definition.tokens[0] = 7;
+  def.definition.count = 1;
+  CreationSpec spec{kCodeIndependent, 0, kShown, kKindCalculation, kLineNormal, 62, 0};
+  SketchObject* parameter = CreateObject(&spec, &def, 0, 0, nullptr, true, false, nullptr, false);
+  ASSERT_NE(parameter, nullptr);
+  RecomputeObject(parameter, nullptr, true);
+  SelectObject(length);
+  SelectObject(parameter);
+  void* block = nullptr;
+  int32_t size = 0;
+  Rect16 extent{};
+  // Through the stored construction into the clipboard's block, read back and pasted.
+  ASSERT_EQ(CopySelection(false, &block, &size, &extent), kResultOk);
+  SecondPage two;
+  ASSERT_EQ(PasteClipboardBlock(block, size, extent), kResultOk);
+  SketchObject* pastedLength = nullptr;
+  SketchObject* pastedParameter = nullptr;
+  for (SketchObject* o : OrderOfPage(two.page())) {
+    if (o->kind == kKindMeasurement) pastedLength = o;
+    if (o->kind == kKindCalculation) pastedParameter = o;
+  }
+  ASSERT_NE(pastedLength, nullptr);
+  ASSERT_NE(pastedParameter, nullptr);
+  EXPECT_EQ(ValueDataOf(pastedLength)->precision, 3);
+  EXPECT_EQ(LabelText(pastedLength), "len");
+  double value = 0;
+  ASSERT_TRUE(ObjectValue(pastedLength, &value));
+  double original = 0;
+  ASSERT_TRUE(ObjectValue(length, &original));
+  EXPECT_DOUBLE_EQ(value, original);
+  ASSERT_TRUE(ObjectValue(pastedParameter, &value));
+  EXPECT_DOUBLE_EQ(value, 7);
 }
 
 }  // namespace

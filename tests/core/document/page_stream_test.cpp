@@ -17,6 +17,9 @@
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/storage/record_header.h"
+#include "kinds/calc_tokens.h"
+#include "kinds/calculations.h"
+#include "kinds/measurements.h"
 #include "tests/core/document/document_fixture.h"
 #include "tests/support/document_scenes.h"
 #include "tests/support/test_constructions.h"
@@ -373,6 +376,34 @@ TEST_F(PageStreamTest, ToolGivensThatDoNotMatchTheFreeObjectsAreDamage) {
   std::vector<uint8_t> cut = clip(Bytes().Chunk(kChunkToolGivens, Bytes().U32({2, 2, 1})));
   cut.resize(cut.size() - 8);
   EXPECT_EQ(ReadStream(cut, NativeLayout(kStreamClip), &read), kResultEndOfData);
+}
+
+TEST_F(PageStreamTest, MeasurementsAndParametersKeepTheirKindData) {
+  Sketch* page = NewPage();
+  ScopedCurrentPage current(page);
+  SketchObject* m = BuildObject(kCodeMeasureLength, {BuildObject(kCodeSegment, {FreePoint(100, 100), FreePoint(300, 100)})});
+  ValueDataOf(m)->precision = 3;
+  ASSERT_EQ(StoreLabelText(m, "len"), kResultOk);
+  m->label.origin = kLabelTyped;
+  CalculationDefinition def = {};
+  def.definition.form = kFormPlain;
+  ASSERT_TRUE(ReserveCalcTokens(&def.definition, 1));
+  def.definition.tokens[0] = 7;
+  def.definition.count = 1;
+  CreationSpec spec{kCodeIndependent, 0, kShown, kKindCalculation, kLineNormal, 62, 0};
+  ASSERT_NE(CreateObject(&spec, &def, 0, 0, nullptr, true, false, nullptr, false), nullptr);
+  // The kind data is read into the reader's record, which the creation takes.
+  Sketch* read = nullptr;
+  ASSERT_EQ(ReadStream(WriteStream(page, false), NativeLayout(kStreamDocument), &read), kResultOk);
+  std::vector<SketchObject*> back = Objects(read);
+  ASSERT_EQ(back.size(), 5u);
+  ASSERT_EQ(back[3]->kind, kKindMeasurement);
+  EXPECT_EQ(ValueDataOf(back[3])->precision, 3);
+  EXPECT_EQ(LabelText(back[3]), "len");
+  const CalculationKindData* parameter = CalculationDataOf(back[4]);
+  ASSERT_NE(parameter, nullptr);
+  ASSERT_EQ(parameter->tokenCount, 1);
+  EXPECT_EQ(parameter->tokens[0], 7);
 }
 
 }  // namespace

@@ -253,6 +253,30 @@ int32_t KindOfConstruction(const ObjectRead& read) {
   return kind ? kind->imageKind : -1;
 }
 
+/*
+** Whether an object of the kind may be of the type: a type that is a path
+** (its path row reads the path's record) needs a kind of that record, and a
+** point type a point, since code that knows an object by its type reads the
+** record of that type's kind.
+*/
+bool TypeFitsKind(int32_t type, int32_t kind) {
+  const TypeRow* row = GetTypeRow(type);
+  if (!row) return false;
+  if (TypeIsA(type, kPointType)) return kind == kKindPoint;
+  // clang-format off
+  //   path type                      kinds whose records it reads
+  switch (row->pathType) {
+    case kPathSegment: case kPathRay:
+    case kPathLine:    return kind == kKindStraight || kind == kKindAxis;
+    case kPathPolygon: return kind == kKindPolygonInterior;
+    case kPathCircle:  return kind == kKindCircle || kind == kKindCircleInterior;
+    case kPathLocus:   return kind == kKindLocus;
+    case kPathArc:     return kind == kKindArc || kind == kKindArcInterior;
+    default:           return true;
+  }
+  // clang-format on
+}
+
 /* The record the value block, kind data and label are read into, laid out as an object of the read's kind. */
 ResultCode MakeScratch(ObjectRead* read) {
   const ObjectKind* kind = GetObjectKind(read->spec.kind);
@@ -624,6 +648,7 @@ ResultCode ReadObjectRecord(PageReader* reader, uint32_t number) {
                                 read.spec.constructionCode == kCodeIndependent && read.spec.kind == kKindPoint &&
                                 TypeIsA(read.spec.type, kMeasurementType);
     if (read.fromMeasurementPoint) read.spec.kind = kKindCalculation;
+    if (!TypeFitsKind(read.spec.type, read.spec.kind)) return kResultUnknownObjects;
     if (MergeError(&r, MakeScratch(&read))) return r;
     if (MergeError(&r, ReadValueBlock(reader, &read)) || r == kResultUnknownObjects) return r;
     if (MergeError(&r, ReadKindData(reader, &read)) || r == kResultUnknownObjects) return r;

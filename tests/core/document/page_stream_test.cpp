@@ -239,6 +239,30 @@ INSTANTIATE_TEST_SUITE_P(
                  Stream({PageHeaderChunk(5), kTwoPoints, SegmentObject(1, 2, 300), PointObject(1, 1),
                          SegmentObject(3, 4), kEnd}),
                  kResultUnknownObjects, 3},
+        // A type whose code reads another kind's record leaves the object out.
+        ReadCase{"SegmentOfACircleType",
+                 Stream({PageHeaderChunk(3), kTwoPoints,
+                         Bytes()
+                             .Chunk(kChunkObjectHeader, Bytes().U16({2, 0, 0, 2, 28, 1}).Raw({0, 0, 0, 0}))
+                             .Chunk(kChunkParents, Bytes().U32({2, 1, 2}))
+                             .Empty(kChunkObjectEnd),
+                         kEnd}),
+                 kResultUnknownObjects, 2},
+        ReadCase{"FreePointOfASegmentType",
+                 Stream({PageHeaderChunk(1),
+                         Bytes()
+                             .Chunk(kChunkObjectHeader, Bytes().U16({0, 0, 0, 1, 14, 1}).Raw({0, 0, 0, 0}))
+                             .Chunk(kChunkGeometry + 1, Bytes().F64(1).F64(1))
+                             .Empty(kChunkObjectEnd),
+                         kEnd}),
+                 kResultUnknownObjects, 0},
+        ReadCase{"CaptionOfAPointType",
+                 Stream({PageHeaderChunk(1),
+                         Bytes()
+                             .Chunk(kChunkObjectHeader, Bytes().U16({0, 0, 0, 0, 4, 1}).Raw({0, 0, 0, 0}))
+                             .Empty(kChunkObjectEnd),
+                         kEnd}),
+                 kResultUnknownObjects, 0},
         ReadCase{"EmptyParentsChunk",
                  Stream({PageHeaderChunk(3), kTwoPoints,
                          Bytes()

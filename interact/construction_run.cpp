@@ -243,7 +243,7 @@ ResultCode StartBuiltInRun(const BuiltInTool* tool) {
   return kResultOk;
 }
 
-ResultCode StartCustomRun(Sketch* tool) {
+ResultCode StartCustomToolConstruction(Sketch* tool) {
   if (WarnIfMemoryLow()) return kResultOutOfMemory;
   ResetRun(CurrentPage());
   if (!BeginMapping(&g_run.mapping, tool, true, true)) return kResultOutOfMemory;
@@ -381,7 +381,7 @@ ResultCode PrepareConstructionTool(bool selectDefaultOnFailure) {
   int32_t tool = ActiveTool();
   ResultCode r = kResultOk;
   if (tool == kToolCustomInUse && g_toolSketch) {
-    r = StartCustomRun(g_toolSketch);
+    r = StartCustomToolConstruction(g_toolSketch);
   } else if (const BuiltInTool* row = FindBuiltInTool(tool)) {
     r = StartBuiltInRun(row);
   } else {

@@ -108,6 +108,12 @@ QAction* CommandAction(const QIcon& icon, const QString& text, int32_t id, QObje
 // The shell's services for the window side's table.
 bool BarVisible(winport::ShellBar bar) { return g_frame && g_frame->IsBarVisible(bar); }
 bool ShowBarEntry(winport::ShellBar bar, bool show) { return g_frame && g_frame->ShowBar(bar, show); }
+void* BarWidgetEntry(winport::ShellBar bar) { return g_frame ? g_frame->BarWidget(bar) : nullptr; }
+void BarTitleEntry(winport::ShellBar bar, const char* text) {
+  if (!g_frame) return;
+  if (QWidget* widget = g_frame->BarWidget(bar)) widget->setWindowTitle(QString::fromUtf8(text));
+}
+void* MainWindowEntry() { return static_cast<QWidget*>(g_frame); }
 void StatusTextEntry(const char* text) {
   if (g_frame) g_frame->SetStatusText(QString::fromUtf8(text));
 }
@@ -179,7 +185,10 @@ bool CMainFrame::OnCreate() {
                     MenusReadyEntry,
                     ForEachDocumentEntry,
                     FrameCommandEntry,
-                    ShowToolboxToolEntry};
+                    ShowToolboxToolEntry,
+                    BarWidgetEntry,
+                    BarTitleEntry,
+                    MainWindowEntry};
   winport::InstallShellServices(&shellServices_);
   winport::SetMenuCommandHandler([](int32_t id) {
     if (g_frame) g_frame->OnCommand(id);
@@ -519,15 +528,19 @@ bool CMainFrame::IsBarVisible(winport::ShellBar bar) const {
   return false;
 }
 
-bool CMainFrame::ShowBar(winport::ShellBar bar, bool show) {
-  QWidget* widget = nullptr;
+QWidget* CMainFrame::BarWidget(winport::ShellBar bar) const {
   switch (bar) {
-    case winport::kBarToolbox: widget = toolbox_; break;
-    case winport::kBarTextPalette: widget = textPalette_; break;
-    case winport::kBarNotation: widget = notationBar_; break;
-    case winport::kBarMotionController: widget = motionBar_; break;
-    case winport::kBarScriptView: widget = scriptView_; break;
+    case winport::kBarToolbox: return toolbox_;
+    case winport::kBarTextPalette: return textPalette_;
+    case winport::kBarNotation: return notationBar_;
+    case winport::kBarMotionController: return motionBar_;
+    case winport::kBarScriptView: return scriptView_;
   }
+  return nullptr;
+}
+
+bool CMainFrame::ShowBar(winport::ShellBar bar, bool show) {
+  QWidget* widget = BarWidget(bar);
   if (!widget) return false;
   bool was = widget->isVisible();
   if (was != show) {

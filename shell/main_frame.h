@@ -146,6 +146,8 @@ class CMainFrame : public QMainWindow {
   QDockWidget* ScriptViewBar() const { return scriptView_; }
   bool IsBarVisible(winport::ShellBar bar) const;
   bool ShowBar(winport::ShellBar bar, bool show);
+  /* The bar's widget; null before it is made. */
+  QWidget* BarWidget(winport::ShellBar bar) const;
   bool StatusReady() const { return statusReady_; }
   const int32_t* ToolboxTools() const { return toolboxTools_; }
   bool TextSizeBoxEnabled() const { return textSizeBoxEnabled_; }

@@ -37,21 +37,21 @@ int32_t CloseDocumentCommand(uint32_t) {
   return RunFrameCommand(kFileClose);
 }
 
-/* Every view of the current document repainted at once; a front page's view state goes stale. */
+/* Every view of the current document repainted at once (InvalidateCurrentViews); a front page's view state goes stale. */
 int32_t RepaintViewsCommand(uint32_t) {
-  InvalidateAllViews(1);
+  ::InvalidateCurrentViews();
   if (FrontPage()) MarkCommandStateStale(kViewsStateGroup);
   return 1;
 }
 
-int32_t ArcInteriorCommand(uint32_t) {
+int32_t ConstructArcInterior(uint32_t) {
   CommandHandler construct = GetCommandHandler(kHandlerConstructByRecipe);
   return construct ? construct(ArcInteriorVariant() == 1 ? kArcSectorRecipe : kArcSegmentRecipe) : 0;
 }
 
 int32_t PrintCommand(uint32_t) { return RunFrameCommand(kFilePrint); }
 int32_t PrintPreviewCommand(uint32_t) { return RunFrameCommand(kFilePrintPreview); }
-int32_t PrintSetupCommand(uint32_t) { return RunFrameCommand(kFilePrintSetup); }
+int32_t SendPrintSetupCommand(uint32_t) { return RunFrameCommand(kFilePrintSetup); }
 
 }  // namespace
 
@@ -64,10 +64,10 @@ void InstallFileCommands() {
     {kSlotNew,           NewDocumentCommand},
     {kSlotRepaintViews,  RepaintViewsCommand},
     {kSlotClose,         CloseDocumentCommand},
-    {kSlotArcInterior,   ArcInteriorCommand},
+    {kSlotArcInterior,   ConstructArcInterior},
     {kSlotPrint,         PrintCommand},
     {kSlotPrintPreview,  PrintPreviewCommand},
-    {kSlotPrintSetup,    PrintSetupCommand},
+    {kSlotPrintSetup,    SendPrintSetupCommand},
   };
   // clang-format on
   for (const auto& row : kHandlers) RegisterCommandHandler(row.slot, row.handler);

@@ -19,14 +19,24 @@ namespace winport {
 namespace {
 
 // The key commands.
-//   virtual key   code  with Alt
 constexpr struct {
   int32_t key;
-  int32_t code;
-  int32_t altCode;  // 0: refused with Alt
+  SketchKeyCode code;
+  SketchKeyCode altCode;  // none: refused with Alt
 } kKeyCommands[] = {
-    {kVkEscape, 1, 0}, {kVkLeft, 2, 12}, {kVkRight, 3, 13}, {kVkUp, 4, 14}, {kVkDown, 5, 15}, {kVkBack, 6, 0},
-    {kVkDelete, 7, 0}, {kVkReturn, 8, 0}, {kVkHome, 10, 0}, {kVkEnd, 11, 0},
+    // clang-format off
+    // key        code                 with Alt
+    {kVkEscape, kSketchKeyEscape,    kSketchKeyNone},
+    {kVkLeft,   kSketchKeyLeft,      kSketchKeyAltLeft},
+    {kVkRight,  kSketchKeyRight,     kSketchKeyAltRight},
+    {kVkUp,     kSketchKeyUp,        kSketchKeyAltUp},
+    {kVkDown,   kSketchKeyDown,      kSketchKeyAltDown},
+    {kVkBack,   kSketchKeyBackspace, kSketchKeyNone},
+    {kVkDelete, kSketchKeyDelete,    kSketchKeyNone},
+    {kVkReturn, kSketchKeyEnter,     kSketchKeyNone},
+    {kVkHome,   kSketchKeyHome,      kSketchKeyNone},
+    {kVkEnd,    kSketchKeyEnd,       kSketchKeyNone},
+    // clang-format on
 };
 
 bool IsMouse(QEvent::Type t) {
@@ -176,18 +186,18 @@ bool PollArrowKeys(int16_t* dx, int16_t* dy) {
   return pressed || g_arrows.left || g_arrows.right || g_arrows.up || g_arrows.down;
 }
 
-int32_t SketchKeyCodeOf(int32_t virtualKey, uint32_t keysDown) {
-  if (keysDown & kKeyControl) return 0;
+SketchKeyCode SketchKeyCodeOf(int32_t virtualKey, uint32_t keysDown) {
+  if (keysDown & kKeyControl) return kSketchKeyNone;
   for (const auto& row : kKeyCommands) {
     if (row.key == virtualKey) return (keysDown & kKeyAlt) ? row.altCode : row.code;
   }
-  return 0;
+  return kSketchKeyNone;
 }
 
 bool MapKeyToCommand(int32_t virtualKey) {
   uint32_t keys = KeysDown();
-  int32_t code = SketchKeyCodeOf(virtualKey, keys);
-  if (code == 0) return false;
+  SketchKeyCode code = SketchKeyCodeOf(virtualKey, keys);
+  if (code == kSketchKeyNone) return false;
   return entries::SketchKeyCommand(code, (keys & kKeyShift) ? 1 : 0) != 0;
 }
 

@@ -41,12 +41,31 @@ bool IsShiftDown();
 */
 bool PollArrowKeys(int16_t* dx, int16_t* dy);
 
+// The engine's key commands (SketchKeyCommand) that keys map to; 0 is none.
+enum SketchKeyCode : int32_t {
+  kSketchKeyNone = 0,
+  kSketchKeyEscape = 1,
+  kSketchKeyLeft = 2,
+  kSketchKeyRight = 3,
+  kSketchKeyUp = 4,
+  kSketchKeyDown = 5,
+  kSketchKeyBackspace = 6,
+  kSketchKeyDelete = 7,
+  kSketchKeyEnter = 8,
+  kSketchKeyHome = 10,
+  kSketchKeyEnd = 11,
+  kSketchKeyAltLeft = 12,
+  kSketchKeyAltRight = 13,
+  kSketchKeyAltUp = 14,
+  kSketchKeyAltDown = 15,
+};
+
 /*
 ** The sketch's key command of a virtual key: Escape 1, Left 2, Right 3, Up
 ** 4, Down 5, Backspace 6, Delete 7, Enter 8, Home 10, End 11; with Alt only
 ** the arrows, 12 to 15; nothing (0) with Ctrl or for other keys.
 */
-int32_t SketchKeyCodeOf(int32_t virtualKey, uint32_t keysDown);
+SketchKeyCode SketchKeyCodeOf(int32_t virtualKey, uint32_t keysDown);
 
 /* Maps the key to its command and runs it on the front sketch with the Shift state; true when it was used. */
 bool MapKeyToCommand(int32_t virtualKey);

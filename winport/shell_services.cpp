@@ -43,6 +43,14 @@ void ShowToolboxTool(int32_t button, int32_t image) {
   if (g_shell && g_shell->showToolboxTool) g_shell->showToolboxTool(button, image);
 }
 
+void* ShellBarWidget(ShellBar bar) { return g_shell && g_shell->barWidget ? g_shell->barWidget(bar) : nullptr; }
+
+void SetShellBarTitle(ShellBar bar, const char* text) {
+  if (g_shell && g_shell->setBarTitle) g_shell->setBarTitle(bar, text ? text : "");
+}
+
+void* ShellMainWindow() { return g_shell && g_shell->mainWindow ? g_shell->mainWindow() : nullptr; }
+
 void SetLongOperationBusy(bool busy) { g_busy = busy; }
 bool LongOperationBusy() { return g_busy; }
 

@@ -45,6 +45,12 @@ struct ShellServices {
   bool (*runFrameCommand)(int32_t id);
   /* The Toolbox button of a root entry (0-5) shows the image of its tool and is the current one. */
   void (*showToolboxTool)(int32_t button, int32_t image);
+  /* The bar's widget, or null. */
+  void* (*barWidget)(ShellBar bar);
+  /* The bar's title and that of the floating frame holding it. */
+  void (*setBarTitle)(ShellBar bar, const char* text);
+  /* The main frame's window. */
+  void* (*mainWindow)();
 };
 
 /* Installs the shell's table (null removes it). */
@@ -59,6 +65,9 @@ bool ShellMenusReady();
 void ForEachShellDocument(const std::function<void(const ShellDocumentInfo&)>& visit);
 bool RunFrameCommand(int32_t id);
 void ShowToolboxTool(int32_t button, int32_t image);
+void* ShellBarWidget(ShellBar bar);
+void SetShellBarTitle(ShellBar bar, const char* text);
+void* ShellMainWindow();
 
 /* Set while a long operation shows its progress: the views show the wait cursor. */
 void SetLongOperationBusy(bool busy);

@@ -16,6 +16,7 @@
 #include "winport/mark_animation.h"
 #include "winport/menu_builder_qt.h"
 #include "winport/render_framework.h"
+#include "winport/script_view_services.h"
 #include "winport/shell_services.h"
 #include "winport/styled_text.h"
 #include "winport/toolbox_bar.h"
@@ -36,6 +37,7 @@ bool IsTextPaletteVisibleEntry() { return winport::IsShellBarVisible(winport::kB
 bool ShowTextPaletteEntry(int32_t show) { return winport::ShowShellBar(winport::kBarTextPalette, show != 0); }
 bool ShowNotationBarEntry(int32_t show) { return winport::ShowShellBar(winport::kBarNotation, show != 0); }
 bool IsMotionControlBarVisibleEntry() { return winport::IsShellBarVisible(winport::kBarMotionController); }
+void ShowMotionControlBarEntry(int32_t show) { winport::ShowShellBar(winport::kBarMotionController, show != 0); }
 
 // --- Time and system ---------------------------------------------------------
 
@@ -91,6 +93,10 @@ const UiServices kPlatformServices = {
     .GetCurrentViewPort = winport::GetCurrentViewPort,
     .ChooseHighlightColor = winport::ChooseHighlightColor,
     .UpdateHighlightColor = winport::UpdateHighlightColor,
+    .InvalidateCurrentViews = winport::InvalidateCurrentViews,
+    .UpdateDocumentVisibleRect = winport::UpdateDocumentVisibleRect,
+    .GetSketchViewWindow = winport::GetSketchViewWindow,
+    .GetMainWindow = winport::ShellMainWindow,
     .DrawTextEditFrame = DrawTextEditFrameEntry,
     .DrawMarquee = DrawMarqueeEntry,
     .AnimateMark = winport::AnimateMark,
@@ -122,6 +128,7 @@ const UiServices kPlatformServices = {
     .IsToolboxVisible = IsToolboxVisibleEntry,
     .ShowToolbox = ShowToolboxEntry,
     .SyncToolboxVariant = winport::SyncToolboxVariant,
+    .ShowMotionControlBar = ShowMotionControlBarEntry,
     .TrackMenuBarPopup = [](int32_t background, int32_t object) {
       winport::TrackMenuBarPopup(background != 0, object != 0);
     },
@@ -129,6 +136,14 @@ const UiServices kPlatformServices = {
     .ShowTextPalette = ShowTextPaletteEntry,
     .ShowNotationBar = ShowNotationBarEntry,
     .IsMotionControlBarVisible = IsMotionControlBarVisibleEntry,
+    .GetScriptViewBar = winport::GetScriptViewBar,
+    .IsScriptViewVisible = winport::IsScriptViewVisible,
+    .ShowScriptView = winport::ShowScriptView,
+    .SetScriptViewTitle = winport::SetScriptViewTitle,
+    .ShowToolInScriptView = winport::ShowToolInScriptView,
+    .GetScriptViewComment = winport::GetScriptViewComment,
+    .RefreshScriptViewStatus = winport::RefreshScriptViewStatus,
+    .RefreshScriptViewList = winport::RefreshScriptViewList,
     .InitDisplayMetrics = winport::InitDisplayMetrics,
     .GetScreenPixelsPerInch = ScreenPixelsPerInch,
     .MeasureStyledText = winport::MeasureStyledText,

@@ -72,6 +72,15 @@ int32_t FadeStepsForSpeed(Sketch* page) {
   return steps < 1 ? 1 : steps;
 }
 
+void InvalidateCurrentViews() { CallUi<&UiServices::InvalidateCurrentViews>(); }
+
+bool UpdateDocumentVisibleRect(SketchDocument* document) {
+  return CallUi<&UiServices::UpdateDocumentVisibleRect>(document);
+}
+
+void* GetSketchViewWindow(Sketch* page) { return CallUi<&UiServices::GetSketchViewWindow>(page); }
+void* GetMainWindow() { return CallUi<&UiServices::GetMainWindow>(); }
+
 void ScrollSketchTo(int16_t x, int16_t y) { CallUi<&UiServices::ScrollSketchTo>(x, y); }
 DrawPort* GetViewPort(Sketch* page) { return CallUi<&UiServices::GetViewPort>(page); }
 
@@ -204,6 +213,21 @@ bool IsTextPaletteVisible() { return CallUi<&UiServices::IsTextPaletteVisible>()
 bool ShowTextPalette(int32_t show) { return CallUi<&UiServices::ShowTextPalette>(show); }
 bool ShowNotationBar(int32_t show) { return CallUi<&UiServices::ShowNotationBar>(show); }
 bool IsMotionControlBarVisible() { return CallUi<&UiServices::IsMotionControlBarVisible>(); }
+
+void* GetScriptViewBar() { return CallUi<&UiServices::GetScriptViewBar>(); }
+bool IsScriptViewVisible() { return CallUi<&UiServices::IsScriptViewVisible>(); }
+void ShowScriptView(int32_t show) { CallUi<&UiServices::ShowScriptView>(show); }
+void SetScriptViewTitle(const char* text) { CallUi<&UiServices::SetScriptViewTitle>(text); }
+
+void ShowToolInScriptView(int32_t stepCount, const char* comment) {
+  CallUi<&UiServices::ShowToolInScriptView>(stepCount, comment);
+}
+
+char* GetScriptViewComment() { return CallUi<&UiServices::GetScriptViewComment>(); }
+void RefreshScriptViewStatus() { CallUi<&UiServices::RefreshScriptViewStatus>(); }
+void RefreshScriptViewList(int32_t stepCount, int32_t step) {
+  CallUi<&UiServices::RefreshScriptViewList>(stepCount, step);
+}
 bool CanSaveWithoutPrompt() { return CallUi<&UiServices::CanSaveWithoutPrompt>(); }
 bool InitDisplayMetrics() { return CallUi<&UiServices::InitDisplayMetrics>(); }
 int32_t GetScreenPixelsPerInch() { return CallUi<&UiServices::GetScreenPixelsPerInch>(); }

@@ -60,6 +60,10 @@ struct UiServices {
   int32_t (*ChooseHighlightColor)(Sketch* page, DrawPort* port);
   void (*UpdateHighlightColor)(int32_t colourIndex);
   void (*FitFramesToSketch)(SketchDocument* document);
+  void (*InvalidateCurrentViews)();
+  bool (*UpdateDocumentVisibleRect)(SketchDocument* document);
+  void* (*GetSketchViewWindow)(Sketch* page);
+  void* (*GetMainWindow)();
   void (*DrawTextEditFrame)(const Rect16* frame, const Rect16* update, DrawPort* port, int32_t handleFlag);
   void (*DrawMarquee)(const Rect16* rect, DrawPort* port);
   void (*GetValueDropPoint)(int16_t* x, int16_t* y);
@@ -112,6 +116,15 @@ struct UiServices {
   bool (*ShowTextPalette)(int32_t show);
   bool (*ShowNotationBar)(int32_t show);
   bool (*IsMotionControlBarVisible)();
+  // The Script View (its bar, title, comment, step list and status).
+  void* (*GetScriptViewBar)();
+  bool (*IsScriptViewVisible)();
+  void (*ShowScriptView)(int32_t show);
+  void (*SetScriptViewTitle)(const char* text);
+  void (*ShowToolInScriptView)(int32_t stepCount, const char* comment);
+  char* (*GetScriptViewComment)();
+  void (*RefreshScriptViewStatus)();
+  void (*RefreshScriptViewList)(int32_t stepCount, int32_t step);
   bool (*CanSaveWithoutPrompt)();
   bool (*InitDisplayMetrics)();
   int32_t (*GetScreenPixelsPerInch)();  // the screen's horizontal logical resolution

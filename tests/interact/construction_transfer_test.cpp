@@ -534,7 +534,9 @@ TEST(ToolGivenTypesTest, RuleProgramsGiveEachParentItsType) {
 TEST(ToolGivenTypesTest, EverySignatureOfTheConstructionTableNamesAProgram) {
   for (int32_t code = 0; code < kConstructionCodeCount; ++code) {
     const ConstructionCodeRow* row = GetConstructionCodeRow(code);
-    if (row->parentSignature != kAnyParentsSignature) EXPECT_TRUE(IsRuleProgramStart(row->parentSignature)) << code;
+    if (row->parentSignature != kAnyParentsSignature) {
+      EXPECT_TRUE(IsRuleProgramStart(row->parentSignature)) << code;
+    }
   }
   std::span<const uint32_t> words = ParentTypeRuleWords();
   ASSERT_GT(words.size(), 2u);

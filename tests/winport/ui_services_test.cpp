@@ -40,6 +40,8 @@
 #include "winport/idle_update.h"
 #include "winport/input_polling.h"
 #include "winport/link_opening.h"
+#include "winport/menu_builder_qt.h"
+#include "winport/script_view_services.h"
 #include "winport/shell_services.h"
 #include "winport/toolbox_bar.h"
 #include "winport/ui_dialogs_qt.h"
@@ -444,7 +446,9 @@ TEST(FileUrlTest, DotSegmentsAreTakenOutAfterTheEscapesAreDecoded) {
   for (const Case& c : cases) {
     std::string url = c.url;
     EXPECT_EQ(winport::NormaliseFileUrl(&url), c.result) << c.url;
-    if (c.normalised) EXPECT_EQ(url, c.normalised) << c.url;
+    if (c.normalised) {
+      EXPECT_EQ(url, c.normalised) << c.url;
+    }
   }
 }
 
@@ -620,6 +624,120 @@ TEST(ToolboxBarTest, APositionShowsItsButtonAndPicture) {
     EXPECT_EQ(v.button, c.button) << c.group << "," << c.item;
     EXPECT_EQ(v.image, c.image) << c.group << "," << c.item;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// --- The Script View, the views' windows and the remaining command slots -----------------
+
+QWidget* g_scriptBar = nullptr;
+int32_t g_barShows = 0;
+
+TEST_F(UiServicesTest, TheScriptViewKeepsWhatTheEngineGaveItAndDoesNothingWithoutItsBar) {
+  winport::ResetScriptViewModel();
+  winport::SetScriptViewTitle("gone");
+  winport::ShowToolInScriptView(3, "lost");
+  EXPECT_EQ(winport::GetScriptViewBar(), nullptr);
+  EXPECT_EQ(winport::GetScriptViewComment(), nullptr);
+  EXPECT_FALSE(winport::IsScriptViewVisible());
+  EXPECT_EQ(winport::CurrentScriptViewModel().title, "");
+
+  QWidget bar;
+  g_scriptBar = &bar;
+  g_barShows = 0;
+  shell_.services.barWidget = [](winport::ShellBar which) -> void* {
+    return which == winport::kBarScriptView ? g_scriptBar : nullptr;
+  };
+  shell_.services.setBarTitle = [](winport::ShellBar, const char* text) {
+    g_scriptBar->setWindowTitle(QString::fromUtf8(text));
+  };
+  shell_.services.isBarVisible = [](winport::ShellBar) { return g_scriptBar->isVisible(); };
+  shell_.services.showBar = [](winport::ShellBar, bool show) {
+    ++g_barShows;
+    bool was = g_scriptBar->isVisible();
+    g_scriptBar->setVisible(show);
+    return was;
+  };
+  EXPECT_EQ(winport::GetScriptViewBar(), &bar);
+  winport::SetScriptViewTitle("工具 #1");
+  EXPECT_EQ(bar.windowTitle(), QString::fromUtf8("工具 #1"));
+  winport::ShowToolInScriptView(3, "Two points and their segment");
+  char* comment = winport::GetScriptViewComment();
+  ASSERT_NE(comment, nullptr);
+  EXPECT_STREQ(comment, "Two points and their segment");
+  EngineFree(comment);
+  winport::RefreshScriptViewList(0, 2);
+  EXPECT_EQ(winport::CurrentScriptViewModel().stepCount, 3);
+  EXPECT_EQ(winport::CurrentScriptViewModel().shownStep, 2);
+  winport::RefreshScriptViewList(5, 0);
+  winport::RefreshScriptViewList(0, 9);
+  EXPECT_EQ(winport::CurrentScriptViewModel().stepCount, 5) << "a count resets the rows";
+  EXPECT_EQ(winport::CurrentScriptViewModel().shownStep, 2) << "a step outside the list is not shown";
+  EXPECT_EQ(winport::CurrentScriptViewModel().listRefreshes, 3);
+  winport::ShowScriptView(1);
+  winport::ShowScriptView(1);
+  EXPECT_TRUE(winport::IsScriptViewVisible());
+  EXPECT_EQ(g_barShows, 1) << "showing a shown bar does nothing";
+  winport::ShowScriptView(0);
+  EXPECT_FALSE(winport::IsScriptViewVisible());
+  g_scriptBar = nullptr;
+  winport::ResetScriptViewModel();
+}
+
+// A view of the test: its window, its page and what it was asked to repaint.
+struct TestView : winport::SketchViewHost {
+  explicit TestView(Sketch* page) : page(page) { winport::RegisterSketchView(this); }
+  ~TestView() override { winport::UnregisterSketchView(this); }
+  DrawPort* Port() override { return nullptr; }
+  Sketch* Page() override { return page; }
+  SketchDocument* Document() override { return nullptr; }
+  bool IsActive() override { return true; }
+  void Invalidate(const Rect16* rect, bool now) override { repaints.push_back({rect == nullptr, now}); }
+  void* Window() override { return &window; }
+  Sketch* page;
+  QWidget window;
+  std::vector<std::pair<bool, bool>> repaints;  // {whole view, at once}
+};
+
+TEST_F(UiServicesTest, TheCurrentViewsRepaintAtOnceAndTheirWindowIsTheActiveViews) {
+  Sketch* page = NewSketch(0, nullptr);
+  ASSERT_NE(page, nullptr);
+  {
+    TestView view(page);
+    EXPECT_EQ(winport::GetSketchViewWindow(page), &view.window);
+    ScopedCurrentPage current(page);
+    page->traceArea = {10, 10, 50, 50};
+    winport::InvalidateCurrentViews();
+    EXPECT_EQ(view.repaints, (std::vector<std::pair<bool, bool>>{{true, true}}));
+    EXPECT_GE(page->traceArea.left, page->traceArea.right) << "the page's views are reset: no traces";
+    EXPECT_EQ(ui_.CallsNamed("ResetViewImages").size(), 1u);
+  }
+  EXPECT_EQ(winport::GetSketchViewWindow(page), nullptr);
+  DisposeSketch(page);
+}
+
+uint32_t g_recipe = 0;
+
+TEST_F(UiServicesTest, TheArcInteriorSlotBuildsTheChosenVariantAndSlot31Repaints) {
+  ResetCommandTables();
+  winport::InstallFileCommands();
+  RegisterCommandHandler(kHandlerConstructByRecipe, [](uint32_t recipe) -> int32_t {
+    g_recipe = recipe;
+    return 1;
+  });
+  int32_t variant = winport::ArcInteriorVariant();
+  winport::SetArcInteriorVariant(1);
+  GetCommandHandler(51)(0);
+  EXPECT_EQ(g_recipe, 123u);
+  winport::SetArcInteriorVariant(0);
+  GetCommandHandler(51)(0);
+  EXPECT_EQ(g_recipe, 126u);
+  winport::SetArcInteriorVariant(variant);
+  GetCommandHandler(31)(0);
+  EXPECT_EQ(ui_.CallsNamed("InvalidateCurrentViews").size(), 1u);
+  ResetCommandTables();
 }
 
 }  // namespace

@@ -159,23 +159,32 @@ ToolboxLayout* NewToolboxLayout(std::span<const ToolboxItem> items) {
 
 ToolboxLayout* NewDefaultToolboxLayout() { return NewToolboxLayout(kDefaultLayout); }
 
+namespace {
+
 /*
 ** The header must be a header whose default item lies in the layout; the
 ** root group and its sub-tree are checked (ParseGroup). A root without a
-** usable entry is refused; unusable entries are reported but installed.
+** usable entry is refused (300); *partly tells of unusable entries.
 */
+ResultCode ParseToolboxLayout(ToolboxLayout* layout, bool* partly) {
+  ToolboxItem* items = layout->items;
+  int32_t count = layout->itemCount;
+  if (!items || count < 2 || items[0].kind != kToolboxHeader || items[0].value < 0 || items[0].value >= count) {
+    return kResultToolboxMalformed;
+  }
+  int32_t end = 0;
+  if (ResultCode r = ParseGroup(items, count, kRootItem, 1, &end, partly)) return r;
+  return items[kRootItem].usable == 0 ? kResultToolboxNoTool : kResultOk;
+}
+
+}  // namespace
+
+/* A layout that parses is installed, also when some entries are unusable (301). */
 ResultCode InstallToolboxLayout(ToolboxLayout* layout, ToolboxLayout** previous) {
   if (previous) *previous = nullptr;
   if (layout) {
-    ToolboxItem* items = layout->items;
-    int32_t count = layout->itemCount;
-    if (!items || count < 2 || items[0].kind != kToolboxHeader || items[0].value < 0 || items[0].value >= count) {
-      return kResultToolboxMalformed;
-    }
     bool partly = false;
-    int32_t end = 0;
-    if (ResultCode r = ParseGroup(items, count, kRootItem, 1, &end, &partly)) return r;
-    if (items[kRootItem].usable == 0) return kResultToolboxNoTool;
+    if (ResultCode r = ParseToolboxLayout(layout, &partly)) return r;
     if (previous) *previous = g_layout;
     g_layout = layout;
     SetPosition(kNoToolboxPosition);

@@ -302,6 +302,26 @@ void SelectDefaultTool() {
   SelectToolboxItem(first.group, first.item, true);
 }
 
+bool StepToolboxSelection(bool forward, bool withinGroup) {
+  ToolboxPosition at = GetToolboxSelection();
+  if (at.group < 0 || at.item < 1) return false;
+  if (withinGroup && at.group == 0) return false;
+  if (!withinGroup && at.group != 0) at = {0, at.group};
+  const int32_t count = ToolboxGroupUsableCount(at.group);
+  if (count < 1) return false;
+  // At most once round the root: an entry skipped every time cannot loop.
+  for (int32_t tries = 0; tries < count; ++tries) {
+    at.item = forward ? at.item % count + 1 : (at.item + count - 2) % count + 1;
+    SelectToolboxItem(at.group, at.item);
+    if (ActiveTool() != kToolCustomEntry) return true;
+    ToolList* list = nullptr;
+    int32_t index = 0;
+    if (GetCurrentCustomTool(&list, &index) && SelectCustomTool(list, index)) return true;
+    if (at.group != 0) at = {0, at.group};  // skipped across the root
+  }
+  return true;
+}
+
 ToolboxPosition FindToolboxTool(int32_t toolId) {
   ToolboxItem* items = Items();
   if (!items || toolId <= 0) return kNoToolboxPosition;

@@ -138,6 +138,17 @@ ToolboxPosition FindToolboxTool(int32_t toolId);
 /* The number of usable entries of a group (0 the root); 0 when there is no such group. */
 int32_t ToolboxGroupUsableCount(int32_t group);
 
+/*
+** Steps the Toolbox selection (the arrow keys with Shift): within the
+** current group, or across the root's entries (from inside a group, from
+** the group's own entry), forward or backward over the usable entries,
+** wrapping at the ends. The custom-tool entry starts the current custom tool
+** again; without one, or when it cannot start, the step goes on across the
+** root in the same direction. False when nothing is current, or when
+** stepping within a group while a root entry is current.
+*/
+bool StepToolboxSelection(bool forward, bool withinGroup);
+
 /* Moves from the custom-tool entry to the default tool when that entry is current. */
 void LeaveCustomToolItem();
 

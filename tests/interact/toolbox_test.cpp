@@ -139,6 +139,26 @@ TEST_F(ToolboxTest, APartlyUsableLayoutIsInstalledAndItsUnknownToolPassedOver) {
   SelectToolboxItem(0, 2);
   EXPECT_EQ(ActiveTool(), kToolPoint);
   EXPECT_EQ(FindToolboxTool(9), kNoToolboxPosition);
+  SelectToolboxItem(0, 1);
+  ASSERT_EQ(ActiveTool(), kToolTranslateArrow);
+  EXPECT_TRUE(StepToolboxSelection(true, false));
+  EXPECT_EQ(ActiveTool(), kToolPoint) << "the unknown tool is stepped over";
+  EXPECT_TRUE(StepToolboxSelection(true, false));
+  EXPECT_EQ(ActiveTool(), kToolTranslateArrow) << "wrapping at the end";
+  EXPECT_FALSE(StepToolboxSelection(true, true)) << "a root entry has no group to step in";
+}
+
+TEST_F(ToolboxTest, ShiftSteppingWalksTheGroupOrTheRootAndWraps) {
+  ASSERT_EQ(Install(NewDefaultToolboxLayout()), kResultOk);
+  SelectToolboxItem(4, 1);
+  ASSERT_EQ(ActiveTool(), kToolSegment);
+  EXPECT_TRUE(StepToolboxSelection(false, true));
+  EXPECT_EQ(GetToolboxSelection(), (ToolboxPosition{4, 3})) << "backward from the first wraps to the last";
+  EXPECT_TRUE(StepToolboxSelection(true, false));
+  EXPECT_EQ(GetToolboxSelection().group, 0) << "across the root from the group's own entry";
+  EXPECT_EQ(GetToolboxSelection().item, 5);
+  SelectToolboxItem(-1, -1);
+  EXPECT_FALSE(StepToolboxSelection(true, false));
 }
 
 TEST_F(ToolboxTest, AnUnusableDefaultItemFallsBackOnTheFirstUsableTool) {

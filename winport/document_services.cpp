@@ -1,5 +1,6 @@
 #include "winport/document_services.h"
 
+#include <QFileInfo>
 #include <QString>
 #include <string>
 
@@ -48,6 +49,23 @@ void ScrollSketchTo(int16_t x, int16_t y) {
   int16_t height = static_cast<int16_t>(page->window.bottom - page->window.top);
   page->window = {x, y, static_cast<int16_t>(x + width), static_cast<int16_t>(y + height)};
   if (SketchViewHost* view = ActiveViewOfPage(page)) view->ScrollToOrigin();
+}
+
+void FitFramesToSketch(SketchDocument* document) {
+  if (!document) return;
+  ForEachSketchView(document, [](SketchViewHost* view) { view->ScrollToOrigin(); });
+}
+
+bool CanSaveWithoutPrompt() {
+  Sketch* page = CurrentPage();
+  if (!page) return false;
+  bool writable = false;
+  ForEachShellDocument([&](const ShellDocumentInfo& info) {
+    if (info.page != page || !info.path || !*info.path) return;
+    QFileInfo file(QString::fromUtf8(info.path));
+    writable = file.exists() && file.isFile() && file.isWritable();
+  });
+  return writable;
 }
 
 }  // namespace winport

@@ -31,4 +31,13 @@ size_t GetDocumentTitle(const SketchDocument* document, char* buffer, size_t siz
 /* The current page's window origin becomes (x, y) and its active view scrolls there. */
 void ScrollSketchTo(int16_t x, int16_t y);
 
+/* After the document was read, each of its views scrolls to its page's stored origin. */
+void FitFramesToSketch(SketchDocument* document);
+
+/*
+** Whether the current page's document was opened from an existing file it
+** may write (so the menu shows Save rather than Save As).
+*/
+bool CanSaveWithoutPrompt();
+
 }  // namespace winport

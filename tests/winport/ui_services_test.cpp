@@ -692,11 +692,14 @@ struct TestView : winport::SketchViewHost {
   ~TestView() override { winport::UnregisterSketchView(this); }
   DrawPort* Port() override { return nullptr; }
   Sketch* Page() override { return page; }
-  SketchDocument* Document() override { return nullptr; }
+  SketchDocument* Document() override { return document; }
   bool IsActive() override { return true; }
+  void ScrollToOrigin() override { ++scrolls; }
   void Invalidate(const Rect16* rect, bool now) override { repaints.push_back({rect == nullptr, now}); }
   void* Window() override { return &window; }
   Sketch* page;
+  SketchDocument* document = nullptr;
+  int32_t scrolls = 0;
   QWidget window;
   std::vector<std::pair<bool, bool>> repaints;  // {whole view, at once}
 };
@@ -715,6 +718,22 @@ TEST_F(UiServicesTest, TheCurrentViewsRepaintAtOnceAndTheirWindowIsTheActiveView
     EXPECT_EQ(ui_.CallsNamed("ResetViewImages").size(), 1u);
   }
   EXPECT_EQ(winport::GetSketchViewWindow(page), nullptr);
+  DisposeSketch(page);
+}
+
+TEST_F(UiServicesTest, AReadDocumentsViewsScrollToTheirOrigin) {
+  Sketch* page = NewSketch(0, nullptr);
+  ASSERT_NE(page, nullptr);
+  {
+    TestView mine(page), other(page);
+    auto* document = reinterpret_cast<SketchDocument*>(&mine);  // any address names the document
+    mine.document = document;
+    winport::FitFramesToSketch(document);
+    EXPECT_EQ(mine.scrolls, 1);
+    EXPECT_EQ(other.scrolls, 0) << "a view of another document";
+    winport::FitFramesToSketch(nullptr);
+    EXPECT_EQ(mine.scrolls, 1);
+  }
   DisposeSketch(page);
 }
 
@@ -738,6 +757,41 @@ TEST_F(UiServicesTest, TheArcInteriorSlotBuildsTheChosenVariantAndSlot31Repaints
   GetCommandHandler(31)(0);
   EXPECT_EQ(ui_.CallsNamed("InvalidateCurrentViews").size(), 1u);
   ResetCommandTables();
+}
+
+}  // namespace
+
+namespace {
+
+Sketch* g_savedPage = nullptr;
+std::string g_savedPath;
+
+TEST_F(UiServicesTest, SaveNeedsNoPromptOnlyForAWritableFileOfTheCurrentPage) {
+  Sketch* page = NewSketch(0, nullptr);
+  ASSERT_NE(page, nullptr);
+  QTemporaryDir dir;
+  QString file = dir.filePath(QStringLiteral("Figure.dvl"));
+  g_savedPage = page;
+  g_savedPath = file.toStdString();
+  shell_.services.forEachDocument = [](void (*visit)(const winport::ShellDocumentInfo&, void*), void* data) {
+    visit({nullptr, g_savedPage, "Figure", g_savedPath.c_str()}, data);
+  };
+  ScopedCurrentPage current(page);
+  EXPECT_FALSE(winport::CanSaveWithoutPrompt()) << "the file does not exist yet";
+  {
+    QFile made(file);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+  }
+  EXPECT_TRUE(winport::CanSaveWithoutPrompt());
+  QFile::setPermissions(file, QFileDevice::ReadOwner);
+  if (!QFileInfo(file).isWritable()) {  // root may write anyway
+    EXPECT_FALSE(winport::CanSaveWithoutPrompt()) << "a read-only file";
+  }
+  {
+    ScopedCurrentPage other(nullptr);
+    EXPECT_FALSE(winport::CanSaveWithoutPrompt());
+  }
+  DisposeSketch(page);
 }
 
 }  // namespace

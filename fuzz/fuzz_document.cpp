@@ -17,11 +17,9 @@
 #include "core/model/object_handle.h"
 #include "core/model/sketch.h"
 #include "core/storage/record_stream.h"
+#include "fuzz/fuzz_engine_setup.h"
 #include "fuzz/fuzz_stream_input.h"
-#include "interact/install_interact.h"
-#include "kinds/install_kinds.h"
 #include "tests/support/page_invariants.h"
-#include "text/install_text.h"
 
 namespace {
 
@@ -69,20 +67,7 @@ void WriteAndReadAgain(SketchDocument* document) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool installed = [] {
-    InstallConstructionKinds();
-    InstallTextEngine();
-    InstallInteraction();
-    // The process-wide tables that are made once (object handles, stream
-    // slots) exist before anything is counted.
-    SketchObject dummy{};
-    RegisterObjectHandle(&dummy);
-    ReleaseObjectHandle(dummy.handle);
-    StreamHandle stream = 0;
-    if (!StreamTableCreate() || StreamOpenMemory(0, &stream) != kResultOk) return false;
-    StreamDiscard(stream);
-    return true;
-  }();
+  static bool installed = InstallEngineForFuzzing();
   if (!installed || size < 1) return 0;
   const bool faults = data[0] >= 128;
   int64_t before = EngineLiveBlocks();

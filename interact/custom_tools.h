@@ -1,26 +1,38 @@
 // Using custom tools and the Tool Folder, as the rest of the engine sees it:
-// the current tool, the Script View's title and comment, matching the
-// selection to a tool's givens, events from the object code and ending a
-// tool's application.
+// the current tool of the Script View, naming a new tool, the Script View's
+// title and comment, matching the selection to a tool's givens, events from
+// the object code and ending a tool's application.
 #pragma once
 
 #include <cstdint>
 
 struct Sketch;
+struct SketchDocument;
 struct SketchObject;
 struct ToolList;
 
-/* When the current custom tool belongs to the list, releases and forgets it; *released tells. */
-void ReleaseCurrentToolIfIn(ToolList* list, bool* released);
+/*
+** Makes the tool (null for none) the Script View's current tool, with the
+** document that owns it (null for a Tool Folder tool).
+*/
+void SetCurrentTool(Sketch* tool, SketchDocument* document);
 
-/* Selects the Toolbox's default tool when the custom-tool entry is current. */
-void LeaveCustomToolItem();
+/* The Script View's current tool and its document; null when there is none. */
+Sketch* GetCurrentToolSketch(SketchDocument** document);
+
+/* Forgets the tool when it is the current one (it is being freed). */
+void ForgetCurrentTool(Sketch* tool);
+
+/*
+** Names a new tool: the proposal "工具 #n" with the first n whose name no
+** tool of the list has, edited in the New Tool dialog (256 bytes); while the
+** accepted name is taken, alert 205 and the dialog again. False when
+** cancelled.
+*/
+bool PromptNewToolName(const ToolList* list, char* name, int32_t size);
 
 /* Copies the Script View's comment into the tool unless it is the default prompt; returns the replaced comment for the caller to free. */
 char* StoreToolComment(Sketch* tool);
-
-/* Reorders the tool's givens map so that assumed givens come first, keeping the order otherwise. */
-void SortAssumedFirst(Sketch* tool);
 
 /* Refreshes the Script View's title when the tool is the one it shows (name null: the tool's own). */
 void UpdateScriptViewTitle(Sketch* tool, const char* name);

@@ -3,12 +3,15 @@
 #include "core/model/construction_codes.h"
 #include "core/model/layer_hooks.h"
 #include "interact/action_buttons.h"
+#include "interact/construction.h"
 #include "interact/custom_tools.h"
 #include "interact/dialog_pick.h"
 #include "interact/editing_support.h"
 #include "interact/motion.h"
 #include "interact/pointer.h"
+#include "interact/stored_construction.h"
 #include "interact/tool_list.h"
+#include "interact/toolbox.h"
 #include "text/auto_labels.h"
 
 namespace {
@@ -25,6 +28,7 @@ void InstallInteraction() {
   InstallMotionCommands();
   SetButtonCaptionSource(DefaultButtonCaption);
   RegisterConstructionCompute(kCodeIndependent, IndependentObjectCompute);
+  InstallSelectAllCommand();
 }
 
 void InstallInteractionLayerHooks() {

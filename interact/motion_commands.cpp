@@ -64,8 +64,7 @@ int32_t AnimateSelectionCommand(uint32_t parameter) {
   if (anyNew) {
     UndoSpec spec{kUndoActionAnimate, kUndoTypeFromSelection, 0, nullptr};
     RecordMotionUndo(&spec, ChainSelection());
-    int32_t entry = 0;
-    if (!IsMotionControlBarVisible() && FindMenuEntry(kRowMotionController, &entry)) ShowMotionControllerBar(1);
+    if (!IsMotionControlBarVisible() && HasMenuItemForRow91()) ShowMotionControllerBar(1);
   }
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "core/services/engine_alerts.h"
 #include "core/services/ui_services.h"
 #include "interact/action_buttons.h"
+#include "interact/construction.h"
 #include "interact/drag_plan.h"
 #include "interact/motion.h"
 #include "interact/pointer_internal.h"
@@ -333,8 +334,10 @@ void DragStep(int32_t flags, PointerPoint point) {
     case kPointerCaptionFrame:
       UpdateFrame(point);
       break;
+    case kPointerConstructing:
+      ConstructPointerStep(flags, point);
+      break;
     default:
-      // State 9 (constructing) comes with the construction tools.
       break;
   }
 }
@@ -488,6 +491,7 @@ void ForgetPointerObject(SketchObject* object) {
   }
   ForgetHoverObject(object);
   ForgetFoundIntersectionOf(object);
+  ForgetConstructionObject(object);
 }
 
 void ResetPointerState() {
@@ -535,10 +539,10 @@ void CanvasMouseDown(int32_t flags, PointerPoint point) {
     if (g_pointer.state == kPointerIdle) ArrowPress(flags, point);
   } else if (tool == kToolText) {
     TextToolClick(point, false);
+  } else if (IsConstructionTool(tool)) {
+    ConstructMouseDown(flags, point);
   }
-  // The construction tools (4-8) and a custom tool in use (13) construct with
-  // the tool construction, which is not built yet; the custom-tool entry
-  // without a tool (11) has nothing to do with a press.
+  // The custom-tool entry without a tool (11) has nothing to do with a press.
   RefreshView(1);
 }
 
@@ -618,8 +622,8 @@ void CanvasMouseUp(int32_t flags, PointerPoint point) {
       HoverStep(flags, point);
       return;
     case kPointerConstructing:
-      // The construction tools release their construction and leave the state as they set it.
-      g_pointer.constructionArmed = false;
+      // The construction leaves the state as its click set it.
+      ConstructMouseUp(flags, point);
       return;
     case kPointerCaptionFrame:
       CreateCaptionInFrame();

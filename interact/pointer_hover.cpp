@@ -13,6 +13,7 @@
 #include "core/model/type_hierarchy.h"
 #include "core/model/undo_records.h"
 #include "interact/action_buttons.h"
+#include "interact/construction.h"
 #include "interact/pointer.h"
 #include "interact/pointer_internal.h"
 #include "interact/pointer_targets.h"
@@ -261,8 +262,8 @@ void ForgetHoverObject(const SketchObject* object) {
 /*
 ** The hover step: Alt held offers scrolling; an open editor tells what a
 ** press there does; the arrows describe the object under the pointer; the
-** text tool tells what it would edit. The construction tools' hover comes
-** with the tool construction: until then they show their cursor only.
+** text tool tells what it would edit; the construction tools show their
+** feedback, and begin a construction once the pointer left the last one.
 */
 void HoverStep(int32_t flags, PointerPoint point) {
   Sketch* page = CurrentPage();
@@ -291,6 +292,8 @@ void HoverStep(int32_t flags, PointerPoint point) {
     ArrowHover(point);
   } else if (tool == kToolText) {
     TextHover(point);
+  } else if (IsConstructionTool(tool)) {
+    ConstructPointerStep(flags, point);
   } else {
     SetPointerCursor(kCursorConstruct);
   }

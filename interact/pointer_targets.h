@@ -25,6 +25,7 @@ namespace targets {
 bool HitActiveEditor(PointerPoint point, bool* onGrowCorner);
 void DragEditorWrapWidth(MarkupEditor* editor, PointerPoint point);
 void EditorMouseDown(MarkupEditor* editor, PointerPoint point, bool extend);
+void EditorSelectAll(MarkupEditor* editor);
 void BeginLabelDrag(SketchObject* object, PointerPoint point);
 void DragLabel(PointerPoint point);
 void EndLabelDrag(PointerPoint point);

@@ -1,6 +1,7 @@
 #include "core/model/sketch.h"
 #include "core/services/command_refresh.h"
 #include "core/services/ui_services.h"
+#include "interact/construction.h"
 #include "interact/motion.h"
 
 namespace {
@@ -10,18 +11,21 @@ void ClearModes(uint16_t bits) { g_runningModes &= static_cast<uint16_t>(~bits);
 }  // namespace
 
 /*
-** Ends one running mode with the front page current: motion stops every
+** Ends one running mode with the front page current: the construction in
+** progress is finished (what its steps placed is kept), motion stops every
 ** controller (their removal clears the motion and paused bits), a pause
-** resumes while motion runs. Finishing the construction in progress and
-** closing the page's text editor come with the tool construction and the
-** text editor; until then ending those modes clears their bits only.
+** resumes while motion runs. Closing the page's text editor comes with the
+** text editor; until then ending that mode clears its bit only.
 */
 void StopMode(int32_t mode) {
   ScopedCurrentPage front(FrontPage());
   switch (mode) {
     case kModeConstruction:
+      EndConstruction(true, true, false);
+      ClearModes(kModeConstruction);
+      break;
     case kModeTextEditing:
-      ClearModes(static_cast<uint16_t>(mode));
+      ClearModes(kModeTextEditing);
       break;
     case kModeMotion:
       StopMotion(0);

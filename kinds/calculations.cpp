@@ -56,6 +56,7 @@ constexpr int32_t kLiveRecordBytes = 112;
 constexpr uint32_t kMaxStoredTokens = 0xFFFF;
 constexpr ResultCode kResultCompactRecordRefused = 10;
 static_assert(sizeof(CalculationDefinition) <= kLiveRecordBytes, "a live target fits the measured size");
+static_assert(sizeof(CalculationDefinition) <= sizeof(CalculationKindData), "an object-shaped record holds a live target");
 
 constexpr int32_t kFunctionBuiltItem = 0;  // the function's text cache: set once its text is built
 
@@ -368,7 +369,7 @@ ResultCode ReadCalculation(TransferContext* c) {
     if (!c->target.cursor) return kResultDataMissing;
     std::memcpy(c->target.cursor, c->source.cursor, static_cast<size_t>(total));
   } else {
-    auto* def = static_cast<CalculationDefinition*>(c->target.base);
+    auto* def = LiveCreationRecord<CalculationDefinition>(c->target);
     if (!def) return kResultDataMissing;
     CalcDefinition read = {form, 0, nullptr, 0};
     if (!ReserveCalcTokens(&read, count)) return kResultOutOfMemory;

@@ -1,6 +1,6 @@
 // Small helpers the construction kinds share: reading another object's kind
-// data only when its kind's record holds it, and the record of a point's
-// parents.
+// data only when its kind's record holds it, the creation record at a live
+// end, and the record of a point's parents.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 
 #include "core/model/object_kinds.h"
 #include "core/model/sketch_object.h"
+#include "core/model/transfer_context.h"
 
 /*
 ** The kind data of an object of the kind as T, or null when the object is
@@ -34,6 +35,19 @@ void ReserveKindRecord(int32_t kind) {
   if (ObjectKind* k = MutableObjectKind(kind)) {
     if (k->recordSize < KindRecordSize<T>()) k->recordSize = KindRecordSize<T>();
   }
+}
+
+/*
+** The creation record a kind-data stream reads into at a live end: a
+** detached end is the record itself; an object end is a record laid out as
+** an object of the kind (the document reader's), whose kind data holds the
+** record and is what its creation takes. Null for other ends.
+*/
+template <class T>
+T* LiveCreationRecord(const TransferEnd& end) {
+  if (end.form != kFormLive || !end.base) return nullptr;
+  if (end.addressing == kAddressDetached) return static_cast<T*>(end.base);
+  return end.addressing == kAddressObject ? KindData<T>(static_cast<SketchObject*>(end.base)) : nullptr;
 }
 
 /* Parent i of the object, or null when it has none there. */

@@ -56,6 +56,7 @@ constexpr uint16_t kValuePartMark = 6;
 constexpr int32_t kValuePartBytes = 6;
 constexpr int32_t kHandheldValueBytes = 8;
 constexpr int32_t kLiveRecordBytes = 48;
+static_assert(sizeof(ValueCreationRecord) <= sizeof(ValueObjectData), "an object-shaped record holds a live target");
 
 int16_t Clamp16(double v) { return static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0)); }
 
@@ -517,7 +518,7 @@ int32_t StreamValueKindData(TransferContext* c) {
   const std::span<const uint8_t> bytes(c->source.cursor, static_cast<size_t>(c->source.length));
   const bool plain = c->source.form == kFormStored && c->source.variant <= 2;
   auto* target = !IsRecord(c->target) && c->operation != kTransferMeasure
-                     ? static_cast<ValueCreationRecord*>(c->target.base)
+                     ? LiveCreationRecord<ValueCreationRecord>(c->target)
                      : nullptr;
   CaptionSpec spec = {};
   int32_t recordBytes = 0;

@@ -138,6 +138,9 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
   // winport::SketchViewHost.
   DrawPort* Port() override { return &port_; }
   Sketch* Page() override { return GetViewPage(); }
+  void ScrollToOrigin() override { ScrollToSketchOrigin(GetViewPage(), true); }
+  void UpdateScrollExtent() override { ApplySketchMapping(); }
+  void* Window() override { return static_cast<QWidget*>(this); }
   SketchDocument* Document() override;
   bool IsActive() override;
   void Invalidate(const Rect16* rect, bool now) override;

@@ -108,8 +108,25 @@ QAction* CommandAction(const QIcon& icon, const QString& text, int32_t id, QObje
 // The shell's services for the window side's table.
 bool BarVisible(winport::ShellBar bar) { return g_frame && g_frame->IsBarVisible(bar); }
 bool ShowBarEntry(winport::ShellBar bar, bool show) { return g_frame && g_frame->ShowBar(bar, show); }
+void* BarWidgetEntry(winport::ShellBar bar) { return g_frame ? g_frame->BarWidget(bar) : nullptr; }
+void BarTitleEntry(winport::ShellBar bar, const char* text) {
+  if (!g_frame) return;
+  if (QWidget* widget = g_frame->BarWidget(bar)) widget->setWindowTitle(QString::fromUtf8(text));
+}
+void* MainWindowEntry() { return static_cast<QWidget*>(g_frame); }
 void StatusTextEntry(const char* text) {
   if (g_frame) g_frame->SetStatusText(QString::fromUtf8(text));
+}
+bool MenusReadyEntry() {
+  CSketchApp* app = CSketchApp::Instance();
+  return app ? app->MenusBuilt() : g_frame != nullptr;
+}
+void ForEachDocumentEntry(void (*visit)(const winport::ShellDocumentInfo& info, void* data), void* data) {
+  if (g_frame) g_frame->VisitDocuments(visit, data);
+}
+bool FrameCommandEntry(int32_t id) { return g_frame && g_frame->OnCommand(id); }
+void ShowToolboxToolEntry(int32_t button, int32_t image) {
+  if (g_frame) g_frame->ShowToolboxTool(button, image);
 }
 
 }  // namespace
@@ -159,10 +176,19 @@ bool CMainFrame::OnCreate() {
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
 
-  shellServices_ = {BarVisible, ShowBarEntry, StatusTextEntry,
+  shellServices_ = {BarVisible,
+                    ShowBarEntry,
+                    StatusTextEntry,
                     [](int32_t enabled) {
                       if (g_frame) g_frame->textSizeBoxEnabled_ = enabled != 0;
-                    }};
+                    },
+                    MenusReadyEntry,
+                    ForEachDocumentEntry,
+                    FrameCommandEntry,
+                    ShowToolboxToolEntry,
+                    BarWidgetEntry,
+                    BarTitleEntry,
+                    MainWindowEntry};
   winport::InstallShellServices(&shellServices_);
   winport::SetMenuCommandHandler([](int32_t id) {
     if (g_frame) g_frame->OnCommand(id);
@@ -384,8 +410,19 @@ bool CMainFrame::OnCommand(int32_t id) {
     case kCmdSymbolicNotation:
       ToggleNotationBar();
       return true;
+    case kCmdArrowTool:
+    case kCmdPointTool:
+    case kCmdCompassTool:
+    case kCmdStraightedgeTool:
+    case kCmdTextTool:
+    case kCmdCustomTool:
+      SelectToolboxButton(id);
+      return true;
     case kCmdNew:
       if (app) app->OnFileNew();
+      return true;
+    case kCmdClose:
+      if (documentArea_ && documentArea_->activeSubWindow()) documentArea_->activeSubWindow()->close();
       return true;
     case kCmdOpen:
       if (app) app->OnFileOpen();
@@ -416,6 +453,36 @@ bool CMainFrame::OnCommand(int32_t id) {
       return true;
     default:
       return false;
+  }
+}
+
+/* A Toolbox button selects its root entry of the Toolbox model (a group its current tool). */
+void CMainFrame::SelectToolboxButton(int32_t id) {
+  for (size_t i = 0; i < std::size(kToolboxButtons); ++i) {
+    if (kToolboxButtons[i].command != id) continue;
+    ScopedCurrentPage front(FrontPage());
+    entries::SelectToolboxItem(0, static_cast<int32_t>(i) + 1);
+  }
+}
+
+/* The button of a root entry shows its tool's picture and is the checked one. */
+void CMainFrame::ShowToolboxTool(int32_t button, int32_t image) {
+  if (!toolbox_ || button < 0 || button >= static_cast<int32_t>(std::size(kToolboxButtons))) return;
+  QList<QAction*> actions = toolbox_->actions();
+  for (int32_t i = 0; i < actions.size() && i < static_cast<int32_t>(std::size(kToolboxButtons)); ++i) {
+    actions[i]->setCheckable(true);
+    actions[i]->setChecked(i == button);
+    if (i == button && image >= 0) actions[i]->setIcon(ToolboxIcon(image));
+  }
+  toolbox_->repaint();
+}
+
+/* Each open document with its page, title and file, in the order they were opened. */
+void CMainFrame::VisitDocuments(void (*visit)(const winport::ShellDocumentInfo& info, void* data), void* data) const {
+  for (const auto& document : documents_) {
+    std::string title = document->Title().toStdString();
+    winport::ShellDocumentInfo info{nullptr, document->CurrentPage(), title.c_str(), ""};
+    visit(info, data);
   }
 }
 
@@ -461,15 +528,19 @@ bool CMainFrame::IsBarVisible(winport::ShellBar bar) const {
   return false;
 }
 
-bool CMainFrame::ShowBar(winport::ShellBar bar, bool show) {
-  QWidget* widget = nullptr;
+QWidget* CMainFrame::BarWidget(winport::ShellBar bar) const {
   switch (bar) {
-    case winport::kBarToolbox: widget = toolbox_; break;
-    case winport::kBarTextPalette: widget = textPalette_; break;
-    case winport::kBarNotation: widget = notationBar_; break;
-    case winport::kBarMotionController: widget = motionBar_; break;
-    case winport::kBarScriptView: widget = scriptView_; break;
+    case winport::kBarToolbox: return toolbox_;
+    case winport::kBarTextPalette: return textPalette_;
+    case winport::kBarNotation: return notationBar_;
+    case winport::kBarMotionController: return motionBar_;
+    case winport::kBarScriptView: return scriptView_;
   }
+  return nullptr;
+}
+
+bool CMainFrame::ShowBar(winport::ShellBar bar, bool show) {
+  QWidget* widget = BarWidget(bar);
   if (!widget) return false;
   bool was = widget->isVisible();
   if (was != show) {

@@ -50,6 +50,7 @@ enum FrameCommand : int32_t {
   kCmdSymbolicNotation = 33910,
   kCmdNew = 57600,
   kCmdOpen = 57601,
+  kCmdClose = 57602,
   kCmdPrintSetup = 57606,
   kCmdPrint = 57607,
   kCmdPrintPreview = 57609,
@@ -99,6 +100,10 @@ class CMainFrame : public QMainWindow {
   // --- Commands ----------------------------------------------------------------------
   /* Routes a command id: the menu model's to the engine, the rest to their handlers. True when handled. */
   bool OnCommand(int32_t id);
+  /* The Toolbox button of a root entry shows its tool's picture (-1 keeps it) and is the checked one. */
+  void ShowToolboxTool(int32_t button, int32_t image);
+  /* Calls visit with every open document, in the order they were opened. */
+  void VisitDocuments(void (*visit)(const winport::ShellDocumentInfo& info, void* data), void* data) const;
   /* The status text of a command id. */
   std::string GetMessageString(int32_t id) const;
   /* Pane 0 of the status bar, once creation has finished. */
@@ -141,6 +146,8 @@ class CMainFrame : public QMainWindow {
   QDockWidget* ScriptViewBar() const { return scriptView_; }
   bool IsBarVisible(winport::ShellBar bar) const;
   bool ShowBar(winport::ShellBar bar, bool show);
+  /* The bar's widget; null before it is made. */
+  QWidget* BarWidget(winport::ShellBar bar) const;
   bool StatusReady() const { return statusReady_; }
   const int32_t* ToolboxTools() const { return toolboxTools_; }
   bool TextSizeBoxEnabled() const { return textSizeBoxEnabled_; }
@@ -168,6 +175,7 @@ class CMainFrame : public QMainWindow {
   QToolBar* NewBar(const QString& title, int32_t barId, const int32_t* commands, int count, int side);
   void OnDestroy();
   void WindowCommand(int32_t id);
+  void SelectToolboxButton(int32_t id);
 
   QMdiArea* documentArea_ = nullptr;
   QToolBar* toolbox_ = nullptr;

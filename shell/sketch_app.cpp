@@ -25,12 +25,15 @@
 #include "core/services/host_settings.h"
 #include "core/services/number_format.h"
 #include "core/services/ui_services.h"
+#include "interact/construction.h"
 #include "interact/install_interact.h"
 #include "interact/motion.h"
 #include "interact/pointer.h"
+#include "interact/toolbox.h"
 #include "kinds/install_kinds.h"
 #include "platform/fpu_environment.h"
 #include "platform/idle_pump.h"
+#include "platform/input_events_qt.h"
 #include "platform/input_state.h"
 #include "platform/message_box.h"
 #include "platform/modal_qt.h"
@@ -41,6 +44,8 @@
 #include "shell/single_instance.h"
 #include "text/install_text.h"
 #include "winport/engine_entries.h"
+#include "winport/idle_update.h"
+#include "winport/input_polling.h"
 #include "winport/install_renderers.h"
 #include "winport/render_framework.h"
 #include "winport/resource_strings.h"
@@ -55,8 +60,19 @@ void InstallProgramEngineEntries() {
   entries.CanvasMouseMove = CanvasMouseMove;
   entries.CanvasMouseUp = CanvasMouseUp;
   entries.CanvasDoubleClick = CanvasDoubleClick;
+  entries.RefreshConstructionFeedback = RefreshConstructionFeedback;
   entries.ForgetLastPointer = ForgetLastPointer;
   entries.PointerCursorState = GetPointerCursor;
+  entries.IdleUpdate = [](int32_t idleCount) -> int32_t { return winport::IdleUpdate(idleCount) ? 1 : 0; };
+  entries.MapKeyToCommand = [](int32_t key) -> int32_t { return winport::MapKeyToCommand(key) ? 1 : 0; };
+  entries.NewDefaultToolboxLayout = []() -> void* { return NewDefaultToolboxLayout(); };
+  entries.SelectToolboxItem = [](int32_t group, int32_t item) { SelectToolboxItem(group, item); };
+  entries.InstallToolboxLayout = [](void* layout, void** previous) -> int32_t {
+    ToolboxLayout* handedBack = nullptr;
+    ResultCode result = InstallToolboxLayout(static_cast<ToolboxLayout*>(layout), &handedBack);
+    if (previous) *previous = handedBack;
+    return result;
+  };
   InstallEngineEntries(entries);
 }
 
@@ -89,20 +105,6 @@ bool InsideControlBar(QWidget* w) {
     if (qobject_cast<QToolBar*>(w) || qobject_cast<QDockWidget*>(w) || qobject_cast<QStatusBar*>(w)) return true;
   }
   return false;
-}
-
-bool IsInputEvent(QEvent::Type t) {
-  switch (t) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -382,7 +384,7 @@ bool CSketchApp::PreTranslateMessage(QObject* receiver, QEvent* event) {
     lastFiltered_ = event;
     lastFilteredTime_ = input->timestamp();
   }
-  if (IsInputEvent(event->type())) NoteUserInput();
+  if (IsUserInputEvent(event->type())) NoteUserInput();
   bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
   if (key && menusBuilt_ && FrontPage()) {
     ScopedCurrentPage current(FrontPage());

@@ -52,6 +52,8 @@ struct EngineEntries {
 
   // --- Toolbox, custom tools, clipboard, printing -----------------------------
   void* (*NewDefaultToolboxLayout)();
+  // Selects a Toolbox position (group 0: the root's entries from 1).
+  void (*SelectToolboxItem)(int32_t group, int32_t item);
   // Installs a layout (null takes it back); the previous one in *previous; 0, 300 empty or 35 another version.
   int32_t (*InstallToolboxLayout)(void* layout, void** previous);
   // Appends the custom tools to a popup, ids from firstId; the items appended.
@@ -115,6 +117,7 @@ inline int32_t InstallToolboxLayout(void* layout, void** previous) {
   if (previous) *previous = nullptr;
   return Call<&EngineEntries::InstallToolboxLayout>(layout, previous);
 }
+inline void SelectToolboxItem(int32_t group, int32_t item) { Call<&EngineEntries::SelectToolboxItem>(group, item); }
 inline int32_t CustomToolMenuList(void* menu, int32_t firstId) {
   return Call<&EngineEntries::CustomToolMenuList>(menu, firstId);
 }

@@ -54,6 +54,8 @@ constexpr ResourceStringRow kResourceStrings[] = {
     {kStringCommandFailed, "Command failed."},
     {kStringFileNotFound, "%1 was not found."},
     {kStringCannotOpenDocument, "Failed to open document %1."},
+    // Written here: no shipped text asks before a link leaves for another program.
+    {kStringOpenOtherLink, "This link is opened by another program:\n\n%1\n\nDo you want to open it?"},
     {kStringArrowTool, "选择箭头工具"},
     {kStringPointTool, "点工具"},
     {kStringCompassTool, "圆规工具"},

@@ -56,6 +56,7 @@ enum ResourceStringId : int32_t {
   kStringCommandFailed = 12903,
   kStringFileNotFound = 12904,
   kStringCannotOpenDocument = 12905,
+  kStringOpenOtherLink = 12906,  // asked before a link of another scheme is handed to the desktop
   // Tool tips of the Toolbox buttons, by their command ids.
   kStringArrowTool = 32782,
   kStringPointTool = 32774,

@@ -8,31 +8,23 @@
 #include "platform/ticks.h"
 #include "winport/color_model.h"
 #include "winport/display_setup.h"
+#include "winport/document_services.h"
+#include "winport/file_commands.h"
+#include "winport/idle_update.h"
+#include "winport/input_polling.h"
+#include "winport/link_opening.h"
 #include "winport/mark_animation.h"
 #include "winport/menu_builder_qt.h"
 #include "winport/render_framework.h"
+#include "winport/script_view_services.h"
 #include "winport/shell_services.h"
 #include "winport/styled_text.h"
+#include "winport/toolbox_bar.h"
+#include "winport/ui_dialogs_qt.h"
 #include "winport/view_painting.h"
 #include "winport/view_registry.h"
 
 namespace {
-
-/*
-** The engine's message dialog: the button style of a message-table row picks
-** the buttons (3 OK and Cancel, 46 Yes, No and Cancel, anything else OK).
-** Answers 1 for OK or Yes.
-*/
-int MessageDialog(const char* caption, const char* text, int32_t /*code*/, int32_t buttonStyle,
-                  int32_t /*callerFlag*/, int32_t /*noticeFlag*/) {
-  int buttons = buttonStyle == kButtonsOkCancel || buttonStyle == kButtonsYesNoCancel ? buttonStyle : kButtonsOk;
-  return PlatformMessageBox(caption, text, buttons) ? 1 : 0;
-}
-
-/* A standard message box: OK and Cancel (3) or Yes and No (12); true for OK or Yes. */
-bool MessageBoxEntry(const char* caption, const char* text, int32_t buttons, int32_t /*keepIdle*/) {
-  return PlatformMessageBox(caption, text, buttons == kButtonsYesNo ? kButtonsYesNo : kButtonsOkCancel);
-}
 
 // --- Bars, menus and resources -------------------------------------------------
 
@@ -45,6 +37,7 @@ bool IsTextPaletteVisibleEntry() { return winport::IsShellBarVisible(winport::kB
 bool ShowTextPaletteEntry(int32_t show) { return winport::ShowShellBar(winport::kBarTextPalette, show != 0); }
 bool ShowNotationBarEntry(int32_t show) { return winport::ShowShellBar(winport::kBarNotation, show != 0); }
 bool IsMotionControlBarVisibleEntry() { return winport::IsShellBarVisible(winport::kBarMotionController); }
+void ShowMotionControlBarEntry(int32_t show) { winport::ShowShellBar(winport::kBarMotionController, show != 0); }
 
 // --- Time and system ---------------------------------------------------------
 
@@ -95,10 +88,16 @@ const UiServices kPlatformServices = {
     .InvalidateAllViews = winport::InvalidateAllViews,
     .StepViewFades = winport::StepViewFades,
     .FadeStepsForSpeed = winport::FadeStepsForSpeed,
+    .ScrollSketchTo = winport::ScrollSketchTo,
     .GetViewPort = winport::GetViewPort,
     .GetCurrentViewPort = winport::GetCurrentViewPort,
     .ChooseHighlightColor = winport::ChooseHighlightColor,
     .UpdateHighlightColor = winport::UpdateHighlightColor,
+    .FitFramesToSketch = winport::FitFramesToSketch,
+    .InvalidateCurrentViews = winport::InvalidateCurrentViews,
+    .UpdateDocumentVisibleRect = winport::UpdateDocumentVisibleRect,
+    .GetSketchViewWindow = winport::GetSketchViewWindow,
+    .GetMainWindow = winport::ShellMainWindow,
     .DrawTextEditFrame = DrawTextEditFrameEntry,
     .DrawMarquee = DrawMarqueeEntry,
     .AnimateMark = winport::AnimateMark,
@@ -111,8 +110,17 @@ const UiServices kPlatformServices = {
     .BeginGdiCommentGroup = BeginGdiCommentGroupEntry,
     .EndGdiCommentGroup = EndGdiCommentGroupEntry,
     .FadeColor = winport::FadeColor,
-    .ShowMessageDialog = MessageDialog,
-    .ShowMessageBox = MessageBoxEntry,
+    .RunModalDialog = winport::RunModalDialog,
+    .RunCalculator = winport::RunCalculator,
+    .RunNewToolDialog = winport::RunNewToolDialog,
+    .ShowMessageDialog = winport::ShowMessageDialog,
+    .ShowMessageBox = winport::ShowMessageBox,
+    .AlertBeep = winport::AlertBeep,
+    .PollUserInterrupt = winport::PollUserInterrupt,
+    .IsShiftDown = winport::IsShiftDown,
+    .PollArrowKeys = winport::PollArrowKeys,
+    .ScheduleStatusLineUpdate = winport::ScheduleStatusLineUpdate,
+    .ScheduleExtentUpdate = winport::ScheduleExtentUpdate,
     .UpdateCommandItemUI = winport::UpdateCommandItemUI,
     .InitMenuBuilder = winport::InitMenuBuilder,
     .BuildMenuBar = winport::BuildMenuBar,
@@ -120,6 +128,8 @@ const UiServices kPlatformServices = {
     .SetColorMenuMark = winport::SetColorMenuMark,
     .IsToolboxVisible = IsToolboxVisibleEntry,
     .ShowToolbox = ShowToolboxEntry,
+    .SyncToolboxVariant = winport::SyncToolboxVariant,
+    .ShowMotionControlBar = ShowMotionControlBarEntry,
     .TrackMenuBarPopup = [](int32_t background, int32_t object) {
       winport::TrackMenuBarPopup(background != 0, object != 0);
     },
@@ -127,12 +137,27 @@ const UiServices kPlatformServices = {
     .ShowTextPalette = ShowTextPaletteEntry,
     .ShowNotationBar = ShowNotationBarEntry,
     .IsMotionControlBarVisible = IsMotionControlBarVisibleEntry,
+    .GetScriptViewBar = winport::GetScriptViewBar,
+    .IsScriptViewVisible = winport::IsScriptViewVisible,
+    .ShowScriptView = winport::ShowScriptView,
+    .SetScriptViewTitle = winport::SetScriptViewTitle,
+    .ShowToolInScriptView = winport::ShowToolInScriptView,
+    .GetScriptViewComment = winport::GetScriptViewComment,
+    .RefreshScriptViewStatus = winport::RefreshScriptViewStatus,
+    .RefreshScriptViewList = winport::RefreshScriptViewList,
+    .CanSaveWithoutPrompt = winport::CanSaveWithoutPrompt,
     .InitDisplayMetrics = winport::InitDisplayMetrics,
     .GetScreenPixelsPerInch = ScreenPixelsPerInch,
     .MeasureStyledText = winport::MeasureStyledText,
     .DrawStyledText = winport::DrawStyledText,
+    .OpenLinkTarget = winport::OpenLinkTarget,
+    .GetHelpFolderUrl = winport::GetHelpFolderUrl,
+    .ForEachDocument = winport::ForEachDocument,
 };
 
 }  // namespace
 
-void InstallPlatformUiServices() { InstallUiServices(&kPlatformServices); }
+void InstallPlatformUiServices() {
+  InstallUiServices(&kPlatformServices);
+  winport::InstallFileCommands();
+}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/base/screen_rects.h"
+#include "core/model/page_extent.h"
 #include "core/model/sketch.h"
 #include "platform/draw_port.h"
 #include "winport/view_painting.h"
@@ -131,6 +132,22 @@ void InvalidateSketchViews(SketchDocument* document, bool now) {
 
 void InvalidateAllViews(int32_t /*flag*/) {
   ForEachViewOfPage(CurrentPage(), [](SketchViewHost* view) { view->Invalidate(nullptr, false); });
+}
+
+void InvalidateCurrentViews() {
+  Sketch* page = CurrentPage();
+  ForEachViewOfPage(page, [](SketchViewHost* view) { view->Invalidate(nullptr, true); });
+  ResetSketchViews(page);
+}
+
+bool UpdateDocumentVisibleRect(SketchDocument* document) {
+  SketchViewHost* view = ActiveSketchView(document);
+  return view && UpdateVisibleRect(view->Page());
+}
+
+void* GetSketchViewWindow(Sketch* page) {
+  SketchViewHost* view = ActiveViewOfPage(page);
+  return view ? view->Window() : nullptr;
 }
 
 void StepDocumentFades(SketchDocument* document) {

@@ -24,6 +24,12 @@ class SketchViewHost {
   virtual bool IsActive() = 0;
   /* Marks the logical rectangle (null: the whole view) for repainting; with now, paints it at once. */
   virtual void Invalidate(const Rect16* rect, bool now) = 0;
+  /* Scrolls to the page's stored window origin. */
+  virtual void ScrollToOrigin() {}
+  /* Sets the scroll ranges from the document's scroll extent. */
+  virtual void UpdateScrollExtent() {}
+  /* The view's window (its widget); null for a view that has none. */
+  virtual void* Window() { return nullptr; }
 };
 
 void RegisterSketchView(SketchViewHost* view);
@@ -63,6 +69,15 @@ void InvalidateSketchViews(SketchDocument* document, bool now);
 
 /* Every view of the current page's document repaints everything. */
 void InvalidateAllViews(int32_t flag);
+
+/* Every view of the current page's document repaints everything at once; then the page's views are reset. */
+void InvalidateCurrentViews();
+
+/* The visible-rectangle update of the document's active view; false without one. */
+bool UpdateDocumentVisibleRect(SketchDocument* document);
+
+/* The window of the active view of the page's document, or null. */
+void* GetSketchViewWindow(Sketch* page);
 
 /* One fade frame in every view of the document. */
 void StepDocumentFades(SketchDocument* document);

@@ -170,6 +170,11 @@ bool FindMenuEntry(int32_t row, int32_t* index) {
   return false;
 }
 
+bool HasMenuItemForRow91() {
+  int32_t entry = 0;
+  return FindMenuEntry(kRowMotionController, &entry);
+}
+
 int32_t MenuEntryRow(int32_t index) {
   const MenuItemEntry* e = Entry(index);
   return e ? static_cast<int32_t>(e->row) : -1;

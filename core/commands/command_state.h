@@ -62,6 +62,9 @@ void FreeMenuEntries();
 /* The entry bound to the row (searching its group); false when none. */
 bool FindMenuEntry(int32_t row, int32_t* index);
 
+/* Whether the menu model holds an entry bound to row 91, the command that shows the Motion Controller bar. */
+bool HasMenuItemForRow91();
+
 /* The entry's row, or -1 when the index names no bound entry. */
 int32_t MenuEntryRow(int32_t index);
 

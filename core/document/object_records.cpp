@@ -245,11 +245,36 @@ ResultCode ReadParents(PageReader* reader, uint32_t number, ObjectRead* read) {
 /* The kind a new object of the read gets: the header's for code 0, else its construction's. */
 int32_t KindOfConstruction(const ObjectRead& read) {
   const ConstructionCodeRow* row = GetConstructionCodeRow(read.spec.constructionCode);
-  if (read.spec.constructionCode == kCodeIndependent || ListCount(read.parents) == 0) return read.spec.kind;
+  if (read.spec.constructionCode == kCodeIndependent) return read.spec.kind;
+  // As object creation decides it, also for a construction read without parents.
   if (row->kind != kKindImageOfFirstParent) return row->kind;
   const SketchObject* first = ObjectAt(read.parents, 0);
   const ObjectKind* kind = first ? GetObjectKind(first->kind) : nullptr;
   return kind ? kind->imageKind : -1;
+}
+
+/*
+** Whether an object of the kind may be of the type: a type that is a path
+** (its path row reads the path's record) needs a kind of that record, and a
+** point type a point, since code that knows an object by its type reads the
+** record of that type's kind.
+*/
+bool TypeFitsKind(int32_t type, int32_t kind) {
+  const TypeRow* row = GetTypeRow(type);
+  if (!row) return false;
+  if (TypeIsA(type, kPointType)) return kind == kKindPoint;
+  // clang-format off
+  //   path type                      kinds whose records it reads
+  switch (row->pathType) {
+    case kPathSegment: case kPathRay:
+    case kPathLine:    return kind == kKindStraight || kind == kKindAxis;
+    case kPathPolygon: return kind == kKindPolygonInterior;
+    case kPathCircle:  return kind == kKindCircle || kind == kKindCircleInterior;
+    case kPathLocus:   return kind == kKindLocus;
+    case kPathArc:     return kind == kKindArc || kind == kKindArcInterior;
+    default:           return true;
+  }
+  // clang-format on
 }
 
 /* The record the value block, kind data and label are read into, laid out as an object of the read's kind. */
@@ -404,8 +429,10 @@ ResultCode ReadGeometry(PageReader* reader, SketchObject* object, const ObjectKi
 
 /*
 ** The stored kind data goes to the new object: kinds with an init operation
-** receive it as the creation argument (the kind data read, in the live
-** layout); for the others it is copied in after creation.
+** receive it as the creation argument (what their stream read into the
+** scratch's kind data: the kind data in the live layout, or the creation
+** record of a calculation or measurement); for the others it is copied in
+** after creation.
 */
 void* CreationArgument(const ObjectRead& read) {
   const ObjectKind* kind = GetObjectKind(read.spec.kind);
@@ -432,7 +459,8 @@ SketchObject* CreateFromRead(ObjectRead* read) {
     scratch->label.heapLength = 0;
   }
   if (kind->initData) read->kindDataRead = false;
-  if (object && read->kindDataRead) {
+  // Only into an object of the scratch's kind: the record sizes agree.
+  if (object && read->kindDataRead && object->kind == read->spec.kind) {
     std::memcpy(KindData<uint8_t>(object), KindData<uint8_t>(scratch),
                 static_cast<size_t>(kind->recordSize) - kKindDataOffset);
     read->kindDataRead = false;
@@ -620,6 +648,7 @@ ResultCode ReadObjectRecord(PageReader* reader, uint32_t number) {
                                 read.spec.constructionCode == kCodeIndependent && read.spec.kind == kKindPoint &&
                                 TypeIsA(read.spec.type, kMeasurementType);
     if (read.fromMeasurementPoint) read.spec.kind = kKindCalculation;
+    if (!TypeFitsKind(read.spec.type, read.spec.kind)) return kResultUnknownObjects;
     if (MergeError(&r, MakeScratch(&read))) return r;
     if (MergeError(&r, ReadValueBlock(reader, &read)) || r == kResultUnknownObjects) return r;
     if (MergeError(&r, ReadKindData(reader, &read)) || r == kResultUnknownObjects) return r;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <span>
 
 #include "core/base/engine_memory.h"
 #include "core/base/screen_rects.h"
@@ -265,23 +266,31 @@ void ApplyDefaultStyle(SketchObject* object) {
   }
 }
 
-SketchObject* RecordCreationUndo(SketchObject* object, bool inserted, int32_t status) {
-  bool reshown = (status & kCreationReshown) != 0;
-  if ((status & kCreationReused) && !reshown) return object;
+namespace {
+
+void AppendObjects(uint32_t** cursor, uint32_t type, std::span<SketchObject* const> objects) {
+  if (objects.empty()) return;
+  AppendUndoWord(cursor, type, static_cast<uint32_t>(4 * objects.size()));
+  for (SketchObject* o : objects) *(*cursor)++ = o->handle;
+}
+
+}  // namespace
+
+bool RecordCreationStep(const UndoSpec& spec, std::span<SketchObject* const> created,
+                        std::span<SketchObject* const> shown) {
   Sketch* page = CurrentPage();
   uint32_t selected = SelectionCount();
-  UndoSpec spec{};
-  spec.actionCode = reshown ? kUndoActionShow : kUndoActionConstruct;
-  spec.typeWord = static_cast<int16_t>(2 * object->type - 2);
+  uint32_t entries = (created.empty() ? 0 : 1) + (shown.empty() ? 0 : 1) + (selected ? 1 : 0);
+  uint32_t payload = static_cast<uint32_t>(4 * (created.size() + shown.size() + selected));
   uint32_t* cursor = nullptr;
-  uint32_t entries = selected ? 2 : 1;
-  UndoRecord* record = page ? NewUndoRecord(&spec, entries, 4 * (1 + selected), &cursor) : nullptr;
+  UndoRecord* record = page ? NewUndoRecord(&spec, entries, payload, &cursor) : nullptr;
   if (!record) {
-    DeleteCreatedObject(0, nullptr, object, status);
-    return nullptr;
+    for (size_t i = created.size(); i-- > 0;) DeleteCreatedObject(0, nullptr, created[i], kCreationNew);
+    for (SketchObject* o : shown) DeleteCreatedObject(0, nullptr, o, kCreationReused | kCreationReshown);
+    return false;
   }
-  AppendUndoWord(&cursor, reshown ? kUndoEntryShown : kUndoEntryCreated, 4);
-  *cursor++ = object->handle;
+  AppendObjects(&cursor, kUndoEntryCreated, created);
+  AppendObjects(&cursor, kUndoEntryShown, shown);
   if (selected) {
     AppendUndoWord(&cursor, kUndoEntrySelectionBefore, 4 * selected);
     uint32_t* end = cursor + selected;
@@ -289,7 +298,18 @@ SketchObject* RecordCreationUndo(SketchObject* object, bool inserted, int32_t st
     cursor += selected;
   }
   LinkUndoRecord(record, false);
-  return object;
+  return true;
+}
+
+SketchObject* RecordCreationUndo(SketchObject* object, bool /*inserted*/, int32_t status) {
+  bool reshown = (status & kCreationReshown) != 0;
+  if ((status & kCreationReused) && !reshown) return object;
+  UndoSpec spec{};
+  spec.actionCode = reshown ? kUndoActionShow : kUndoActionConstruct;
+  spec.typeWord = static_cast<int16_t>(2 * object->type - 2);
+  SketchObject* const one[1] = {object};
+  std::span<SketchObject* const> none;
+  return RecordCreationStep(spec, reshown ? none : one, reshown ? one : none) ? object : nullptr;
 }
 
 void DeleteCreatedObject(int32_t index, void* userData, SketchObject* object, int32_t status) {

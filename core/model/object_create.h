@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/base/list_pool.h"
 #include "core/model/sketch_object.h"
 
 struct LabelBlock;
+struct UndoSpec;
 
 // Creation status bits (the out value of CreateObject): 0 a new object was made.
 enum CreationStatus : int32_t {
@@ -100,6 +102,16 @@ void ApplyDefaultStyle(SketchObject* object);
 ** again) and the answer is null; otherwise the object.
 */
 SketchObject* RecordCreationUndo(SketchObject* object, bool inserted, int32_t status);
+
+/*
+** Records one undo step of several creations on the current page: the
+** created objects (entry 1), the objects shown again (entry 10) and the
+** selection before the step. When the record cannot be made the created
+** objects are deleted again, the last first, the shown ones hidden again,
+** and the answer is false.
+*/
+bool RecordCreationStep(const UndoSpec& spec, std::span<SketchObject* const> created,
+                        std::span<SketchObject* const> shown);
 
 /*
 ** The standard undo callback of ConstructTransaction: a new object is

@@ -3,6 +3,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/page_extent.h"
 #include "core/model/sketch.h"
+#include "core/model/type_hierarchy.h"
 #include "core/services/command_refresh.h"
 
 namespace {
@@ -130,4 +131,21 @@ SketchObject* ChainList(HandleList list) {
   }
   if (tail) tail->scratchLink = nullptr;
   return first;
+}
+
+uint32_t SelectAllOfType(int32_t type) {
+  constexpr int32_t kLineType = 12;
+  constexpr int32_t kAxisType = 33;
+  Sketch* page = CurrentPage();
+  if (!page) return 0;
+  uint32_t selected = 0;
+  for (SketchObject* o = page->firstObject; o; o = o->orderNext) {
+    if (IsSelected(o) || !o->defined || o->hidden != kShown || !o->selectable || !TypeIsA(o->type, type)) continue;
+    if (type == kLineType && TypeIsA(o->type, kAxisType)) continue;
+    const ObjectKind* kind = GetObjectKind(o->kind);
+    if (!kind || ObjectCategory(o) == 0) continue;
+    SelectObject(o);
+    ++selected;
+  }
+  return selected;
 }

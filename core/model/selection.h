@@ -43,3 +43,11 @@ SketchObject* ChainSelection();
 
 /* Links a list's objects through their scratch links in list order; returns the first or null. */
 SketchObject* ChainList(HandleList list);
+
+/*
+** Selects every shown, defined, selectable and unselected object of the
+** current page whose type is the type or lies below it (1 every object),
+** except the objects of kinds that draw no selection (ring 0, the iteration
+** rules); for lines (12) axes are left out. Returns how many it selected.
+*/
+uint32_t SelectAllOfType(int32_t type);

@@ -55,6 +55,9 @@ void DisposeSketch(Sketch* page) {
   Sketch* previous = nullptr;
   SetCurrentPage(page, &previous);
   bool wasFront = g_currentSketch.frontPage == page;
+  // What runs on the front page (a construction with its previews, text
+  // editing, motion) ends before the page's objects go.
+  if (wasFront) layers::StopModes(0);
   StopSketchTick(page);
   FreeAllUndo(page);
   for (SketchObject* o = page->lastObject; o;) {
@@ -75,13 +78,13 @@ void DisposeSketch(Sketch* page) {
   EngineFree(page);
 }
 
-ResultCode SetSketchName(Sketch* page, const char* name) {
+ResultCode SetSketchName(Sketch* page, const char* name, int32_t maxCharacters) {
   EngineFree(page->name);
   page->name = nullptr;
   ResultCode result = kResultOk;
   if (name) {
     std::string_view text(name);
-    size_t bytes = Utf8PrefixBytes(text, kPageNameMaxCharacters);
+    size_t bytes = Utf8PrefixBytes(text, static_cast<size_t>(maxCharacters > 0 ? maxCharacters : 0));
     auto* copy = static_cast<char*>(EngineAlloc(bytes + 1, 0));
     if (copy) {
       std::memcpy(copy, name, bytes);

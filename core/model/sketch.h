@@ -88,8 +88,10 @@ struct Sketch {
   char* name;                        // heap string or null
   MarkupEditor* activeEditor;
   PrintSettings printSettings;
-  int32_t pasteOffset;               // growing offset of repeated pastes
-  int16_t pasteStep;
+  int32_t pasteCounter;              // repeated pastes: below 0 offset from the copy, from 0 centred
+  int16_t pasteOriginX;              // the window origin at the copy or the last paste
+  int16_t pasteOriginY;
+  uint32_t pasteGeneration;          // the copy that counter and origin belong to
   // Stored-construction part (a page that holds a custom tool or a copy).
   SketchObject** toolObjects;        // ordered object array
   GivenEntry* givensMap;
@@ -146,8 +148,12 @@ Sketch* NewSketch(uint32_t poolWords, SketchDocument* document);
 */
 void DisposeSketch(Sketch* page);
 
-/* Replaces the page name with a copy of at most 80 characters (null: no name); 100 when out of memory (then no name). */
-ResultCode SetSketchName(Sketch* page, const char* name);
+/*
+** Replaces the page name with a copy of at most maxCharacters characters (80
+** for a page, 255 for a custom tool; null: no name); 100 when out of memory
+** (then no name).
+*/
+ResultCode SetSketchName(Sketch* page, const char* name, int32_t maxCharacters = kPageNameMaxCharacters);
 
 /*
 ** Makes page current (null for none) with its document and list pool,

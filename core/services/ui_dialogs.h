@@ -21,6 +21,13 @@ int32_t RunModalDialog(int32_t kind, void* data, FieldChangeCallback onChange, i
 bool RunCalculator(int32_t helpTopic, int32_t titleItem);
 
 /*
+** The New Tool dialog over the proposed name in the buffer (size bytes,
+** terminated): the name field is copied back when it closes, also on
+** Cancel, at most 255 characters and cut to the buffer. True on OK.
+*/
+bool RunNewToolDialog(char* name, int32_t size);
+
+/*
 ** The engine's message dialog with the two texts and the buttons of the
 ** style (0 = OK); answers the button pressed (nonzero for OK or Yes).
 */
@@ -47,6 +54,19 @@ void EndProgress(ProgressRecord* record);
 
 /* Removes and reports a pending click (flag 2), key (1) or Escape (4). */
 bool PollUserInterrupt(int32_t flags);
+
+/* Whether the Shift key is down now. */
+bool IsShiftDown();
+
+/*
+** The arrow keys held as two steps (dx: -1 Left, +1 Right; dy: -1 Up, +1
+** Down); pending key messages are taken. True when an arrow key is down or
+** was pressed since the last query.
+*/
+bool PollArrowKeys(int16_t* dx, int16_t* dy);
+
+/* ShowMessageBox with the caption of a string list's item. */
+bool ShowIndexedMessage(int list, int item, const char* text, int32_t buttons, int32_t keepIdle);
 
 /* Refreshes the status line: with 0 queued once as an idle task, with 1 at once. */
 void ScheduleStatusLineUpdate(int32_t now);

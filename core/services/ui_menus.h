@@ -43,6 +43,9 @@ bool IsToolboxVisible();
 /* Nonzero hides a visible Toolbox; zero shows a hidden one. */
 void ShowToolbox(int32_t hide);
 
+/* The Toolbox bar shows the current position (group, item) of the Toolbox model and repaints. */
+void SyncToolboxVariant(int32_t group, int32_t item);
+
 /* Refreshes item `index` of the Motion Controller bar from the command state. */
 void UpdateMotionBarItem(int32_t index);
 /* Shows (nonzero) or hides the Motion Controller bar. */
@@ -60,6 +63,27 @@ bool ShowTextPalette(int32_t show);
 bool ShowNotationBar(int32_t show);
 
 bool IsMotionControlBarVisible();
+
+// --- The Script View -----------------------------------------------------------
+// Each is null, false or nothing without the main frame's Script View bar.
+
+/* The Script View bar, or null. */
+void* GetScriptViewBar();
+bool IsScriptViewVisible();
+/* Shows (nonzero) or hides the bar; nothing when it already is so. */
+void ShowScriptView(int32_t show);
+/* The bar's title, and that of every floating frame above it. */
+void SetScriptViewTitle(const char* text);
+/* The bar shows a tool of stepCount steps with its comment. */
+void ShowToolInScriptView(int32_t stepCount, const char* comment);
+/* A copy of the comment field in engine memory (EngineAlloc, length + 1); null without the bar or memory. */
+char* GetScriptViewComment();
+void RefreshScriptViewStatus();
+/*
+** With a nonzero count the step list gets that many rows; a nonzero step is
+** scrolled into view; the list repaints.
+*/
+void RefreshScriptViewList(int32_t stepCount, int32_t step);
 
 /* Whether the current document already has a file (Save rather than Save As). */
 bool CanSaveWithoutPrompt();

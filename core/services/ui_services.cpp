@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "core/base/string_lists.h"
+
 namespace {
 
 const UiServices kNoServices = {};
@@ -70,6 +72,15 @@ int32_t FadeStepsForSpeed(Sketch* page) {
   return steps < 1 ? 1 : steps;
 }
 
+void InvalidateCurrentViews() { CallUi<&UiServices::InvalidateCurrentViews>(); }
+
+bool UpdateDocumentVisibleRect(SketchDocument* document) {
+  return CallUi<&UiServices::UpdateDocumentVisibleRect>(document);
+}
+
+void* GetSketchViewWindow(Sketch* page) { return CallUi<&UiServices::GetSketchViewWindow>(page); }
+void* GetMainWindow() { return CallUi<&UiServices::GetMainWindow>(); }
+
 void ScrollSketchTo(int16_t x, int16_t y) { CallUi<&UiServices::ScrollSketchTo>(x, y); }
 DrawPort* GetViewPort(Sketch* page) { return CallUi<&UiServices::GetViewPort>(page); }
 
@@ -131,6 +142,8 @@ bool RunCalculator(int32_t helpTopic, int32_t titleItem) {
   return CallUi<&UiServices::RunCalculator>(helpTopic, titleItem);
 }
 
+bool RunNewToolDialog(char* name, int32_t size) { return CallUi<&UiServices::RunNewToolDialog>(name, size); }
+
 int ShowMessageDialog(const char* caption, const char* text, int32_t code, int32_t buttonStyle,
                       int32_t callerFlag, int32_t noticeFlag) {
   return CallUi<&UiServices::ShowMessageDialog>(caption, text, code, buttonStyle, callerFlag, noticeFlag);
@@ -153,6 +166,19 @@ bool UpdateProgress(int32_t position, ProgressRecord* record) {
 
 void EndProgress(ProgressRecord* record) { CallUi<&UiServices::EndProgress>(record); }
 bool PollUserInterrupt(int32_t flags) { return CallUi<&UiServices::PollUserInterrupt>(flags); }
+bool IsShiftDown() { return CallUi<&UiServices::IsShiftDown>(); }
+
+bool PollArrowKeys(int16_t* dx, int16_t* dy) {
+  Clear(dx);
+  Clear(dy);
+  return CallUi<&UiServices::PollArrowKeys>(dx, dy);
+}
+
+bool ShowIndexedMessage(int list, int item, const char* text, int32_t buttons, int32_t keepIdle) {
+  char caption[256];
+  GetListString(list, item, caption);
+  return ShowMessageBox(caption, text, buttons, keepIdle);
+}
 void ScheduleStatusLineUpdate(int32_t now) { CallUi<&UiServices::ScheduleStatusLineUpdate>(now); }
 void ScheduleExtentUpdate() { CallUi<&UiServices::ScheduleExtentUpdate>(); }
 
@@ -177,6 +203,7 @@ int32_t AppendPopupMenuItem(void* menu, int32_t itemType, const char* text, int3
 void SetColorMenuMark(const ColorRef* colour) { CallUi<&UiServices::SetColorMenuMark>(colour); }
 bool IsToolboxVisible() { return CallUi<&UiServices::IsToolboxVisible>(); }
 void ShowToolbox(int32_t hide) { CallUi<&UiServices::ShowToolbox>(hide); }
+void SyncToolboxVariant(int32_t group, int32_t item) { CallUi<&UiServices::SyncToolboxVariant>(group, item); }
 void ShowMotionControlBar(int32_t show) { CallUi<&UiServices::ShowMotionControlBar>(show); }
 void TrackMenuBarPopup(int32_t onBackground, int32_t onObject) {
   CallUi<&UiServices::TrackMenuBarPopup>(onBackground, onObject);
@@ -186,6 +213,21 @@ bool IsTextPaletteVisible() { return CallUi<&UiServices::IsTextPaletteVisible>()
 bool ShowTextPalette(int32_t show) { return CallUi<&UiServices::ShowTextPalette>(show); }
 bool ShowNotationBar(int32_t show) { return CallUi<&UiServices::ShowNotationBar>(show); }
 bool IsMotionControlBarVisible() { return CallUi<&UiServices::IsMotionControlBarVisible>(); }
+
+void* GetScriptViewBar() { return CallUi<&UiServices::GetScriptViewBar>(); }
+bool IsScriptViewVisible() { return CallUi<&UiServices::IsScriptViewVisible>(); }
+void ShowScriptView(int32_t show) { CallUi<&UiServices::ShowScriptView>(show); }
+void SetScriptViewTitle(const char* text) { CallUi<&UiServices::SetScriptViewTitle>(text); }
+
+void ShowToolInScriptView(int32_t stepCount, const char* comment) {
+  CallUi<&UiServices::ShowToolInScriptView>(stepCount, comment);
+}
+
+char* GetScriptViewComment() { return CallUi<&UiServices::GetScriptViewComment>(); }
+void RefreshScriptViewStatus() { CallUi<&UiServices::RefreshScriptViewStatus>(); }
+void RefreshScriptViewList(int32_t stepCount, int32_t step) {
+  CallUi<&UiServices::RefreshScriptViewList>(stepCount, step);
+}
 bool CanSaveWithoutPrompt() { return CallUi<&UiServices::CanSaveWithoutPrompt>(); }
 bool InitDisplayMetrics() { return CallUi<&UiServices::InitDisplayMetrics>(); }
 int32_t GetScreenPixelsPerInch() { return CallUi<&UiServices::GetScreenPixelsPerInch>(); }
@@ -243,6 +285,14 @@ ResultCode WritePictureChunks(int16_t stream, SketchObject* picture, const Layou
 ResultCode ReadPictureChunk(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout) {
   return CallUiOr<&UiServices::ReadPictureChunk>(ResultCode{kResultEndOfData}, stream, picture, layout);
 }
+
+// --- Links and help ----------------------------------------------------------
+
+ResultCode OpenLinkTarget(const char* target) {
+  return CallUiOr<&UiServices::OpenLinkTarget>(ResultCode{kResultLinkNotOpened}, target);
+}
+
+char* GetHelpFolderUrl() { return CallUi<&UiServices::GetHelpFolderUrl>(); }
 
 // --- Application shell -------------------------------------------------------
 

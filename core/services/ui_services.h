@@ -60,6 +60,10 @@ struct UiServices {
   int32_t (*ChooseHighlightColor)(Sketch* page, DrawPort* port);
   void (*UpdateHighlightColor)(int32_t colourIndex);
   void (*FitFramesToSketch)(SketchDocument* document);
+  void (*InvalidateCurrentViews)();
+  bool (*UpdateDocumentVisibleRect)(SketchDocument* document);
+  void* (*GetSketchViewWindow)(Sketch* page);
+  void* (*GetMainWindow)();
   void (*DrawTextEditFrame)(const Rect16* frame, const Rect16* update, DrawPort* port, int32_t handleFlag);
   void (*DrawMarquee)(const Rect16* rect, DrawPort* port);
   void (*GetValueDropPoint)(int16_t* x, int16_t* y);
@@ -80,6 +84,7 @@ struct UiServices {
   int32_t (*RunModalDialog)(int32_t kind, void* data, FieldChangeCallback onChange, int32_t helpTopic,
                             int32_t flag);
   bool (*RunCalculator)(int32_t helpTopic, int32_t titleItem);
+  bool (*RunNewToolDialog)(char* name, int32_t size);
   int (*ShowMessageDialog)(const char* caption, const char* text, int32_t code, int32_t buttonStyle,
                            int32_t callerFlag, int32_t noticeFlag);
   bool (*ShowMessageBox)(const char* caption, const char* text, int32_t buttons, int32_t keepIdle);
@@ -88,6 +93,8 @@ struct UiServices {
   bool (*UpdateProgress)(int32_t position, ProgressRecord* record);
   void (*EndProgress)(ProgressRecord* record);
   bool (*PollUserInterrupt)(int32_t flags);
+  bool (*IsShiftDown)();
+  bool (*PollArrowKeys)(int16_t* dx, int16_t* dy);
   void (*ScheduleStatusLineUpdate)(int32_t now);
   void (*ScheduleExtentUpdate)();
 
@@ -101,6 +108,7 @@ struct UiServices {
   void (*SetColorMenuMark)(const ColorRef* colour);
   bool (*IsToolboxVisible)();
   void (*ShowToolbox)(int32_t hide);
+  void (*SyncToolboxVariant)(int32_t group, int32_t item);
   void (*UpdateMotionBarItem)(int32_t index);
   void (*ShowMotionControlBar)(int32_t show);
   void (*TrackMenuBarPopup)(int32_t onBackground, int32_t onObject);
@@ -108,6 +116,15 @@ struct UiServices {
   bool (*ShowTextPalette)(int32_t show);
   bool (*ShowNotationBar)(int32_t show);
   bool (*IsMotionControlBarVisible)();
+  // The Script View (its bar, title, comment, step list and status).
+  void* (*GetScriptViewBar)();
+  bool (*IsScriptViewVisible)();
+  void (*ShowScriptView)(int32_t show);
+  void (*SetScriptViewTitle)(const char* text);
+  void (*ShowToolInScriptView)(int32_t stepCount, const char* comment);
+  char* (*GetScriptViewComment)();
+  void (*RefreshScriptViewStatus)();
+  void (*RefreshScriptViewList)(int32_t stepCount, int32_t step);
   bool (*CanSaveWithoutPrompt)();
   bool (*InitDisplayMetrics)();
   int32_t (*GetScreenPixelsPerInch)();  // the screen's horizontal logical resolution
@@ -133,6 +150,10 @@ struct UiServices {
   void (*FreePictureData)(PictureData* data);
   ResultCode (*WritePictureChunks)(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout);
   ResultCode (*ReadPictureChunk)(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout);
+
+  // --- Links and help ---------------------------------------------------------
+  ResultCode (*OpenLinkTarget)(const char* target);
+  char* (*GetHelpFolderUrl)();
 
   // --- Application shell ----------------------------------------------------
   void (*OnPageSwitched)(const PageSwitch* change);
@@ -165,6 +186,7 @@ bool IsPrimaryButtonDown();
 // The wrappers of the other groups.
 #include "core/services/ui_dialogs.h"
 #include "core/services/ui_fonts.h"
+#include "core/services/ui_links.h"
 #include "core/services/ui_menus.h"
 #include "core/services/ui_pictures.h"
 #include "core/services/ui_shell.h"

@@ -51,6 +51,22 @@ void UpdateHighlightColor(int32_t colourIndex);
 /* Fits the document's frames and views to it after it was read. */
 void FitFramesToSketch(SketchDocument* document);
 
+/*
+** Every view of the current page's document repaints in full at once; then
+** the page's view-dependent state is reset (ResetSketchViews,
+** core/model/page_extent.h).
+*/
+void InvalidateCurrentViews();
+
+/* The visible-rectangle update of the document's active view (UpdateVisibleRect); false without one. */
+bool UpdateDocumentVisibleRect(SketchDocument* document);
+
+/* The window of the active view of the page's document; null when there is none. */
+void* GetSketchViewWindow(Sketch* page);
+
+/* The main frame's window; null before it exists. */
+void* GetMainWindow();
+
 /* A dotted edit frame in the port's contrast colour; with handleFlag a 5 by 5 handle at its bottom right. */
 void DrawTextEditFrame(const Rect16* frame, const Rect16* update, DrawPort* port, int32_t handleFlag);
 /* The selection marquee over the page: a dashed rectangle in the port's contrast colour. */

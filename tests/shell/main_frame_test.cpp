@@ -353,6 +353,21 @@ TEST_F(MainFrameTest, AnUnusableToolboxLayoutIsReportedBeforeTheProgramEnds) {
   InstalledEngineEntries().InstallToolboxLayout = nullptr;
 }
 
+TEST_F(MainFrameTest, ToolboxButtonsSelectTheirRootEntryAndShowTheToolOfTheirGroup) {
+  Take();
+  frame()->OnCommand(kCmdStraightedgeTool);
+  frame()->OnCommand(kCmdArrowTool);
+  EXPECT_EQ(Take(), (std::vector<EntryCall>{{"SelectToolboxItem", 0, 4, 0}, {"SelectToolboxItem", 0, 1, 0}}));
+  SyncToolboxVariant(4, 2);  // the ray of the straightedges
+  QList<QAction*> buttons = frame()->Toolbox()->actions();
+  ASSERT_GE(buttons.size(), 6);
+  EXPECT_TRUE(buttons[3]->isChecked());
+  EXPECT_FALSE(buttons[0]->isChecked());
+  SyncToolboxVariant(0, 2);
+  EXPECT_TRUE(buttons[1]->isChecked());
+  EXPECT_FALSE(buttons[3]->isChecked());
+}
+
 TEST_F(MainFrameTest, TheBarsServicesShowAndHideTheFramesBars) {
   EXPECT_FALSE(IsTextPaletteVisible());
   EXPECT_FALSE(ShowTextPalette(1));  // hidden before

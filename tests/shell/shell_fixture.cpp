@@ -53,6 +53,7 @@ EngineEntries RecordingEntries() {
     return 1;
   };
   e.PointerCursorState = [] { return ShellFixture::answers.hoverCursor; };
+  e.SelectToolboxItem = [](int32_t group, int32_t item) { Record("SelectToolboxItem", group, {static_cast<int16_t>(item), 0}); };
   e.MapKeyToCommand = [](int32_t key) {
     Record("MapKeyToCommand", key);
     return ShellFixture::answers.mapKeys;

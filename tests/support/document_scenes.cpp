@@ -7,12 +7,16 @@
 #include "core/document/sketch_document.h"
 #include "core/model/construction_codes.h"
 #include "core/model/marks.h"
+#include "core/model/object_kinds.h"
 #include "core/model/object_create.h"
 #include "core/model/object_visibility.h"
 #include "core/model/recompute.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/services/colour_values.h"
+#include "kinds/calc_tokens.h"
+#include "kinds/calculations.h"
+#include "kinds/measurements.h"
 #include "tests/support/test_constructions.h"
 #include "text/auto_labels.h"
 
@@ -113,6 +117,27 @@ void BuildLargePage(int32_t objects) {
   }
 }
 
+namespace {
+
+/* The values scene: a measured length of precision 3 named "len", and a parameter of value 7. */
+void BuildValueObjects() {
+  SketchObject* length = BuildObject(kCodeMeasureLength, {BuildObject(kCodeSegment, {FreePoint(100, 100), FreePoint(300, 100)})});
+  ValueDataOf(length)->precision = 3;
+  StoreLabelText(length, "len");
+  length->label.origin = kLabelTyped;
+  CalculationDefinition def = {};
+  def.definition.form = kFormPlain;
+  if (!ReserveCalcTokens(&def.definition, 1)) return;
+  def.definition.tokens[0] = 7;
+  def.definition.count = 1;
+  CreationSpec spec{kCodeIndependent, 0, kShown, kKindCalculation, kLineNormal, 62, 0};
+  if (SketchObject* parameter = CreateObject(&spec, &def, 0, 0, nullptr, true, false, nullptr, false)) {
+    RecomputeObject(parameter, nullptr, true);
+  }
+}
+
+}  // namespace
+
 SketchDocument* MakeSceneDocument(int32_t scene) {
   SetRandomSeed(1);  // the same page ids every time
   SketchDocument* document = nullptr;
@@ -120,6 +145,13 @@ SketchDocument* MakeSceneDocument(int32_t scene) {
   document->windowWidth = 800;
   document->windowHeight = 600;
   Sketch* page = nullptr;
+  if (scene == 4) {
+    if (AddPage(document, &page, kDocumentPages) != kResultOk) return document;
+    UseWhiteWindowColours(page);
+    ScopedCurrentPage current(page);
+    BuildValueObjects();
+    return document;
+  }
   if (scene != 3) {
     if (AddPage(document, &page, kDocumentPages) != kResultOk) return document;
     UseWhiteWindowColours(page);

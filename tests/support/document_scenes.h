@@ -25,7 +25,9 @@ void BuildLargePage(int32_t objects);
 /*
 ** A new document (owner null) of the given pages: 1 every construction, 2
 ** every construction and a second, named page with a few points, 3 the
-** second page's objects only; the page ids are the same every time. Null
+** second page's objects only, 4 a page of values (a segment's measured
+** length with a precision and a typed name, and a parameter); the page ids
+** are the same every time. Null
 ** when it cannot be made.
 */
 SketchDocument* MakeSceneDocument(int32_t scene);

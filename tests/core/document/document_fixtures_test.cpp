@@ -73,6 +73,7 @@ class DocumentFixturesTest : public DocumentTest {
       add(f.name + ".every7", 0x85, f.bytes);
       add(f.name + ".every66", 0xC0, f.bytes);
     }
+    add("values.dvl", 0, Scene(4, false));
     add("w1_other_header_id", 0, W1({.segmentHeaderId = 2001}));
     add("w1_no_end", 0, W1({.segmentEnd = false}));
     add("w1_unknown_kind", 0, W1({.segmentKind = 30}));

@@ -17,6 +17,9 @@
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/storage/record_header.h"
+#include "kinds/calc_tokens.h"
+#include "kinds/calculations.h"
+#include "kinds/measurements.h"
 #include "tests/core/document/document_fixture.h"
 #include "tests/support/document_scenes.h"
 #include "tests/support/test_constructions.h"
@@ -236,6 +239,30 @@ INSTANTIATE_TEST_SUITE_P(
                  Stream({PageHeaderChunk(5), kTwoPoints, SegmentObject(1, 2, 300), PointObject(1, 1),
                          SegmentObject(3, 4), kEnd}),
                  kResultUnknownObjects, 3},
+        // A type whose code reads another kind's record leaves the object out.
+        ReadCase{"SegmentOfACircleType",
+                 Stream({PageHeaderChunk(3), kTwoPoints,
+                         Bytes()
+                             .Chunk(kChunkObjectHeader, Bytes().U16({2, 0, 0, 2, 28, 1}).Raw({0, 0, 0, 0}))
+                             .Chunk(kChunkParents, Bytes().U32({2, 1, 2}))
+                             .Empty(kChunkObjectEnd),
+                         kEnd}),
+                 kResultUnknownObjects, 2},
+        ReadCase{"FreePointOfASegmentType",
+                 Stream({PageHeaderChunk(1),
+                         Bytes()
+                             .Chunk(kChunkObjectHeader, Bytes().U16({0, 0, 0, 1, 14, 1}).Raw({0, 0, 0, 0}))
+                             .Chunk(kChunkGeometry + 1, Bytes().F64(1).F64(1))
+                             .Empty(kChunkObjectEnd),
+                         kEnd}),
+                 kResultUnknownObjects, 0},
+        ReadCase{"CaptionOfAPointType",
+                 Stream({PageHeaderChunk(1),
+                         Bytes()
+                             .Chunk(kChunkObjectHeader, Bytes().U16({0, 0, 0, 0, 4, 1}).Raw({0, 0, 0, 0}))
+                             .Empty(kChunkObjectEnd),
+                         kEnd}),
+                 kResultUnknownObjects, 0},
         ReadCase{"EmptyParentsChunk",
                  Stream({PageHeaderChunk(3), kTwoPoints,
                          Bytes()
@@ -373,6 +400,34 @@ TEST_F(PageStreamTest, ToolGivensThatDoNotMatchTheFreeObjectsAreDamage) {
   std::vector<uint8_t> cut = clip(Bytes().Chunk(kChunkToolGivens, Bytes().U32({2, 2, 1})));
   cut.resize(cut.size() - 8);
   EXPECT_EQ(ReadStream(cut, NativeLayout(kStreamClip), &read), kResultEndOfData);
+}
+
+TEST_F(PageStreamTest, MeasurementsAndParametersKeepTheirKindData) {
+  Sketch* page = NewPage();
+  ScopedCurrentPage current(page);
+  SketchObject* m = BuildObject(kCodeMeasureLength, {BuildObject(kCodeSegment, {FreePoint(100, 100), FreePoint(300, 100)})});
+  ValueDataOf(m)->precision = 3;
+  ASSERT_EQ(StoreLabelText(m, "len"), kResultOk);
+  m->label.origin = kLabelTyped;
+  CalculationDefinition def = {};
+  def.definition.form = kFormPlain;
+  ASSERT_TRUE(ReserveCalcTokens(&def.definition, 1));
+  def.definition.tokens[0] = 7;
+  def.definition.count = 1;
+  CreationSpec spec{kCodeIndependent, 0, kShown, kKindCalculation, kLineNormal, 62, 0};
+  ASSERT_NE(CreateObject(&spec, &def, 0, 0, nullptr, true, false, nullptr, false), nullptr);
+  // The kind data is read into the reader's record, which the creation takes.
+  Sketch* read = nullptr;
+  ASSERT_EQ(ReadStream(WriteStream(page, false), NativeLayout(kStreamDocument), &read), kResultOk);
+  std::vector<SketchObject*> back = Objects(read);
+  ASSERT_EQ(back.size(), 5u);
+  ASSERT_EQ(back[3]->kind, kKindMeasurement);
+  EXPECT_EQ(ValueDataOf(back[3])->precision, 3);
+  EXPECT_EQ(LabelText(back[3]), "len");
+  const CalculationKindData* parameter = CalculationDataOf(back[4]);
+  ASSERT_NE(parameter, nullptr);
+  ASSERT_EQ(parameter->tokenCount, 1);
+  EXPECT_EQ(parameter->tokens[0], 7);
 }
 
 }  // namespace

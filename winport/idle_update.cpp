@@ -1,0 +1,128 @@
+#include "winport/idle_update.h"
+
+#include <map>
+
+#include "core/base/idle_tasks.h"
+#include "core/commands/command_state.h"
+#include "core/commands/status_line.h"
+#include "core/model/page_extent.h"
+#include "core/model/sketch.h"
+#include "core/services/deadlines.h"
+#include "core/services/ui_services.h"
+#include "platform/input_state.h"
+#include "winport/shell_services.h"
+#include "winport/view_registry.h"
+
+namespace winport {
+
+namespace {
+
+constexpr int32_t kStatusLinePriority = 5;
+constexpr int32_t kExtentCheckMask = 0xFF;
+
+bool g_suspended = false;
+bool g_busy = false;
+IdleTask g_statusTask = {};
+
+// The extent task of one document (or of a page that belongs to no document record).
+struct ExtentTask {
+  IdleTask task;  // first, so that the task's address is the record's
+  uint32_t deadline;
+  const void* owner;
+};
+std::map<const void*, ExtentTask> g_extentTasks;
+
+// The page whose extent the periodic check measured last, and its motion frame then.
+const Sketch* g_measuredPage = nullptr;
+int32_t g_measuredFrame = 0;
+
+void ShowStatusText() {
+  const char* text = nullptr;
+  GetStatusText(&text);
+  SetShellStatusText(text ? text : "");
+}
+
+int32_t StatusLineTask(IdleTask*, int32_t) {
+  ShowStatusText();
+  return 0;
+}
+
+/* Whether the view belongs to the owner: its document record, or its page when it has none. */
+bool ViewOf(SketchViewHost* view, const void* owner) {
+  return view->Document() ? view->Document() == owner : static_cast<const void*>(view->Page()) == owner;
+}
+
+int32_t ExtentTaskRun(IdleTask* task, int32_t mode) {
+  auto* record = reinterpret_cast<ExtentTask*>(task);
+  if (mode != kIdleModeFlush && !DeadlinePassed(record->deadline)) return 1;
+  const void* owner = record->owner;
+  ForEachSketchView(nullptr, [owner](SketchViewHost* view) {
+    if (ViewOf(view, owner)) view->UpdateScrollExtent();
+  });
+  return 0;
+}
+
+/* The page's extent is measured again when motion frames ran since the last measure. */
+void MeasureExtentIfMoved(Sketch* page) {
+  if (page == g_measuredPage && page->motion.frameCounter == g_measuredFrame) return;
+  g_measuredPage = page;
+  g_measuredFrame = page->motion.frameCounter;
+  UpdateSketchExtent(false);
+}
+
+}  // namespace
+
+ScopedIdleSuspension::ScopedIdleSuspension(bool keepIdle) : saved_(g_suspended) {
+  if (!keepIdle) g_suspended = true;
+}
+ScopedIdleSuspension::~ScopedIdleSuspension() { g_suspended = saved_; }
+
+bool IdleSuspended() { return g_suspended; }
+
+ScopedIdleBusy::ScopedIdleBusy() : saved_(g_busy) { g_busy = true; }
+ScopedIdleBusy::~ScopedIdleBusy() { g_busy = saved_; }
+
+bool IdleUpdateBusy() { return g_busy; }
+
+bool IdleUpdate(int32_t idleCount) {
+  if (g_busy) return true;
+  ScopedIdleBusy busy;
+  ScopedCurrentPage front(FrontPage());
+  bool shift = (KeysDown() & kKeyShift) != 0;
+  if ((CommandMode() != 0) != shift) SetCommandMode(shift ? 1 : 0);
+  bool more = false;
+  Sketch* page = FrontPage();
+  if (page && ShellMenusReady()) {
+    if (!g_suspended) more = IdleTick();
+    RefreshView(1);
+    if ((idleCount & kExtentCheckMask) == kExtentCheckMask) MeasureExtentIfMoved(page);
+  }
+  return more;
+}
+
+void ScheduleStatusLineUpdate(int32_t now) {
+  if (now) {
+    RemoveIdleTask(&g_statusTask);
+    ShowStatusText();
+    return;
+  }
+  if (!IdleTaskQueued(&g_statusTask)) AddIdleTask(&g_statusTask, StatusLineTask, kStatusLinePriority);
+}
+
+void ScheduleExtentUpdate() {
+  Sketch* page = CurrentPage();
+  if (!page) return;
+  const void* owner = page->document ? static_cast<const void*>(page->document) : page;
+  ExtentTask& record = g_extentTasks[owner];
+  if (IdleTaskQueued(&record.task)) return;
+  record.owner = owner;
+  SetDeadline(&record.deadline, kExtentUpdateDelayMs);
+  AddIdleTask(&record.task, ExtentTaskRun, kExtentUpdatePriority);
+}
+
+void CancelExtentUpdates() {
+  for (auto& [owner, record] : g_extentTasks) RemoveIdleTask(&record.task);
+  g_extentTasks.clear();
+}
+
+}  // namespace winport

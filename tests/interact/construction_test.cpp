@@ -103,6 +103,8 @@ TEST_F(ConstructionTest, TheSegmentToolJoinsTwoPointsPressedAndReleasedOn) {
   SketchObject* b = s.Point(200, 100);
   SelectTool(kToolSegment);
   int32_t depth = s.UndoDepth();
+  s.Move(400, 300);
+  EXPECT_EQ(StatusText(), "Construct 线段...");
   s.Move(102, 101);
   EXPECT_EQ(StatusText(), "...from Point...");
   PressDragRelease({100, 100}, {200, 100});

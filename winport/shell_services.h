@@ -1,11 +1,16 @@
 // What the window side's services need of the application shell: the bars
 // the engine shows and hides, the status line, the state the menus keep
-// for the text palette. The main frame installs its table when it is made
-// and removes it when it goes; without one the bars count as hidden and
-// nothing is shown.
+// for the text palette, and the open documents with their views. The main
+// frame installs its table when it is made and removes it when it goes;
+// without one the bars count as hidden, nothing is shown and no document
+// is open.
 #pragma once
 
 #include <cstdint>
+
+struct PageSwitch;
+struct Sketch;
+struct SketchDocument;
 
 namespace winport {
 
@@ -25,6 +30,26 @@ struct ShellServices {
   void (*setStatusText)(const char* text);
   /* The text palette's size box is enabled or greyed (the menu model's entry of kind 1). */
   void (*setTextSizeBoxState)(int32_t enabled);
+
+  // --- The open documents and their views ------------------------------------------
+  /* Calls visit with every open document, its current page and data, in the template's order. */
+  void (*forEachDocument)(void (*visit)(SketchDocument* document, Sketch* currentPage, void* data), void* data);
+  /* False when an open document has this path name (exactly) or this title (any case). */
+  bool (*isDocumentNameFree)(const char* name);
+  /* The document's title in the buffer (cut on a character boundary), its first letter upper-case. */
+  void (*getDocumentTitle)(SketchDocument* document, char* buffer, int32_t size);
+  /* After reading: each view takes the stored origin, each frame the stored window size. */
+  void (*fitFramesToSketch)(SketchDocument* document);
+  /* A document's current page changed: its views, title and page tabs follow. */
+  void (*onPageSwitched)(const PageSwitch* change);
+  /* Every view of the page's document clears its off-screen image and ends its fade. */
+  void (*resetViewImages)(Sketch* page);
+  /* The current page's document has a writable file of its own. */
+  bool (*canSaveWithoutPrompt)();
+  /* The current page's visible rectangle starts at (x, y); its document's active view scrolls there. */
+  void (*scrollSketchTo)(int16_t x, int16_t y);
+  /* The current page's document updates its scroll extent 500 ms from now (once for many calls). */
+  void (*scheduleExtentUpdate)();
 };
 
 /* Installs the shell's table (null removes it). */
@@ -35,6 +60,17 @@ bool IsShellBarVisible(ShellBar bar);
 bool ShowShellBar(ShellBar bar, bool show);
 void SetShellStatusText(const char* text);
 void SetTextSizeBoxState(int32_t enabled);
+
+// The documents' services (each neutral without the table or the entry).
+void ForEachShellDocument(void (*visit)(SketchDocument* document, Sketch* currentPage, void* data), void* data);
+bool IsDocumentNameFree(const char* name);
+void GetDocumentTitle(SketchDocument* document, char* buffer, int32_t size);
+void FitFramesToSketch(SketchDocument* document);
+void OnPageSwitched(const PageSwitch* change);
+void ResetViewImages(Sketch* page);
+bool CanSaveWithoutPrompt();
+void ScrollSketchTo(int16_t x, int16_t y);
+void ScheduleExtentUpdate();
 
 /* Set while a long operation shows its progress: the views show the wait cursor. */
 void SetLongOperationBusy(bool busy);

@@ -36,6 +36,7 @@
 #include "platform/virtual_keys_qt.h"
 #include "shell/dvl_view.h"
 #include "shell/scribble_doc.h"
+#include "shell/toolbox_button.h"
 #include "tests/shell/shell_fixture.h"
 #include "winport/engine_entries.h"
 #include "winport/menu_builder_qt.h"
@@ -93,9 +94,8 @@ TEST_F(MainFrameTest, TheBarsAreMadeWithTheirCommandsAndTitles) {
   for (QAction* a : toolbox->actions()) {
     if (a->isSeparator()) continue;
     ids.push_back(a->data().toInt());
-    auto* button = qobject_cast<QToolButton*>(toolbox->widgetForAction(a));
-    if (button && button->menu() && button->popupMode() == QToolButton::MenuButtonPopup) {
-      dropDowns.push_back(a->data().toInt());
+    if (auto* button = qobject_cast<ToolboxDropButton*>(toolbox->widgetForAction(a))) {
+      dropDowns.push_back(button->CommandId());
     }
   }
   EXPECT_EQ(ids, (std::vector<int>{32782, 32774, 32775, 32783, 32779, 32781}));

@@ -235,13 +235,12 @@ bool CScribbleDoc::DoSave(const QString& path, bool replace) {
 }
 
 /*
-** To the document's own file in its own format when it has a file that
-** may be written; otherwise Save As asks for a name (a copy's name or a
-** read-only file is never written over).
+** To the document's own file when it has one that may be written;
+** otherwise Save As asks for a name (a copy's name or a read-only file is
+** never written over).
 */
 bool CScribbleDoc::DoFileSave() {
   if (!hasWritableFile || pathName_.isEmpty() || !QFileInfo(pathName_).isWritable()) return DoSave(QString(), true);
-  saveKind = handheld ? kSaveHandheld : kSaveNative;
   return DoSave(pathName_, true);
 }
 

@@ -182,7 +182,12 @@ TEST_F(DocumentsTest, AModifiedDocumentAsksBeforeItsWindowCloses) {
   window->close();
   ASSERT_EQ(script.boxes.size(), 1u);
   EXPECT_EQ(script.boxes[0], "Save changes to " + doc()->Title().toStdString() + "?");
+  EXPECT_TRUE(doc()->Title().startsWith(QStringLiteral("未命名 ")));
   EXPECT_EQ(Count(), 1u);  // Cancel keeps it
+  script.Answer(QMessageBox::Yes);  // Yes, then the save dialog cancelled: the save failed, it stays
+  window->close();
+  EXPECT_EQ(script.fileDialogs, 1);
+  EXPECT_EQ(Count(), 1u);
   script.Answer(QMessageBox::No);
   window->close();
   EXPECT_EQ(Count(), 0u);  // No lets it go, writing nothing
@@ -317,6 +322,25 @@ TEST_F(DocumentsTest, AWebPageOffersItsPreviewOnlyBesideTheAppletArchive) {
   ASSERT_EQ(script.boxes.size(), before + 2);
   EXPECT_NE(script.boxes.back().find("preview"), std::string::npos);
   EXPECT_TRUE(doc()->IsModified());
+}
+
+TEST_F(DocumentsTest, AHandheldFileIsKnownByItsOwnExtensionInAnyCase) {
+  DialogScript script;
+  script.TypeNames({PathS("Small.DV4")});
+  ASSERT_TRUE(doc()->DoSave(QString(), false));
+  QDir().mkpath(Path("x.dv4s"));
+  ASSERT_TRUE(doc()->DoSave(Path("x.dv4s/big.dvl"), false));
+  CScribbleDoc* small = DocManager().OpenDocumentFile(Path("Small.DV4"));
+  ASSERT_NE(small, nullptr);
+  EXPECT_TRUE(small->handheld);
+  CScribbleDoc* big = DocManager().OpenDocumentFile(Path("x.dv4s/big.dvl"));
+  ASSERT_NE(big, nullptr);
+  EXPECT_FALSE(big->handheld);  // ".dv4" only in a folder's name
+  // A handheld file opens as a copy: saving it asks for a name.
+  EXPECT_TRUE(small->openedAsCopy);
+  int dialogs = script.fileDialogs;
+  EXPECT_FALSE(small->DoFileSave());
+  EXPECT_EQ(script.fileDialogs, dialogs + 1);
 }
 
 // --- The save and open dialogs ------------------------------------------------------------------

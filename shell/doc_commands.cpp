@@ -94,7 +94,9 @@ static_assert(std::size(kSizes) == kCmdLastSize - kCmdFirstSize + 1, "a size per
 /* A toggle of bold, italic or underline: 3 - value when set (plain and on swap), else on. */
 int16_t Toggled(int16_t value) { return value != 0 ? static_cast<int16_t>(3 - value) : kStyleOn; }
 
-bool IsTextCommand(int32_t id) { return (id >= kCmdPlain && id <= kCmdItalic) || (id >= kCmdFirstSize && id <= kCmdSmaller); }
+bool IsTextCommand(int32_t id) {
+  return (id >= kCmdPlain && id <= kCmdItalic) || (id >= kCmdFirstSize && id <= kCmdSmaller);
+}
 
 /*
 ** Selects a tool by number: its Toolbox position, selected when it is not
@@ -172,10 +174,10 @@ bool CScribbleDoc::OnCommand(int32_t id) {
     return true;
   }
   if (id >= kCmdFirstFont && id <= kCmdLastFont) {
-    int32_t entry = id - winport::kFontItemBaseId;
+    int32_t entry = id - winport::kFontItemBaseId;  // the table entry of the item
     if (entry >= g_fontTable.count) return true;  // no such font: nothing to apply
     TextStyle apply{};
-    apply.font = static_cast<int16_t>(entry);
+    apply.font = static_cast<int16_t>(entry + 1);  // font numbers count from 1
     entries::ApplyTextStyle(&apply, 0);
     return true;
   }

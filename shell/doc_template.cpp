@@ -150,7 +150,8 @@ void CDvlDocManager::CloseAllDocuments() {
 ** own menu when no document is left.
 */
 void CDvlDocManager::CloseDocument(CScribbleDoc* document) {
-  auto at = std::find_if(documents_.begin(), documents_.end(), [document](const auto& d) { return d.get() == document; });
+  auto at = std::find_if(documents_.begin(), documents_.end(),
+                         [document](const auto& d) { return d.get() == document; });
   if (at == documents_.end()) return;
   std::vector<CChildFrame*> frames;
   for (CDVLView* view : document->Views()) {

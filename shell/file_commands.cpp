@@ -20,7 +20,9 @@ int32_t OpenDocumentCommand(uint32_t) {
   return SendToFrame(kCmdOpen);
 }
 
-int32_t SaveDocumentCommand(uint32_t parameter) { return SendToFrame(parameter == kSaveParameter ? kCmdSave : kCmdSaveAs); }
+int32_t SaveDocumentCommand(uint32_t parameter) {
+  return SendToFrame(parameter == kSaveParameter ? kCmdSave : kCmdSaveAs);
+}
 
 int32_t NewDocumentCommand(uint32_t) {
   entries::CancelToolUse();

@@ -32,7 +32,9 @@ QString ExtensionOf(const QString& pattern) {
   return pattern.mid(1);
 }
 
-QString FirstPattern(const DocumentFileType& type) { return QString::fromLatin1(type.patterns).section(QLatin1Char(';'), 0, 0); }
+QString FirstPattern(const DocumentFileType& type) {
+  return QString::fromLatin1(type.patterns).section(QLatin1Char(';'), 0, 0);
+}
 
 }  // namespace
 

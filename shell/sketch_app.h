@@ -58,7 +58,10 @@ class CSketchApp : public QObject {
 
   /* A message box of the program: the title as caption, the warning icon; the answer. */
   int DoMessageBox(const QString& prompt, int buttons);
-  /* Opens a document by path (a copy of one already open, or of another version, as a copy); null when it cannot be opened (the user was told). */
+  /*
+  ** Opens a document by path (one already open, or of another version, as
+  ** a copy); null when it cannot be opened (the user was told).
+  */
   CScribbleDoc* OpenDocumentFile(const std::string& path);
   /* Puts a file first in the recent-file list and the File menu. */
   void AddToRecentFiles(const QString& path);

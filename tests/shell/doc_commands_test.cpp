@@ -131,9 +131,10 @@ TEST_F(DocCommandsTest, SizeCommandsApplyTheirSizesAndStepByOnePoint) {
 TEST_F(DocCommandsTest, FontCommandsApplyOnlyFontsTheTableHas) {
   FontEntry fonts[3] = {};
   g_fontTable = {fonts, 3};
-  ASSERT_TRUE(Run(32901));  // table entry 2
+  ASSERT_TRUE(Run(32901));  // table entry 2, font number 3
   ASSERT_EQ(Engine::applied.size(), 1u);
-  EXPECT_EQ(Engine::applied[0].font, 2);
+  EXPECT_EQ(Engine::applied[0].font, 3);
+  EXPECT_EQ(FontEntryOfNumber(Engine::applied[0].font), &fonts[2]);
   EXPECT_EQ(Engine::applied[0].size, 0);
   ASSERT_TRUE(Run(32902));  // entry 3 is past the table
   ASSERT_TRUE(Run(33900));

@@ -367,3 +367,29 @@ TEST_F(MainFrameTest, TheBarsServicesShowAndHideTheFramesBars) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, HelpEntriesStandAtTheTopOfTheHelpMenuUpToABlankItem) {
+  // list items: 2k the text of entry k, 2k + 1 its address
+  const std::vector<std::string> items = {"Guide", "help://a", "-", "",       "Index",
+                                          "help://b", " ",       "help://c", "More"};
+  auto item = [&items](int i) { return i < static_cast<int>(items.size()) ? items[i] : std::string(); };
+  QMenu* help = nullptr;
+  for (QAction* a : frame()->menuBar()->actions()) {
+    if (a->text().toStdString() == std::string(ListString(23, 0))) help = a->menu();
+  }
+  ASSERT_NE(help, nullptr);
+  int before = static_cast<int>(help->actions().size());
+  InsertHelpEntries(frame()->menuBar(), item);
+  InsertHelpEntries(frame()->menuBar(), item);  // a second build replaces the first's entries
+  QList<QAction*> actions = help->actions();
+  ASSERT_EQ(actions.size(), before + 3);
+  EXPECT_EQ(actions[0]->text().toStdString(), "Guide");
+  EXPECT_EQ(actions[0]->data().toInt(), kFirstHelpMenuId);
+  EXPECT_TRUE(actions[1]->isSeparator());
+  EXPECT_EQ(actions[2]->text().toStdString(), "Index");
+  EXPECT_EQ(actions[2]->data().toInt(), kFirstHelpMenuId + 2);
+}
+
+}  // namespace

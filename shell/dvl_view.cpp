@@ -494,12 +494,17 @@ void CDVLView::OnInitialUpdate() {
   initialised_ = true;
 }
 
+/*
+** A new size: the document's extent is brought up to date (an empty page's
+** extent is the client rectangle) and the mapping applied, the buffers
+** made for the size and the whole client repainted.
+*/
 void CDVLView::OnSize() {
   if (!initialised_) return;
   Sketch* page = GetViewPage();
   if (!page) return;
   ScopedCurrentPage current(page);
-  ApplySketchMapping();
+  document_->UpdateScrollExtent();
   port_.updateRect = {};
   winport::BeginBufferedPaint(&port_);
   if (!port_.window) return;

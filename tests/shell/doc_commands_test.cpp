@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "shell/doc_template.h"
 #include "shell/document_services.h"
 #include "shell/dvl_view.h"
+#include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "shell/scribble_doc.h"
 #include "shell/toolbox_button.h"
@@ -264,6 +266,11 @@ TEST_F(DocCommandsTest, TheScrollExtentIsThePageWithFivePixelsAround) {
   EXPECT_EQ(e.left, 0);
   EXPECT_EQ(e.right, view()->viewport()->width());
   EXPECT_EQ(e.bottom, view()->viewport()->height());
+  // A new size gives an empty page the new client rectangle: nothing to scroll.
+  doc()->FrameOf(view())->resize(doc()->FrameOf(view())->size() - QSize(40, 30));
+  QTest::qWait(10);
+  EXPECT_EQ(doc()->ExtentRect().bottom, view()->viewport()->height());
+  EXPECT_EQ(view()->verticalScrollBar()->maximum(), view()->verticalScrollBar()->minimum());
 }
 
 TEST_F(DocCommandsTest, ManyExtentRequestsMakeOneUpdateAfterTheirDelay) {

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QScrollBar>
 #include <algorithm>
 #include <limits>
@@ -31,6 +32,10 @@ int16_t StoredSide(int pixels, double scale) {
 
 CChildFrame::CChildFrame(CScribbleDoc* document, QWidget* parent) : QMdiSubWindow(parent), document_(document) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  // The window menu's own shortcuts (Close on Ctrl+W) would shadow the engine's menus.
+  if (QMenu* menu = systemMenu()) {
+    for (QAction* a : menu->actions()) a->setShortcut(QKeySequence());
+  }
   OnCreateClient();
   resize(kInitialWidth, kInitialHeight);
 }

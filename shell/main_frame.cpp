@@ -278,10 +278,17 @@ CDVLView* CMainFrame::ActiveView() const {
   return frame && frame->Document() ? frame->View() : nullptr;
 }
 
-/* Takes every menu off the bar: what the builder inserted first, then the menus left. */
+/*
+** Takes every menu off the bar: what the builder inserted first, then the
+** menus left, deleted once control is back in the event loop (the bar may
+** be swapped by a command of one of its own menus).
+*/
 void CMainFrame::ClearMenuBar() {
   winport::SetMenuBarHost(nullptr);
-  for (QMenu* m : menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete m;
+  for (QMenu* m : menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+    m->setParent(nullptr);
+    m->deleteLater();
+  }
   menuBar()->clear();
 }
 

@@ -511,3 +511,28 @@ TEST_F(DocumentsTest, TheFileMenuItemsRunTheDocumentsCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentsTest, ClosingFromTheMenuSavesAModifiedDocumentOnYes) {
+  ASSERT_TRUE(doc()->DoSave(Path("closing.dvl"), true));
+  {
+    ScopedCurrentPage current(page());
+    ASSERT_NE(FreePoint(30, 30, true), nullptr);
+  }
+  ASSERT_TRUE(doc()->IsModified());
+  DialogScript script;
+  script.Answer(QMessageBox::Yes);
+  int32_t entry = -1;
+  ASSERT_TRUE(FindMenuEntry(kRowClose, &entry));
+  FlushCommandState();
+  winport::RunMenuModelCommand(entry);
+  EXPECT_EQ(script.boxes.size(), 1u);
+  EXPECT_TRUE(DocManager().Documents().empty());
+  QTest::qWait(10);
+  CScribbleDoc* again = DocManager().OpenDocumentFile(Path("closing.dvl"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->CurrentPage()->firstObject != nullptr, true);
+}
+
+}  // namespace

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -24,6 +26,7 @@
 #include "core/model/sketch_object.h"
 #include "core/services/command_refresh.h"
 #include "core/services/engine_alerts.h"
+#include "core/services/ui_menus.h"
 #include "core/storage/record_stream.h"
 #include "shell/child_frame.h"
 #include "shell/doc_template.h"
@@ -533,6 +536,27 @@ TEST_F(DocumentsTest, ClosingFromTheMenuSavesAModifiedDocumentOnYes) {
   CScribbleDoc* again = DocManager().OpenDocumentFile(Path("closing.dvl"));
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->CurrentPage()->firstObject != nullptr, true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentsTest, AMenuItemThatSwapsTheMenuBarOutlivesItsOwnCommand) {
+  int32_t entry = -1;
+  ASSERT_TRUE(FindMenuEntry(kRowClose, &entry));
+  FlushCommandState();
+  QPointer<QAction> close = winport::FindMenuCommand(kFirstMenuCommandId + entry);
+  ASSERT_FALSE(close.isNull());
+  QPointer<QMenu> file = qobject_cast<QMenu*>(close->associatedObjects().value(0));
+  ASSERT_FALSE(file.isNull());
+  close->trigger();  // the last document closes: the frame's own menu takes the bar's place
+  EXPECT_TRUE(frame()->ShowsFrameMenu());
+  EXPECT_FALSE(close.isNull());  // the item and its menu are still there while the command returns
+  EXPECT_FALSE(file.isNull());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(close.isNull());
+  EXPECT_TRUE(file.isNull());
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <initializer_list>
 
+#include "core/model/object_kinds.h"
+#include "core/model/sketch_object.h"
+#include "kinds/calculations.h"
+
 // Least bodies until splitting and merging, the edit commands and the
 // construction order walks are built.
 
@@ -16,6 +20,8 @@ bool SplitMergeMenuState(int32_t* textItem, int32_t* argumentForm, int32_t* hand
 
 void ApplyColorToSelection(ColorRef colour, int32_t keepDefaults) {}
 
-// Independent calculations and parameters are recomputed by the calculation
-// kind once it is built; other kinds have nothing to recompute here.
-void ComputeIndependentObject(SketchObject* object, SketchObject* const* parents) {}
+// Independent calculations, functions and parameters are computed by their
+// kind; other kinds have nothing to recompute here.
+void ComputeIndependentObject(SketchObject* object, SketchObject* const* parents) {
+  if (object && object->kind == kKindCalculation) ComputeCalculationObject(object, parents);
+}

@@ -1,5 +1,6 @@
 #include "interact/install_interact.h"
 
+#include "core/model/construction_codes.h"
 #include "core/model/layer_hooks.h"
 #include "interact/action_buttons.h"
 #include "interact/custom_tools.h"
@@ -8,10 +9,22 @@
 #include "interact/motion.h"
 #include "interact/pointer.h"
 #include "interact/tool_list.h"
+#include "text/auto_labels.h"
+
+namespace {
+
+int IndependentObjectCompute(SketchObject* object, SketchObject* const* parents) {
+  ComputeIndependentObject(object, parents);
+  return 1;
+}
+
+}  // namespace
 
 void InstallInteraction() {
   InstallInteractionLayerHooks();
   InstallMotionCommands();
+  SetButtonCaptionSource(DefaultButtonCaption);
+  RegisterConstructionCompute(kCodeIndependent, IndependentObjectCompute);
 }
 
 void InstallInteractionLayerHooks() {

@@ -1,11 +1,11 @@
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "core/base/engine_memory.h"
 #include "core/base/string_lists.h"
 #include "core/commands/status_line.h"
-#include "core/model/code_templates.h"
 #include "core/model/label_block.h"
 #include "core/model/object_kinds.h"
 #include "core/model/selection.h"
@@ -19,6 +19,7 @@
 #include "interact/toolbox.h"
 #include "kinds/kind_access.h"
 #include "kinds/straight_kind_data.h"
+#include "text/templates.h"
 #include "kinds/straights.h"
 #include "text/auto_labels.h"
 
@@ -87,11 +88,14 @@ void HoverText(char** text, StatusProvider* provider) {
   *text = NewTextBlock();
   Sketch* page = CurrentPage();
   if (!*text || !hover->object || !page) return;
-  char type[kHintBytes];
-  size_t n = SingleTypeName(hover->object, type, sizeof type);
-  std::string_view texts[3] = {OwnLabel(hover->object), std::string_view(type, n), {}};
+  char type[kHintBytes] = "";
+  SingleTypeName(hover->object, type, sizeof type);
+  std::string label(OwnLabel(hover->object));
+  MessageArgument arguments[3] = {
+      {kArgumentText, label.c_str(), 0, 0}, {kArgumentText, type, 0, 0}, {kArgumentText, "", 0, 0}};
   int16_t selectionType = CommonTypeWord(page->selectionHead, &SketchObject::selectionLink);
-  ExpandCodeTemplate(ListString(kHintList, hover->item), texts, selectionType, *text, kHintBytes, kHintBytes - 1);
+  if (selectionType >= 0) arguments[2] = {kArgumentTypeName, nullptr, selectionType / 2 + 1, selectionType & 1};
+  ExpandMessageTemplate(ListString(kHintList, hover->item), *text, arguments, kHintBytes);
 }
 
 /*
@@ -108,14 +112,15 @@ void SelectionText(char** text, StatusProvider*) {
   SketchObject* head = page->selectionHead;
   int16_t typeWord = CommonTypeWord(head, &SketchObject::selectionLink);
   char type[kHintBytes] = "";
-  size_t typeLength = typeWord > 0 ? TypeName(typeWord / 2 + 1, typeWord & 1, 0, type, sizeof type) : 0;
+  if (typeWord > 0) TypeName(typeWord / 2 + 1, typeWord & 1, 0, type, sizeof type);
   uint32_t count = SelectionCount();
   char number[16];
-  size_t numberLength = static_cast<size_t>(std::snprintf(number, sizeof number, "%u", count));
-  std::string_view label = count == 1 ? OwnLabel(head) : std::string_view();
-  std::string_view texts[3] = {std::string_view(type, typeLength), std::string_view(number, numberLength), label};
+  std::snprintf(number, sizeof number, "%u", count);
+  std::string label(count == 1 ? OwnLabel(head) : std::string_view());
+  const MessageArgument arguments[] = {
+      {kArgumentText, type, 0, 0}, {kArgumentText, number, 0, 0}, {kArgumentText, label.c_str(), 0, 0}};
   int item = label.empty() ? kHintSelectedCount : kHintSelectedOne;
-  ExpandCodeTemplate(ListString(kHintList, item), texts, -1, *text, kHintBytes, kHintBytes - 1);
+  ExpandMessageTemplate(ListString(kHintList, item), *text, arguments, kHintBytes);
 }
 
 /*

@@ -26,6 +26,7 @@
 #include "kinds/points.h"
 #include "kinds/transforms.h"
 #include "text/auto_labels.h"
+#include "text/label_placement.h"
 #include "text/markup_language.h"
 #include "text/markup_node.h"
 
@@ -91,14 +92,6 @@ bool SlotHolds(int32_t slot) { return SlotObject(slot) != nullptr; }
 
 /* The selection is this one object alone. */
 bool OnlySelected(const SketchObject* o) { return o && SelectionCount() == 1 && IsSelected(o); }
-
-/* A point made for the page shows its label when the page labels new points. */
-void AutoShowPointLabel(SketchObject* object) {
-  const Sketch* page = CurrentPage();
-  if (!page || object->kind != kKindPoint || object->hidden != kShown || !page->prefs.labelNewPoints) return;
-  object->label.shown = 1;
-  PlaceLabel(object);
-}
 
 // --- Converting the record between dialogs and the page's units -------------------------
 

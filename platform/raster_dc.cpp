@@ -895,6 +895,14 @@ class RasterDc : public DeviceContext {
       if (figure == kFigureChord && !range.full) FilterByChord(p0, p1, s);
     };
 
+    // The common figure, a hollow full ellipse with a one-pixel solid pen in
+    // copy mode: its outline is painted row by row as it is made.
+    if (figure == kFigureEllipse && !wide && pen.style == kPenSolid && state_.rop2 == kRop2CopyPen &&
+        BrushFill(state_.brushInfo).kind == Fill::kNothing) {
+      PaintSolidOutline(box, clip);
+      return true;
+    }
+
     // Outline pixels (one-pixel pens) or the stroke (wide pens).
     SpanSet outline;
     if (!nullPen) {
@@ -940,7 +948,8 @@ class RasterDc : public DeviceContext {
       outline.Normalize();
     }
 
-    if (figure != kFigureArc) {
+    // A hollow brush fills nothing: its region is not made at all.
+    if (figure != kFigureArc && BrushFill(state_.brushInfo).kind != Fill::kNothing) {
       SpanSet fill;
       if (wide) {
         double inner = pen.style == kPenInsideFrame ? 0.5 - w : -w / 2.0;
@@ -961,6 +970,24 @@ class RasterDc : public DeviceContext {
       PaintPen(&outline);
     }
     return true;
+  }
+
+  /* Paints EllipseOutline's pixels inside the clip in the pen's colour (a solid pen in copy mode). */
+  void PaintSolidOutline(const EllipseBox& box, const DcRect& clip) {
+    QImage* img = Target();
+    auto* base = reinterpret_cast<uint32_t*>(img->bits());
+    size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
+    uint32_t colour = PenFill().fg;
+    DcRect damage{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    ForEachEllipseOutlineSpan(box, clip.top, clip.bottom, [&](int32_t y, int32_t x0, int32_t x1) {
+      x0 = std::max(x0, clip.left);
+      x1 = std::min(x1, clip.right);
+      if (x1 <= x0) return;
+      std::fill(base + stride * y + x0, base + stride * y + x1, colour);
+      damage = {std::min(damage.left, x0), std::min(damage.top, y), std::max(damage.right, x1),
+                std::max(damage.bottom, y + 1)};
+    });
+    if (damage.left < damage.right) Damage(damage);
   }
 
   /* Paints a one-pixel outline with a dash style, in angle order from the range's start. */

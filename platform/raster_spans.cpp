@@ -6,26 +6,8 @@
 
 namespace {
 
-constexpr double kEpsilon = 1e-9;
+constexpr double kEpsilon = kShapeEpsilon;
 constexpr double kTwoPi = 2 * std::numbers::pi;
-
-// The row interval of the region inside an ellipse of semi-axes A, B around
-// (cx, cy); false when the row misses it.
-bool EllipseRow(double cx, double cy, double A, double B, int32_t y, bool strict, int32_t* x0,
-                int32_t* x1) {
-  double dy = (y - cy) / B;
-  double q = 1.0 - dy * dy;
-  if (strict ? q <= kEpsilon : q < -kEpsilon) return false;
-  double hw = A * std::sqrt(std::max(q, 0.0));
-  if (strict) {
-    *x0 = static_cast<int32_t>(std::floor(cx - hw + kEpsilon)) + 1;
-    *x1 = static_cast<int32_t>(std::ceil(cx + hw - kEpsilon));
-  } else {
-    *x0 = static_cast<int32_t>(std::ceil(cx - hw - kEpsilon));
-    *x1 = static_cast<int32_t>(std::floor(cx + hw + kEpsilon)) + 1;
-  }
-  return *x1 > *x0;
-}
 
 // Widens [lo, hi] of a row by the x range where the horizontal line y meets
 // the closed convex polygon given by its corners.
@@ -184,39 +166,17 @@ RasterPointD EllipsePointAt(const EllipseBox& box, double angle) {
 void EllipseRegion(const EllipseBox& box, double grow, bool strict, SpanSet* out, int32_t rowFrom, int32_t rowTo) {
   double A = box.a + grow, B = box.b + grow;
   if (A <= 0 || B <= 0) return;
+  double inverseB = 1.0 / B;
   int32_t y0 = std::max(rowFrom, static_cast<int32_t>(std::ceil(box.cy - B - kEpsilon)));
   int32_t y1 = std::min(rowTo - 1, static_cast<int32_t>(std::floor(box.cy + B + kEpsilon)));
   for (int32_t y = y0; y <= y1; ++y) {
     int32_t x0, x1;
-    if (EllipseRow(box.cx, box.cy, A, B, y, strict, &x0, &x1)) out->Add(y, x0, x1);
+    if (EllipseRow(box.cx, box.cy, A, inverseB, y, strict, &x0, &x1)) out->Add(y, x0, x1);
   }
 }
 
 void EllipseOutline(const EllipseBox& box, SpanSet* out, int32_t rowFrom, int32_t rowTo) {
-  // The rows just outside the range decide whether the ones at its ends are border.
-  SpanSet region;
-  EllipseRegion(box, 0.5, false, &region, rowFrom == INT32_MIN ? rowFrom : rowFrom - 1,
-                rowTo == INT32_MAX ? rowTo : rowTo + 1);
-  const std::vector<RasterSpan>& rows = region.Spans();  // one span per row, in order
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const RasterSpan& s = rows[i];
-    if (s.y < rowFrom || s.y >= rowTo) continue;
-    int32_t in0 = s.x0 + 1, in1 = s.x1 - 1;
-    bool haveAbove = i > 0 && rows[i - 1].y == s.y - 1;
-    bool haveBelow = i + 1 < rows.size() && rows[i + 1].y == s.y + 1;
-    if (!haveAbove || !haveBelow) {
-      in1 = in0;  // the top and bottom rows are border everywhere
-    } else {
-      in0 = std::max({in0, rows[i - 1].x0, rows[i + 1].x0});
-      in1 = std::min({in1, rows[i - 1].x1, rows[i + 1].x1});
-    }
-    if (in1 <= in0) {
-      out->Add(s.y, s.x0, s.x1);
-    } else {
-      out->Add(s.y, s.x0, in0);
-      out->Add(s.y, in1, s.x1);
-    }
-  }
+  ForEachEllipseOutlineSpan(box, rowFrom, rowTo, [out](int32_t y, int32_t x0, int32_t x1) { out->Add(y, x0, x1); });
 }
 
 void EllipseRing(const EllipseBox& box, double outer, double inner, SpanSet* out, int32_t rowFrom, int32_t rowTo) {

@@ -6,6 +6,8 @@
 // inside and right and bottom edges outside.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <climits>
 #include <span>
@@ -97,6 +99,79 @@ void EllipseRegion(const EllipseBox& box, double grow, bool strict, SpanSet* out
                    int32_t rowTo = INT32_MAX);
 /* The border pixels of EllipseRegion(grow 0.5): those with a 4-neighbour outside. */
 void EllipseOutline(const EllipseBox& box, SpanSet* out, int32_t rowFrom = INT32_MIN, int32_t rowTo = INT32_MAX);
+
+// The tolerance of the shape functions' boundary tests.
+inline constexpr double kShapeEpsilon = 1e-9;
+
+/*
+** The row interval [x0, x1) of the region inside an ellipse of semi-axes A,
+** B around (cx, cy), B given as its inverse; false when the row misses it.
+** With strict, pixels exactly on the boundary are left out.
+*/
+inline bool EllipseRow(double cx, double cy, double A, double inverseB, int32_t y, bool strict, int32_t* x0,
+                       int32_t* x1) {
+  double dy = (y - cy) * inverseB;
+  double q = 1.0 - dy * dy;
+  if (strict ? q <= kShapeEpsilon : q < -kShapeEpsilon) return false;
+  double hw = A * std::sqrt(std::max(q, 0.0));
+  if (strict) {
+    *x0 = static_cast<int32_t>(std::floor(cx - hw + kShapeEpsilon)) + 1;
+    *x1 = static_cast<int32_t>(std::ceil(cx + hw - kShapeEpsilon));
+  } else {
+    *x0 = static_cast<int32_t>(std::ceil(cx - hw - kShapeEpsilon));
+    *x1 = static_cast<int32_t>(std::floor(cx + hw + kShapeEpsilon)) + 1;
+  }
+  return *x1 > *x0;
+}
+
+/*
+** EllipseOutline's spans, handed to visit(y, x0, x1) row by row from the top
+** (the left span of a row first) instead of collected: what a painter that
+** writes pixels straight away takes.
+*/
+template <class Visit>
+void ForEachEllipseOutlineSpan(const EllipseBox& box, int32_t rowFrom, int32_t rowTo, Visit&& visit) {
+  // The region's rows (grow 0.5) are walked with the rows just outside the
+  // range, which decide whether the ones at its ends are border.
+  double A = box.a + 0.5, B = box.b + 0.5;
+  if (A <= 0 || B <= 0) return;
+  double inverseB = 1.0 / B;
+  int32_t first = std::max(rowFrom == INT32_MIN ? rowFrom : rowFrom - 1,
+                           static_cast<int32_t>(std::ceil(box.cy - B - kShapeEpsilon)));
+  int32_t last = std::min(rowTo == INT32_MAX ? rowTo - 1 : rowTo,
+                          static_cast<int32_t>(std::floor(box.cy + B + kShapeEpsilon)));
+  struct Row {
+    bool present;
+    int32_t x0, x1;
+  };
+  auto rowAt = [&](int32_t y) {
+    Row r{false, 0, 0};
+    if (y >= first && y <= last) r.present = EllipseRow(box.cx, box.cy, A, inverseB, y, false, &r.x0, &r.x1);
+    return r;
+  };
+  Row above{false, 0, 0}, here = rowAt(first);
+  for (int32_t y = first; y <= last; ++y) {
+    Row below = rowAt(y + 1);
+    if (here.present && y >= rowFrom && y < rowTo) {
+      int32_t in0 = here.x0 + 1, in1 = here.x1 - 1;
+      if (!above.present || !below.present) {
+        in1 = in0;  // the top and bottom rows are border everywhere
+      } else {
+        in0 = std::max({in0, above.x0, below.x0});
+        in1 = std::min({in1, above.x1, below.x1});
+      }
+      if (in1 <= in0) {
+        visit(y, here.x0, here.x1);
+      } else {
+        visit(y, here.x0, in0);
+        visit(y, in1, here.x1);
+      }
+    }
+    above = here;
+    here = below;
+  }
+}
+
 /* The ring between the ellipses grown by outer and inner (inner excluded). */
 void EllipseRing(const EllipseBox& box, double outer, double inner, SpanSet* out, int32_t rowFrom = INT32_MIN,
                  int32_t rowTo = INT32_MAX);

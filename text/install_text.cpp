@@ -3,12 +3,26 @@
 #include "core/model/layer_hooks.h"
 #include "text/auto_labels.h"
 #include "text/label_records.h"
+#include "text/captions.h"
 #include "text/markup_editor.h"
+#include "text/templates.h"
 
 void InstallTextEngine() {
   InstallTextLayerHooks();
-  // The text-like kinds' text entries are installed from here as they are built.
+  InstallCaptionKind();
 }
+
+namespace {
+
+/* ExpandMessageTemplate as the core's layer hook calls it. */
+size_t ExpandMessageTemplateHook(const char* pattern, char* buffer, const MessageArgument* arguments, int32_t count,
+                                 size_t size) {
+  return ExpandMessageTemplate(pattern ? pattern : "", buffer,
+                               std::span<const MessageArgument>(arguments, count > 0 ? static_cast<size_t>(count) : 0),
+                               size);
+}
+
+}  // namespace
 
 void InstallTextLayerHooks() {
   LayerHooks* hooks = MutableLayerHooks();
@@ -24,4 +38,5 @@ void InstallTextLayerHooks() {
   hooks->TransferLabelText = TransferLabelText;
   hooks->TransferLabelSequence = TransferLabelSequence;
   hooks->TransferLabelSequences = TransferLabelSequences;
+  hooks->ExpandMessageTemplate = ExpandMessageTemplateHook;
 }

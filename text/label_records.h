@@ -1,9 +1,17 @@
-// The stored forms of labels in page streams: an object's label record
-// (chunk 2005), one label sequence (chunks 2400 + kind and 2399) and the
-// handheld layout's record of all sequences (chunk 1200). Each is a
-// transfer-context callback between a live end and a stored record, measured
-// first and moved second; the document code calls them through the core's
-// layer hooks.
+// The stored forms of labels and label sequences, moved through the
+// transfer context between the live form, a memory image and the stored
+// record. Records read from files are untrusted: every length is checked
+// against the record before anything is copied.
+//
+//   label (chunk 2005)       u16 origin, u16 shown, u16 flags, u16 offset x, u16 offset y, u16 0,
+//                            u16 0, f64 anchor parameter, the text as a counted string
+//   sequence (2400 + kind,   u16 next letter index, u16 round, u16 0
+//             and 2399)
+//   sequences (1200)         13 of those: stored kinds 0-12, entry 11 holding sequence 18
+//
+// The memory image of a label is its stored record. The live end of a label
+// is an object (its label fields) or a detached LabelBlock; of a sequence a
+// LabelSequence; of the 1200 record the page's 19 sequences.
 #pragma once
 
 #include <cstdint>
@@ -12,38 +20,28 @@
 
 struct TransferContext;
 
-inline constexpr int32_t kLabelRecordFixedBytes = 22;  // before the counted text
-inline constexpr int32_t kLabelSequenceBytes = 6;
-inline constexpr int32_t kHandheldSequenceEntries = 13;  // stored kinds 0-12; entry 11 holds the fillers
-inline constexpr int32_t kHandheldSequencesBytes = kHandheldSequenceEntries * kLabelSequenceBytes;
+// A stored record the reader refuses (an unknown value, a text that does not
+// parse): the object it belongs to is not made, and the document opens with
+// the notice.
+inline constexpr ResultCode kResultRecordRefused = 9;
+
+inline constexpr int32_t kStoredLabelFixedBytes = 22;
+inline constexpr int32_t kStoredSequenceBytes = 6;
+inline constexpr int32_t kStoredSequencesBytes = 78;
 
 /*
-** The label record of an object, between a live object (the end's base, or a
-** record laid out as one) and a stored record: u16 origin, shown, flags (the
-** low 16 bits), offset x, offset y, two zero words, the anchor parameter as
-** an f64 and the text as a counted string (22 bytes and the string).
-** Reading refuses (35) a record shorter than 22 bytes or too short for the
-** text and its NUL, and (9) an origin above 8, changing nothing; the text is
-** stored as the label's (100 when it cannot be); an anchor that is not a
-** finite number reads as unset; bytes after the string give notice 4.
-** Other forms give 101.
+** The label's record transfer. Reading refuses a record shorter than its
+** fixed part or than the counted text it states (35) and an origin above 8
+** (9); a heap text that cannot be made is 100.
 */
 ResultCode TransferLabelText(TransferContext* context);
 
-/*
-** One label sequence, between the LabelSequence the live end's base names
-** and the stored {u16 next letter index, u16 round, u16 0}: a shorter
-** record is refused (35), a longer one read with notice 4; the counter is
-** not stored and is 1 after reading.
-*/
+/* One stored sequence: shorter than 6 bytes is refused (35), longer read with notice 4; the counter becomes 1. */
 ResultCode TransferLabelSequence(TransferContext* context);
 
 /*
-** The 19 label sequences of a page (the live end's base names the array)
-** and the handheld record of 13 stored sequences, those of stored kinds 0
-** to 12 except that entry 11 holds the fillers (sequence 18). A record
-** shorter than 78 bytes is refused (35), a longer one read with notice 4;
-** when an entry holds a letter index above 512 or a round above 32768 the
-** whole record is ignored and the sequences keep their values.
+** All sequences in the 78-byte record: shorter is refused (35), longer read
+** with notice 4; when any entry holds a letter index above 512 or a round
+** above 32768 the record is ignored and the sequences keep their values.
 */
 ResultCode TransferLabelSequences(TransferContext* context);

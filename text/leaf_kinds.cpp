@@ -125,15 +125,24 @@ std::string_view NodeTextView(const MarkupNode* node) {
   return chars ? std::string_view(chars, static_cast<size_t>(length)) : std::string_view();
 }
 
-MarkupNode* NewQuestionRun(MarkupNode* parent) {
+MarkupNode* NewTextRun(std::string_view text, MarkupNode* parent) {
   MarkupNode* run = NewMarkupNode(kTextRunNode, nullptr, 0);
-  if (!run) return nullptr;
-  if (!SetNodeText(run, "?", 1)) {
+  if (run && !text.empty() && !SetNodeText(run, text.data(), static_cast<int32_t>(text.size()))) {
     FreeMarkupNode(run);
     return nullptr;
   }
-  if (parent) AppendChildNode(parent, run);
+  if (run && parent) AppendChildNode(parent, run);
   return run;
+}
+
+MarkupNode* NewQuestionRun(MarkupNode* parent) { return NewTextRun("?", parent); }
+
+MarkupNode* NewSymbolNode(int32_t code, MarkupNode* parent) {
+  MarkupNode* symbol = NewMarkupNode(kSymbolNode, nullptr, 0);
+  if (!symbol) return nullptr;
+  SetSymbolCode(symbol, code);
+  if (parent) AppendChildNode(parent, symbol);
+  return symbol;
 }
 
 void SetSymbolCode(MarkupNode* node, int32_t code) {

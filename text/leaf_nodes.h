@@ -39,8 +39,14 @@ const char* GetNodeText(const MarkupNode* run, int32_t* length);
 /* The same as a view (empty when none). */
 std::string_view NodeTextView(const MarkupNode* run);
 
+/* A new text run of the text (copied), appended to the parent when given; null when memory is short. */
+MarkupNode* NewTextRun(std::string_view text, MarkupNode* parent = nullptr);
+
 /* A text run "?" under the parent (the placeholder part of templates); null when memory is short. */
 MarkupNode* NewQuestionRun(MarkupNode* parent);
+
+/* A new symbol of the code, appended to the parent when given; null when memory is short. */
+MarkupNode* NewSymbolNode(int32_t code, MarkupNode* parent = nullptr);
 
 /* Sets a symbol's code and marks it dirty. */
 void SetSymbolCode(MarkupNode* symbol, int32_t code);

@@ -82,6 +82,13 @@ struct MarkupWriteCursor {
 };
 
 /*
+** For placeholder call-outs: links a node they made under the parent (for
+** a placeholder at the root, hands it out in *out) and answers kParseOk;
+** kParseOutOfMemory when the node is null.
+*/
+int32_t EmitPlaceholderNode(MarkupNode* node, MarkupNode* parent, MarkupNode** out);
+
+/*
 ** Parses one element from the start of the text; what follows it is not
 ** read. On kParseOk and kParseRecovered *root is the tree; on
 ** kParseOutOfMemory and kParseSyntaxError *root is null and nothing is left

@@ -312,6 +312,13 @@ uint32_t ReadHex(MarkupParseCursor* c) {
 
 // --- Entry points ------------------------------------------------------------------
 
+int32_t EmitPlaceholderNode(MarkupNode* node, MarkupNode* parent, MarkupNode** out) {
+  if (!node) return kParseOutOfMemory;
+  if (parent && !node->parent) AppendChildNode(parent, node);
+  *out = node;
+  return kParseOk;
+}
+
 int32_t ParseMarkup(MarkupNode** root, std::string_view text, const ParseOptions* options) {
   *root = nullptr;
   MarkupParseCursor c = {text.data(), text.data() + text.size(), 0, 0};

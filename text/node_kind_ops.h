@@ -209,6 +209,15 @@ int32_t ChoiceCopyData(MarkupNode* copy, const MarkupNode* source);
 int32_t ChoiceNeedsParentheses(const MarkupNode* node);
 int32_t ChoiceCountPositions(MarkupNode* node);
 
+// --- Range walks (range_walk_kinds.cpp) ---------------------------------------------------
+int32_t TextRunRangeWalk(MarkupNode* node, RangeWalkFrame* frame);
+int32_t OneLeafRangeWalk(MarkupNode* node, RangeWalkFrame* frame);
+int32_t ContainerRangeWalk(MarkupNode* node, RangeWalkFrame* frame);
+int32_t LineStackRangeWalk(MarkupNode* node, RangeWalkFrame* frame);
+int32_t GroupRangeWalk(MarkupNode* node, RangeWalkFrame* frame);
+int32_t FractionRangeWalk(MarkupNode* node, RangeWalkFrame* frame);
+int32_t ScriptRangeWalk(MarkupNode* node, RangeWalkFrame* frame);
+
 // --- The mark-up language: content readers ---------------------------------------------
 int32_t ParseContent(int32_t kind, MarkupNode** out, MarkupParseCursor* cursor, MarkupNode* parent,
                      const ParseOptions* options);

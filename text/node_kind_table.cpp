@@ -1,7 +1,6 @@
 // The NodeKindTable: one record per node kind, in kind order. Slots left out
 // of a row are null: the kind has no such operation and every caller skips
-// it. The range walks (caret, highlight, word bounds, cuts and splits) are
-// not built yet: every kind's rangeWalk slot is null until then.
+// it (the placeholder exists only while parsing and is never walked).
 #include "text/markup_node.h"
 #include "text/node_kind_ops.h"
 
@@ -14,7 +13,7 @@ constexpr int32_t kContainerFlags = kCaretIntoLastChild | kWordSearchLeaf | kIns
 constexpr NodeKind kRow = {
     .instanceSize = sizeof(MarkupNode), .flags = kContainerFlags,
     .edgeAlignment = ContainerEdgeAlignment, .measure = RowMeasure, .draw = DrawChildren,
-    .hitTest = RowHitTest, .childPosition = RowChildPosition, .normalize = RowNormalize,
+    .rangeWalk = ContainerRangeWalk, .hitTest = RowHitTest, .childPosition = RowChildPosition, .normalize = RowNormalize,
     .parse = ParseContent, .writePlainText = ChildrenPlainText,
     .needsParentheses = RowNeedsParentheses, .isFixedPart = NotFixedPart,
     .breakAtWidth = RowBreakAtWidth, .countPositions = SumChildPositions, .tag = 'H'};
@@ -23,7 +22,8 @@ constexpr NodeKind kRow = {
 constexpr NodeKind kLineStack = {
     .instanceSize = sizeof(LineStackNode), .flags = kCaretIntoLastChild,
     .edgeAlignment = BoxEdgeAlignment, .measure = LineStackMeasure, .draw = DrawChildren,
-    .construct = LineStackConstruct, .destruct = LineStackDestruct, .hitTest = LineStackHitTest,
+    .construct = LineStackConstruct, .destruct = LineStackDestruct, .rangeWalk = LineStackRangeWalk,
+    .hitTest = LineStackHitTest,
     .childPosition = LineStackChildPosition, .normalize = LineStackNormalize,
     .parse = ParseLineStack, .writeAttributes = WriteLineStackAttributes,
     .writePlainText = LineStackPlainText, .copyData = LineStackCopyData,
@@ -34,7 +34,8 @@ constexpr NodeKind kLineStack = {
 #define GROUP_KIND(tag_, template_)                                                             \
   NodeKind {                                                                                    \
     .instanceSize = sizeof(GroupNode), .flags = 0, .edgeAlignment = ContainerEdgeAlignment,     \
-    .measure = GroupMeasure, .draw = GroupDraw, .hitTest = GroupHitTest,                        \
+    .measure = GroupMeasure, .draw = GroupDraw, .rangeWalk = GroupRangeWalk,                    \
+    .hitTest = GroupHitTest,                                                                    \
     .childPosition = GroupChildPosition, .normalize = StructureNormalize,                       \
     .newTemplate = template_, .parse = ParseContent, .writePlainText = GroupPlainText,          \
     .copyData = CopyKindFields<GroupNode>, .needsParentheses = AnswerNo,                        \
@@ -46,7 +47,8 @@ constexpr NodeKind kLineStack = {
 constexpr NodeKind kTextRun = {
     .instanceSize = sizeof(TextRunNode), .flags = kWordSearchLeaf,
     .edgeAlignment = TextEdgeAlignment, .measure = TextRunMeasure, .draw = TextRunDraw,
-    .destruct = TextRunDestruct, .hitTest = TextRunHitTest, .parse = ParseTextRun,
+    .destruct = TextRunDestruct, .rangeWalk = TextRunRangeWalk, .hitTest = TextRunHitTest,
+    .parse = ParseTextRun,
     .writeAttributes = WriteTextRunAttributes, .writePlainText = TextRunPlainText,
     .copyData = TextRunCopyData, .needsParentheses = TextRunNeedsParentheses,
     .isFixedPart = NotFixedPart, .breakAtWidth = TextRunBreakAtWidth,
@@ -55,7 +57,8 @@ constexpr NodeKind kTextRun = {
 // Fractions: numerator over denominator.
 constexpr NodeKind kFraction = {
     .instanceSize = sizeof(FractionNode), .flags = 0, .edgeAlignment = BoxEdgeAlignment,
-    .measure = FractionMeasure, .draw = FractionDraw, .hitTest = FractionHitTest,
+    .measure = FractionMeasure, .draw = FractionDraw, .rangeWalk = FractionRangeWalk,
+    .hitTest = FractionHitTest,
     .childPosition = FractionChildPosition, .normalize = StructureNormalize,
     .newTemplate = FractionTemplate, .parse = ParseContent, .writePlainText = FractionPlainText,
     .copyData = CopyKindFields<FractionNode>, .needsParentheses = AnswerNo, .isFixedPart = FixedPart,
@@ -65,7 +68,7 @@ constexpr NodeKind kFraction = {
 constexpr NodeKind kStyleSpan = {
     .instanceSize = sizeof(StyleSpanNode), .flags = kContainerFlags,
     .edgeAlignment = ContainerEdgeAlignment, .measure = SpanMeasure, .draw = DrawChildren,
-    .hitTest = SpanHitTest, .childPosition = RowChildPosition, .childStyle = SpanChildStyle,
+    .rangeWalk = ContainerRangeWalk, .hitTest = SpanHitTest, .childPosition = RowChildPosition, .childStyle = SpanChildStyle,
     .normalize = SpanNormalize, .parse = ParseStyleSpan,
     .writeAttributes = WriteStyleSpanAttributes, .writePlainText = ChildrenPlainText,
     .copyData = CopyKindFields<StyleSpanNode>, .needsParentheses = RowNeedsParentheses,
@@ -76,7 +79,8 @@ constexpr NodeKind kStyleSpan = {
 #define SCRIPT_KIND(tag_, template_, plainText_)                                                \
   NodeKind {                                                                                    \
     .instanceSize = sizeof(MarkupNode), .flags = 0, .edgeAlignment = ScriptEdgeAlignment,       \
-    .measure = ScriptMeasure, .draw = DrawChildren, .hitTest = ScriptHitTest,                   \
+    .measure = ScriptMeasure, .draw = DrawChildren, .rangeWalk = ScriptRangeWalk,               \
+    .hitTest = ScriptHitTest,                                                                   \
     .childPosition = ScriptChildPosition, .childStyle = ScriptChildStyle,                       \
     .normalize = ScriptNormalize, .newTemplate = template_, .parse = ParseContent,              \
     .writePlainText = plainText_, .needsParentheses = ScriptNeedsParentheses,                   \
@@ -88,7 +92,7 @@ constexpr NodeKind kStyleSpan = {
 constexpr NodeKind kSymbol = {
     .instanceSize = sizeof(SymbolNode), .flags = kWordSearchLeaf,
     .edgeAlignment = TextEdgeAlignment, .measure = SymbolMeasure, .draw = SymbolDraw,
-    .hitTest = OnePositionHitTest, .parse = ParseSymbol,
+    .rangeWalk = OneLeafRangeWalk, .hitTest = OnePositionHitTest, .parse = ParseSymbol,
     .writeAttributes = WriteSymbolAttributes, .writePlainText = SymbolPlainText,
     .copyData = CopyKindFields<SymbolNode>, .needsParentheses = SymbolNeedsParentheses,
     .isFixedPart = NotFixedPart, .breakAtWidth = CannotBreak, .countPositions = OnePosition,
@@ -98,7 +102,7 @@ constexpr NodeKind kSymbol = {
 constexpr NodeKind kEmpty = {
     .instanceSize = sizeof(TextRunNode), .flags = 0, .edgeAlignment = TextEdgeAlignment,
     .measure = TextRunMeasure, .draw = TextRunDraw, .destruct = TextRunDestruct,
-    .hitTest = TextRunHitTest, .parse = ParseEmpty, .writePlainText = ChildrenPlainText,
+    .rangeWalk = TextRunRangeWalk, .hitTest = TextRunHitTest, .parse = ParseEmpty, .writePlainText = ChildrenPlainText,
     .needsParentheses = AnswerNo, .isFixedPart = NotFixedPart, .breakAtWidth = CannotBreak,
     .countPositions = NoPositions, .tag = '0'};
 
@@ -110,7 +114,7 @@ constexpr NodeKind kPlaceholder = {
 constexpr NodeKind kChoice = {
     .instanceSize = sizeof(ChoiceNode), .flags = 0, .edgeAlignment = ChoiceEdgeAlignment,
     .measure = ChoiceMeasure, .draw = ChoiceDraw, .construct = ChoiceConstruct,
-    .destruct = ChoiceDestruct, .hitTest = OnePositionHitTest, .parse = ParseChoice,
+    .destruct = ChoiceDestruct, .rangeWalk = OneLeafRangeWalk, .hitTest = OnePositionHitTest, .parse = ParseChoice,
     .writeAttributes = WriteChoiceAttributes, .writePlainText = ChoicePlainText,
     .copyData = ChoiceCopyData, .needsParentheses = ChoiceNeedsParentheses,
     .isFixedPart = NotFixedPart, .breakAtWidth = CannotBreak,
@@ -121,7 +125,7 @@ constexpr NodeKind kChoice = {
 constexpr NodeKind kSkipped = {
     .instanceSize = sizeof(TextRunNode), .flags = 0, .edgeAlignment = TextEdgeAlignment,
     .measure = TextRunMeasure, .draw = TextRunDraw, .destruct = TextRunDestruct,
-    .hitTest = TextRunHitTest, .parse = ParseExtension,
+    .rangeWalk = TextRunRangeWalk, .hitTest = TextRunHitTest, .parse = ParseExtension,
     .writeAttributes = WriteSkippedAttributes, .writePlainText = ChildrenPlainText,
     .needsParentheses = AnswerNo, .isFixedPart = NotFixedPart, .breakAtWidth = CannotBreak,
     .countPositions = NoPositions, .tag = 'F'};
@@ -161,6 +165,7 @@ constexpr bool TagsInKindOrder() {
   return true;
 }
 static_assert(TagsInKindOrder(), "row k of the node kind table is kind k");
+
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "winport/menu_item_text.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/base/string_lists.h"
@@ -8,8 +9,8 @@
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
 #include "core/model/type_hierarchy.h"
-#include "core/model/code_templates.h"
 #include "core/undo/undo.h"
+#include "text/templates.h"
 
 namespace winport {
 
@@ -103,8 +104,8 @@ std::string CommandItemText(int32_t textId, int32_t kind) {
     default:
       return std::string(pattern.substr(0, Utf8FitLength(pattern, kMenuTextBytes)));
   }
-  const std::string_view texts[3] = {a, b, {}};
-  size_t n = ExpandCodeTemplate(pattern, texts, -1, buffer, sizeof buffer, kMenuTextBytes);
+  const MessageArgument arguments[] = {{kArgumentText, a.c_str(), 0, 0}, {kArgumentText, b.c_str(), 0, 0}};
+  size_t n = ExpandMessageTemplate(pattern, buffer, arguments, std::min(sizeof buffer, size_t{kMenuTextBytes} + 1));
   return std::string(buffer, n);
 }
 

@@ -65,8 +65,8 @@ void DrawTextObjectBody(DrawPort* port, SketchObject* object);
 
 /*
 ** Draws a text-like object's laid-out text tree at its bounds plus the text
-** margins, in its style. (The text layer's DrawObjectText, until it is
-** there.)
+** margins, in its style with unset fields taken from its text category's
+** default (where the text layer's DrawObjectTextOn takes the style as it is).
 */
 void DrawObjectTextTree(DrawPort* port, SketchObject* object);
 

@@ -312,7 +312,11 @@ ResultCode ReadKindData(PageReader* reader, ObjectRead* read) {
   ResultCode error = StreamError(reader->stream);
   if (error != kResultOk) return error;
   bool isKindData = id >= kChunkKindData && id < kChunkKindData + kStoredKindCount;
-  if (!kind->streamKindData) return isKindData ? DropUnreadChunk(reader->stream) : kResultOk;
+  // A kind without kind data, and a measurement "point" made a calculation
+  // (it has none of a calculation's), take nothing from a kind-data chunk.
+  if (!kind->streamKindData || read->fromMeasurementPoint) {
+    return isKindData ? DropUnreadChunk(reader->stream) : kResultOk;
+  }
   if (!isKindData || StoredKindToKind(static_cast<int32_t>(id - kChunkKindData)) != read->spec.kind) {
     return kResultUnknownObjects;
   }

@@ -19,6 +19,7 @@
 // whose answer without the layer differs say so.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/base/geometry_types.h"
@@ -27,6 +28,7 @@
 
 struct DrawPort;
 struct MarkupEditor;
+struct MessageArgument;
 struct Sketch;
 struct SketchDocument;
 struct SketchObject;
@@ -58,6 +60,8 @@ struct LayerHooks {
   ResultCode (*TransferLabelText)(TransferContext* context);
   ResultCode (*TransferLabelSequence)(TransferContext* context);
   ResultCode (*TransferLabelSequences)(TransferContext* context);
+  size_t (*ExpandMessageTemplate)(const char* pattern, char* buffer, const MessageArgument* arguments,
+                                  int32_t count, size_t size);
 
   // --- Interaction (interact/) --------------------------------------------------
   void (*StopMode)(int32_t mode);
@@ -158,6 +162,13 @@ inline void BlinkEditorCaret(MarkupEditor* editor) { Call<&LayerHooks::BlinkEdit
 inline ResultCode TransferLabelText(TransferContext* c) { return Call<&LayerHooks::TransferLabelText>(c); }
 inline ResultCode TransferLabelSequence(TransferContext* c) { return Call<&LayerHooks::TransferLabelSequence>(c); }
 inline ResultCode TransferLabelSequences(TransferContext* c) { return Call<&LayerHooks::TransferLabelSequences>(c); }
+/* Without the text layer the buffer is left empty. */
+inline size_t ExpandMessageTemplate(const char* pattern, char* buffer, const MessageArgument* arguments,
+                                    int32_t count, size_t size) {
+  if (g_hooks.ExpandMessageTemplate) return g_hooks.ExpandMessageTemplate(pattern, buffer, arguments, count, size);
+  if (buffer && size > 0) buffer[0] = '\0';
+  return 0;
+}
 
 // --- Interaction ---------------------------------------------------------------------
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <thread>
 
+#include "core/base/message_argument.h"
 #include "core/base/string_lists.h"
 #include "core/base/utf8_text.h"
-#include "core/model/code_templates.h"
 #include "core/model/layer_hooks.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
@@ -141,22 +141,26 @@ size_t UndoMenuText(char* text, size_t size, int32_t which) {
   CopyUtf8(pattern, sizeof pattern, text);
   Sketch* page = CurrentPage();
   UndoRecord* record = which == kUndoTemplateItem ? PageLastDone(page) : PageNextRedo(page);
-  std::string_view texts[3];
-  int32_t typeWord = kUndoNoType;
+  // ^A the step's name, ^B the hide word of a flagged code, ^C the type name of the step's type word.
+  char names[2][256] = {};
+  MessageArgument arguments[3] = {{kArgumentText, names[0], 0, 0}, {kArgumentText, names[1], 0, 0}, {}};
   if (record) {
     int16_t code = record->storedCode;
-    typeWord = record->typeWord;
+    int32_t typeWord = record->typeWord;
     UndoEntryRef first;
     if (UndoEntryAt(record, 0, &first) && first.type == kUndoEntryName && first.length > 0) {
       const char* name = reinterpret_cast<const char*>(first.payload);
-      texts[0] = std::string_view(name, strnlen(name, first.length));
+      CopyUtf8(names[0], sizeof names[0], std::string_view(name, strnlen(name, first.length)));
       typeWord = kUndoNoType;
     } else {
-      texts[0] = ListString(kActionList, static_cast<uint16_t>(code) & 0x7FFF);
-      if (static_cast<uint16_t>(code) & kUndoFlagBit) texts[1] = ListString(kActionList, kUndoActionHide0);
+      CopyUtf8(names[0], sizeof names[0], ListString(kActionList, static_cast<uint16_t>(code) & 0x7FFF));
+      if (static_cast<uint16_t>(code) & kUndoFlagBit) {
+        CopyUtf8(names[1], sizeof names[1], ListString(kActionList, kUndoActionHide0));
+      }
     }
+    if (typeWord >= 0) arguments[2] = {kArgumentTypeName, nullptr, typeWord / 2 + 1, typeWord & 1};
   }
-  return ExpandCodeTemplate(pattern, texts, typeWord, text, size, kMenuTextLimit);
+  return layers::ExpandMessageTemplate(pattern, text, arguments, 3, std::min<size_t>(size, kMenuTextLimit + 1));
 }
 
 int32_t UndoCommand(uint32_t flags) {

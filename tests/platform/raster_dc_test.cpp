@@ -293,6 +293,33 @@ TEST(RasterShapes, LargeEllipseIsSymmetricAndInsideItsBox) {
   EXPECT_EQ(cv.At(25, 35), kBlack);
 }
 
+TEST(RasterShapes, HollowEllipsesPaintedRowByRowMatchTheGeneralOutline) {
+  // A solid one-pixel pen in copy mode with a hollow brush paints the
+  // outline straight into the pixels; an inside-frame pen of width 1 takes
+  // the general way. Both must give the same pixels, clipped or not.
+  struct Case {
+    int32_t left, top, right, bottom;
+    bool clip;
+  };
+  const Case cases[] = {
+      {1, 1, 6, 6, false},  {5, 5, 46, 36, false},  {-20, -10, 40, 70, false}, {3, 2, 4, 9, false},
+      {10, 4, 50, 44, true}, {5, 5, 46, 36, true}, {0, 0, 60, 50, false},
+  };
+  for (const Case& c : cases) {
+    Canvas fast(60, 50, kGrey), general(60, 50, kGrey);
+    fast.Pen(kPenSolid, 1, kBlack);
+    general.Pen(kPenInsideFrame, 1, kBlack);
+    for (Canvas* cv : {&fast, &general}) {
+      cv->dc()->SelectObject(cv->dc()->GetStockObject(kStockNullBrush));
+      if (c.clip) cv->dc()->IntersectClipRect(12, 9, 41, 30);
+      cv->dc()->Ellipse(c.left, c.top, c.right, c.bottom);
+    }
+    EXPECT_EQ(fast.Map(0, 0, 60, 50, kBlack), general.Map(0, 0, 60, 50, kBlack))
+        << c.left << "," << c.top << "," << c.right << "," << c.bottom << (c.clip ? " clipped" : "");
+    EXPECT_GT(fast.Count(kBlack), 0) << c.left << "," << c.top;
+  }
+}
+
 TEST(RasterShapes, PolygonFillModes) {
   // A pentagram: the centre is outside under alternate, inside under winding.
   DcPoint star[] = {{50, 5}, {79, 95}, {2, 39}, {98, 39}, {21, 95}};

@@ -316,7 +316,8 @@ TEST_F(PageStreamTest, ALabelRecordComesBackIntoItsObject) {
   EXPECT_EQ(point->label.shown, 1);
   EXPECT_EQ(point->label.flags, 3);
   EXPECT_EQ(point->label.offsetX, -12);
-  EXPECT_EQ(point->label.anchorParameter, 0.25);
+  // The anchor is read, but a point has no path: placing its label clears it.
+  EXPECT_EQ(point->label.anchorParameter, kLabelAnchorUnset);
 }
 
 TEST_F(PageStreamTest, AxesKeepTheirDirectionAndName) {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/base/string_lists.h"
@@ -133,20 +134,6 @@ class DocumentsTest : public ShellFixture {
   CScribbleDoc* Last() { return DocManager().Documents().back(); }
   size_t Count() { return DocManager().Documents().size(); }
 
-  /* A folder no one may write into, root included; empty when there is none here. */
-  QString LockedFolder() {
-    QString folder = Path("locked");
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (geteuid() == 0) folder = QStringLiteral("/sys/kernel");
-    QFile probe(folder + QStringLiteral("/probe"));
-    if (probe.open(QIODevice::WriteOnly)) {
-      probe.remove();
-      return QString();
-    }
-    return folder;
-  }
-
   QTemporaryDir dir_;
 };
 
@@ -236,18 +223,61 @@ TEST_F(DocumentsTest, SaveAsWritesTheDocumentThatOpensAgainWithItsPages) {
   EXPECT_TRUE(again->hasWritableFile);
 }
 
+// Saves into a folder that may not be written, as plain checks: 0 when all
+// hold, else the number of the first that failed (as root they run with an
+// ordinary user's rights, see below). The folder holds
+// "kept.dvl", the document's own writable file; the document is modified.
+int LockedFolderCases(CScribbleDoc* doc, const QString& folder, const DialogScript& script) {
+  const QString kept = folder + QStringLiteral("/kept.dvl");
+  if (chmod(QFile::encodeName(folder).constData(), 0500) != 0) return 100;
+  // Save As a new name there: the alert of the locked file, nothing written, nothing taken.
+  if (doc->DoSave(folder + QStringLiteral("/new.dvl"), true)) return 1;
+  if (script.boxes.empty() || script.boxes.back() != AlertText(kResultAccessDenied)) return 2;
+  if (!doc->IsModified() || doc->PathName() != kept) return 3;
+  // File Save over its own file: no temporary file can be made beside it, the file stays.
+  size_t shown = script.boxes.size();
+  if (doc->DoFileSave()) return 4;
+  if (script.boxes.size() != shown + 1 || script.boxes.back() != AlertText(kResultAccessDenied)) return 5;
+  if (!doc->IsModified()) return 6;
+  if (FileBytes(kept) != QByteArray("keep me")) return 7;
+  if (QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System) != QStringList{QStringLiteral("kept.dvl")}) return 8;
+  return 0;
+}
+
 TEST_F(DocumentsTest, ASaveIntoALockedFolderFailsAndKeepsTheWork) {
-  QString locked = LockedFolder();
-  if (locked.isEmpty()) GTEST_SKIP() << "every folder here may be written";
+  // A folder of its own under the shared temporary folder, which an ordinary user may pass through.
+  QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/dravelin-locked-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const QString folder = QFile::decodeName(pattern);
+  const QString kept = folder + QStringLiteral("/kept.dvl");
+  WriteFile(kept, "keep me");
+  doc()->SetPathName(kept, false);
+  doc()->hasWritableFile = true;
   DrawTwoPages(1, 1);
   DialogScript script;
-  script.TypeNames({(locked + QStringLiteral("/doc.dvl")).toStdString()});
-  EXPECT_FALSE(doc()->DoSave(QString(), true));
-  ASSERT_FALSE(script.boxes.empty());
-  EXPECT_EQ(script.boxes.back(), AlertText(kResultAccessDenied));
-  EXPECT_TRUE(doc()->IsModified());
-  EXPECT_TRUE(doc()->PathName().isEmpty());
-  EXPECT_FALSE(QFile::exists(locked + QStringLiteral("/doc.dvl")));
+  int failed = 0;
+  if (geteuid() != 0) {
+    failed = LockedFolderCases(doc(), folder, script);
+  } else {
+    // Permissions do not bind the super-user: the folder goes to an ordinary
+    // user, and the cases run with that user's rights (the effective ids,
+    // taken back afterwards; a child process could not carry the painting threads).
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(chown(pattern.constData(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(QFile::encodeName(kept).constData(), kNobody, kNobody), 0);
+    struct AsOrdinaryUser {
+      bool ok = setegid(kNobody) == 0 && seteuid(kNobody) == 0;
+      ~AsOrdinaryUser() {
+        if (seteuid(0) != 0 || setegid(0) != 0) std::abort();
+      }
+    } user;
+    ASSERT_TRUE(user.ok);
+    failed = LockedFolderCases(doc(), folder, script);
+  }
+  EXPECT_EQ(failed, 0) << "first failed case (100: the folder could not be locked)";
+  EXPECT_EQ(FileBytes(kept), QByteArray("keep me"));
+  chmod(pattern.constData(), 0700);
+  QDir(folder).removeRecursively();
 }
 
 TEST_F(DocumentsTest, AFailedSaveAsOverAnExistingFileLeavesThatFile) {

@@ -123,6 +123,13 @@ TEST_F(PageTabsTest, TheWindowSizeIsRecordedInSketchUnits) {
   QTest::qWait(10);
   EXPECT_EQ(Engine()->windowWidth, view()->width() - view()->verticalScrollBar()->sizeHint().width());
   EXPECT_EQ(Engine()->windowHeight, view()->height() - view()->horizontalScrollBar()->sizeHint().height());
+  // A window wider than 16 bits can hold keeps the largest size they can.
+  Frame()->resize(33500, 300);
+  QTest::qWait(10);
+  ASSERT_GT(view()->width(), 32767);
+  EXPECT_EQ(Engine()->windowWidth, 32767);
+  Frame()->resize(500, 400);
+  QTest::qWait(10);
   // A document read takes its stored size once; a size never stored leaves the window.
   QSize before = Frame()->size();
   view()->RestoreFrameSize(0, 0);

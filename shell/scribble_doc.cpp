@@ -19,6 +19,7 @@
 #include "shell/document_services.h"
 #include "shell/dvl_view.h"
 #include "shell/main_frame.h"
+#include "shell/scribble_item.h"
 #include "shell/sketch_app.h"
 #include "shell/wait_cursor.h"
 #include "platform/message_box.h"
@@ -73,6 +74,7 @@ CScribbleDoc::~CScribbleDoc() {
   Activate(false);
   RemoveIdleTask(&extentUpdate_.task);
   for (CDVLView* view : std::vector<CDVLView*>(views_)) view->DetachDocument();
+  embeddedItem_.reset();
   if (engineDocument_) FreeSketchDocument(engineDocument_);
 }
 

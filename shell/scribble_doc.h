@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/base/idle_tasks.h"
@@ -26,6 +27,8 @@ struct Sketch;
 struct SketchDocument;
 class CChildFrame;
 class CDVLView;
+class CScribbleItem;
+struct ServerArchive;
 class QWidget;
 
 // What a save writes (chosen in the save dialog, back to native after every save).
@@ -165,6 +168,21 @@ class CScribbleDoc {
   */
   bool HandleTypedChar(int32_t character);
 
+  // --- Embedding (scribble_item.cpp) ---------------------------------------------------------
+  /*
+  ** Storing: the document in the native format, with its current page
+  ** current, as the archive's bytes (nothing on a failure). Loading: the
+  ** document read from the bytes takes the place of the one it had. False
+  ** on a failure, which leaves the document as it was.
+  */
+  bool Serialize(ServerArchive* archive);
+  /* The item through which a holder keeps and draws the document, made the first time it is asked for. */
+  CScribbleItem* OnGetEmbeddedItem();
+  /* Whether the item is the document's embedded item. */
+  bool IsEmbeddedItem(const CScribbleItem* item) const { return item && item == embeddedItem_.get(); }
+  /* The holder moved or clipped the item: the first view applies its sketch mapping again. */
+  void OnSetItemRects(const QRect& position, const QRect& clip);
+
   // --- Commands (doc_commands.cpp) ----------------------------------------------------------
   /* Runs a command of the document's own (Toolbox, text styles, fonts, motion); true when it is one. */
   bool OnCommand(int32_t id);
@@ -200,6 +218,7 @@ class CScribbleDoc {
   static int32_t ExtentTask(IdleTask* task, int32_t mode);
 
   SketchDocument* engineDocument_ = nullptr;
+  std::unique_ptr<CScribbleItem> embeddedItem_;
   std::vector<CDVLView*> views_;
   CDVLView* activeView_ = nullptr;
   QString pathName_;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "core/base/engine_memory.h"
@@ -11,6 +12,7 @@
 #include "core/model/draw_sketch.h"
 #include "core/model/sketch.h"
 #include "core/storage/record_stream.h"
+#include "shell/dvl_view.h"
 #include "shell/scribble_doc.h"
 #include "winport/view_painting.h"
 
@@ -29,10 +31,16 @@ CScribbleItem::~CScribbleItem() {
   if (port_.imageDc || port_.fadeDc) winport::DropViewBuffers(&port_, nullptr, nullptr);
 }
 
-bool CScribbleItem::Serialize(ServerArchive* archive) {
+/*
+** Storing writes the native document into a growable memory stream and
+** hands its block to the archive; loading reads a document from a copy of
+** the archive's bytes (the reader checks every length against them) and
+** puts it in place of the engine document only when it has a page.
+*/
+bool CScribbleDoc::Serialize(ServerArchive* archive) {
   if (archive->storing) {
     archive->bytes.clear();
-    SketchDocument* document = document_->EngineDocument();
+    SketchDocument* document = EngineDocument();
     if (!document) return false;
     ScopedCurrentPage current(document->currentPage);
     StreamHandle stream = 0;
@@ -50,7 +58,7 @@ bool CScribbleItem::Serialize(ServerArchive* archive) {
     EngineFree(block);
     return true;
   }
-  if (archive->bytes.empty()) return false;
+  if (archive->bytes.empty() || archive->bytes.size() > static_cast<size_t>(INT32_MAX)) return false;
   void* block = EngineAlloc(archive->bytes.size(), 0);
   if (!block) return false;
   std::memcpy(block, archive->bytes.data(), archive->bytes.size());
@@ -61,14 +69,27 @@ bool CScribbleItem::Serialize(ServerArchive* archive) {
   }
   SketchDocument* read = nullptr;
   bool copy = false;
-  ResultCode code = ReadDocument(stream, &read, &copy, document_, nullptr, false);
+  ResultCode code = ReadDocument(stream, &read, &copy, this, nullptr, false);
   StreamDiscard(stream);
   if (IsFatalError(code) || !read || !read->currentPage) {
     if (read) FreeSketchDocument(read);
     return false;
   }
-  document_->ReplaceEngineDocument(read);
+  ReplaceEngineDocument(read);
   return true;
+}
+
+CScribbleItem* CScribbleDoc::OnGetEmbeddedItem() {
+  if (!embeddedItem_) embeddedItem_ = std::make_unique<CScribbleItem>(this);
+  return embeddedItem_.get();
+}
+
+void CScribbleDoc::OnSetItemRects(const QRect&, const QRect&) {
+  if (!views_.empty()) views_.front()->ApplySketchMapping();
+}
+
+bool CScribbleItem::Serialize(ServerArchive* archive) {
+  return document_->IsEmbeddedItem(this) && document_->Serialize(archive);
 }
 
 bool CScribbleItem::OnGetExtent(int32_t aspect, int32_t* width, int32_t* height) {

@@ -2,8 +2,10 @@
 // is no embedding service here, so this is the least layer that keeps what
 // the item does itself: it stores the whole native document into a byte
 // archive and reads a document back from one, gives its extent in 0.01 mm,
-// and draws the sketch into a context the holder hands it. A test holder in
-// the suite uses it as an embedding container would.
+// and draws the sketch into a context the holder hands it. The document
+// makes its one embedded item (CScribbleDoc::OnGetEmbeddedItem) and does
+// the storing and loading itself (CScribbleDoc::Serialize). A test holder
+// in the suite uses it as an embedding container would.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +32,7 @@ class CScribbleItem {
   CScribbleItem(const CScribbleItem&) = delete;
   CScribbleItem& operator=(const CScribbleItem&) = delete;
 
-  /*
-  ** Storing: the document in the native format, with its current page
-  ** current, as the archive's bytes (nothing on a failure). Loading: the
-  ** document read from the bytes takes the place of the one it had. False
-  ** on a failure, which leaves the document as it was.
-  */
+  /* The document's Serialize, only when this is the document's embedded item (false otherwise). */
   bool Serialize(ServerArchive* archive);
   /*
   ** The content extent: the document's extent rectangle, kept as its

@@ -35,17 +35,23 @@ TEST_F(ScribbleItemTest, TheDocumentGoesIntoTheHolderAndComesBackWhole) {
     ASSERT_NE(FreePoint(30, 40), nullptr);
     ASSERT_NE(FreePoint(60, 20), nullptr);
   }
-  CScribbleItem item(doc());
+  CScribbleItem* item = doc()->OnGetEmbeddedItem();
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(doc()->OnGetEmbeddedItem(), item);  // one item per document
   ServerArchive archive;
-  ASSERT_TRUE(item.Serialize(&archive));
+  // Only the document's own embedded item stores the document.
+  CScribbleItem stray(doc());
+  EXPECT_FALSE(stray.Serialize(&archive));
+  EXPECT_TRUE(archive.bytes.empty());
+  ASSERT_TRUE(item->Serialize(&archive));
   ASSERT_GE(archive.bytes.size(), 4u);
   EXPECT_EQ(std::string(archive.bytes.begin(), archive.bytes.begin() + 4), "DVL4");
 
   CScribbleDoc held;
   ASSERT_TRUE(held.OnNewDocument());
-  CScribbleItem back(&held);
+  CScribbleItem* back = held.OnGetEmbeddedItem();
   archive.storing = false;
-  ASSERT_TRUE(back.Serialize(&archive));
+  ASSERT_TRUE(back->Serialize(&archive));
   ASSERT_NE(held.EngineDocument(), nullptr);
   EXPECT_EQ(held.EngineDocument()->owner, &held);
   ASSERT_EQ(held.EngineDocument()->pageCount, 2);
@@ -53,7 +59,9 @@ TEST_F(ScribbleItemTest, TheDocumentGoesIntoTheHolderAndComesBackWhole) {
   // Bytes that are no document leave the document as it was.
   ServerArchive junk{false, {'n', 'o', 'p', 'e'}};
   SketchDocument* kept = held.EngineDocument();
-  EXPECT_FALSE(back.Serialize(&junk));
+  EXPECT_FALSE(back->Serialize(&junk));
+  ServerArchive empty{false, {}};
+  EXPECT_FALSE(back->Serialize(&empty));
   EXPECT_EQ(held.EngineDocument(), kept);
 }
 

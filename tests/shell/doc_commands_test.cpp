@@ -313,3 +313,52 @@ TEST_F(DocCommandsTest, TheEnginesDocumentServicesSeeTheOpenDocuments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocCommandsTest, TheViewServicesReachOnlyTheDocumentsOwnViews) {
+  CScribbleDoc* other = DocManager().OnFileNew();
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(frame()->ActiveDocument(), other);
+  // Activation: the document's page becomes the active page; off, none is.
+  doc()->FrameOf(nullptr)->BringToFront();
+  doc()->Activate(true);
+  EXPECT_EQ(frame()->ActiveDocument(), doc());
+  EXPECT_EQ(FrontPage(), page());
+  doc()->Activate(false);
+  EXPECT_EQ(frame()->ActiveDocument(), nullptr);
+  EXPECT_EQ(FrontPage(), nullptr);
+  doc()->Activate(true);
+
+  // The active view is one of the document's own.
+  EXPECT_EQ(doc()->GetActiveView(), view());
+  doc()->SetActiveView(other->Views().front());
+  EXPECT_EQ(doc()->GetActiveView(), view());
+  DrawPort* port = nullptr;
+  ASSERT_TRUE(doc()->GetActiveViewContext(&port));
+  EXPECT_EQ(port, view()->Port());
+  EXPECT_NE(port->windowDc, nullptr);
+  CScribbleDoc bare;  // no views, no engine document
+  EXPECT_FALSE(bare.GetActiveViewContext(&port));
+  EXPECT_EQ(port, nullptr);
+  EXPECT_EQ(shell::GetDocCurrentPage(&bare), nullptr);
+  EXPECT_EQ(shell::GetDocCurrentPage(doc()), page());
+
+  struct Seen {
+    SketchDocument* document = nullptr;
+    Sketch* page = nullptr;
+  } seen;
+  doc()->CallWithSketch([](SketchDocument* d, Sketch* p, void* data) { *static_cast<Seen*>(data) = {d, p}; }, &seen);
+  EXPECT_EQ(seen.document, doc()->EngineDocument());
+  EXPECT_EQ(seen.page, page());
+
+  // Invalidating marks a repaint as pending; the buffers a paint made can be given back once.
+  doc()->repaintPending = false;
+  doc()->InvalidateViews(false, true, true);
+  EXPECT_TRUE(doc()->repaintPending);
+  view()->repaint();
+  EXPECT_TRUE(doc()->ReleaseViewBuffers(nullptr, true));
+  EXPECT_FALSE(doc()->ReleaseViewBuffers(nullptr, true));
+}
+
+}  // namespace

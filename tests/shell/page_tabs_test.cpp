@@ -61,6 +61,12 @@ TEST_F(PageTabsTest, APageNamesAmpersandIsShownNotTakenAsAMnemonic) {
   shell::RebuildPageTabs(Engine());
   EXPECT_EQ(Strip()->Tabs()->tabText(1), QStringLiteral("A&&B"));
   EXPECT_EQ(Strip()->Tabs()->TabName(1), QStringLiteral("A&B"));
+  // A long name keeps every "&" as a character and is not cut short.
+  const std::string longName = std::string(40, 'x') + "&" + std::string(30, 'y');
+  ASSERT_EQ(SetSketchName(Engine()->pages[0], longName.c_str()), kResultOk);
+  shell::RebuildPageTabs(Engine());
+  EXPECT_EQ(Strip()->Tabs()->TabName(0), QString::fromStdString(longName));
+  EXPECT_EQ(Strip()->Tabs()->tabText(0), QString::fromStdString(longName).replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 TEST_F(PageTabsTest, ClickingATabShowsThatPageAndTitlesTheWindow) {

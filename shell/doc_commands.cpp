@@ -84,7 +84,6 @@ enum TextCommand : int32_t {
   kCmdLarger = winport::kIncreaseSizeId,
   kCmdSmaller = winport::kDecreaseSizeId,
   kCmdTextStyleDialog = 32894,
-  kCmdStopAllMotion = 32847,
   kCmdFirstFont = winport::kFontItemBaseId + 1,
   kCmdLastFont = 33900,
 };

@@ -161,6 +161,10 @@ bool CMainFrame::OnCreate() {
     connect(cycle, &QAction::triggered, this, [this, id] { OnCommand(id); });
     addAction(cycle);
   }
+  auto* stop = new QAction(this);
+  stop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backslash));
+  connect(stop, &QAction::triggered, this, [this] { OnCommand(kCmdStopAllMotion); });
+  addAction(stop);
   CreateToolbox();
   statusBar()->setObjectName(ControlName(kStatusBarId));
   statusBar()->addWidget(new QLabel(statusBar()), 1);

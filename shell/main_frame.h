@@ -68,6 +68,7 @@ enum FrameCommand : int32_t {
   kCmdWindowTile = 57651,
   kCmdNextWindow = 57653,  // the Window menu's next window (Ctrl+F6)
   kCmdPreviousWindow = 57654,
+  kCmdStopAllMotion = 32847,  // Ctrl+\, the active document's command
   kFirstHelpMenuId = 45056,
   kLastHelpMenuId = 45119,
   kFirstCustomToolId = 1280,

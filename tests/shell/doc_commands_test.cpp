@@ -362,3 +362,20 @@ TEST_F(DocCommandsTest, TheViewServicesReachOnlyTheDocumentsOwnViews) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocCommandsTest, CtrlBackslashStopsEveryMotionAndTheStyleCommandOpensItsDialog) {
+  static int stops = 0, dialogs = 0;
+  stops = dialogs = 0;
+  EngineEntries& e = InstalledEngineEntries();
+  e.StopAllDocumentsMotion = [] { ++stops; };
+  e.ChooseTextStyleCommand = [](int32_t) { ++dialogs; };
+  frame()->activateWindow();
+  QTest::keyClick(view()->viewport(), Qt::Key_Backslash, Qt::ControlModifier);
+  EXPECT_EQ(stops, 1);
+  EXPECT_TRUE(Run(32894));
+  EXPECT_EQ(dialogs, 1);
+}
+
+}  // namespace

@@ -223,15 +223,57 @@ TEST_F(DocumentsTest, SaveAsWritesTheDocumentThatOpensAgainWithItsPages) {
   EXPECT_TRUE(again->hasWritableFile);
 }
 
+// A folder of its own under the shared temporary folder, owned by the user
+// the cases run as: an ordinary user, since permissions do not bind the
+// super-user. Run as root, the folder and its files go to "nobody" and the
+// cases run with that user's real and effective ids, taken back afterwards
+// (the saved id stays root's; a child process could not carry the painting
+// threads). Removed with everything in it at the end.
+class UserFolder {
+ public:
+  static constexpr uid_t kNobody = 65534;
+  UserFolder() {
+    QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/dravelin-user-XXXXXX";
+    if (mkdtemp(pattern.data())) path_ = QFile::decodeName(pattern);
+  }
+  ~UserFolder() {
+    if (path_.isEmpty()) return;
+    chmod(QFile::encodeName(path_).constData(), 0700);
+    QDir(path_).removeRecursively();
+  }
+  bool ok() const { return !path_.isEmpty(); }
+  QString File(const char* name) const { return path_ + QLatin1Char('/') + QLatin1String(name); }
+  const QString& path() const { return path_; }
+  /* The file (or the folder itself, for an empty name) is the ordinary user's. */
+  bool Own(const QString& file) const {
+    return geteuid() != 0 || chown(QFile::encodeName(file).constData(), kNobody, kNobody) == 0;
+  }
+  /* Runs the cases as the ordinary user: their answer, or 100 when the user could not be taken on. */
+  template <class Cases>
+  int RunAsUser(Cases cases) const {
+    if (getuid() != 0) return cases();
+    if (!Own(path_) || setresgid(kNobody, kNobody, 0) != 0) return 100;
+    if (setresuid(kNobody, kNobody, 0) != 0) {
+      if (setresgid(0, 0, 0) != 0) std::abort();
+      return 100;
+    }
+    int failed = cases();
+    if (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0) std::abort();
+    return failed;
+  }
+
+ private:
+  QString path_;
+};
+
 // Saves into a folder that may not be written, as plain checks: 0 when all
-// hold, else the number of the first that failed (as root they run with an
-// ordinary user's rights, see below). The folder holds
+// hold, else the number of the first that failed. The folder holds
 // "kept.dvl", the document's own writable file; the document is modified.
-int LockedFolderCases(CScribbleDoc* doc, const QString& folder, const DialogScript& script) {
-  const QString kept = folder + QStringLiteral("/kept.dvl");
-  if (chmod(QFile::encodeName(folder).constData(), 0500) != 0) return 100;
+int LockedFolderCases(CScribbleDoc* doc, const UserFolder& folder, const DialogScript& script) {
+  const QString kept = folder.File("kept.dvl");
+  if (chmod(QFile::encodeName(folder.path()).constData(), 0500) != 0) return 99;
   // Save As a new name there: the alert of the locked file, nothing written, nothing taken.
-  if (doc->DoSave(folder + QStringLiteral("/new.dvl"), true)) return 1;
+  if (doc->DoSave(folder.File("new.dvl"), true)) return 1;
   if (script.boxes.empty() || script.boxes.back() != AlertText(kResultAccessDenied)) return 2;
   if (!doc->IsModified() || doc->PathName() != kept) return 3;
   // File Save over its own file: no temporary file can be made beside it, the file stays.
@@ -240,44 +282,54 @@ int LockedFolderCases(CScribbleDoc* doc, const QString& folder, const DialogScri
   if (script.boxes.size() != shown + 1 || script.boxes.back() != AlertText(kResultAccessDenied)) return 5;
   if (!doc->IsModified()) return 6;
   if (FileBytes(kept) != QByteArray("keep me")) return 7;
-  if (QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System) != QStringList{QStringLiteral("kept.dvl")}) return 8;
+  if (QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System) != QStringList{QStringLiteral("kept.dvl")}) {
+    return 8;
+  }
   return 0;
 }
 
 TEST_F(DocumentsTest, ASaveIntoALockedFolderFailsAndKeepsTheWork) {
-  // A folder of its own under the shared temporary folder, which an ordinary user may pass through.
-  QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/dravelin-locked-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const QString folder = QFile::decodeName(pattern);
-  const QString kept = folder + QStringLiteral("/kept.dvl");
+  UserFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const QString kept = folder.File("kept.dvl");
   WriteFile(kept, "keep me");
+  ASSERT_TRUE(folder.Own(kept));
   doc()->SetPathName(kept, false);
   doc()->hasWritableFile = true;
   DrawTwoPages(1, 1);
   DialogScript script;
-  int failed = 0;
-  if (geteuid() != 0) {
-    failed = LockedFolderCases(doc(), folder, script);
-  } else {
-    // Permissions do not bind the super-user: the folder goes to an ordinary
-    // user, and the cases run with that user's rights (the effective ids,
-    // taken back afterwards; a child process could not carry the painting threads).
-    constexpr uid_t kNobody = 65534;
-    ASSERT_EQ(chown(pattern.constData(), kNobody, kNobody), 0);
-    ASSERT_EQ(chown(QFile::encodeName(kept).constData(), kNobody, kNobody), 0);
-    struct AsOrdinaryUser {
-      bool ok = setegid(kNobody) == 0 && seteuid(kNobody) == 0;
-      ~AsOrdinaryUser() {
-        if (seteuid(0) != 0 || setegid(0) != 0) std::abort();
-      }
-    } user;
-    ASSERT_TRUE(user.ok);
-    failed = LockedFolderCases(doc(), folder, script);
-  }
-  EXPECT_EQ(failed, 0) << "first failed case (100: the folder could not be locked)";
+  EXPECT_EQ(folder.RunAsUser([&] { return LockedFolderCases(doc(), folder, script); }), 0)
+      << "first failed case (100: the user could not be taken on)";
   EXPECT_EQ(FileBytes(kept), QByteArray("keep me"));
-  chmod(pattern.constData(), 0700);
-  QDir(folder).removeRecursively();
+}
+
+TEST_F(DocumentsTest, ADocumentOpenedFromAReadOnlyFileHasNoFileOfItsOwn) {
+  UserFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const QString path = folder.File("fixed.dvl");
+  ASSERT_TRUE(doc()->DoSave(path, false));
+  ASSERT_TRUE(folder.Own(path));
+  ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
+  DialogScript script;
+  CScribbleDoc* fixed = nullptr;
+  int failed = folder.RunAsUser([&] {
+    fixed = DocManager().OpenDocumentFile(path);
+    if (!fixed) return 1;
+    if (fixed->hasWritableFile || fixed->openedAsCopy) return 2;
+    if (fixed->SaveQuestionName() != fixed->Title()) return 3;
+    int dialogs = script.fileDialogs;
+    if (fixed->DoFileSave() || script.fileDialogs != dialogs + 1) return 4;  // Save asks for a name (cancelled)
+    return 0;
+  });
+  EXPECT_EQ(failed, 0) << "first failed case (100: the user could not be taken on)";
+  ASSERT_NE(fixed, nullptr);
+  // The same file that may be written is the document's own.
+  ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0644), 0);
+  DocManager().CloseDocument(fixed);
+  CScribbleDoc* free = DocManager().OpenDocumentFile(path);
+  ASSERT_NE(free, nullptr);
+  EXPECT_TRUE(free->hasWritableFile);
+  EXPECT_EQ(free->SaveQuestionName(), path);
 }
 
 TEST_F(DocumentsTest, AFailedSaveAsOverAnExistingFileLeavesThatFile) {

@@ -21,13 +21,6 @@ namespace {
 constexpr int kInitialWidth = 640;
 constexpr int kInitialHeight = 460;
 
-/* The stored size of one side: pixels / scale, a scale that is not positive counting as 1, held within 16 bits. */
-int16_t StoredSide(int pixels, double scale) {
-  double v = pixels / (scale > 0 ? scale : 1.0);
-  return static_cast<int16_t>(std::clamp<double>(v, std::numeric_limits<int16_t>::min(),
-                                                 std::numeric_limits<int16_t>::max()));
-}
-
 }  // namespace
 
 CChildFrame::CChildFrame(CScribbleDoc* document, QWidget* parent) : QMdiSubWindow(parent), document_(document) {
@@ -91,6 +84,12 @@ void CChildFrame::OnMDIActivate() {
   RecordWindowSize();
   document_->GetDefaultMenu();
   view_->OnActivateView();
+}
+
+int16_t CChildFrame::StoredSide(int pixels, double scale) {
+  double v = pixels / (scale > 0 ? scale : 1.0);
+  return static_cast<int16_t>(std::clamp<double>(v, std::numeric_limits<int16_t>::min(),
+                                                 std::numeric_limits<int16_t>::max()));
 }
 
 void CChildFrame::RecordWindowSize() {

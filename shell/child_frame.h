@@ -42,6 +42,8 @@ class CChildFrame : public QMdiSubWindow {
   ** counting as 1, held within 16 bits.
   */
   void RecordWindowSize();
+  /* One side of the recorded size: pixels / scale, a scale that is not positive counting as 1, held within 16 bits. */
+  static int16_t StoredSide(int pixels, double scale);
 
   /* Whether the frame took its size from a document read (once only). */
   bool SizeRestored() const { return sizeRestored_ != 0; }

@@ -129,13 +129,6 @@ TEST_F(PageTabsTest, TheWindowSizeIsRecordedInSketchUnits) {
   QTest::qWait(10);
   EXPECT_EQ(Engine()->windowWidth, view()->width() - view()->verticalScrollBar()->sizeHint().width());
   EXPECT_EQ(Engine()->windowHeight, view()->height() - view()->horizontalScrollBar()->sizeHint().height());
-  // A window wider than 16 bits can hold keeps the largest size they can.
-  Frame()->resize(33500, 300);
-  QTest::qWait(10);
-  ASSERT_GT(view()->width(), 32767);
-  EXPECT_EQ(Engine()->windowWidth, 32767);
-  Frame()->resize(500, 400);
-  QTest::qWait(10);
   // A document read takes its stored size once; a size never stored leaves the window.
   QSize before = Frame()->size();
   view()->RestoreFrameSize(0, 0);
@@ -146,6 +139,20 @@ TEST_F(PageTabsTest, TheWindowSizeIsRecordedInSketchUnits) {
   QSize restored = Frame()->size();
   view()->RestoreFrameSize(100, 100);
   EXPECT_EQ(Frame()->size(), restored);
+}
+
+TEST(WindowSizeTest, ASideIsHeldWithinSixteenBitsWhateverTheScale) {
+  struct Case {
+    int pixels;
+    double scale;
+    int16_t stored;
+  };
+  // pixels   scale    stored
+  const Case cases[] = {
+      {500, 1.0, 500},  {500, 2.0, 250},     {500, 0.0, 500},       {500, -3.0, 500},  // a scale not yet read counts as 1
+      {40000, 1.0, 32767}, {100, 0.001, 32767}, {-50000, 1.0, -32768},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CChildFrame::StoredSide(c.pixels, c.scale), c.stored) << c.pixels << " / " << c.scale;
 }
 
 TEST_F(PageTabsTest, WindowsDoNotSwitchWhileAViewHoldsTheMouse) {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QResizeEvent>
@@ -326,14 +327,21 @@ void CDVLView::ScrollToSketchOrigin(Sketch* page, bool useScroll) {
   RefreshView(useScroll ? 1 : 0);
 }
 
-/* A stored size of 0 (a document that never recorded one) leaves the frame as it is. */
+/*
+** A stored size of 0 (a document that never recorded one) leaves the frame
+** as it is. The frame never grows past the document area: a window far
+** larger than it (a stored size up to 32767 units) left the area's
+** placement of the next window searching a huge extent for many seconds.
+*/
 void CDVLView::RestoreFrameSize(int16_t storedWidth, int16_t storedHeight) {
   ScrollToSketchOrigin(GetViewPage(), false);
   auto* frame = qobject_cast<CChildFrame*>(parentWidget());
   if (!frame || frame->SizeRestored() || storedWidth <= 0 || storedHeight <= 0) return;
   int w = verticalScrollBar()->sizeHint().width() + static_cast<int>(storedWidth * scaleX_);
   int h = horizontalScrollBar()->sizeHint().height() + static_cast<int>(storedHeight * scaleY_);
-  frame->resize(frame->size() - size() + QSize(w, h));
+  QSize wanted = frame->size() - size() + QSize(w, h);
+  if (QMdiArea* area = frame->mdiArea()) wanted = wanted.boundedTo(area->viewport()->size());
+  frame->resize(wanted);
   frame->MarkSizeRestored();
 }
 

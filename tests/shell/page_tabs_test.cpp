@@ -141,6 +141,14 @@ TEST_F(PageTabsTest, TheWindowSizeIsRecordedInSketchUnits) {
   EXPECT_EQ(Frame()->size(), restored);
 }
 
+TEST_F(PageTabsTest, AStoredSizeLargerThanTheDocumentAreaGivesAWindowThatFitsIt) {
+  view()->RestoreFrameSize(30000, 30000);
+  QSize area = frame()->DocumentArea()->viewport()->size();
+  EXPECT_LE(Frame()->width(), area.width());
+  EXPECT_LE(Frame()->height(), area.height());
+  EXPECT_NE(DocManager().OnFileNew(), nullptr);  // placed beside it at once
+}
+
 TEST(WindowSizeTest, ASideIsHeldWithinSixteenBitsWhateverTheScale) {
   struct Case {
     int pixels;

@@ -2,10 +2,10 @@
 
 #include <QAction>
 #include <QKeyEvent>
-#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -329,9 +329,10 @@ void CDVLView::ScrollToSketchOrigin(Sketch* page, bool useScroll) {
 
 /*
 ** A stored size of 0 (a document that never recorded one) leaves the frame
-** as it is. The frame never grows past the document area: a window far
-** larger than it (a stored size up to 32767 units) left the area's
-** placement of the next window searching a huge extent for many seconds.
+** as it is. The frame never grows past the screen: a window far larger
+** (a stored size up to 32767 units) left the document area's placement of
+** the next window searching a huge extent for many seconds. (The area
+** itself may not be laid out yet when a document opens at start-up.)
 */
 void CDVLView::RestoreFrameSize(int16_t storedWidth, int16_t storedHeight) {
   ScrollToSketchOrigin(GetViewPage(), false);
@@ -340,7 +341,7 @@ void CDVLView::RestoreFrameSize(int16_t storedWidth, int16_t storedHeight) {
   int w = verticalScrollBar()->sizeHint().width() + static_cast<int>(storedWidth * scaleX_);
   int h = horizontalScrollBar()->sizeHint().height() + static_cast<int>(storedHeight * scaleY_);
   QSize wanted = frame->size() - size() + QSize(w, h);
-  if (QMdiArea* area = frame->mdiArea()) wanted = wanted.boundedTo(area->viewport()->size());
+  if (QScreen* screen = frame->screen()) wanted = wanted.boundedTo(screen->availableGeometry().size());
   frame->resize(wanted);
   frame->MarkSizeRestored();
 }

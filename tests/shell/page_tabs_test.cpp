@@ -141,11 +141,10 @@ TEST_F(PageTabsTest, TheWindowSizeIsRecordedInSketchUnits) {
   EXPECT_EQ(Frame()->size(), restored);
 }
 
-TEST_F(PageTabsTest, AStoredSizeLargerThanTheDocumentAreaGivesAWindowThatFitsIt) {
+TEST_F(PageTabsTest, AStoredSizeLargerThanTheScreenGivesAWindowThatFitsIt) {
   view()->RestoreFrameSize(30000, 30000);
-  QSize area = frame()->DocumentArea()->viewport()->size();
-  EXPECT_LE(Frame()->width(), area.width());
-  EXPECT_LE(Frame()->height(), area.height());
+  QSize screen = Frame()->screen()->availableGeometry().size();
+  EXPECT_EQ(Frame()->size(), screen);
   EXPECT_NE(DocManager().OnFileNew(), nullptr);  // placed beside it at once
 }
 

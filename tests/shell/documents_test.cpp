@@ -184,6 +184,21 @@ TEST_F(DocumentsTest, AModifiedDocumentAsksBeforeItsWindowCloses) {
   EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(DocumentsTest, TheSaveQuestionShowsItsDocumentsWindowFirst) {
+  CScribbleDoc* asked = doc();
+  SetDocumentChanged(asked->EngineDocument(), 1);
+  CScribbleDoc* other = DocManager().OnFileNew();
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(frame()->DocumentArea()->activeSubWindow(), other->FrameOf(nullptr));
+  DialogScript script;
+  script.Answer(QMessageBox::Cancel);
+  EXPECT_FALSE(asked->SaveModified());
+  ASSERT_EQ(script.boxes.size(), 1u);
+  EXPECT_EQ(frame()->DocumentArea()->activeSubWindow(), asked->FrameOf(nullptr));
+  EXPECT_TRUE(other->SaveModified());  // not modified: nothing asked
+  EXPECT_EQ(script.boxes.size(), 1u);
+}
+
 // --- Saving -----------------------------------------------------------------------------------
 
 TEST_F(DocumentsTest, SaveAsWritesTheDocumentThatOpensAgainWithItsPages) {

@@ -400,6 +400,21 @@ TEST_F(DocumentsTest, APictureKeepsTheSelectionAndTheModifiedState) {
   EXPECT_EQ(FileBytes(Path("pic.emf")), QByteArray(" EMF"));
 }
 
+TEST_F(DocumentsTest, WithoutItsWriterAPictureOrWebPageSaveFailsAndWritesNothing) {
+  SetDocumentChanged(doc()->EngineDocument(), 1);
+  DialogScript script;
+  for (const char* name : {"pic.wmf", "pic.emf", "page.htm"}) {
+    size_t shown = script.boxes.size();
+    script.TypeNames({PathS(QString::fromLatin1(name))});  // the name's extension chooses the kind
+    EXPECT_FALSE(doc()->DoSave(QString(), false)) << name;
+    ASSERT_EQ(script.boxes.size(), shown + 1) << name;
+    EXPECT_EQ(script.boxes.back(), AlertText(kResultDataMissing)) << name;
+    EXPECT_FALSE(QFile::exists(Path(QString::fromLatin1(name)))) << name;
+  }
+  EXPECT_TRUE(doc()->IsModified());
+  EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(DocumentsTest, AWebPageOffersItsPreviewOnlyBesideTheAppletArchive) {
   FakeExporters exporters;
   SetDocumentChanged(doc()->EngineDocument(), 1);

@@ -10,6 +10,7 @@
 #include "core/base/engine_memory.h"
 #include "core/base/list_pool.h"
 #include "core/model/object_handle.h"
+#include "core/model/object_kinds.h"
 #include "core/model/sketch_object.h"
 #include "core/model/transfer_context.h"
 #include "kinds/path_table.h"
@@ -19,9 +20,10 @@
 namespace {
 
 template <class Data>
-SketchObject* Make(int32_t type) {
+SketchObject* Make(int32_t kind, int32_t type) {
   auto* o = static_cast<SketchObject*>(EngineAlloc(kKindDataOffset + sizeof(Data), kAllocZeroFill));
   if (!o) std::abort();
+  o->kind = kind;
   o->type = type;
   o->defined = 1;
   o->changeCounter = 1;
@@ -35,14 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ListPool* pool = nullptr;
   if (!NewListPool(&pool, 256)) return 0;
   ListPool* previous = SetCurrentListPool(pool);
-  SketchObject* square = Make<PolygonKindData>(15);
+  SketchObject* square = Make<PolygonKindData>(kKindPolygonInterior, 15);
   PointD vertices[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   PerimeterEntry cache[4];
   auto* p = KindData<PolygonKindData>(square);
   p->vertexCount = 4;
   p->vertices = vertices;
   p->perimeterCache = cache;
-  SketchObject* point = Make<PointKindData>(4);
+  SketchObject* point = Make<PointKindData>(kKindPoint, 4);
   ListAppendObject(&point->parents, square);
 
   TransferContext context;

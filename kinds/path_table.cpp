@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "core/base/list_pool.h"
 #include "core/base/random_numbers.h"
 #include "core/model/construction_codes.h"
+#include "core/model/object_kinds.h"
 #include "core/model/sketch_object.h"
 #include "core/model/transfer_context.h"
 #include "core/model/type_hierarchy.h"
@@ -72,7 +74,33 @@ const PathRow* PathRowForType(int32_t type) {
   return &PathTypeTable[row->pathType];
 }
 
-const PathRow* PathRowOf(const SketchObject* object) { return object ? PathRowForType(object->type) : nullptr; }
+namespace {
+
+// The kinds whose records hold the data each path row reads, in path-type order.
+struct PathKinds {
+  int32_t first;
+  int32_t second;  // -1: one kind only
+};
+constexpr PathKinds kPathKinds[kPathRowCount] = {
+    /* kPathSegment */ {kKindStraight, kKindAxis},
+    /* kPathRay */ {kKindStraight, kKindAxis},
+    /* kPathLine */ {kKindStraight, kKindAxis},
+    /* kPathPolygon */ {kKindPolygonInterior, -1},
+    /* kPathCircle */ {kKindCircle, kKindCircleInterior},
+    /* kPathLocus */ {kKindLocus, -1},
+    /* kPathArc */ {kKindArc, kKindArcInterior},
+};
+static_assert(std::size(kPathKinds) == kPathRowCount, "kinds for every path row");
+
+}  // namespace
+
+const PathRow* PathRowOf(const SketchObject* object) {
+  if (!object) return nullptr;
+  const PathRow* row = PathRowForType(object->type);
+  if (!row) return nullptr;
+  const PathKinds& kinds = kPathKinds[row - PathTypeTable];
+  return object->kind == kinds.first || object->kind == kinds.second ? row : nullptr;
+}
 
 // --- Shared operations ----------------------------------------------------------
 

@@ -87,7 +87,11 @@ extern const PathRow PathTypeTable[kPathRowCount];
 /* The row of a path type, or null for 8 (no path) and any number outside the table. */
 const PathRow* PathRowForType(int32_t type);
 
-/* The row of an object (by its type), or null when it is not a path. */
+/*
+** The row of an object (by its type), or null when it is not a path or its
+** record is not of a kind whose data that row reads (a damaged document
+** can pair a path type with, say, a point).
+*/
 const PathRow* PathRowOf(const SketchObject* object);
 
 // --- Operations several rows share -------------------------------------------

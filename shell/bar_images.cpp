@@ -16,10 +16,24 @@ QIcon ToolboxIcon(int image) {
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setPen(QPen(Qt::black, 1.4));
+  const QPolygon arrow({{6, 2}, {6, 17}, {9, 13}, {12, 18}, {14, 17}, {11, 12}, {16, 12}});
   switch (image) {
     case kImageArrow:
       p.setBrush(Qt::black);
-      p.drawPolygon(QPolygon({{6, 2}, {6, 17}, {9, 13}, {12, 18}, {14, 17}, {11, 12}, {16, 12}}));
+      p.drawPolygon(arrow);
+      break;
+    case kImageRotateArrow:  // the arrow and a turn around it
+      p.setBrush(Qt::black);
+      p.drawPolygon(arrow.translated(-3, 0));
+      p.setBrush(Qt::NoBrush);
+      p.drawArc(QRectF(9, 3, 9, 14), 90 * 16, -200 * 16);
+      break;
+    case kImageDilateArrow:  // the arrow and a growing corner
+      p.setBrush(Qt::black);
+      p.drawPolygon(arrow.translated(-3, 0));
+      p.drawLine(QPointF(13, 6), QPointF(18, 1));
+      p.drawLine(QPointF(18, 1), QPointF(18, 5));
+      p.drawLine(QPointF(18, 1), QPointF(14, 1));
       break;
     case kImagePoint:
       p.setBrush(Qt::black);
@@ -37,6 +51,22 @@ QIcon ToolboxIcon(int image) {
       p.drawEllipse(QPointF(3, 16), 1.8, 1.8);
       p.drawEllipse(QPointF(17, 4), 1.8, 1.8);
       break;
+    case kImageRay:  // from its point through the edge
+      p.drawLine(QPointF(3, 16), QPointF(19, 2));
+      p.setBrush(Qt::black);
+      p.drawEllipse(QPointF(3, 16), 1.8, 1.8);
+      break;
+    case kImageLine:  // edge to edge
+      p.drawLine(QPointF(1, 18), QPointF(19, 2));
+      break;
+    case kImageInformation: {
+      QFont font = p.font();
+      font.setPixelSize(15);
+      font.setBold(true);
+      p.setFont(font);
+      p.drawText(QRect(0, 0, kToolSide, kToolSide), Qt::AlignCenter, QStringLiteral("?"));
+      break;
+    }
     case kImageText: {
       QFont font = p.font();
       font.setPixelSize(15);

@@ -8,9 +8,14 @@
 // Images of the Toolbox (the positions of its picture strip).
 enum ToolboxImage : int {
   kImageArrow = 0,
+  kImageRotateArrow = 1,
+  kImageDilateArrow = 2,
   kImagePoint = 3,
   kImageCompass = 4,
   kImageStraightedge = 5,
+  kImageRay = 6,
+  kImageLine = 7,
+  kImageInformation = 8,
   kImageText = 9,
   kImageCustom = 10,
 };

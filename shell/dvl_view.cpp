@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -26,6 +27,7 @@
 #include "platform/modal_qt.h"
 #include "platform/raster_dc_qt.h"
 #include "platform/surface_widget.h"
+#include "shell/child_frame.h"
 #include "shell/idle_step.h"
 #include "shell/scribble_doc.h"
 #include "shell/view_cursors.h"
@@ -134,21 +136,21 @@ CDVLView::CDVLView(CScribbleDoc* document, QWidget* parent)
   }
   connect(clearAction_, &QAction::triggered, this, [] { entries::SketchKeyCommand(kKeyDelete, 0); });
   connect(backspaceAction_, &QAction::triggered, this, [] { entries::SketchKeyCommand(kKeyBackspace, 0); });
+  if (document_) document_->AddView(this);
   winport::RegisterSketchView(this);
 }
 
 CDVLView::~CDVLView() {
   winport::UnregisterSketchView(this);
-  if (document_ && document_->ActiveView() == this) document_->SetActiveView(nullptr);
+  if (document_) document_->RemoveView(this);
   if (port_.imageDc) winport::DropViewBuffers(&port_, nullptr, nullptr);
 }
 
-SketchDocument* CDVLView::Document() {
-  Sketch* page = GetViewPage();
-  return page ? page->document : nullptr;
-}
+void CDVLView::DetachDocument() { document_ = nullptr; }
 
-bool CDVLView::IsActive() { return document_ && document_->ActiveView() == this; }
+SketchDocument* CDVLView::Document() { return document_ ? document_->EngineDocument() : nullptr; }
+
+bool CDVLView::IsActive() { return document_ && document_->GetActiveView() == this; }
 
 Sketch* CDVLView::GetViewPage() const { return document_ ? document_->CurrentPage() : nullptr; }
 
@@ -216,7 +218,7 @@ void CDVLView::ApplySketchMapping() {
   if (!port_.window) return;
   if (!mappingApplied_) SetMappingMode();
   DcRect client = ClientRect();
-  DcRect extent = document_ ? document_->ScrollExtent(scaleX_, scaleY_, client) : client;
+  DcRect extent = document_ ? document_->ExtentRect() : client;
   int32_t size[2] = {client.right - client.left, client.bottom - client.top};
   int32_t low[2] = {extent.left, extent.top}, high[2] = {extent.right, extent.bottom};
   for (int bar = 0; bar < 2; ++bar) {
@@ -277,6 +279,7 @@ void CDVLView::OnScrollAction(int32_t bar, int action) {
     default: return;
   }
   SetScrollPosition(bar, position, true);
+  if (document_) document_->UpdateScrollExtent();
   b->setSliderPosition(scroll_[bar].position);
 }
 
@@ -324,14 +327,23 @@ void CDVLView::ScrollToSketchOrigin(Sketch* page, bool useScroll) {
   RefreshView(useScroll ? 1 : 0);
 }
 
+/*
+** A stored size of 0 (a document that never recorded one) leaves the frame
+** as it is. The frame never grows past the screen: a window far larger
+** (a stored size up to 32767 units) left the document area's placement of
+** the next window searching a huge extent for many seconds. (The area
+** itself may not be laid out yet when a document opens at start-up.)
+*/
 void CDVLView::RestoreFrameSize(int16_t storedWidth, int16_t storedHeight) {
   ScrollToSketchOrigin(GetViewPage(), false);
-  QWidget* frame = parentWidget();
-  if (!frame || frame->property("sizeRestored").toBool()) return;
+  auto* frame = qobject_cast<CChildFrame*>(parentWidget());
+  if (!frame || frame->SizeRestored() || storedWidth <= 0 || storedHeight <= 0) return;
   int w = verticalScrollBar()->sizeHint().width() + static_cast<int>(storedWidth * scaleX_);
   int h = horizontalScrollBar()->sizeHint().height() + static_cast<int>(storedHeight * scaleY_);
-  frame->resize(frame->size() - size() + QSize(w, h));
-  frame->setProperty("sizeRestored", true);
+  QSize wanted = frame->size() - size() + QSize(w, h);
+  if (QScreen* screen = frame->screen()) wanted = wanted.boundedTo(screen->availableGeometry().size());
+  frame->resize(wanted);
+  frame->MarkSizeRestored();
 }
 
 bool CDVLView::SendVisibleRect() {
@@ -478,25 +490,30 @@ void CDVLView::StepFade() {
 // --- Life cycle -------------------------------------------------------------------------------
 
 void CDVLView::OnInitialUpdate() {
-  if (document_ && (!document_->ActiveView() || document_->ActiveView() == this)) document_->SetActiveView(this);
+  if (document_ && !document_->GetActiveView()) document_->SetActiveView(this);
   Sketch* page = GetViewPage();
   AttachWindowDC();
   if (page) {
     ScopedCurrentPage current(page);
     ScrollToSketchOrigin(page, false);
-    ApplySketchMapping();
+    document_->UpdateScrollExtent();
     winport::BeginBufferedPaint(&port_);
     RecomputeAllObjects(false);
   }
   initialised_ = true;
 }
 
+/*
+** A new size: the document's extent is brought up to date (an empty page's
+** extent is the client rectangle) and the mapping applied, the buffers
+** made for the size and the whole client repainted.
+*/
 void CDVLView::OnSize() {
   if (!initialised_) return;
   Sketch* page = GetViewPage();
   if (!page) return;
   ScopedCurrentPage current(page);
-  ApplySketchMapping();
+  document_->UpdateScrollExtent();
   port_.updateRect = {};
   winport::BeginBufferedPaint(&port_);
   if (!port_.window) return;
@@ -508,12 +525,17 @@ void CDVLView::OnSize() {
   }
 }
 
+/*
+** With the view's page current: the page becomes the front page, the
+** document the main frame's active one, and one idle step runs.
+*/
 void CDVLView::OnActivateView() {
   Sketch* page = GetViewPage();
   if (!page) return;
-  if (document_) document_->SetActiveView(this);
+  document_->SetActiveView(this);
   ScopedCurrentPage current(page);
   if (!CurrentIsFront()) ActivateCurrentPage();
+  document_->Activate(true);
   EngineIdleStep(0);
 }
 
@@ -663,12 +685,10 @@ void CDVLView::wheelEvent(QWheelEvent* event) {
 }
 
 void CDVLView::keyPressEvent(QKeyEvent* event) {
-  QString text = event->text();
   bool used = false;
-  for (char32_t c : text.toUcs4()) {
-    if (c >= 32 && c != 127) used = entries::SketchKeyChar(static_cast<int32_t>(c)) != 0 || used;
+  for (char32_t c : event->text().toUcs4()) {
+    if (c != 127 && document_) used = document_->HandleTypedChar(static_cast<int32_t>(c)) || used;
   }
-  if (!text.isEmpty()) EngineIdleStep(0);
   if (used) {
     event->accept();
   } else {

@@ -132,6 +132,8 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
   /* The view became the active one of its window. */
   void OnActivateView();
   CScribbleDoc* Doc() const { return document_; }
+  /* The document goes before the view: the view shows nothing from now on. */
+  void DetachDocument();
   double ScaleX() const { return scaleX_; }
   double ScaleY() const { return scaleY_; }
 

@@ -25,6 +25,7 @@
 #include "core/commands/command_state.h"
 #include "core/commands/engine_startup.h"
 #include "core/commands/menu_description.h"
+#include "core/document/sketch_document.h"
 #include "core/model/sketch.h"
 #include "core/services/command_refresh.h"
 #include "core/services/engine_alerts.h"
@@ -32,9 +33,13 @@
 #include "platform/control_ids_qt.h"
 #include "platform/modal_qt.h"
 #include "shell/bar_images.h"
+#include "shell/child_frame.h"
+#include "shell/doc_template.h"
+#include "shell/document_services.h"
 #include "shell/dvl_view.h"
 #include "shell/scribble_doc.h"
 #include "shell/sketch_app.h"
+#include "shell/toolbox_button.h"
 #include "winport/display_setup.h"
 #include "winport/engine_entries.h"
 #include "winport/menu_builder_qt.h"
@@ -46,6 +51,9 @@ CMainFrame* g_frame = nullptr;
 
 constexpr int kStatusList = 4;
 constexpr int kHelpStatusList = 23;
+constexpr int kHelpEntryList = 22;
+constexpr int kHelpEntryCount = 64;
+constexpr char kHelpEntryItem[] = "helpEntry";
 constexpr int32_t kToolboxStateGroup = 9;
 constexpr int32_t kScreenSaverPollMs = 1000;
 constexpr int32_t kLayoutEmpty = 300;
@@ -121,9 +129,6 @@ bool MenusReadyEntry() {
   CSketchApp* app = CSketchApp::Instance();
   return app ? app->MenusBuilt() : g_frame != nullptr;
 }
-void ForEachDocumentEntry(void (*visit)(const winport::ShellDocumentInfo& info, void* data), void* data) {
-  if (g_frame) g_frame->VisitDocuments(visit, data);
-}
 bool FrameCommandEntry(int32_t id) { return g_frame && g_frame->OnCommand(id); }
 void ShowToolboxToolEntry(int32_t button, int32_t image) {
   if (g_frame) g_frame->ShowToolboxTool(button, image);
@@ -161,9 +166,19 @@ bool CMainFrame::OnCreate() {
   documentArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(documentArea_);
   connect(documentArea_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* window) {
-    if (!window) return;
-    if (auto* view = qobject_cast<CDVLView*>(window->widget())) view->OnActivateView();
+    if (auto* frame = qobject_cast<CChildFrame*>(window)) frame->OnMDIActivate();
   });
+  for (int32_t id : {kCmdNextWindow, kCmdPreviousWindow}) {
+    auto* cycle = new QAction(this);
+    cycle->setShortcut(id == kCmdNextWindow ? QKeySequence(Qt::CTRL | Qt::Key_F6)
+                                            : QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6));
+    connect(cycle, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    addAction(cycle);
+  }
+  auto* stop = new QAction(this);
+  stop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backslash));
+  connect(stop, &QAction::triggered, this, [this] { OnCommand(kCmdStopAllMotion); });
+  addAction(stop);
   CreateToolbox();
   statusBar()->setObjectName(ControlName(kStatusBarId));
   statusBar()->addWidget(new QLabel(statusBar()), 1);
@@ -176,19 +191,20 @@ bool CMainFrame::OnCreate() {
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
 
-  shellServices_ = {BarVisible,
-                    ShowBarEntry,
-                    StatusTextEntry,
-                    [](int32_t enabled) {
-                      if (g_frame) g_frame->textSizeBoxEnabled_ = enabled != 0;
-                    },
-                    MenusReadyEntry,
-                    ForEachDocumentEntry,
-                    FrameCommandEntry,
-                    ShowToolboxToolEntry,
-                    BarWidgetEntry,
-                    BarTitleEntry,
-                    MainWindowEntry};
+  shellServices_ = {};
+  shellServices_.isBarVisible = BarVisible;
+  shellServices_.showBar = ShowBarEntry;
+  shellServices_.setStatusText = StatusTextEntry;
+  shellServices_.setTextSizeBoxState = [](int32_t enabled) {
+    if (g_frame) g_frame->textSizeBoxEnabled_ = enabled != 0;
+  };
+  shellServices_.menusReady = MenusReadyEntry;
+  shellServices_.runFrameCommand = FrameCommandEntry;
+  shellServices_.showToolboxTool = ShowToolboxToolEntry;
+  shellServices_.barWidget = BarWidgetEntry;
+  shellServices_.setBarTitle = BarTitleEntry;
+  shellServices_.mainWindow = MainWindowEntry;
+  shell::FillDocumentServices(&shellServices_);
   winport::InstallShellServices(&shellServices_);
   winport::SetMenuCommandHandler([](int32_t id) {
     if (g_frame) g_frame->OnCommand(id);
@@ -217,21 +233,16 @@ void CMainFrame::CreateToolbox() {
     QAction* action = CommandAction(ToolboxIcon(b.image), Res(b.command), b.command, toolbox_);
     action->setToolTip(Res(b.command));
     action->setStatusTip(QString::fromStdString(GetMessageString(b.command)));
+    action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id = b.command] { OnCommand(id); });
-    toolbox_->addAction(action);
-    auto* button = qobject_cast<QToolButton*>(toolbox_->widgetForAction(action));
-    if (b.dropDown && button) {
-      auto* menu = new QMenu(button);
-      if (b.command == kCmdCustomTool) {
-        connect(menu, &QMenu::aboutToShow, menu, [menu] {
-          menu->clear();
-          entries::CustomToolMenuList(menu, kFirstCustomToolId);
-        });
-      }
-      button->setMenu(menu);
-      button->setPopupMode(QToolButton::MenuButtonPopup);
+    if (b.dropDown) {
+      auto* button = new ToolboxDropButton(action, toolbox_);
+      button->setIconSize(toolbox_->iconSize());
+      if (b.command == kCmdCustomTool) button->setMinimumWidth(kCustomToolButtonWidth);
+      toolbox_->addWidget(button)->setData(b.command);
+    } else {
+      toolbox_->addAction(action);
     }
-    if (b.command == kCmdCustomTool && button) button->setMinimumWidth(kCustomToolButtonWidth);
   }
   connect(toolbox_, &QToolBar::visibilityChanged, this, [] { MarkCommandStateStale(kToolboxStateGroup); });
   addToolBar(Qt::LeftToolBarArea, toolbox_);
@@ -282,55 +293,47 @@ void CMainFrame::CreateBars() {
 
 // --- Documents ------------------------------------------------------------------------------------
 
-CDVLView* CMainFrame::AddDocument(std::unique_ptr<CScribbleDoc> document, bool maximised) {
-  CScribbleDoc* doc = document.get();
-  documents_.push_back(std::move(document));
-  auto* view = new CDVLView(doc);
-  QMdiSubWindow* window = documentArea_->addSubWindow(view);
-  window->setWindowTitle(doc->Title());
-  window->setAttribute(Qt::WA_DeleteOnClose, false);
-  window->resize(640, 460);
-  if (maximised) {
-    window->showMaximized();
-  } else {
-    window->show();
-  }
-  view->OnInitialUpdate();
-  documentArea_->setActiveSubWindow(window);
-  view->OnActivateView();
-  view->setFocus();
-  return view;
-}
-
-CScribbleDoc* CMainFrame::ActiveDocument() const {
-  CDVLView* view = ActiveView();
-  return view ? view->Doc() : (documents_.empty() ? nullptr : documents_.front().get());
-}
-
 CDVLView* CMainFrame::ActiveView() const {
   QMdiSubWindow* window = documentArea_ ? documentArea_->activeSubWindow() : nullptr;
   if (!window && documentArea_ && !documentArea_->subWindowList().isEmpty()) {
     window = documentArea_->subWindowList().first();
   }
-  return window ? qobject_cast<CDVLView*>(window->widget()) : nullptr;
+  auto* frame = qobject_cast<CChildFrame*>(window);
+  return frame && frame->Document() ? frame->View() : nullptr;
 }
 
-/* Takes every menu off the bar: what the builder inserted first, then the menus left. */
+/*
+** Takes every menu off the bar: what the builder inserted first, then the
+** menus left, deleted once control is back in the event loop (the bar may
+** be swapped by a command of one of its own menus).
+*/
 void CMainFrame::ClearMenuBar() {
   winport::SetMenuBarHost(nullptr);
-  for (QMenu* m : menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete m;
+  for (QMenu* m : menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+    m->setParent(nullptr);
+    m->deleteLater();
+  }
   menuBar()->clear();
 }
 
-bool CMainFrame::ShowDocumentMenus() {
-  ClearMenuBar();
-  winport::SetMenuBarHost(menuBar());
-  auto d = BuiltInMenuDescription();
-  int32_t result = BuildMenuBar(d.data(), static_cast<int32_t>(d.size()));
-  if (result > kMenuBuiltIncomplete) return false;
+int32_t CMainFrame::ShowDocumentMenus(SketchDocument* document, bool force) {
+  if (force) {
+    ClearMenuBar();
+    winport::SetMenuBarHost(menuBar());
+    showsFrameMenu_ = false;
+  }
+  int32_t result = BuildDocumentMenus(document, force);
+  if (result > kMenuBuiltIncomplete) return result;
+  InsertHelpEntries(menuBar(), [](int item) { return std::string(ListString(kHelpEntryList, item)); });
+  RefreshRecentFiles();
   WireMenus();
   if (CSketchApp* app = CSketchApp::Instance()) app->SetMenusBuilt(true);
-  return true;
+  return result;
+}
+
+bool CMainFrame::ShowDocumentMenus() {
+  CScribbleDoc* document = ActiveDocument();
+  return ShowDocumentMenus(document ? document->EngineDocument() : nullptr, true) <= kMenuBuiltIncomplete;
 }
 
 void CMainFrame::ShowFrameMenu() {
@@ -357,11 +360,62 @@ void CMainFrame::ShowFrameMenu() {
       menu->addAction(a);
     }
   };
-  QMenu* fileMenu = menuBar()->addMenu(QString::fromUtf8(ListString(2, 0).data()));
-  fill(fileMenu, file, std::size(file));
-  if (CSketchApp* app = CSketchApp::Instance()) app->AppendRecentFiles(fileMenu, fileMenu->actions().at(3));
+  fill(menuBar()->addMenu(QString::fromUtf8(ListString(2, 0).data())), file, std::size(file));
   fill(menuBar()->addMenu(Res(winport::kStringMenuHelp)), help, std::size(help));
+  showsFrameMenu_ = true;
+  RefreshRecentFiles();
   WireMenus();
+}
+
+/*
+** The recent-file items stand before the File menu's Exit (the frame's
+** menu) or Quit (the engine's); those of an earlier list are taken out.
+*/
+void CMainFrame::RefreshRecentFiles() {
+  QList<QAction*> bar = menuBar()->actions();
+  QMenu* file = bar.isEmpty() ? nullptr : bar.first()->menu();
+  CSketchApp* app = CSketchApp::Instance();
+  if (!file || !app) return;
+  for (QAction* a : file->actions()) {
+    if (a->property(kRecentFileItem).toBool()) delete a;
+  }
+  QAction* before = nullptr;
+  int32_t row = 0, entry = 0;
+  if (showsFrameMenu_) {
+    for (QAction* a : file->actions()) {
+      if (a->data().toInt() == kCmdExit) before = a;
+    }
+  } else if (CommandRowAtPosition(kQuitCommandPosition, &row) && FindMenuEntry(row, &entry)) {
+    before = winport::FindMenuCommand(kFirstMenuCommandId + entry);
+  }
+  if (before && file->actions().contains(before)) app->AppendRecentFiles(file, before);
+}
+
+void InsertHelpEntries(QMenuBar* bar, const std::function<std::string(int item)>& listItem) {
+  QMenu* help = nullptr;
+  QString title = QString::fromUtf8(ListString(kHelpStatusList, 0).data());
+  for (QAction* a : bar->actions()) {
+    if (a->menu() && a->text() == title) help = a->menu();
+  }
+  if (!help) return;
+  for (QAction* a : help->actions()) {
+    if (a->property(kHelpEntryItem).toBool()) delete a;
+  }
+  QAction* top = help->actions().isEmpty() ? nullptr : help->actions().first();
+  for (int k = 0; k < kHelpEntryCount; ++k) {
+    std::string text = listItem(2 * k);
+    if (text.empty() || text == " ") break;
+    QAction* a = text == "-" ? new QAction(help) : CommandAction(QIcon(), QString::fromStdString(text),
+                                                                kFirstHelpMenuId + k, help);
+    if (text == "-") a->setSeparator(true);
+    a->setProperty(kHelpEntryItem, true);
+    help->insertAction(top, a);
+    if (!a->isSeparator()) {
+      QObject::connect(a, &QAction::triggered, help, [id = kFirstHelpMenuId + k] {
+        if (CMainFrame* frame = MainFrame()) frame->OnCommand(id);
+      });
+    }
+  }
 }
 
 /* Every menu of the bar tells the frame when it opens and closes. */
@@ -410,22 +464,28 @@ bool CMainFrame::OnCommand(int32_t id) {
     case kCmdSymbolicNotation:
       ToggleNotationBar();
       return true;
-    case kCmdArrowTool:
-    case kCmdPointTool:
-    case kCmdCompassTool:
-    case kCmdStraightedgeTool:
-    case kCmdTextTool:
-    case kCmdCustomTool:
-      SelectToolboxButton(id);
-      return true;
     case kCmdNew:
-      if (app) app->OnFileNew();
-      return true;
-    case kCmdClose:
-      if (documentArea_ && documentArea_->activeSubWindow()) documentArea_->activeSubWindow()->close();
+      if (app) {
+        app->OnFileNew();
+      } else {
+        DocManager().OnFileNew();
+      }
       return true;
     case kCmdOpen:
-      if (app) app->OnFileOpen();
+      DocManager().OnFileOpen();
+      return true;
+    case kCmdSave:
+      if (CScribbleDoc* document = ActiveDocument()) document->DoFileSave();
+      return true;
+    case kCmdSaveAs:
+      if (CScribbleDoc* document = ActiveDocument()) document->DoSave(QString(), true);
+      return true;
+    case kCmdClose:
+      if (QMdiSubWindow* window = documentArea_ ? documentArea_->activeSubWindow() : nullptr) window->close();
+      return true;
+    case kCmdNextWindow:
+    case kCmdPreviousWindow:
+      CChildFrame::CycleWindows(documentArea_, id == kCmdPreviousWindow);
       return true;
     case kCmdPrintSetup:
       if (app) app->RunPrintSetup();
@@ -452,38 +512,21 @@ bool CMainFrame::OnCommand(int32_t id) {
       WindowCommand(id);
       return true;
     default:
-      return false;
-  }
-}
-
-/* A Toolbox button selects its root entry of the Toolbox model (a group its current tool). */
-void CMainFrame::SelectToolboxButton(int32_t id) {
-  for (size_t i = 0; i < std::size(kToolboxButtons); ++i) {
-    if (kToolboxButtons[i].command != id) continue;
-    ScopedCurrentPage front(FrontPage());
-    entries::SelectToolboxItem(0, static_cast<int32_t>(i) + 1);
+      return ActiveDocument() && ActiveDocument()->OnCommand(id);
   }
 }
 
 /* The button of a root entry shows its tool's picture and is the checked one. */
 void CMainFrame::ShowToolboxTool(int32_t button, int32_t image) {
   if (!toolbox_ || button < 0 || button >= static_cast<int32_t>(std::size(kToolboxButtons))) return;
-  QList<QAction*> actions = toolbox_->actions();
-  for (int32_t i = 0; i < actions.size() && i < static_cast<int32_t>(std::size(kToolboxButtons)); ++i) {
-    actions[i]->setCheckable(true);
-    actions[i]->setChecked(i == button);
-    if (i == button && image >= 0) actions[i]->setIcon(ToolboxIcon(image));
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(kToolboxButtons)); ++i) {
+    QAction* a = ToolboxAction(kToolboxButtons[i].command);
+    if (!a) continue;
+    a->setCheckable(true);
+    a->setChecked(i == button);
+    if (i == button && image >= 0) a->setIcon(ToolboxIcon(image));
   }
   toolbox_->repaint();
-}
-
-/* Each open document with its page, title and file, in the order they were opened. */
-void CMainFrame::VisitDocuments(void (*visit)(const winport::ShellDocumentInfo& info, void* data), void* data) const {
-  for (const auto& document : documents_) {
-    std::string title = document->Title().toStdString();
-    winport::ShellDocumentInfo info{nullptr, document->CurrentPage(), title.c_str(), ""};
-    visit(info, data);
-  }
 }
 
 void CMainFrame::WindowCommand(int32_t id) {
@@ -550,6 +593,45 @@ bool CMainFrame::ShowBar(winport::ShellBar bar, bool show) {
   return was;
 }
 
+void CMainFrame::SetToolboxTool(int32_t slot, int32_t number) {
+  if (slot >= 0 && slot < static_cast<int32_t>(std::size(toolboxTools_))) toolboxTools_[slot] = number;
+}
+
+/* The command's action, whether a plain Toolbox button or the action of a button with a pop-up. */
+QAction* CMainFrame::ToolboxAction(int32_t command) const {
+  for (QAction* a : toolbox_->actions()) {
+    if (a->data().toInt() != command) continue;
+    if (auto* button = qobject_cast<ToolboxDropButton*>(toolbox_->widgetForAction(a))) return button->defaultAction();
+    return a;
+  }
+  return nullptr;
+}
+
+void CMainFrame::SetToolboxButtonImage(int32_t command, int32_t image) {
+  if (QAction* a = toolbox_ ? ToolboxAction(command) : nullptr) a->setIcon(ToolboxIcon(image));
+}
+
+/*
+** The Toolbox buttons are checked for the current tool; the text
+** palette's style buttons, while it shows, by the current text style.
+*/
+void CMainFrame::UpdateDocumentCommandUI() {
+  CScribbleDoc* document = ActiveDocument();
+  if (!document || !toolbox_) return;
+  auto apply = [document](QAction* a, int32_t id) {
+    bool enabled = true, checked = false;
+    if (!a || !document->CommandState(id, &enabled, &checked)) return;
+    a->setCheckable(true);
+    a->setEnabled(enabled);
+    a->setChecked(checked);
+  };
+  for (const ToolboxButton& b : kToolboxButtons) apply(ToolboxAction(b.command), b.command);
+  if (!textPalette_ || !textPalette_->isVisible()) return;
+  for (QAction* a : textPalette_->actions()) {
+    if (!a->isSeparator()) apply(a, a->data().toInt());
+  }
+}
+
 // --- Activation, timer, close ------------------------------------------------------------------------
 
 void CMainFrame::OnTimer() {
@@ -570,6 +652,11 @@ void CMainFrame::CloseForExit() {
 */
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (closingForExit_ || !EngineStarted()) {
+    closingForExit_ = false;
+    if (EngineStarted() && !DocManager().SaveAllModified()) {
+      event->ignore();  // a document the user kept: the program goes on
+      return;
+    }
     event->accept();
     return;
   }
@@ -601,10 +688,7 @@ void CMainFrame::OnDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   if (timer_) timer_->stop();
-  if (documentArea_) {
-    for (QMdiSubWindow* w : documentArea_->subWindowList()) delete w;
-  }
-  documents_.clear();
+  DocManager().CloseAllDocuments();
   delete toolbox_;
   toolbox_ = nullptr;
   void* previous = nullptr;

@@ -13,20 +13,21 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "core/services/colour_values.h"
 #include "winport/shell_services.h"
 
 class CDVLView;
 class CScribbleDoc;
+struct SketchDocument;
 class QAction;
 class QDockWidget;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QMenuBar;
 class QTimer;
 class QToolBar;
 struct TextStyle;
@@ -51,6 +52,8 @@ enum FrameCommand : int32_t {
   kCmdNew = 57600,
   kCmdOpen = 57601,
   kCmdClose = 57602,
+  kCmdSave = 57603,
+  kCmdSaveAs = 57604,
   kCmdPrintSetup = 57606,
   kCmdPrint = 57607,
   kCmdPrintPreview = 57609,
@@ -63,6 +66,9 @@ enum FrameCommand : int32_t {
   kCmdWindowArrange = 57649,
   kCmdWindowCascade = 57650,
   kCmdWindowTile = 57651,
+  kCmdNextWindow = 57653,  // the Window menu's next window (Ctrl+F6)
+  kCmdPreviousWindow = 57654,
+  kCmdStopAllMotion = 32847,  // Ctrl+\, the active document's command
   kFirstHelpMenuId = 45056,
   kLastHelpMenuId = 45119,
   kFirstCustomToolId = 1280,
@@ -87,23 +93,32 @@ class CMainFrame : public QMainWindow {
   bool OnCreate();
 
   // --- Documents (their windows in the document area) -----------------------------
-  /* Adds a document with its view in a window of the document area, maximised when asked; the frame owns both. */
-  CDVLView* AddDocument(std::unique_ptr<CScribbleDoc> document, bool maximised);
-  CScribbleDoc* ActiveDocument() const;
+  /* The document whose page is active (set by the document's activation), or null. */
+  CScribbleDoc* ActiveDocument() const { return activeDocument_; }
+  void SetActiveDocument(CScribbleDoc* document) { activeDocument_ = document; }
+  /* The view of the active document window (the first window's when none is active), or null. */
   CDVLView* ActiveView() const;
   QMdiArea* DocumentArea() const { return documentArea_; }
-  /* The engine's menus from the built-in description in place of the frame's own. */
+  /*
+  ** The engine's menus for a document (its own menu blocks, else the
+  ** built-in description), rebuilt only when forced or when either shows
+  ** a document's own menus; then the help entries and the recent files.
+  ** The builder's result.
+  */
+  int32_t ShowDocumentMenus(SketchDocument* document, bool force);
+  /* The menus of the active document, built anew; false when the build failed. */
   bool ShowDocumentMenus();
   /* The menu shown while no document is open: File, Window, Help of the class library. */
   void ShowFrameMenu();
+  bool ShowsFrameMenu() const { return showsFrameMenu_; }
+  /* The recent files in the File menu, before its Exit or Quit item, as the list stands now. */
+  void RefreshRecentFiles();
 
   // --- Commands ----------------------------------------------------------------------
   /* Routes a command id: the menu model's to the engine, the rest to their handlers. True when handled. */
   bool OnCommand(int32_t id);
   /* The Toolbox button of a root entry shows its tool's picture (-1 keeps it) and is the checked one. */
   void ShowToolboxTool(int32_t button, int32_t image);
-  /* Calls visit with every open document, in the order they were opened. */
-  void VisitDocuments(void (*visit)(const winport::ShellDocumentInfo& info, void* data), void* data) const;
   /* The status text of a command id. */
   std::string GetMessageString(int32_t id) const;
   /* Pane 0 of the status bar, once creation has finished. */
@@ -149,7 +164,13 @@ class CMainFrame : public QMainWindow {
   /* The bar's widget; null before it is made. */
   QWidget* BarWidget(winport::ShellBar bar) const;
   bool StatusReady() const { return statusReady_; }
+  /* The current Toolbox tool, the arrow family's variant and the straightedge family's (tool numbers). */
   const int32_t* ToolboxTools() const { return toolboxTools_; }
+  void SetToolboxTool(int32_t slot, int32_t number);
+  /* The picture of a Toolbox button becomes the image of a tool number. */
+  void SetToolboxButtonImage(int32_t command, int32_t image);
+  /* The check marks and enabled states of the document commands on the bars, from the active document. */
+  void UpdateDocumentCommandUI();
   bool TextSizeBoxEnabled() const { return textSizeBoxEnabled_; }
 
   /* Closes the frame at the exit request (the idle handler's close). */
@@ -175,7 +196,7 @@ class CMainFrame : public QMainWindow {
   QToolBar* NewBar(const QString& title, int32_t barId, const int32_t* commands, int count, int side);
   void OnDestroy();
   void WindowCommand(int32_t id);
-  void SelectToolboxButton(int32_t id);
+  QAction* ToolboxAction(int32_t command) const;
 
   QMdiArea* documentArea_ = nullptr;
   QToolBar* toolbox_ = nullptr;
@@ -192,9 +213,18 @@ class CMainFrame : public QMainWindow {
   bool notationMovedByUser_ = false;
   bool textSizeBoxEnabled_ = true;
   int32_t toolboxTools_[3] = {0, 0, 5};
-  std::vector<std::unique_ptr<CScribbleDoc>> documents_;
+  CScribbleDoc* activeDocument_ = nullptr;
+  bool showsFrameMenu_ = true;
   winport::ShellServices shellServices_{};
 };
 
 /* The main frame while one exists, or null. */
 CMainFrame* MainFrame();
+
+/*
+** Puts the help entries at the top of the bar's Help menu: entry k the
+** text of list item 2k (a separator for "-") with command 45056 + k,
+** stopping at an empty item, a single blank or after 64 entries. Entries
+** put there before are taken out first.
+*/
+void InsertHelpEntries(QMenuBar* bar, const std::function<std::string(int item)>& listItem);

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputEvent>
 #include <QMenu>
@@ -37,7 +36,12 @@
 #include "platform/input_state.h"
 #include "platform/message_box.h"
 #include "platform/modal_qt.h"
+#include "core/document/document_commands.h"
+#include "interact/custom_tools.h"
+#include "interact/toolbox.h"
+#include "shell/doc_template.h"
 #include "shell/dvl_view.h"
+#include "shell/file_commands.h"
 #include "shell/idle_step.h"
 #include "shell/main_frame.h"
 #include "shell/scribble_doc.h"
@@ -73,6 +77,19 @@ void InstallProgramEngineEntries() {
     if (previous) *previous = handedBack;
     return result;
   };
+  entries.FindToolboxTool = [](int32_t toolId, int32_t* group, int32_t* item) {
+    ToolboxPosition at = FindToolboxTool(toolId);
+    *group = at.group;
+    *item = at.item;
+    return at.group >= 0;
+  };
+  entries.GetToolboxSelection = [](int32_t* group, int32_t* item) {
+    ToolboxPosition at = GetToolboxSelection();
+    *group = at.group;
+    *item = at.item;
+  };
+  entries.CancelToolUse = CancelToolUse;
+  entries.StopAllDocumentsMotion = StopAllDocumentsMotion;
   InstallEngineEntries(entries);
 }
 
@@ -175,6 +192,8 @@ bool CSketchApp::InitInstance() {
   InstallInteraction();
   InstallProgramEngineEntries();
   winport::InstallRenderers();
+  InstallDocumentCommandStates();
+  InstallFileCommands();
   if (!EngineInit() || !InitNumberLocale()) {
     EngineShutdown();
     PlatformMessageBox(kSeriousProblem, kInitializationFailed, kButtonsOk);
@@ -217,8 +236,7 @@ bool CSketchApp::InitInstance() {
 /* A new untitled document, or the document named on the command line. */
 bool CSketchApp::ProcessShellCommand() {
   if (!commandLine_.FileName().empty()) return OpenDocumentFile(commandLine_.FileName()) != nullptr;
-  OnFileNew();
-  return frame_->ActiveDocument() != nullptr;
+  return DocManager().OnFileNew() != nullptr;
 }
 
 int CSketchApp::Run() {
@@ -305,7 +323,10 @@ bool CSketchApp::OnIdle(int32_t idleCount) {
     runningCopy_->OpenWaitingDocuments();
   }
   if (FrontPage()) DeliverPointerEventAtCursor();
-  if (frame_) frame_->UpdateNotationCommands();
+  if (frame_) {
+    frame_->UpdateNotationCommands();
+    frame_->UpdateDocumentCommandUI();
+  }
   if (screenSaverRunning_ || previewOpen_) return false;
   return EngineIdleStep(idleCount);
 }
@@ -398,40 +419,25 @@ bool CSketchApp::eventFilter(QObject* receiver, QEvent* event) { return PreTrans
 
 // --- Documents and commands --------------------------------------------------------------------
 
-int CSketchApp::DoMessageBox(const QString& prompt, int buttons) {
-  return PlatformMessageBoxAnswer(winport::ResourceString(winport::kStringApplicationTitle),
-                                  prompt.toUtf8().constData(), buttons);
+int ProgramMessageBox(const QString& text, int buttons) {
+  return PlatformMessageBoxAnswer(winport::ResourceString(winport::kStringApplicationTitle), text.toUtf8().constData(),
+                                  buttons);
 }
 
-void CSketchApp::OnFileNew() {
-  auto document = std::make_unique<CScribbleDoc>();
-  if (!document->OnNewDocument() || !frame_) return;
-  bool first = frame_->ActiveDocument() == nullptr;
-  frame_->AddDocument(std::move(document), first && maximiseDocuments_);
-  if (!menusBuilt_) frame_->ShowDocumentMenus();
-}
+int CSketchApp::DoMessageBox(const QString& prompt, int buttons) { return ProgramMessageBox(prompt, buttons); }
 
-void CSketchApp::OnFileOpen() {
-  QFileDialog dialog(frame_.get(), QString(), QString(), QStringLiteral("Dravelin (*.dvl *.dv4)"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  OpenDocumentFile(dialog.selectedFiles().first().toStdString());
-}
+void CSketchApp::OnFileNew() { DocManager().OnFileNew(); }
 
-/*
-** Reading documents comes with the document class; until then a named
-** document is reported as not opened (missing files by name), and nothing
-** goes into the recent-file list.
-*/
+void CSketchApp::OnFileOpen() { DocManager().OnFileOpen(); }
+
+/* Through the document manager, which opens a document already open a second time, as a copy. */
 CScribbleDoc* CSketchApp::OpenDocumentFile(const std::string& path) {
-  QString file = QString::fromStdString(path);
-  if (!QFileInfo::exists(file)) {
-    DoMessageBox(Res(winport::kStringFileNotFound).arg(file), kButtonsOk);
-  } else {
-    DoMessageBox(Res(winport::kStringCannotOpenDocument).arg(file), kButtonsOk);
-  }
-  return nullptr;
+  return DocManager().OpenDocumentFile(QString::fromStdString(path));
+}
+
+void CSketchApp::AddToRecentFiles(const QString& path) {
+  recentFiles_.Add(path);
+  if (frame_) frame_->RefreshRecentFiles();
 }
 
 void CSketchApp::AppendRecentFiles(QMenu* menu, QAction* before) {
@@ -439,10 +445,11 @@ void CSketchApp::AppendRecentFiles(QMenu* menu, QAction* before) {
   for (int i = 0; i < paths.size(); ++i) {
     QString path = paths.at(i);
     auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(RecentFileList::DisplayName(path)), menu);
+    item->setProperty(kRecentFileItem, true);
     connect(item, &QAction::triggered, this, [this, path] { OpenDocumentFile(path.toStdString()); });
     menu->insertAction(before, item);
   }
-  if (!paths.isEmpty()) menu->insertSeparator(before);
+  if (!paths.isEmpty()) menu->insertSeparator(before)->setProperty(kRecentFileItem, true);
 }
 
 void CSketchApp::RunPrintSetup() {

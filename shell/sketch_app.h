@@ -25,6 +25,12 @@ class CMainFrame;
 class CScribbleDoc;
 class RunningCopyServer;
 
+// The property that marks the recent-file items of a menu.
+inline constexpr char kRecentFileItem[] = "recentFile";
+
+/* A message box of the program: its title as caption, the warning icon; the answer. */
+int ProgramMessageBox(const QString& text, int buttons);
+
 class CSketchApp : public QObject {
   Q_OBJECT
 
@@ -52,8 +58,13 @@ class CSketchApp : public QObject {
 
   /* A message box of the program: the title as caption, the warning icon; the answer. */
   int DoMessageBox(const QString& prompt, int buttons);
-  /* Opens a document by path; null when it cannot be opened (the user was told). */
+  /*
+  ** Opens a document by path (one already open, or of another version, as
+  ** a copy); null when it cannot be opened (the user was told).
+  */
   CScribbleDoc* OpenDocumentFile(const std::string& path);
+  /* Puts a file first in the recent-file list and the File menu. */
+  void AddToRecentFiles(const QString& path);
   /* Print Setup with the floating-point environment kept and the exception masks set afterwards. */
   void RunPrintSetup();
   /* Another copy of the program for this user: false when this copy is to end. */
@@ -85,7 +96,7 @@ class CSketchApp : public QObject {
   bool MaximiseDocuments() const { return maximiseDocuments_; }
   bool Started() const { return started_; }
   RecentFileList& RecentFiles() { return recentFiles_; }
-  /* Adds the recent-file items to a menu before an item (they open their documents). */
+  /* Adds the recent-file items to a menu before an item (they open their documents), marked as recent-file items. */
   void AppendRecentFiles(QMenu* menu, QAction* before);
   /* Asks for the next idle pass at once. */
   void WakeIdle();

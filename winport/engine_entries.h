@@ -1,9 +1,10 @@
 // The engine entries that the window side calls and that the interaction
 // layer and the text layer provide: the pointer and key entries, the idle
 // step, the key map, construction feedback, the pointer's cursor shape, the
-// open text editor's notation keys, the current text style, the Toolbox
-// layout, the custom tools menu, the text colour, the paste state and
-// printing a page.
+// open text editor's notation keys, the current text style and its dialog,
+// the Toolbox layout and its selection, the custom tools and their menu,
+// stopping motion, the buttons that run when a document opens, the text
+// colour, the paste state and printing a page.
 // The program fills the table at start-up (InstallEngineEntries); tests
 // fill it with recording doubles.
 //
@@ -49,6 +50,8 @@ struct EngineEntries {
   int32_t (*EditorOverbar)(const MarkupEditor* editor);  // the typing style's overbar value
   bool (*GetCurrentTextStyle)(TextStyle* style);
   void (*ApplyTextStyle)(const TextStyle* style, int32_t alternativeScope);
+  void (*ChooseTextStyleCommand)(int32_t flag);  // the text style dialog on the current page
+  void (*SetEditorDC)(MarkupEditor* editor, DrawPort* port);  // the open editor draws its caret through the port
 
   // --- Toolbox, custom tools, clipboard, printing -----------------------------
   void* (*NewDefaultToolboxLayout)();
@@ -56,6 +59,16 @@ struct EngineEntries {
   void (*SelectToolboxItem)(int32_t group, int32_t item);
   // Installs a layout (null takes it back); the previous one in *previous; 0, 300 empty or 35 another version.
   int32_t (*InstallToolboxLayout)(void* layout, void** previous);
+  // The Toolbox selection as (group, item): group 0 is the root, a group's items count from 1.
+  bool (*FindToolboxTool)(int32_t toolId, int32_t* group, int32_t* item);  // false when the layout lacks the tool
+  void (*GetToolboxSelection)(int32_t* group, int32_t* item);
+  bool (*SelectCustomTool)();  // starts the current custom tool; false when it cannot
+  void (*SelectDefaultTool)();
+  bool (*HasCurrentCustomTool)();
+  void (*ResetInfoTool)();     // the Object Information tool starts afresh
+  void (*CancelToolUse)();     // a custom tool being applied ends
+  void (*StopAllDocumentsMotion)();
+  void (*PressButtonsOnOpen)();  // the current page's buttons marked to run when it opens
   // Appends the custom tools to a popup, ids from firstId; the items appended.
   int32_t (*CustomToolMenuList)(void* menu, int32_t firstId);
   void (*ChooseCustomToolMenuItem)(int32_t id, int32_t shift);
@@ -111,6 +124,25 @@ inline bool GetCurrentTextStyle(TextStyle* style) { return Call<&EngineEntries::
 inline void ApplyTextStyle(const TextStyle* style, int32_t alternativeScope) {
   Call<&EngineEntries::ApplyTextStyle>(style, alternativeScope);
 }
+inline void ChooseTextStyleCommand(int32_t flag) { Call<&EngineEntries::ChooseTextStyleCommand>(flag); }
+inline void SetEditorDC(MarkupEditor* editor, DrawPort* port) { Call<&EngineEntries::SetEditorDC>(editor, port); }
+/* Without the Toolbox model no tool is found. */
+inline bool FindToolboxTool(int32_t toolId, int32_t* group, int32_t* item) {
+  *group = *item = 0;
+  return Call<&EngineEntries::FindToolboxTool>(toolId, group, item);
+}
+/* Without the Toolbox model the selection is (-1, -1). */
+inline void GetToolboxSelection(int32_t* group, int32_t* item) {
+  *group = *item = -1;
+  Call<&EngineEntries::GetToolboxSelection>(group, item);
+}
+inline bool SelectCustomTool() { return Call<&EngineEntries::SelectCustomTool>(); }
+inline void SelectDefaultTool() { Call<&EngineEntries::SelectDefaultTool>(); }
+inline bool HasCurrentCustomTool() { return Call<&EngineEntries::HasCurrentCustomTool>(); }
+inline void ResetInfoTool() { Call<&EngineEntries::ResetInfoTool>(); }
+inline void CancelToolUse() { Call<&EngineEntries::CancelToolUse>(); }
+inline void StopAllDocumentsMotion() { Call<&EngineEntries::StopAllDocumentsMotion>(); }
+inline void PressButtonsOnOpen() { Call<&EngineEntries::PressButtonsOnOpen>(); }
 inline void* NewDefaultToolboxLayout() { return Call<&EngineEntries::NewDefaultToolboxLayout>(); }
 /* Without the interaction layer no layout is installed and the answer is 0. */
 inline int32_t InstallToolboxLayout(void* layout, void** previous) {

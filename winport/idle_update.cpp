@@ -1,6 +1,5 @@
 #include "winport/idle_update.h"
 
-#include <map>
 
 #include "core/base/idle_tasks.h"
 #include "core/commands/command_state.h"
@@ -24,14 +23,6 @@ bool g_suspended = false;
 bool g_busy = false;
 IdleTask g_statusTask = {};
 
-// The extent task of one document (or of a page that belongs to no document record).
-struct ExtentTask {
-  IdleTask task;  // first, so that the task's address is the record's
-  uint32_t deadline;
-  const void* owner;
-};
-std::map<const void*, ExtentTask> g_extentTasks;
-
 // The page whose extent the periodic check measured last, and its motion frame then.
 const Sketch* g_measuredPage = nullptr;
 int32_t g_measuredFrame = 0;
@@ -44,21 +35,6 @@ void ShowStatusText() {
 
 int32_t StatusLineTask(IdleTask*, int32_t) {
   ShowStatusText();
-  return 0;
-}
-
-/* Whether the view belongs to the owner: its document record, or its page when it has none. */
-bool ViewOf(SketchViewHost* view, const void* owner) {
-  return view->Document() ? view->Document() == owner : static_cast<const void*>(view->Page()) == owner;
-}
-
-int32_t ExtentTaskRun(IdleTask* task, int32_t mode) {
-  auto* record = reinterpret_cast<ExtentTask*>(task);
-  if (mode != kIdleModeFlush && !DeadlinePassed(record->deadline)) return 1;
-  const void* owner = record->owner;
-  ForEachSketchView(nullptr, [owner](SketchViewHost* view) {
-    if (ViewOf(view, owner)) view->UpdateScrollExtent();
-  });
   return 0;
 }
 
@@ -107,22 +83,6 @@ void ScheduleStatusLineUpdate(int32_t now) {
     return;
   }
   if (!IdleTaskQueued(&g_statusTask)) AddIdleTask(&g_statusTask, StatusLineTask, kStatusLinePriority);
-}
-
-void ScheduleExtentUpdate() {
-  Sketch* page = CurrentPage();
-  if (!page) return;
-  const void* owner = page->document ? static_cast<const void*>(page->document) : page;
-  ExtentTask& record = g_extentTasks[owner];
-  if (IdleTaskQueued(&record.task)) return;
-  record.owner = owner;
-  SetDeadline(&record.deadline, kExtentUpdateDelayMs);
-  AddIdleTask(&record.task, ExtentTaskRun, kExtentUpdatePriority);
-}
-
-void CancelExtentUpdates() {
-  for (auto& [owner, record] : g_extentTasks) RemoveIdleTask(&record.task);
-  g_extentTasks.clear();
 }
 
 }  // namespace winport

@@ -55,19 +55,4 @@ class ScopedIdleBusy {
 */
 void ScheduleStatusLineUpdate(int32_t now);
 
-// The deferred update of a document's scroll extent.
-inline constexpr int32_t kExtentUpdatePriority = 10;
-inline constexpr uint32_t kExtentUpdateDelayMs = 500;
-
-/*
-** Arms the current document's extent task: nothing when it is queued
-** already; otherwise due 500 ms from now, priority 10. When it is due the
-** views of the document update their scroll ranges; many calls within the
-** delay make one update.
-*/
-void ScheduleExtentUpdate();
-
-/* Drops the extent tasks of the documents (shut-down, tests). */
-void CancelExtentUpdates();
-
 }  // namespace winport

@@ -121,15 +121,6 @@ bool UserAgreesToOpen(const std::string& url) {
   return PlatformMessageBox(ResourceString(kStringApplicationTitle), text.toUtf8().constData(), kButtonsYesNo);
 }
 
-/* The path of a document from the shell's list; empty when it has none. */
-std::string DocumentPath(const SketchDocument* document) {
-  std::string path;
-  ForEachShellDocument([&](const ShellDocumentInfo& info) {
-    if (info.document == document && info.path) path = info.path;
-  });
-  return path;
-}
-
 char* NewEngineString(std::string_view text) {
   auto* out = static_cast<char*>(EngineAlloc(text.size() + 1, 0));
   if (!out) return nullptr;
@@ -295,7 +286,7 @@ std::string ProgramFilePath() {
 }
 
 char* GetDocumentUrlPath(const SketchDocument* document, bool folderOnly) {
-  std::string path = document ? DocumentPath(document) : ProgramFilePath();
+  std::string path = document ? ShellDocumentPath(document) : ProgramFilePath();
   if (folderOnly) {
     size_t slash = path.rfind('/');
     path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

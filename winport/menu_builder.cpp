@@ -455,10 +455,12 @@ void TeardownMenuBar() {
     if (it->entry >= 0) RemoveMenuEntry(it->entry);
     if (it->action) b.boundActions.remove(it->action.data());
     if (it->into && it->action) it->into->removeAction(it->action);
-    if (it->createdMenu) {
-      delete it->createdMenu.data();  // with its items
-    } else if (it->action) {
-      delete it->action.data();
+    // Deleted once control is back in the event loop: a rebuild may come
+    // from the very item or menu that is running its command.
+    QObject* gone = it->createdMenu ? static_cast<QObject*>(it->createdMenu.data()) : it->action.data();
+    if (gone) {
+      gone->setParent(nullptr);
+      gone->deleteLater();
     }
   }
   b.records.clear();

@@ -54,9 +54,28 @@ enum ResourceStringId : int32_t {
   kStringMenuHelpTopics = 57667,
   kStringMenuAbout = 57664,
   kStringCommandFailed = 12903,
-  kStringFileNotFound = 12904,
+  // Documents: the template's strings, the file types of the dialogs, the
+  // dialogs' titles and messages, saving and its question.
+  kStringDocumentTemplate = 129,
+  kStringOpenFileTypes = 1361,
+  kStringAllFileTypes = 1362,
+  kStringHandheldFileType = 1363,
+  kStringWebPageFileType = 1364,
+  kStringEnhancedMetafileType = 1388,
+  kStringPlaceableMetafileType = 1389,
+  kStringOpenTitle = 61440,
+  kStringSaveAs = 61441,
+  kStringUntitled = 61443,
+  kStringSaveCopyAs = 61444,
+  kStringSaveFailed = 61698,
+  kStringSaveChanges = 61699,
+  kStringFileNotFound = 61858,
+  kStringFileMustExist = 12906,
+  kStringPathMustExist = 12907,
+  kStringFileReadOnly = 12908,
+  kStringConfirmReplace = 12909,
   kStringCannotOpenDocument = 12905,
-  kStringOpenOtherLink = 12906,  // asked before a link of another scheme is handed to the desktop
+  kStringOpenOtherLink = 12910,  // asked before a link of another scheme is handed to the desktop
   // Tool tips of the Toolbox buttons, by their command ids.
   kStringArrowTool = 32782,
   kStringPointTool = 32774,

@@ -28,15 +28,6 @@ void SetTextSizeBoxState(int32_t enabled) {
 
 bool ShellMenusReady() { return g_shell && g_shell->menusReady && g_shell->menusReady(); }
 
-void ForEachShellDocument(const std::function<void(const ShellDocumentInfo&)>& visit) {
-  if (!g_shell || !g_shell->forEachDocument) return;
-  g_shell->forEachDocument(
-      [](const ShellDocumentInfo& info, void* data) {
-        (*static_cast<const std::function<void(const ShellDocumentInfo&)>*>(data))(info);
-      },
-      const_cast<std::function<void(const ShellDocumentInfo&)>*>(&visit));
-}
-
 bool RunFrameCommand(int32_t id) { return g_shell && g_shell->runFrameCommand && g_shell->runFrameCommand(id); }
 
 void ShowToolboxTool(int32_t button, int32_t image) {
@@ -50,6 +41,46 @@ void SetShellBarTitle(ShellBar bar, const char* text) {
 }
 
 void* ShellMainWindow() { return g_shell && g_shell->mainWindow ? g_shell->mainWindow() : nullptr; }
+
+void ForEachShellDocument(void (*visit)(SketchDocument*, Sketch*, void*), void* data) {
+  if (g_shell && g_shell->forEachDocument && visit) g_shell->forEachDocument(visit, data);
+}
+
+/* Every name is free while no document is open. */
+bool IsDocumentNameFree(const char* name) {
+  return !g_shell || !g_shell->isDocumentNameFree || g_shell->isDocumentNameFree(name ? name : "");
+}
+
+void GetDocumentTitle(SketchDocument* document, char* buffer, int32_t size) {
+  if (buffer && size > 0) buffer[0] = 0;
+  if (g_shell && g_shell->getDocumentTitle && buffer && size > 0) g_shell->getDocumentTitle(document, buffer, size);
+}
+
+std::string ShellDocumentPath(const SketchDocument* document) {
+  return g_shell && g_shell->documentPath && document ? g_shell->documentPath(document) : std::string();
+}
+
+void FitFramesToSketch(SketchDocument* document) {
+  if (g_shell && g_shell->fitFramesToSketch && document) g_shell->fitFramesToSketch(document);
+}
+
+void OnPageSwitched(const PageSwitch* change) {
+  if (g_shell && g_shell->onPageSwitched && change) g_shell->onPageSwitched(change);
+}
+
+void ResetViewImages(Sketch* page) {
+  if (g_shell && g_shell->resetViewImages && page) g_shell->resetViewImages(page);
+}
+
+bool CanSaveWithoutPrompt() { return g_shell && g_shell->canSaveWithoutPrompt && g_shell->canSaveWithoutPrompt(); }
+
+void ScrollSketchTo(int16_t x, int16_t y) {
+  if (g_shell && g_shell->scrollSketchTo) g_shell->scrollSketchTo(x, y);
+}
+
+void ScheduleExtentUpdate() {
+  if (g_shell && g_shell->scheduleExtentUpdate) g_shell->scheduleExtentUpdate();
+}
 
 void SetLongOperationBusy(bool busy) { g_busy = busy; }
 bool LongOperationBusy() { return g_busy; }

@@ -8,7 +8,6 @@
 #include "platform/ticks.h"
 #include "winport/color_model.h"
 #include "winport/display_setup.h"
-#include "winport/document_services.h"
 #include "winport/file_commands.h"
 #include "winport/idle_update.h"
 #include "winport/input_polling.h"
@@ -152,7 +151,9 @@ const UiServices kPlatformServices = {
     .DrawStyledText = winport::DrawStyledText,
     .OpenLinkTarget = winport::OpenLinkTarget,
     .GetHelpFolderUrl = winport::GetHelpFolderUrl,
-    .ForEachDocument = winport::ForEachDocument,
+    .OnPageSwitched = winport::OnPageSwitched,
+    .ResetViewImages = winport::ResetViewImages,
+    .ForEachDocument = winport::ForEachShellDocument,
 };
 
 }  // namespace

@@ -89,23 +89,11 @@ SketchViewHost* ActiveSketchView(SketchDocument* document) {
 }
 
 void ForEachViewOfPage(Sketch* page, const std::function<void(SketchViewHost*)>& fn) {
-  if (!page) return;
-  if (page->document) {
-    ForEachSketchView(page->document, fn);
-    return;
-  }
-  ForEachSketchView(nullptr, [&](SketchViewHost* view) {
-    if (view->Document() == nullptr && view->Page() == page) fn(view);
-  });
+  if (page && page->document) ForEachSketchView(page->document, fn);
 }
 
 SketchViewHost* ActiveViewOfPage(Sketch* page) {
-  if (!page) return nullptr;
-  if (page->document) return ActiveSketchView(page->document);
-  for (SketchViewHost* view : Views()) {
-    if (view->Document() == nullptr && view->Page() == page && view->IsActive()) return view;
-  }
-  return nullptr;
+  return page && page->document ? ActiveSketchView(page->document) : nullptr;
 }
 
 DrawPort* GetViewPort(Sketch* page) {

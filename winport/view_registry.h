@@ -44,11 +44,7 @@ void ForEachSketchView(SketchDocument* document, const std::function<void(Sketch
 /* The active view of the document, or null. */
 SketchViewHost* ActiveSketchView(SketchDocument* document);
 
-/*
-** The views that show the page's document: every view of its document, or
-** for a page that belongs to no document record the views of the page
-** itself; and the active one among them, or null.
-*/
+/* The views of the page's document, and the active one among them (null for a page of no document). */
 void ForEachViewOfPage(Sketch* page, const std::function<void(SketchViewHost*)>& fn);
 SketchViewHost* ActiveViewOfPage(Sketch* page);
 

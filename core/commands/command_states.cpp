@@ -37,14 +37,6 @@ constexpr int32_t kTypeMergedText = 56;
 /* The row of the entry being refreshed. */
 int32_t RowOf(int32_t entry) { return MenuEntryRow(entry); }
 
-/* Shows the row's default text, disabled: for states whose data are not there. */
-int32_t DefaultDisabled(int32_t entry, int32_t* text, int32_t* marks) {
-  const CommandRow* row = GetCommandRow(RowOf(entry));
-  *text = row ? row->defaultText : 0;
-  *marks = 0;
-  return 0;
-}
-
 }  // namespace
 
 int32_t GenericCommandState(int32_t entry, int32_t argument, int32_t* text, int32_t* marks, int32_t* handler,
@@ -200,12 +192,4 @@ int32_t TextBarCommandState(int32_t, int32_t, int32_t* text, int32_t* marks, int
   *handler = kHandlerTextBar;
   *parameter = shown ? 0 : 1;
   return 1;
-}
-
-int32_t SaveCommandState(int32_t entry, int32_t, int32_t* text, int32_t* marks, int32_t*, uint32_t*) {
-  return DefaultDisabled(entry, text, marks);
-}
-
-int32_t CloseCommandState(int32_t entry, int32_t, int32_t* text, int32_t* marks, int32_t*, uint32_t*) {
-  return DefaultDisabled(entry, text, marks);
 }

@@ -33,7 +33,3 @@ int32_t EraseTracesCommandState(int32_t entry, int32_t argument, int32_t* text, 
                                 uint32_t* parameter);
 int32_t TextBarCommandState(int32_t entry, int32_t argument, int32_t* text, int32_t* marks, int32_t* handler,
                             uint32_t* parameter);
-int32_t SaveCommandState(int32_t entry, int32_t argument, int32_t* text, int32_t* marks, int32_t* handler,
-                         uint32_t* parameter);
-int32_t CloseCommandState(int32_t entry, int32_t argument, int32_t* text, int32_t* marks, int32_t* handler,
-                          uint32_t* parameter);

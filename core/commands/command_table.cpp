@@ -22,7 +22,8 @@ constexpr HandlerTable kBuiltInHandlers = [] {
 }();
 
 // The built-in state functions. 1 (programs), 6, 7, 11, 16 and 17 are
-// registered by their owners; 4 stays empty.
+// registered by their owners, 14 and 15 (Save, Close) by the documents;
+// 4 stays empty.
 constexpr StateTable kBuiltInStates = [] {
   StateTable t{};
   t[kStateGeneric] = GenericCommandState;
@@ -34,8 +35,6 @@ constexpr StateTable kBuiltInStates = [] {
   t[kStateEraseTraces] = EraseTracesCommandState;
   t[kStateTextBar] = TextBarCommandState;
   t[kStateWithPage] = PageCommandState;
-  t[kStateSave] = SaveCommandState;
-  t[kStateClose] = CloseCommandState;
   return t;
 }();
 

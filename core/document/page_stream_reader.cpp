@@ -1,6 +1,7 @@
 // Reading a page stream into a new sketch (see core/document/page_stream.h).
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "core/base/engine_memory.h"
@@ -344,7 +345,11 @@ ResultCode ReadToolGivens(PageReader* r) {
 */
 ResultCode GrowObjectTable(PageReader* r, uint32_t n) {
   if (n < r->capacity) return kResultOk;
-  uint32_t capacity = std::max<uint32_t>(16, std::min<uint32_t>(2 * r->capacity, r->count + 1));
+  // In 64 bits: a count of 2^32 - 1 plus one is no room at all in 32.
+  uint64_t wanted = std::min<uint64_t>(uint64_t{2} * r->capacity, uint64_t{r->count} + 1);
+  wanted = std::max<uint64_t>({wanted, 16, uint64_t{n} + 1});
+  if (wanted > std::numeric_limits<uint32_t>::max() / sizeof(SketchObject*)) return kResultOutOfMemory;
+  const auto capacity = static_cast<uint32_t>(wanted);
   void* table = r->objects;
   if (!EngineRealloc(&table, sizeof(SketchObject*) * capacity, true)) return kResultOutOfMemory;
   r->objects = static_cast<SketchObject**>(table);

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "core/base/engine_memory.h"
 #include "core/base/random_numbers.h"
 #include "core/model/construction_codes.h"
 #include "core/model/object_handle.h"
+#include "core/model/object_kinds.h"
 #include "core/model/sketch_object.h"
 #include "core/model/transfer_context.h"
 #include "kinds/arc_kind_data.h"
@@ -45,10 +47,21 @@ class PathTest : public ::testing::Test {
     SetLocusEvaluator(nullptr);
   }
 
+  /* The kind whose record the kind data is. */
+  template <class Data>
+  static int32_t KindOfData() {
+    if constexpr (std::is_same_v<Data, StraightKindData>) return kKindStraight;
+    if constexpr (std::is_same_v<Data, CircleKindData>) return kKindCircle;
+    if constexpr (std::is_same_v<Data, PolygonKindData>) return kKindPolygonInterior;
+    if constexpr (std::is_same_v<Data, ArcKindData>) return kKindArc;
+    if constexpr (std::is_same_v<Data, LocusKindData>) return kKindLocus;
+    return kKindPoint;
+  }
   template <class Data>
   SketchObject* Make(int32_t type) {
     auto* o = static_cast<SketchObject*>(EngineAlloc(kKindDataOffset + sizeof(Data), kAllocZeroFill));
     o->type = type;
+    o->kind = KindOfData<Data>();
     o->defined = 1;
     o->selectable = 1;
     o->changeCounter = 1;  // caches start stale (stamp 0)
@@ -152,6 +165,15 @@ TEST_F(PathTest, RowsByTypeAndTheirStoredSizes) {
   const int32_t words[] = {2, 2, 2, 4, 4, 2, 2};
   for (int r = 0; r < kPathRowCount; ++r) EXPECT_EQ(PathTypeTable[r].parameterWords, words[r]);
   EXPECT_EQ(PathRowOf(nullptr), nullptr);
+  // A path type on a record of another kind (a damaged document) has no row: its data are not there.
+  SketchObject* point = Make<PointKindData>(kTypeLine);
+  EXPECT_EQ(PathRowOf(point), nullptr);
+  SketchObject* circle = Circle(0, 0, 5);
+  circle->type = kTypeSegment;
+  EXPECT_EQ(PathRowOf(circle), nullptr);
+  circle->kind = kKindCircleInterior;
+  circle->type = kTypeCircle;
+  EXPECT_EQ(PathRowOf(circle), &PathTypeTable[kPathCircle]);
 }
 
 TEST_F(PathTest, PointsOnPathsStreamThroughTheirPathRow) {

@@ -147,6 +147,7 @@ TEST_F(DVLViewTest, ThePressThatActivatedTheDocumentIsSwallowed) {
   QTest::mouseRelease(vp(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
   QTest::mousePress(vp(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
   EXPECT_EQ(CallsOf("CanvasMouseDown").size(), 1u);  // the next press does reach the engine
+  QTest::mouseRelease(vp(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));  // no button stays down for later tests
 }
 
 TEST_F(DVLViewTest, TheWheelStepsTheToolboxOnlyWhileItShows) {

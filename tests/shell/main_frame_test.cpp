@@ -36,6 +36,7 @@
 #include "platform/virtual_keys_qt.h"
 #include "shell/dvl_view.h"
 #include "shell/scribble_doc.h"
+#include "shell/toolbox_button.h"
 #include "tests/shell/shell_fixture.h"
 #include "winport/engine_entries.h"
 #include "winport/menu_builder_qt.h"
@@ -93,9 +94,8 @@ TEST_F(MainFrameTest, TheBarsAreMadeWithTheirCommandsAndTitles) {
   for (QAction* a : toolbox->actions()) {
     if (a->isSeparator()) continue;
     ids.push_back(a->data().toInt());
-    auto* button = qobject_cast<QToolButton*>(toolbox->widgetForAction(a));
-    if (button && button->menu() && button->popupMode() == QToolButton::MenuButtonPopup) {
-      dropDowns.push_back(a->data().toInt());
+    if (auto* button = qobject_cast<ToolboxDropButton*>(toolbox->widgetForAction(a))) {
+      dropDowns.push_back(button->CommandId());
     }
   }
   EXPECT_EQ(ids, (std::vector<int>{32782, 32774, 32775, 32783, 32779, 32781}));
@@ -353,19 +353,30 @@ TEST_F(MainFrameTest, AnUnusableToolboxLayoutIsReportedBeforeTheProgramEnds) {
   InstalledEngineEntries().InstallToolboxLayout = nullptr;
 }
 
-TEST_F(MainFrameTest, ToolboxButtonsSelectTheirRootEntryAndShowTheToolOfTheirGroup) {
-  Take();
-  frame()->OnCommand(kCmdStraightedgeTool);
-  frame()->OnCommand(kCmdArrowTool);
-  EXPECT_EQ(Take(), (std::vector<EntryCall>{{"SelectToolboxItem", 0, 4, 0}, {"SelectToolboxItem", 0, 1, 0}}));
+// The Toolbox model tells the bar its current entry: that button is the
+// checked one and shows its tool (the buttons' commands go to the active
+// document, whose tests select the tools).
+TEST_F(MainFrameTest, TheButtonOfTheToolboxModelsCurrentEntryIsChecked) {
+  auto button = [this](int32_t command) -> QAction* {
+    for (QAction* a : frame()->Toolbox()->actions()) {
+      if (a->data().toInt() != command) continue;
+      if (auto* drop = qobject_cast<QToolButton*>(frame()->Toolbox()->widgetForAction(a))) return drop->defaultAction();
+      return a;
+    }
+    return nullptr;
+  };
+  QAction* straightedge = button(kCmdStraightedgeTool);
+  QAction* arrow = button(kCmdArrowTool);
+  QAction* point = button(kCmdPointTool);
+  ASSERT_NE(straightedge, nullptr);
+  ASSERT_NE(arrow, nullptr);
+  ASSERT_NE(point, nullptr);
   SyncToolboxVariant(4, 2);  // the ray of the straightedges
-  QList<QAction*> buttons = frame()->Toolbox()->actions();
-  ASSERT_GE(buttons.size(), 6);
-  EXPECT_TRUE(buttons[3]->isChecked());
-  EXPECT_FALSE(buttons[0]->isChecked());
+  EXPECT_TRUE(straightedge->isChecked());
+  EXPECT_FALSE(arrow->isChecked());
   SyncToolboxVariant(0, 2);
-  EXPECT_TRUE(buttons[1]->isChecked());
-  EXPECT_FALSE(buttons[3]->isChecked());
+  EXPECT_TRUE(point->isChecked());
+  EXPECT_FALSE(straightedge->isChecked());
 }
 
 TEST_F(MainFrameTest, TheBarsServicesShowAndHideTheFramesBars) {
@@ -379,6 +390,32 @@ TEST_F(MainFrameTest, TheBarsServicesShowAndHideTheFramesBars) {
   ShowToolbox(0);
   EXPECT_TRUE(IsToolboxVisible());
   EXPECT_FALSE(IsMotionControlBarVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, HelpEntriesStandAtTheTopOfTheHelpMenuUpToABlankItem) {
+  // list items: 2k the text of entry k, 2k + 1 its address
+  const std::vector<std::string> items = {"Guide", "help://a", "-", "",       "Index",
+                                          "help://b", " ",       "help://c", "More"};
+  auto item = [&items](int i) { return i < static_cast<int>(items.size()) ? items[i] : std::string(); };
+  QMenu* help = nullptr;
+  for (QAction* a : frame()->menuBar()->actions()) {
+    if (a->text().toStdString() == std::string(ListString(23, 0))) help = a->menu();
+  }
+  ASSERT_NE(help, nullptr);
+  int before = static_cast<int>(help->actions().size());
+  InsertHelpEntries(frame()->menuBar(), item);
+  InsertHelpEntries(frame()->menuBar(), item);  // a second build replaces the first's entries
+  QList<QAction*> actions = help->actions();
+  ASSERT_EQ(actions.size(), before + 3);
+  EXPECT_EQ(actions[0]->text().toStdString(), "Guide");
+  EXPECT_EQ(actions[0]->data().toInt(), kFirstHelpMenuId);
+  EXPECT_TRUE(actions[1]->isSeparator());
+  EXPECT_EQ(actions[2]->text().toStdString(), "Index");
+  EXPECT_EQ(actions[2]->data().toInt(), kFirstHelpMenuId + 2);
 }
 
 }  // namespace

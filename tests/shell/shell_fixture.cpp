@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QTest>
-#include <memory>
 #include <ostream>
 
 #include "core/commands/command_state.h"
 #include "core/commands/command_table.h"
 #include "core/commands/engine_startup.h"
+#include "core/document/document_commands.h"
 #include "core/model/motion_state.h"
 #include "core/model/sketch.h"
 #include "core/services/host_settings.h"
@@ -16,7 +16,9 @@
 #include "kinds/install_kinds.h"
 #include "platform/input_state.h"
 #include "platform/modal_qt.h"
+#include "shell/doc_template.h"
 #include "shell/dvl_view.h"
+#include "shell/file_commands.h"
 #include "shell/main_frame.h"
 #include "shell/scribble_doc.h"
 #include "text/install_text.h"
@@ -90,10 +92,13 @@ void ShellFixture::SetUp() {
   ASSERT_TRUE(frame_->OnCreate());
   frame_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
-  auto document = std::make_unique<CScribbleDoc>();
-  ASSERT_TRUE(document->OnNewDocument());
-  view_ = frame_->AddDocument(std::move(document), false);
-  ASSERT_TRUE(frame_->ShowDocumentMenus());
+  InstallDocumentCommandStates();
+  InstallFileCommands();
+  CScribbleDoc* document = DocManager().OnFileNew();
+  ASSERT_NE(document, nullptr);
+  view_ = document->GetActiveView();
+  ASSERT_NE(view_, nullptr);
+  ASSERT_FALSE(frame_->ShowsFrameMenu());
   frame_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
   calls.clear();

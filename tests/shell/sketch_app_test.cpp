@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -20,13 +21,21 @@
 
 #include "core/base/idle_tasks.h"
 #include "core/commands/engine_startup.h"
+#include "core/document/sketch_document.h"
 #include "core/model/sketch.h"
+#include "core/model/sketch_object.h"
 #include "core/services/command_refresh.h"
 #include "platform/input_state.h"
 #include "platform/modal_qt.h"
 #include "shell/dvl_view.h"
 #include "shell/main_frame.h"
+#include "shell/child_frame.h"
+#include "shell/doc_template.h"
+#include "shell/document_services.h"
+#include "shell/page_tabs.h"
 #include "shell/scribble_doc.h"
+#include "tests/shell/dialog_script.h"
+#include "tests/support/test_constructions.h"
 #include "winport/engine_entries.h"
 
 namespace {
@@ -263,6 +272,85 @@ TEST_F(SketchAppTest, TheProgramsBoxesCarryItsTitle) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].caption, "Dravelin");
   EXPECT_EQ(boxes.boxes[0].text, "问题");
+}
+
+// --- Documents as a person uses them ----------------------------------------------------------
+
+int32_t ObjectCount(const Sketch* page) {
+  int32_t n = 0;
+  for (const SketchObject* o = page->firstObject; o; o = o->orderNext) ++n;
+  return n;
+}
+
+TEST_F(SketchAppTest, ADrawingSavedClosedAndReopenedFromTheRecentFilesIsTheSame) {
+  Args args({"-pref", Prefs()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  CMainFrame* frame = app.MainFrame();
+  CScribbleDoc* doc = frame->ActiveDocument();
+  ASSERT_NE(doc, nullptr);
+  {
+    ScopedCurrentPage current(doc->CurrentPage());
+    ASSERT_NE(FreePoint(50, 60, true), nullptr);
+    ASSERT_NE(FreePoint(120, 80, true), nullptr);
+  }
+  ASSERT_TRUE(doc->IsModified());
+  DialogScript script;
+  script.TypeNames({dir_.filePath("drawn").toStdString()});
+  frame->OnCommand(kCmdSave);  // no file of its own yet: Save asks for a name
+  EXPECT_EQ(script.fileDialogs, 1);
+  QString path = dir_.filePath("drawn.dvl");
+  ASSERT_EQ(doc->PathName(), path);
+  ASSERT_FALSE(app.RecentFiles().Paths().isEmpty());
+  EXPECT_EQ(app.RecentFiles().Paths().first(), path);
+  frame->OnCommand(kCmdClose);
+  EXPECT_TRUE(script.boxes.empty());  // saved: closing asks nothing
+  EXPECT_TRUE(DocManager().Documents().empty());
+  EXPECT_TRUE(frame->ShowsFrameMenu());
+
+  QAction* recent = nullptr;
+  for (QAction* a : frame->menuBar()->actions().first()->menu()->actions()) {
+    if (!recent && a->property(kRecentFileItem).toBool() && !a->isSeparator()) recent = a;
+  }
+  ASSERT_NE(recent, nullptr);
+  recent->trigger();
+  ASSERT_EQ(DocManager().Documents().size(), 1u);
+  CScribbleDoc* again = frame->ActiveDocument();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->PathName(), path);
+  EXPECT_FALSE(again->IsModified());
+  Sketch* page = again->CurrentPage();
+  ASSERT_EQ(ObjectCount(page), 2);
+  EXPECT_EQ(PositionOf(page->firstObject).x, 50);
+  EXPECT_EQ(PositionOf(page->lastObject).y, 80);
+  EXPECT_FALSE(frame->ShowsFrameMenu());
+}
+
+TEST_F(SketchAppTest, TwoDocumentsOfTwoPagesSideBySide) {
+  Args args({"-pref", Prefs(), "-md"});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  CMainFrame* frame = app.MainFrame();
+  EXPECT_TRUE(frame->DocumentArea()->activeSubWindow()->isMaximized());  // the first document window, with -md
+  frame->OnCommand(kCmdNew);
+  std::vector<CScribbleDoc*> docs = DocManager().Documents();
+  ASSERT_EQ(docs.size(), 2u);
+  for (CScribbleDoc* d : docs) {
+    Sketch* second = nullptr;
+    ASSERT_EQ(AddPage(d->EngineDocument(), &second, kDocumentPages), kResultOk);
+    shell::RebuildPageTabs(d->EngineDocument());
+  }
+  frame->OnCommand(kCmdWindowTile);
+  QRect a = docs[0]->FrameOf(nullptr)->geometry(), b = docs[1]->FrameOf(nullptr)->geometry();
+  EXPECT_FALSE(a.intersects(b));
+  for (CScribbleDoc* d : docs) {
+    EXPECT_EQ(d->FrameOf(nullptr)->Splitter()->Tabs()->count(), 2);
+    EXPECT_TRUE(d->FrameOf(nullptr)->Splitter()->TabsShown());
+  }
+  // Each keeps its own page: switching one leaves the other.
+  ASSERT_EQ(GoToPage(docs[1]->EngineDocument(), 1), kResultOk);
+  EXPECT_EQ(GetCurrentPageIndex(docs[0]->EngineDocument()), 0);
+  EXPECT_EQ(docs[1]->FrameOf(nullptr)->windowTitle(), docs[1]->Title() + QStringLiteral(" - 2"));
 }
 
 }  // namespace

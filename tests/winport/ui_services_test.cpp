@@ -27,6 +27,7 @@
 #include "core/commands/command_state.h"
 #include "core/commands/command_table.h"
 #include "core/commands/status_line.h"
+#include "core/document/sketch_document.h"
 #include "core/model/sketch.h"
 #include "platform/idle_pump.h"
 #include "platform/input_state.h"
@@ -34,7 +35,6 @@
 #include "platform/modal_qt.h"
 #include "platform/virtual_keys_qt.h"
 #include "tests/support/recording_ui.h"
-#include "winport/document_services.h"
 #include "winport/engine_entries.h"
 #include "winport/file_commands.h"
 #include "winport/idle_update.h"
@@ -68,10 +68,6 @@ struct TestShell {
     toolbox.clear();
     services.setStatusText = [](const char* text) { status = text; };
     services.menusReady = [] { return true; };
-    services.forEachDocument = [](void (*visit)(const winport::ShellDocumentInfo&, void*), void* data) {
-      visit({nullptr, nullptr, "untitled 1", "/home/u/Figures.dvl"}, data);
-      visit({nullptr, nullptr, "Sketch", ""}, data);
-    };
     services.runFrameCommand = [](int32_t id) {
       commands.push_back(id);
       return true;
@@ -260,49 +256,6 @@ TEST_F(UiServicesTest, TheIdleStepRunsTheQueueOnceAndANestedStepDoesNothing) {
   RemoveIdleTask(&g_countTask);
   SetCurrentPage(nullptr);
   ActivateCurrentPage();
-  DisposeSketch(page);
-}
-
-// A view of the registry that counts its scroll-extent updates.
-struct CountingView : winport::SketchViewHost {
-  explicit CountingView(Sketch* page) : page(page) { winport::RegisterSketchView(this); }
-  ~CountingView() override { winport::UnregisterSketchView(this); }
-  DrawPort* Port() override { return nullptr; }
-  Sketch* Page() override { return page; }
-  SketchDocument* Document() override { return nullptr; }
-  bool IsActive() override { return true; }
-  void Invalidate(const Rect16*, bool) override {}
-  void ScrollToOrigin() override { ++scrolls; }
-  void UpdateScrollExtent() override { ++extentUpdates; }
-  Sketch* page;
-  int scrolls = 0;
-  int extentUpdates = 0;
-};
-
-TEST_F(UiServicesTest, TenExtentRequestsWithinTheDelayMakeOneUpdateHalfASecondAfterTheFirst) {
-  Sketch* page = NewSketch(0, nullptr);
-  ScopedCurrentPage current(page);
-  CountingView view(page);
-  uint32_t first = ui_.Tick();
-  for (int i = 0; i < 10; ++i) {
-    winport::ScheduleExtentUpdate();
-    ui_.AdvanceTick(10);
-    IdleTick();
-  }
-  while (view.extentUpdates == 0 && ui_.Tick() - first < 2000) {
-    ui_.AdvanceTick(10);
-    IdleTick();
-  }
-  EXPECT_EQ(view.extentUpdates, 1);
-  EXPECT_GE(ui_.Tick() - first, winport::kExtentUpdateDelayMs);
-  EXPECT_LE(ui_.Tick() - first, winport::kExtentUpdateDelayMs + 10);
-  for (int i = 0; i < 100; ++i) IdleTick();
-  EXPECT_EQ(view.extentUpdates, 1);
-  winport::ScrollSketchTo(40, 60);
-  EXPECT_EQ(page->window.left, 40);
-  EXPECT_EQ(view.scrolls, 1);
-  winport::CancelExtentUpdates();
-  SetCurrentPage(nullptr);
   DisposeSketch(page);
 }
 
@@ -562,29 +515,6 @@ TEST(ShortcutTest, FoldersAreFoundThroughShortcuts) {
 
 // --- Documents, commands and the Toolbox ------------------------------------------------------
 
-TEST_F(UiServicesTest, DocumentNamesAndTitles) {
-  EXPECT_FALSE(winport::IsDocumentNameFree("/home/u/Figures.dvl"));
-  EXPECT_TRUE(winport::IsDocumentNameFree("/home/u/figures.dvl")) << "another file for the system";
-  EXPECT_FALSE(winport::IsDocumentNameFree("UNTITLED 1"));
-  EXPECT_TRUE(winport::IsDocumentNameFree("untitled 2"));
-  char title[4];
-  Sketch* page = NewSketch(0, nullptr);
-  TestShell::commands.clear();
-  winport::ShellServices services = shell_.services;
-  static Sketch* s_page = page;
-  services.forEachDocument = [](void (*visit)(const winport::ShellDocumentInfo&, void*), void* data) {
-    visit({nullptr, s_page, "untitled 1", ""}, data);
-  };
-  winport::InstallShellServices(&services);
-  {
-    ScopedCurrentPage current(page);
-    EXPECT_EQ(winport::GetDocumentTitle(nullptr, title, sizeof title), 3u);
-    EXPECT_STREQ(title, "Unt");
-  }
-  winport::InstallShellServices(&shell_.services);
-  DisposeSketch(page);
-}
-
 TEST_F(UiServicesTest, TheCommandSlotsOpenAtSevenAndMakeANewDocumentAtTwelve) {
   ResetCommandTables();
   winport::InstallFileCommands();
@@ -705,10 +635,13 @@ struct TestView : winport::SketchViewHost {
 };
 
 TEST_F(UiServicesTest, TheCurrentViewsRepaintAtOnceAndTheirWindowIsTheActiveViews) {
-  Sketch* page = NewSketch(0, nullptr);
-  ASSERT_NE(page, nullptr);
+  SketchDocument* document = nullptr;
+  ASSERT_EQ(NewSketchDocument(&document, nullptr), kResultOk);
+  Sketch* page = nullptr;
+  ASSERT_EQ(AddPage(document, &page, 1), kResultOk);
   {
     TestView view(page);
+    view.document = document;
     EXPECT_EQ(winport::GetSketchViewWindow(page), &view.window);
     ScopedCurrentPage current(page);
     page->traceArea = {10, 10, 50, 50};
@@ -718,23 +651,7 @@ TEST_F(UiServicesTest, TheCurrentViewsRepaintAtOnceAndTheirWindowIsTheActiveView
     EXPECT_EQ(ui_.CallsNamed("ResetViewImages").size(), 1u);
   }
   EXPECT_EQ(winport::GetSketchViewWindow(page), nullptr);
-  DisposeSketch(page);
-}
-
-TEST_F(UiServicesTest, AReadDocumentsViewsScrollToTheirOrigin) {
-  Sketch* page = NewSketch(0, nullptr);
-  ASSERT_NE(page, nullptr);
-  {
-    TestView mine(page), other(page);
-    auto* document = reinterpret_cast<SketchDocument*>(&mine);  // any address names the document
-    mine.document = document;
-    winport::FitFramesToSketch(document);
-    EXPECT_EQ(mine.scrolls, 1);
-    EXPECT_EQ(other.scrolls, 0) << "a view of another document";
-    winport::FitFramesToSketch(nullptr);
-    EXPECT_EQ(mine.scrolls, 1);
-  }
-  DisposeSketch(page);
+  FreeSketchDocument(document);
 }
 
 uint32_t g_recipe = 0;
@@ -761,37 +678,3 @@ TEST_F(UiServicesTest, TheArcInteriorSlotBuildsTheChosenVariantAndSlot31Repaints
 
 }  // namespace
 
-namespace {
-
-Sketch* g_savedPage = nullptr;
-std::string g_savedPath;
-
-TEST_F(UiServicesTest, SaveNeedsNoPromptOnlyForAWritableFileOfTheCurrentPage) {
-  Sketch* page = NewSketch(0, nullptr);
-  ASSERT_NE(page, nullptr);
-  QTemporaryDir dir;
-  QString file = dir.filePath(QStringLiteral("Figure.dvl"));
-  g_savedPage = page;
-  g_savedPath = file.toStdString();
-  shell_.services.forEachDocument = [](void (*visit)(const winport::ShellDocumentInfo&, void*), void* data) {
-    visit({nullptr, g_savedPage, "Figure", g_savedPath.c_str()}, data);
-  };
-  ScopedCurrentPage current(page);
-  EXPECT_FALSE(winport::CanSaveWithoutPrompt()) << "the file does not exist yet";
-  {
-    QFile made(file);
-    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-  }
-  EXPECT_TRUE(winport::CanSaveWithoutPrompt());
-  QFile::setPermissions(file, QFileDevice::ReadOwner);
-  if (!QFileInfo(file).isWritable()) {  // root may write anyway
-    EXPECT_FALSE(winport::CanSaveWithoutPrompt()) << "a read-only file";
-  }
-  {
-    ScopedCurrentPage other(nullptr);
-    EXPECT_FALSE(winport::CanSaveWithoutPrompt());
-  }
-  DisposeSketch(page);
-}
-
-}  // namespace

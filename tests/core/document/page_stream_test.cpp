@@ -190,10 +190,19 @@ TEST_P(PageStreamRules, GiveTheirCode) {
 const Bytes kEnd = Bytes().Empty(kChunkPageEnd);
 const Bytes kTwoPoints = PointObject(0, 0).Append(PointObject(5, 5));
 
+/* More points than the object table's first room holds. */
+Bytes SeventeenPoints() {
+  Bytes b;
+  for (int i = 0; i < 17; ++i) b.Append(PointObject(i, i));
+  return b;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PageStreamRules,
     ::testing::Values(
         ReadCase{"LongerHeader", Stream({PageHeaderChunk(0, kChunkPageHeader, 40), kEnd}), kResultRecordLong, 0},
+        // The largest count: the table still grows with the objects read (its room was counted in 32 bits).
+        ReadCase{"CountOfAllOnes", Stream({PageHeaderChunk(0xFFFFFFFF), SeventeenPoints(), kEnd}), kResultDamaged, 0},
         ReadCase{"ShorterHeader", Stream({PageHeaderChunk(0, kChunkPageHeader, 34), kEnd}), kResultDamaged, 0},
         ReadCase{"ClipHeaderAccepted", Stream({PageHeaderChunk(0, kChunkClipHeader), kEnd}), kResultOk, 0},
         ReadCase{"WrongEnd", Stream({PageHeaderChunk(0), Bytes().Empty(kChunkClipEnd)}), kResultDamaged, 0},

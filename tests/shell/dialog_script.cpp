@@ -1,0 +1,48 @@
+#include "tests/shell/dialog_script.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+
+#include "platform/modal_qt.h"
+#include "shell/file_dialog.h"
+
+DialogScript::DialogScript() {
+  SetModalDriver([this](QDialog* d) {
+    if (auto* files = qobject_cast<CDvlFileDialog*>(d)) {
+      ++fileDialogs;
+      std::vector<std::string> names;
+      if (!names_.empty()) {
+        names = names_.front();
+        names_.pop_front();
+      }
+      for (const std::string& name : names) {
+        files->NameField()->setText(QString::fromStdString(name));
+        files->accept();
+        if (!files->isVisible()) return;
+        refusedNames.push_back(name);
+        QTest::qWait(50);  // a folder typed: the dialog lists it before the next name
+      }
+      files->reject();
+      return;
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(d)) {
+      boxes.push_back(box->text().toStdString());
+      QAbstractButton* button = nullptr;
+      if (!answers_.empty()) {
+        button = box->button(answers_.front());
+        answers_.pop_front();
+      }
+      for (auto standard : {QMessageBox::Ok, QMessageBox::Yes}) {
+        if (!button) button = box->button(standard);
+      }
+      if (button) {
+        button->click();
+        return;
+      }
+    }
+    d->reject();
+  });
+}
+
+DialogScript::~DialogScript() { SetModalDriver({}); }

@@ -41,7 +41,6 @@
 #include "interact/toolbox.h"
 #include "shell/doc_template.h"
 #include "shell/dvl_view.h"
-#include "shell/file_commands.h"
 #include "shell/idle_step.h"
 #include "shell/main_frame.h"
 #include "shell/scribble_doc.h"
@@ -193,7 +192,6 @@ bool CSketchApp::InitInstance() {
   InstallProgramEngineEntries();
   winport::InstallRenderers();
   InstallDocumentCommandStates();
-  InstallFileCommands();
   if (!EngineInit() || !InitNumberLocale()) {
     EngineShutdown();
     PlatformMessageBox(kSeriousProblem, kInitializationFailed, kButtonsOk);

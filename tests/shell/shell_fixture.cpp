@@ -18,7 +18,6 @@
 #include "platform/modal_qt.h"
 #include "shell/doc_template.h"
 #include "shell/dvl_view.h"
-#include "shell/file_commands.h"
 #include "shell/main_frame.h"
 #include "shell/scribble_doc.h"
 #include "text/install_text.h"
@@ -93,7 +92,6 @@ void ShellFixture::SetUp() {
   frame_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
   InstallDocumentCommandStates();
-  InstallFileCommands();
   CScribbleDoc* document = DocManager().OnFileNew();
   ASSERT_NE(document, nullptr);
   view_ = document->GetActiveView();

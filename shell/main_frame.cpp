@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -527,6 +528,42 @@ void CMainFrame::ShowToolboxTool(int32_t button, int32_t image) {
     if (i == button && image >= 0) a->setIcon(ToolboxIcon(image));
   }
   toolbox_->repaint();
+}
+
+/*
+** The Window menu ends with the open document windows, numbered in the
+** order they were opened ("&1 title", up to nine with a mnemonic), the
+** active one checked; choosing one activates it. The list is made anew
+** each time the menu opens.
+*/
+void CMainFrame::UpdateWindowList(QMenu* menu) {
+  static const char kListItem[] = "windowListItem";
+  for (QAction* a : menu->actions()) {
+    if (a->property(kListItem).toBool()) {
+      menu->removeAction(a);
+      a->deleteLater();
+    }
+  }
+  if (!documentArea_) return;
+  const QList<QMdiSubWindow*> windows = documentArea_->subWindowList(QMdiArea::CreationOrder);
+  if (windows.isEmpty()) return;
+  QAction* separator = menu->addSeparator();
+  separator->setProperty(kListItem, true);
+  QMdiSubWindow* active = documentArea_->activeSubWindow();
+  for (int i = 0; i < windows.size(); ++i) {
+    QMdiSubWindow* window = windows[i];
+    QString title = window->windowTitle();
+    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
+    QString number = i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QStringLiteral("%1 ").arg(i + 1);
+    QAction* item = menu->addAction(number + title);
+    item->setProperty(kListItem, true);
+    item->setCheckable(true);
+    item->setChecked(window == active);
+    QPointer<QMdiSubWindow> target(window);
+    connect(item, &QAction::triggered, this, [this, target] {
+      if (target && documentArea_) documentArea_->setActiveSubWindow(target);
+    });
+  }
 }
 
 void CMainFrame::WindowCommand(int32_t id) {

@@ -196,6 +196,7 @@ class CMainFrame : public QMainWindow {
   QToolBar* NewBar(const QString& title, int32_t barId, const int32_t* commands, int count, int side);
   void OnDestroy();
   void WindowCommand(int32_t id);
+  void UpdateWindowList(QMenu* menu);
   QAction* ToolboxAction(int32_t command) const;
 
   QMdiArea* documentArea_ = nullptr;

@@ -30,6 +30,7 @@
 #include "shell/sketch_app.h"
 #include "winport/engine_entries.h"
 #include "winport/menu_builder_qt.h"
+#include "winport/resource_strings.h"
 #include "winport/view_registry.h"
 
 namespace {
@@ -102,6 +103,9 @@ bool CMainFrame::PreTranslateMessage(QObject* receiver, QEvent* event) {
 */
 void CMainFrame::OnInitMenu(QMenu* menu) {
   bool topLevel = menu && menu->menuAction() && menuBar()->actions().contains(menu->menuAction());
+  if (topLevel && menu->title() == QString::fromUtf8(winport::ResourceString(winport::kStringMenuWindow))) {
+    UpdateWindowList(menu);
+  }
   bool constructed = topLevel && EndConstruction();
   Sketch* page = FrontPage();
   if (!page) return;

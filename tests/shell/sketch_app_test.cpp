@@ -8,8 +8,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
-#include <QMenuBar>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -37,6 +38,7 @@
 #include "tests/shell/dialog_script.h"
 #include "tests/support/test_constructions.h"
 #include "winport/engine_entries.h"
+#include "winport/resource_strings.h"
 
 namespace {
 
@@ -351,6 +353,35 @@ TEST_F(SketchAppTest, TwoDocumentsOfTwoPagesSideBySide) {
   ASSERT_EQ(GoToPage(docs[1]->EngineDocument(), 1), kResultOk);
   EXPECT_EQ(GetCurrentPageIndex(docs[0]->EngineDocument()), 0);
   EXPECT_EQ(docs[1]->FrameOf(nullptr)->windowTitle(), docs[1]->Title() + QStringLiteral(" - 2"));
+
+  // The Window menu lists both windows in their order, the active one
+  // checked; choosing the other makes it the active one.
+  QMenu* windows = nullptr;
+  for (QAction* a : frame->menuBar()->actions()) {
+    if (a->menu() && a->text() == QString::fromUtf8(winport::ResourceString(winport::kStringMenuWindow))) {
+      windows = a->menu();
+    }
+  }
+  ASSERT_NE(windows, nullptr);
+  auto listed = [windows] {
+    emit windows->aboutToShow();
+    std::vector<QAction*> items;
+    for (QAction* a : windows->actions()) {
+      if (a->isCheckable()) items.push_back(a);
+    }
+    return items;
+  };
+  frame->DocumentArea()->setActiveSubWindow(docs[1]->FrameOf(nullptr));
+  std::vector<QAction*> items = listed();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->text(), QStringLiteral("&1 ") + docs[0]->FrameOf(nullptr)->windowTitle());
+  EXPECT_FALSE(items[0]->isChecked());
+  EXPECT_TRUE(items[1]->isChecked());
+  items[0]->trigger();
+  EXPECT_EQ(frame->DocumentArea()->activeSubWindow(), docs[0]->FrameOf(nullptr));
+  items = listed();
+  ASSERT_EQ(items.size(), 2u) << "the list is made anew, not added to";
+  EXPECT_TRUE(items[0]->isChecked());
 }
 
 }  // namespace

@@ -574,6 +574,11 @@ void UpdateArcScreenGeometry(SketchObject* arc, bool recomputeEndpoints) {
   double sweep = a->secondAngle - a->firstAngle;
   a->sweep = sweep < 0 ? sweep + 6.2831853071796 : sweep;
   a->arcLength = a->sweep * a->radius;
+  // Angles far outside a turn (a damaged record) can make the sweep overflow.
+  if (!std::isfinite(a->sweep) || !std::isfinite(a->arcLength)) {
+    arc->defined = 0;
+    return;
+  }
   a->cacheStamp = arc->changeCounter - 1;
 }
 

@@ -175,6 +175,15 @@ TEST_F(ArcKindTest, TheGeometryRecordIsFortyTwoBytes) {
   }
   EXPECT_EQ(Arc(copy).orientation, 1);
   EXPECT_EQ(Arc(copy).radius, Arc(arc).radius);
+
+  // Angles far outside a turn, whose difference overflows, leave the arc undefined.
+  const double angles[2] = {2e301, -1.7976931348623157e308};
+  std::memcpy(record + 24, angles, sizeof angles);
+  TransferContext damaged;
+  damaged.source = StoredEnd(record, 42);
+  damaged.target = LiveEnd(copy);
+  EXPECT_EQ(kind->streamGeometry(&damaged), kResultOk);
+  EXPECT_FALSE(copy->defined);
 }
 
 TEST_F(ArcKindTest, ImagesUnderReflectionAndNegativeDilation) {

@@ -164,6 +164,13 @@ PointerPoint CDVLView::ClientToSketch(int32_t x, int32_t y) const {
   return {RoundSketchCoordinate((x + port_.scrollX) / scaleX_), RoundSketchCoordinate((y + port_.scrollY) / scaleY_)};
 }
 
+bool CDVLView::SketchPointAtScreen(int32_t x, int32_t y, Point16* point) {
+  QPoint client = viewport()->mapFromGlobal(QPoint(x, y));
+  PointerPoint p = ClientToSketch(client.x(), client.y());
+  *point = {p.x, p.y};
+  return true;
+}
+
 Rect16 CDVLView::ClientRectToSketch(const DcRect& c) const {
   PointerPoint a = ClientToSketch(c.left, c.top), b = ClientToSketch(c.right, c.bottom);
   return {a.x, a.y, b.x, b.y};

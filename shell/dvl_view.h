@@ -143,6 +143,7 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
   void ScrollToOrigin() override { ScrollToSketchOrigin(GetViewPage(), true); }
   void UpdateScrollExtent() override { ApplySketchMapping(); }
   void* Window() override { return static_cast<QWidget*>(this); }
+  bool SketchPointAtScreen(int32_t x, int32_t y, Point16* point) override;
   SketchDocument* Document() override;
   bool IsActive() override;
   void Invalidate(const Rect16* rect, bool now) override;

@@ -20,6 +20,7 @@
 #include "winport/styled_text.h"
 #include "winport/toolbox_bar.h"
 #include "winport/ui_dialogs_qt.h"
+#include "winport/value_drop_point.h"
 #include "winport/view_painting.h"
 #include "winport/view_registry.h"
 
@@ -99,6 +100,7 @@ const UiServices kPlatformServices = {
     .GetMainWindow = winport::ShellMainWindow,
     .DrawTextEditFrame = DrawTextEditFrameEntry,
     .DrawMarquee = DrawMarqueeEntry,
+    .GetValueDropPoint = winport::GetValueDropPoint,
     .AnimateMark = winport::AnimateMark,
     .PortCurrentDc = PortCurrentDc,
     .PortWindowDc = PortWindowDc,

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/base/geometry_types.h"
+#include "core/base/screen_rects.h"
 
 struct DrawPort;
 struct Sketch;
@@ -30,6 +31,8 @@ class SketchViewHost {
   virtual void UpdateScrollExtent() {}
   /* The view's window (its widget); null for a view that has none. */
   virtual void* Window() { return nullptr; }
+  /* The logical point under a point of the screen; false for a view that has no window. */
+  virtual bool SketchPointAtScreen(int32_t /*x*/, int32_t /*y*/, Point16* /*point*/) { return false; }
 };
 
 void RegisterSketchView(SketchViewHost* view);

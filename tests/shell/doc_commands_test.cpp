@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -18,6 +20,9 @@
 #include "core/model/sketch.h"
 #include "core/services/font_table.h"
 #include "core/services/ui_services.h"
+#include "core/services/ui_views.h"
+#include "platform/control_ids_qt.h"
+#include "platform/input_state.h"
 #include "platform/modal_qt.h"
 #include "shell/doc_template.h"
 #include "shell/document_services.h"
@@ -376,6 +381,36 @@ TEST_F(DocCommandsTest, CtrlBackslashStopsEveryMotionAndTheStyleCommandOpensItsD
   EXPECT_EQ(stops, 1);
   EXPECT_TRUE(Run(32894));
   EXPECT_EQ(dialogs, 1);
+}
+
+// A value dragged into text drops where the cursor is: in the sketch's
+// coordinates over the view, in the expression's while the calculator is
+// the active window.
+TEST_F(DocCommandsTest, AValueDropPointIsTheCursorInWhatLiesUnderIt) {
+  struct ClearOverrides {
+    ~ClearOverrides() { ClearInputOverrides(); }
+  } clear;
+  ScopedCurrentPage current(page());
+  const QPoint inView = view()->viewport()->mapToGlobal(QPoint(30, 40));
+  OverrideCursorPosition({inView.x(), inView.y()});
+  int16_t x = 0, y = 0;
+  GetValueDropPoint(&x, &y);
+  PointerPoint expected = view()->ClientToSketch(30, 40);
+  EXPECT_EQ(x, expected.x);
+  EXPECT_EQ(y, expected.y);
+
+  QDialog calculator(frame());
+  auto* expression = new QLineEdit(&calculator);
+  SetControlId(expression, 1155);
+  expression->move(10, 20);
+  calculator.show();
+  QApplication::setActiveWindow(&calculator);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&calculator));
+  const QPoint inExpression = expression->mapToGlobal(QPoint(5, 6));
+  OverrideCursorPosition({inExpression.x(), inExpression.y()});
+  GetValueDropPoint(&x, &y);
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 6);
 }
 
 }  // namespace

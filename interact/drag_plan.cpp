@@ -46,6 +46,7 @@ struct DragWork {
   bool finished;
   uint16_t flags;          // DragFlag bits
   uint16_t state;          // WorkState bits
+  uint16_t imageGroup;     // an image: the transformation group of its pre-images; 0 none
   int32_t planIndex;       // the entry of the plan being built; kNoPlanIndex
 };
 
@@ -346,24 +347,22 @@ class Planner {
     return EnqueueParents(w->object, mask, kTypeAsGiven, -1, all);
   }
 
-  /* The transformation group of an image that matches an existing one; 0 when none does. */
-  uint16_t FindGroup(const SketchObject* object) const {
-    const DragWork* w = WorkOf(object);
-    for (int32_t g = 1; w && g < groupCount_; ++g) {
-      SketchObject* rep = *ChunkedArrayAtT<SketchObject*>(groups_, g);
-      if (GroupMatches(rep, object, w)) return static_cast<uint16_t>(g);
-    }
-    return 0;
-  }
-
-  /* The transformation group of an image: an existing one that matches, or a new one; 0 when none can be had. */
+  /*
+  ** The transformation group of an image: an existing one that matches, or a
+  ** new one; 0 when none can be had. The image keeps it as the group of its
+  ** pre-images.
+  */
   uint16_t FindOrAddGroup(SketchObject* object) {
-    if (uint16_t g = FindGroup(object)) return g;
+    DragWork* w = WorkOf(object);
+    for (int32_t g = 1; g < groupCount_; ++g) {
+      SketchObject* rep = *ChunkedArrayAtT<SketchObject*>(groups_, g);
+      if (GroupMatches(rep, object, w)) return w->imageGroup = static_cast<uint16_t>(g);
+    }
     if (groupCount_ > 0xFFFF) return 0;
     SketchObject** slot = ChunkedArrayAtT<SketchObject*>(groups_, groupCount_);
     if (!slot) return 0;
     *slot = object;
-    return static_cast<uint16_t>(groupCount_++);
+    return w->imageGroup = static_cast<uint16_t>(groupCount_++);
   }
 
   static bool GroupMatches(const SketchObject* rep, const SketchObject* object, const DragWork* w) {
@@ -415,6 +414,7 @@ class Planner {
       if (!Enqueue(w->carrier, w->object, kTypeWithParents, -1)) return false;
     }
     w->group = 0;
+    w->imageGroup = 0;
     w->carrier = nullptr;
     w->flags = static_cast<uint16_t>(kDragThroughParents | (w->flags & kDragSelfPlaced));
     if (!EnqueueParents(w->object, Rules({kRuleMovesWith, kRuleSelfPlaced}), kTypeAsGiven, 0, false)) return false;
@@ -515,12 +515,10 @@ class Planner {
       }
       if (!regroup && hasCarried) {
         // An image that gave its pre-images a transformation group of their
-        // own (driven as a unit, or carried with its own group queued) is
-        // compared by that group: its own group is the one it moves in.
+        // own is compared by that group; its own group is the one it moves in.
         SketchObject* first = ParentAt(o, 0);
         const DragWork* fw = first ? WorkOf(first) : nullptr;
-        bool ownGroup = (w->flags & kDragDrivenAsUnit) || (w->state & kOwnGroupQueued);
-        regroup = (fw ? fw->group : 0) != (ownGroup ? FindGroup(o) : w->group);
+        regroup = (fw ? fw->group : 0) != (w->imageGroup ? w->imageGroup : w->group);
       }
       if (regroup) return MoveWithParents(w, s);
     }

@@ -10,7 +10,6 @@
 #include "core/services/ui_services.h"
 #include "platform/input_state.h"
 #include "winport/shell_services.h"
-#include "winport/view_registry.h"
 
 namespace winport {
 

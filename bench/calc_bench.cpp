@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "core/base/units.h"
-#include "kinds/calc_compile.h"
-#include "kinds/calc_evaluate.h"
+#include "kinds/calc/calc_compile.h"
+#include "kinds/calc/calc_evaluate.h"
 
 namespace {
 

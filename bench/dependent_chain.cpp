@@ -8,7 +8,7 @@
 #include "core/model/object_create.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch_object.h"
-#include "kinds/points.h"
+#include "kinds/geometry/points.h"
 
 namespace {
 

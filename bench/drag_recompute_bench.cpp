@@ -18,7 +18,7 @@
 #include "core/model/sketch.h"
 #include "core/prefs/prefs.h"
 #include "kinds/install_kinds.h"
-#include "kinds/points.h"
+#include "kinds/geometry/points.h"
 
 namespace {
 

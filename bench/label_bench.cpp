@@ -10,7 +10,7 @@
 #include "core/prefs/prefs.h"
 #include "tests/support/test_constructions.h"
 #include "tests/support/test_page.h"
-#include "text/auto_labels.h"
+#include "text/labels/auto_labels.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "tests/support/fixed_text_port.h"
 #include "tests/support/markup_test_util.h"
-#include "text/leaf_nodes.h"
-#include "text/line_stack.h"
-#include "text/markup_language.h"
-#include "text/markup_node.h"
+#include "text/markup/leaf_nodes.h"
+#include "text/markup/line_stack.h"
+#include "text/markup/markup_language.h"
+#include "text/markup/markup_node.h"
 
 namespace {
 

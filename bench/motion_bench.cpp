@@ -19,9 +19,9 @@
 #include "core/model/sketch.h"
 #include "core/model/undo_records.h"
 #include "core/prefs/prefs.h"
-#include "interact/drag_move.h"
-#include "interact/drag_plan.h"
-#include "interact/motion.h"
+#include "interact/motion/drag_move.h"
+#include "interact/motion/drag_plan.h"
+#include "interact/motion/motion.h"
 #include "tests/support/installed_kinds.h"
 #include "tests/support/sketch_harness.h"
 

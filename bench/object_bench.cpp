@@ -12,7 +12,7 @@
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
 #include "core/prefs/prefs.h"
-#include "kinds/points.h"
+#include "kinds/geometry/points.h"
 #include "tests/support/test_constructions.h"
 #include "tests/support/test_page.h"
 

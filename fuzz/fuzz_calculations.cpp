@@ -19,10 +19,10 @@
 #include "core/model/object_handle.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch.h"
-#include "kinds/calc_compile.h"
-#include "kinds/calc_evaluate.h"
+#include "kinds/calc/calc_compile.h"
+#include "kinds/calc/calc_evaluate.h"
 #include "kinds/install_kinds.h"
-#include "kinds/object_values.h"
+#include "kinds/data/object_values.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "core/storage/record_stream.h"
 #include "core/undo/undo.h"
 #include "fuzz/fuzz_engine_setup.h"
-#include "interact/construction_transfer.h"
+#include "interact/tools/construction_transfer.h"
 #include "tests/support/page_invariants.h"
 
 namespace {

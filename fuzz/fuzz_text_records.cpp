@@ -28,15 +28,15 @@
 #include "core/model/transfer_context.h"
 #include "core/prefs/prefs.h"
 #include "core/storage/counted_strings.h"
-#include "kinds/calculation_markup.h"
-#include "kinds/calculations.h"
+#include "kinds/values/calculation_markup.h"
+#include "kinds/values/calculations.h"
 #include "kinds/install_kinds.h"
-#include "kinds/measurements.h"
-#include "text/captions.h"
+#include "kinds/values/measurements.h"
+#include "text/labels/captions.h"
 #include "text/install_text.h"
-#include "text/label_records.h"
-#include "text/markup_language.h"
-#include "text/markup_node.h"
+#include "text/labels/label_records.h"
+#include "text/markup/markup_language.h"
+#include "text/markup/markup_node.h"
 
 namespace {
 

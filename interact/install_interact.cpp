@@ -2,17 +2,17 @@
 
 #include "core/model/construction_codes.h"
 #include "core/model/layer_hooks.h"
-#include "interact/action_buttons.h"
-#include "interact/construction.h"
-#include "interact/custom_tools.h"
-#include "interact/dialog_pick.h"
-#include "interact/editing_support.h"
-#include "interact/motion.h"
-#include "interact/pointer.h"
-#include "interact/stored_construction.h"
-#include "interact/tool_list.h"
-#include "interact/toolbox.h"
-#include "text/auto_labels.h"
+#include "interact/targets/action_buttons.h"
+#include "interact/tools/construction.h"
+#include "interact/tools/custom_tools.h"
+#include "interact/tools/dialog_pick.h"
+#include "interact/editing/editing_support.h"
+#include "interact/motion/motion.h"
+#include "interact/pointer/pointer.h"
+#include "interact/tools/stored_construction.h"
+#include "interact/tools/tool_list.h"
+#include "interact/toolbox/toolbox.h"
+#include "text/labels/auto_labels.h"
 
 namespace {
 

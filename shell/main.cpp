@@ -1,5 +1,5 @@
 // The program: starts the application object and runs its message loop.
-#include "shell/sketch_app.h"
+#include "shell/app/sketch_app.h"
 
 int main(int argc, char** argv) {
   CSketchApp app(argc, argv);

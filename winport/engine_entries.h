@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "core/services/colour_values.h"
-#include "interact/pointer.h"
+#include "interact/pointer/pointer.h"
 
 struct DrawPort;
 struct MarkupEditor;

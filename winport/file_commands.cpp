@@ -6,7 +6,7 @@
 #include "core/model/sketch.h"
 #include "core/services/command_refresh.h"
 #include "core/services/ui_services.h"
-#include "interact/custom_tools.h"
+#include "interact/tools/custom_tools.h"
 #include "winport/menu_builder_qt.h"
 #include "winport/shell_services.h"
 

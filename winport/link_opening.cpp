@@ -13,7 +13,7 @@
 #include "core/base/string_lists.h"
 #include "core/model/sketch.h"
 #include "core/services/engine_alerts.h"
-#include "interact/link_targets.h"
+#include "interact/targets/link_targets.h"
 #include "platform/idle_pump.h"
 #include "platform/message_box.h"
 #include "platform/modal_qt.h"

@@ -1,5 +1,5 @@
 // Opening links and help topics on the window side: a link text resolved
-// (interact/link_targets.h) and handed to the desktop, the help folder found
+// (interact/targets/link_targets.h) and handed to the desktop, the help folder found
 // beside the program (through shortcuts, or chosen once by the user), and
 // the URL forms of the program's and the documents' folders.
 //

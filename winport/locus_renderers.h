@@ -18,7 +18,7 @@
 #include "core/base/screen_rects.h"
 #include "core/model/renderer_registry.h"
 #include "core/services/colour_values.h"
-#include "kinds/arc_kind_data.h"
+#include "kinds/data/arc_kind_data.h"
 #include "platform/device_context.h"
 #include "winport/circle_arc_renderers.h"
 

@@ -19,7 +19,7 @@
 #include "core/services/command_refresh.h"
 #include "core/services/font_table.h"
 #include "core/services/ui_services.h"
-#include "interact/motion.h"
+#include "interact/motion/motion.h"
 #include "platform/control_ids_qt.h"
 #include "winport/color_model.h"
 #include "winport/engine_entries.h"

@@ -10,7 +10,7 @@
 #include "core/model/sketch_object.h"
 #include "core/model/type_hierarchy.h"
 #include "core/undo/undo.h"
-#include "text/templates.h"
+#include "text/labels/templates.h"
 
 namespace winport {
 

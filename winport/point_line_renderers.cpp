@@ -11,7 +11,7 @@
 #include "core/model/type_hierarchy.h"
 #include "core/services/display_metrics.h"
 #include "core/services/output_state.h"
-#include "kinds/point_kind_data.h"
+#include "kinds/data/point_kind_data.h"
 #include "platform/draw_port.h"
 #include "winport/page_access.h"
 #include "winport/render_framework.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/base/screen_rects.h"
-#include "kinds/straight_kind_data.h"
+#include "kinds/data/straight_kind_data.h"
 
 struct DrawPort;
 struct SketchObject;

@@ -11,7 +11,7 @@
 #include "platform/dc_text_port.h"
 #include "platform/draw_port.h"
 #include "platform/raster_dc.h"
-#include "text/text_drawing.h"
+#include "text/drawing/text_drawing.h"
 #include "winport/region_paint.h"
 #include "winport/render_framework.h"
 #include "winport/view_registry.h"

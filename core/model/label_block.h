@@ -1,7 +1,7 @@
 // The label records the core holds: an object's LabelBlock (the label fields
 // of its header, and its appearance TextStyle) and a page's label sequences.
 // Labels themselves are made, placed and drawn by the text layer
-// (text/auto_labels.h).
+// (text/labels/auto_labels.h).
 #pragma once
 
 #include <cstdint>

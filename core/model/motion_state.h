@@ -1,6 +1,6 @@
 // The motion manager's records that the core holds: the running-mode word
 // of long-lived activities, the per-object motion marker and the motion part
-// of every page. The motion manager (interact/motion.h) keeps them; the page
+// of every page. The motion manager (interact/motion/motion.h) keeps them; the page
 // and the command code read them.
 #pragma once
 

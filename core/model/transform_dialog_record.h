@@ -1,6 +1,6 @@
 // The transformation dialog record: the remembered choices of the Translate,
 // Rotate and Dilate dialogs, kept in every page as 14 field records. The
-// kinds' transformation code fills it (kinds/transform_dialog.h); the page
+// kinds' transformation code fills it (kinds/transforms/transform_dialog.h); the page
 // holds it.
 #pragma once
 

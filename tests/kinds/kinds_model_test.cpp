@@ -6,10 +6,10 @@
 
 #include "core/model/marks.h"
 #include "core/model/sketch.h"
-#include "kinds/coord_system_kind_data.h"
-#include "kinds/straights.h"
+#include "kinds/data/coord_system_kind_data.h"
+#include "kinds/geometry/straights.h"
 #include "tests/kinds/kind_model_fixture.h"
-#include "text/auto_labels.h"
+#include "text/labels/auto_labels.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "core/model/object_kinds.h"
 #include "core/model/transfer_context.h"
 #include "core/storage/record_header.h"
-#include "kinds/coord_system_kind_data.h"
-#include "kinds/measurements.h"
+#include "kinds/data/coord_system_kind_data.h"
+#include "kinds/values/measurements.h"
 #include "tests/kinds/kind_model_fixture.h"
 #include "tests/support/fake_text_port.h"
 #include "tests/support/markup_test_util.h"
-#include "text/text_drawing.h"
+#include "text/drawing/text_drawing.h"
 
 inline constexpr double kUndefinedValue = 1e300;  // stands for an undefined value in the tables
 

@@ -13,7 +13,7 @@
 #include "platform/raster_dc_qt.h"
 #include "platform/symbol_encoding.h"
 #include "tests/support/markup_test_util.h"
-#include "text/markup_node.h"
+#include "text/markup/markup_node.h"
 
 namespace {
 

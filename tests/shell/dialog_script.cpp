@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "platform/modal_qt.h"
-#include "shell/file_dialog.h"
+#include "shell/documents/file_dialog.h"
 
 DialogScript::DialogScript() {
   SetModalDriver([this](QDialog* d) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "interact/pointer.h"
+#include "interact/pointer/pointer.h"
 
 class CDVLView;
 class CMainFrame;

@@ -14,11 +14,11 @@
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/services/colour_values.h"
-#include "kinds/calc_tokens.h"
-#include "kinds/calculations.h"
-#include "kinds/measurements.h"
+#include "kinds/calc/calc_tokens.h"
+#include "kinds/values/calculations.h"
+#include "kinds/values/measurements.h"
 #include "tests/support/test_constructions.h"
-#include "text/auto_labels.h"
+#include "text/labels/auto_labels.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "text/markup_language.h"
-#include "text/markup_node.h"
+#include "text/markup/markup_language.h"
+#include "text/markup/markup_node.h"
 
 struct TreeDeleter {
   void operator()(MarkupNode* node) const { FreeMarkupNode(node); }

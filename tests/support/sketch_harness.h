@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/base/geometry_types.h"
-#include "interact/pointer_point.h"
+#include "interact/targets/pointer_point.h"
 #include "tests/support/installed_kinds.h"
 #include "tests/support/recording_ui.h"
 

@@ -10,9 +10,9 @@
 #include "core/model/object_kinds.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch_object.h"
-#include "kinds/coordinate_systems.h"
-#include "kinds/line_record.h"
-#include "kinds/points.h"
+#include "kinds/coords/coordinate_systems.h"
+#include "kinds/data/line_record.h"
+#include "kinds/geometry/points.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/model/sketch_object.h"
 #include "core/model/transfer_context.h"
 #include "core/undo/undo.h"
-#include "kinds/points.h"
+#include "kinds/geometry/points.h"
 #include "tests/support/test_constructions.h"
 #include "tests/support/test_page.h"
 

@@ -11,7 +11,7 @@
 
 #include "tests/support/fake_text_port.h"
 #include "tests/support/markup_test_util.h"
-#include "text/markup_node.h"
+#include "text/markup/markup_node.h"
 
 struct Metrics {
   int32_t width, overhang, alignAscent, ascent, descent, positions;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/model/sketch_object.h"
-#include "kinds/arc_kind_data.h"
+#include "kinds/data/arc_kind_data.h"
 #include "tests/winport/test_view.h"
 #include "winport/circle_arc_renderers.h"
 #include "winport/render_framework.h"

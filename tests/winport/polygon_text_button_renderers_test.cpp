@@ -10,7 +10,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/sketch_object.h"
 #include "tests/winport/test_view.h"
-#include "text/line_stack.h"
+#include "text/markup/line_stack.h"
 #include "winport/polygon_text_button_renderers.h"
 #include "winport/render_framework.h"
 

@@ -5,7 +5,7 @@
 #include "core/model/sketch_object.h"
 #include "core/services/display_metrics.h"
 #include "core/services/output_state.h"
-#include "kinds/point_kind_data.h"
+#include "kinds/data/point_kind_data.h"
 #include "platform/raster_dc.h"
 #include "tests/winport/test_view.h"
 #include "winport/point_line_renderers.h"

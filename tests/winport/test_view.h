@@ -13,7 +13,7 @@
 #include "core/model/sketch.h"
 #include "core/base/screen_rects.h"
 #include "core/services/colour_values.h"
-#include "kinds/locus_kind_data.h"
+#include "kinds/data/locus_kind_data.h"
 #include "platform/draw_port.h"
 #include "platform/raster_dc_qt.h"
 #include "tests/support/recording_ui.h"

@@ -11,7 +11,7 @@
 #include "core/commands/command_states.h"
 #include "core/commands/command_table.h"
 #include "core/commands/engine_startup.h"
-#include "interact/motion.h"
+#include "interact/motion/motion.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/test_page.h"
 

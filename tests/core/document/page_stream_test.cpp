@@ -17,13 +17,13 @@
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/storage/record_header.h"
-#include "kinds/calc_tokens.h"
-#include "kinds/calculations.h"
-#include "kinds/measurements.h"
+#include "kinds/calc/calc_tokens.h"
+#include "kinds/values/calculations.h"
+#include "kinds/values/measurements.h"
 #include "tests/core/document/document_fixture.h"
 #include "tests/support/document_scenes.h"
 #include "tests/support/test_constructions.h"
-#include "text/auto_labels.h"
+#include "text/labels/auto_labels.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/model/page_order.h"
 #include "core/model/sketch_object.h"
 #include "core/undo/undo.h"
-#include "kinds/coordinate_systems.h"
+#include "kinds/coords/coordinate_systems.h"
 #include "tests/support/page_fixture.h"
 #include "tests/support/undo_inspect.h"
 

@@ -16,10 +16,10 @@
 #include "core/model/sketch.h"
 #include "core/model/text_object_ops.h"
 #include "core/undo/undo.h"
-#include "kinds/points.h"
+#include "kinds/geometry/points.h"
 #include "tests/support/page_fixture.h"
 #include "tests/support/undo_inspect.h"
-#include "text/auto_labels.h"
+#include "text/labels/auto_labels.h"
 
 namespace {
 

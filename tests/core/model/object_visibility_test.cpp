@@ -14,10 +14,10 @@
 #include "core/model/recompute.h"
 #include "core/model/selection.h"
 #include "core/undo/undo.h"
-#include "kinds/points.h"
+#include "kinds/geometry/points.h"
 #include "tests/support/page_fixture.h"
 #include "tests/support/undo_inspect.h"
-#include "text/auto_labels.h"
+#include "text/labels/auto_labels.h"
 
 namespace {
 

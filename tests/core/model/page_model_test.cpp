@@ -34,7 +34,7 @@
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/undo/undo.h"
-#include "kinds/line_record.h"
+#include "kinds/data/line_record.h"
 #include "tests/support/page_fixture.h"
 #include "tests/support/undo_inspect.h"
 #include "tests/support/undo_steps.h"

@@ -10,7 +10,7 @@
 #include "core/model/page_extent.h"
 #include "core/model/recompute.h"
 #include "core/model/transfer_context.h"
-#include "kinds/points.h"
+#include "kinds/geometry/points.h"
 #include "tests/support/page_fixture.h"
 
 namespace {

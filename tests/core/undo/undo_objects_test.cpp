@@ -17,7 +17,7 @@
 #include "core/model/selection.h"
 #include "core/model/transfer_context.h"
 #include "core/undo/undo.h"
-#include "kinds/points.h"
+#include "kinds/geometry/points.h"
 #include "tests/support/page_fixture.h"
 #include "tests/support/undo_steps.h"
 

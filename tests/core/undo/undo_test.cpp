@@ -13,7 +13,7 @@
 #include "core/commands/command_state.h"
 #include "core/commands/command_states.h"
 #include "core/model/sketch.h"
-#include "interact/motion.h"
+#include "interact/motion/motion.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/test_page.h"
 

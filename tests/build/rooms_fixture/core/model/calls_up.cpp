@@ -2,4 +2,4 @@
 #include "core/model/calls_up.h"
 #include "core/services/ui_services.h"
 #include "core/undo/undo.h"
-#include "text/auto_labels.h"
+#include "text/labels/auto_labels.h"

@@ -1,0 +1,741 @@
+#include "interact/motion/drag_plan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/base/chunked_array.h"
+#include "core/base/engine_memory.h"
+#include "core/base/work_array.h"
+#include "core/model/construction_codes.h"
+#include "core/model/object_kinds.h"
+#include "core/model/sketch.h"
+#include "core/model/sketch_object.h"
+
+namespace {
+
+// Move types of the pending queue.
+enum MoveType : uint8_t {
+  kTypeNone = 0,       // nothing more to do
+  kTypeAsGiven = 1,    // must move as given
+  kTypeCarried = 2,    // carried by another object
+  kTypeDependent = 3,  // a dependent of a moving object
+  kTypeWithParents = 4,  // must move together with its parents
+  kTypeDragged = 5,    // dragged directly (the initial type)
+};
+
+// Bits of the state word.
+enum WorkState : uint16_t {
+  kDependentsQueued = 0x1,
+  kListed = 0x2,
+  kOwnGroupQueued = 0x4,  // its rule-1 parents were queued in a group of their own
+  kOnStack = 0x8,         // being ordered for the moved list
+};
+
+constexpr int32_t kWorkPerBlock = 64;
+constexpr int32_t kGroupsPerChunk = 50;
+constexpr int32_t kNoPlanIndex = -1;
+
+// One object touched while planning, reached through its planRecord.
+struct DragWork {
+  SketchObject* object;
+  DragWork* finishedNext;  // the finished list, in the order objects were first processed
+  DragWork* pendingNext;   // the pending queue
+  SketchObject* carrier;   // the object that carries this one (move type 2)
+  uint16_t group;          // transformation group; 0 none
+  uint8_t pendingType;     // MoveType; 0 while not queued
+  bool finished;
+  uint16_t flags;          // DragFlag bits
+  uint16_t state;          // WorkState bits
+  uint16_t imageGroup;     // an image: the transformation group of its pre-images; 0 none
+  int32_t planIndex;       // the entry of the plan being built; kNoPlanIndex
+};
+
+// The five rule states of an object's parents and the conflict mark: state
+// 1 only still parents of that rule, 3 only moving ones, 2 both.
+struct RuleSummary {
+  int32_t c[5];
+  bool conflict;
+};
+
+DragWork* WorkOf(const SketchObject* object) { return static_cast<DragWork*>(object->planRecord); }
+
+/* A parent counts as moving when it has a work record that is not a self-placed object alone. */
+bool IsMoving(const SketchObject* object) {
+  const DragWork* w = WorkOf(object);
+  return w && w->flags != kDragSelfPlaced;
+}
+
+uint32_t ParentCount(const SketchObject* object) { return ListCount(object->parents); }
+SketchObject* ParentAt(const SketchObject* object, uint32_t i) {
+  SketchObject* p = ObjectAt(object->parents, static_cast<uint16_t>(i));
+  return p && !IsNotLinked(p) ? p : nullptr;
+}
+
+/* The slot in which parent stands among the object's parents, or -1. */
+int32_t SlotOf(const SketchObject* object, const SketchObject* parent) {
+  return ListIndexOf(object->parents, parent->handle);
+}
+
+class Planner {
+ public:
+  explicit Planner(int32_t moveKind) : moveKind_(moveKind) {}
+  ~Planner() { Release(); }
+  Planner(const Planner&) = delete;
+  Planner& operator=(const Planner&) = delete;
+
+  bool Start() {
+    work_ = NewChunkedArray(sizeof(DragWork), 4 * 16 * kWorkPerBlock, kWorkPerBlock, 0);
+    groups_ = NewChunkedArray(sizeof(SketchObject*), kGroupsPerChunk, kGroupsPerChunk, 0);
+    groupCount_ = 1;
+    return work_ && groups_;
+  }
+
+  /* Enqueues the given objects (step 2 of the plan). */
+  bool EnqueueGiven(SketchObject* chain) {
+    for (SketchObject* o = chain; o && !IsNotLinked(o); o = o->scratchLink) {
+      if (!Enqueue(o, nullptr, kTypeDragged, -1)) return false;
+      DragWork* w = WorkOf(o);
+      if (Rule(o, 0) == kRuleSelfPlaced) {
+        w->flags |= kDragSelfPlaced;
+      } else if (!Enqueue(o, nullptr, kTypeAsGiven, -1)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  /*
+  ** Works through the pending queue. Every request either finds an object
+  ** already queued, or queues it once more after it was processed; a graph
+  ** that keeps requesting without end (a damaged parent graph) is stopped
+  ** at a bound far above what any real plan needs.
+  */
+  bool ProcessQueue() {
+    int64_t steps = 0;
+    while (DragWork* w = pendingHead_) {
+      pendingHead_ = w->pendingNext;
+      if (!pendingHead_) pendingTail_ = nullptr;
+      w->pendingNext = nullptr;
+      uint8_t type = w->pendingType;
+      w->pendingType = kTypeNone;
+      if (++steps > 64 * (int64_t{records_} + 16)) return false;
+      if (!Process(w, type)) return false;
+    }
+    return true;
+  }
+
+  /* The moved list in dependency order, and the count of entries with 2, 4, 8 or 0x40. */
+  bool BuildMovedList(MovedObject** out, int32_t* lastCounted) {
+    *out = nullptr;
+    *lastCounted = -1;
+    auto* list = static_cast<MovedObject*>(EngineAlloc((static_cast<size_t>(finishedCount_) + 1) * sizeof(MovedObject), 0));
+    if (!list) return false;
+    int32_t n = 0;
+    WorkArray<DragWork*, 32> stack;
+    for (DragWork* start = finishedHead_; start; start = start->finishedNext) {
+      if (start->state & kListed) continue;
+      // Depth first through the moving parents, emitting an object once all of them are.
+      if (!stack.Push(start)) return Fail(list);
+      start->state |= kOnStack;
+      while (!stack.Empty()) {
+        DragWork* w = stack.Back();
+        DragWork* next = nullptr;
+        for (uint32_t i = 0, count = ParentCount(w->object); i < count && !next; ++i) {
+          SketchObject* p = ParentAt(w->object, i);
+          DragWork* pw = p ? WorkOf(p) : nullptr;
+          if (!pw || pw->flags == kDragSelfPlaced || (pw->state & kListed)) continue;
+          if (pw->state & kOnStack) return Fail(list);  // a cycle: no dependency order
+          next = pw;
+        }
+        if (next) {
+          if (!stack.Push(next)) return Fail(list);
+          next->state |= kOnStack;
+          continue;
+        }
+        stack.Pop();
+        w->state = static_cast<uint16_t>((w->state & ~kOnStack) | kListed);
+        list[n] = {w->object, w->flags};
+        if (w->flags & (kDragCarried | kDragMovedDirectly | kDragDrivenAsUnit | kDragSelfPlaced)) *lastCounted = n;
+        ++n;
+      }
+    }
+    list[n] = {nullptr, 0};
+    *out = list;
+    return true;
+  }
+
+  /*
+  ** The plan from the moved list: self-placed entries become 0x4C, then,
+  ** walking back from the last counted entry, every entry with 2, 4 or 8 a
+  ** record (independent with 8, else carried by the nearest record already
+  ** made whose object is its child); then records that carry nothing and do
+  ** not move themselves are dropped.
+  */
+  bool BuildPlan(MovedObject* list, int32_t lastCounted, DragPlanEntry** out) {
+    *out = nullptr;
+    int32_t candidates = 0;
+    for (int32_t i = 0; i <= lastCounted; ++i) {
+      if (list[i].flags & kDragSelfPlaced) {
+        list[i].flags = kDragSelfPlacedEntry;
+        WorkOf(list[i].object)->flags = kDragSelfPlacedEntry;
+      }
+      if (list[i].flags & (kDragCarried | kDragMovedDirectly | kDragDrivenAsUnit)) ++candidates;
+    }
+    auto* plan = static_cast<DragPlanEntry*>(EngineAlloc((static_cast<size_t>(candidates) + 1) * sizeof(DragPlanEntry),
+                                                         kAllocZeroFill));
+    if (!plan) return false;
+    int32_t n = 0;
+    for (int32_t i = lastCounted; i >= 0; --i) {
+      uint16_t flags = list[i].flags;
+      if (!(flags & (kDragCarried | kDragMovedDirectly | kDragDrivenAsUnit))) continue;
+      SketchObject* o = list[i].object;
+      DragWork* w = WorkOf(o);
+      DragPlanEntry& e = plan[n];
+      e.object = o;
+      e.flags = flags;
+      e.carrierIndex = -1;
+      if (!(flags & kDragDrivenAsUnit)) {
+        int32_t carrier = NearestCarrier(o);
+        if (carrier != kNoPlanIndex) {
+          e.carrierIndex = carrier;
+          ++plan[carrier].carriedCount;
+          e.otherGroup = WorkOf(plan[carrier].object)->group != w->group;
+        }
+      }
+      w->planIndex = n++;
+    }
+    plan[n].object = nullptr;
+    Compact(plan, n);
+    *out = plan;
+    return true;
+  }
+
+  /* Every object's work field cleared and the blocks and arrays freed. */
+  void Release() {
+    for (int32_t i = 0; work_ && i < records_; ++i) {
+      DragWork* w = ChunkedArrayAtT<DragWork>(work_, i);
+      if (w && w->object) w->object->planRecord = nullptr;
+    }
+    pendingHead_ = pendingTail_ = nullptr;
+    finishedHead_ = finishedTail_ = nullptr;
+    if (work_) FreeChunkedArray(work_);
+    if (groups_) FreeChunkedArray(groups_);
+    work_ = groups_ = nullptr;
+  }
+
+ private:
+  int32_t Rule(const SketchObject* object, int32_t slot) const { return DragRuleOf(object, slot, moveKind_); }
+
+  /* The object's work record, made (zero-filled, from the current block) when it has none. */
+  DragWork* Record(SketchObject* object) {
+    if (DragWork* w = WorkOf(object)) return w;
+    auto* w = ChunkedArrayAtT<DragWork>(work_, records_);
+    if (!w) return nullptr;
+    ++records_;
+    w->object = object;
+    w->planIndex = kNoPlanIndex;
+    object->planRecord = w;
+    return w;
+  }
+
+  /* Enqueue (object, requesting object, type, group; -1 keeps the group). False when memory ran out. */
+  bool Enqueue(SketchObject* object, SketchObject* requester, uint8_t type, int32_t group) {
+    DragWork* w = Record(object);
+    if (!w) return false;
+    if (w->pendingType == kTypeDragged) {
+      w->pendingType = type;
+      if (group != -1) w->group = static_cast<uint16_t>(group);
+      return true;
+    }
+    if (w->pendingType == type && (group == -1 || group == w->group)) return true;
+    if (type == kTypeAsGiven && (w->flags & kDragDrivenAsUnit)) return true;
+    if (w->pendingType != kTypeNone) {
+      if (type == kTypeDependent && (w->flags & kDragCarried) && requester && WorkOf(requester) &&
+          WorkOf(requester)->group == w->group) {
+        if (WorkOf(requester)->flags & kDragCarried) return true;
+        if (!(w->flags & kDragDrivenAsUnit)) type = kTypeCarried;
+      }
+      bool groupCleared = false;
+      auto combined = static_cast<uint8_t>(
+          CombineMoveTypes(w->pendingType, type, group == -1 || group == w->group, &groupCleared));
+      if (combined < w->pendingType) return true;
+      if (groupCleared) group = 0;
+      type = combined;
+    } else {
+      if (pendingTail_) {
+        pendingTail_->pendingNext = w;
+      } else {
+        pendingHead_ = w;
+      }
+      pendingTail_ = w;
+    }
+    w->pendingType = type;
+    if (group != -1) w->group = static_cast<uint16_t>(group);
+    return true;
+  }
+
+  /* The summary of the object's parents' rules (the driver point of a locus left out). */
+  RuleSummary Summarise(const SketchObject* object, const DragWork* self) const {
+    RuleSummary s{};
+    uint8_t seen[5] = {};
+    uint32_t count = ParentCount(object);
+    if (object->constructionCode == kCodeLocus && count > 0) --count;
+    for (uint32_t i = 0; i < count; ++i) {
+      int32_t rule = Rule(object, static_cast<int32_t>(i));
+      if (rule > kRuleJoinsWhenAll) continue;
+      SketchObject* p = ParentAt(object, i);
+      if (!p) continue;
+      bool moving = IsMoving(p);
+      seen[rule] |= moving ? 2 : 1;
+      if (!moving) continue;
+      const DragWork* pw = WorkOf(p);
+      if (rule == kRuleCarried && pw->carrier != object) s.conflict = true;
+      if ((rule == kRuleMovesWith || rule == kRuleJoinsMoving || rule == kRuleJoinsWithTwo) && pw->group != self->group) {
+        s.conflict = true;
+      }
+    }
+    static constexpr int32_t kStateOfSeen[] = {0, 1, 3, 2};  // nothing, still only, moving only, both
+    for (int r = 0; r < 5; ++r) s.c[r] = kStateOfSeen[seen[r]];
+    return s;
+  }
+
+  /*
+  ** Enqueues the parents whose rule is in the mask, from the last slot to
+  ** the first: rule-5 and rule-4 parents only under their conditions; for
+  ** type 2 each parent is carried by this object.
+  */
+  bool EnqueueParents(SketchObject* object, uint32_t ruleMask, uint8_t type, int32_t group, bool all) {
+    bool objectIsCalculation = object->kind == kKindCalculation;
+    for (uint32_t i = ParentCount(object); i-- > 0;) {
+      int32_t rule = Rule(object, static_cast<int32_t>(i));
+      if (!(ruleMask & (1u << rule))) continue;
+      SketchObject* p = ParentAt(object, i);
+      if (!p) continue;
+      bool hasRecord = WorkOf(p) != nullptr;
+      if (rule == kRuleSelfPlaced) {
+        bool constructed = p->constructionCode != kCodeIndependent;
+        bool first = (hasRecord && constructed) || p->kind != kKindCalculation;
+        bool second = hasRecord || (!objectIsCalculation && all);
+        if (!first || !second) continue;
+      } else if (rule == kRuleJoinsWhenAll && !all && !hasRecord) {
+        continue;
+      }
+      if (type == kTypeCarried) {
+        DragWork* pw = Record(p);
+        if (!pw) return false;
+        pw->carrier = object;
+      }
+      if (!Enqueue(p, object, type, group)) return false;
+    }
+    return true;
+  }
+
+  static constexpr uint32_t Rules(std::initializer_list<int> rules) {
+    uint32_t mask = 0;
+    for (int r : rules) mask |= 1u << r;
+    return mask;
+  }
+
+  /* The moving parents of a type-4 object: the mask grows with the summary; maybe flag 0x20. */
+  bool EnqueueMovingParents(DragWork* w, const RuleSummary& s) {
+    uint32_t mask = Rules({kRuleMovesWith, kRuleSelfPlaced});
+    if (s.c[2] >= 2) mask |= Rules({kRuleCarried, kRuleJoinsMoving, kRuleJoinsWithTwo});
+    if ((s.c[1] >= 2 && s.conflict) || s.c[3] >= 2) mask |= Rules({kRuleCarried, kRuleJoinsWithTwo});
+    if (s.c[4] >= 2) mask |= Rules({kRuleCarried, kRuleJoinsWithTwo, kRuleJoinsWhenAll});
+    bool all = s.c[2] != 1 && s.c[4] != 1 && s.c[4] != 2 && s.c[3] != 1;
+    if (all && (s.c[4] == 0 || s.c[4] == 3)) w->flags |= kDragRigidParents;
+    return EnqueueParents(w->object, mask, kTypeAsGiven, -1, all);
+  }
+
+  /*
+  ** The transformation group of an image: an existing one that matches, or a
+  ** new one; 0 when none can be had. The image keeps it as the group of its
+  ** pre-images.
+  */
+  uint16_t FindOrAddGroup(SketchObject* object) {
+    DragWork* w = WorkOf(object);
+    for (int32_t g = 1; g < groupCount_; ++g) {
+      SketchObject* rep = *ChunkedArrayAtT<SketchObject*>(groups_, g);
+      if (GroupMatches(rep, object, w)) return w->imageGroup = static_cast<uint16_t>(g);
+    }
+    if (groupCount_ > 0xFFFF) return 0;
+    SketchObject** slot = ChunkedArrayAtT<SketchObject*>(groups_, groupCount_);
+    if (!slot) return 0;
+    *slot = object;
+    return w->imageGroup = static_cast<uint16_t>(groupCount_++);
+  }
+
+  static bool GroupMatches(const SketchObject* rep, const SketchObject* object, const DragWork* w) {
+    const DragWork* rw = WorkOf(rep);
+    if (!rw || rw->group != w->group || !(rw->flags & kDragCarried)) return false;
+    if (rep->constructionCode != object->constructionCode) return false;
+    uint32_t n = ParentCount(rep);
+    if (n != ParentCount(object)) return false;
+    for (uint32_t i = n; i-- > 1;) {
+      if (ListItemAt(rep->parents, static_cast<uint16_t>(i)) != ListItemAt(object->parents, static_cast<uint16_t>(i))) {
+        return false;
+      }
+    }
+    uint32_t a = ListCount(rep->values), b = ListCount(object->values);
+    if (a != b) return false;
+    return a == 0 || std::memcmp(ListItems(rep->values), ListItems(object->values), 4 * a) == 0;
+  }
+
+  bool Process(DragWork* w, uint8_t type) {
+    if (!w->finished) {
+      w->finished = true;
+      w->finishedNext = nullptr;
+      if (finishedTail_) {
+        finishedTail_->finishedNext = w;
+      } else {
+        finishedHead_ = w;
+      }
+      finishedTail_ = w;
+      ++finishedCount_;
+      if (type != kTypeDragged) w->flags |= kDragProcessed;
+    }
+    if (type == kTypeNone || type == kTypeDragged) return true;
+    RuleSummary s = Summarise(w->object, w);
+    bool ok = true;
+    switch (type) {
+      case kTypeAsGiven: ok = MoveAsGiven(w, s); break;
+      case kTypeCarried: ok = MoveCarried(w, s); break;
+      case kTypeDependent: ok = MoveDependent(w, s); break;
+      case kTypeWithParents: ok = MoveWithParents(w, s); break;
+      default: break;
+    }
+    if (!ok) return false;
+    return EnqueueDependents(w);
+  }
+
+  /* Type 4: the object moves because its parents move. */
+  bool MoveWithParents(DragWork* w, const RuleSummary& s) {
+    if ((w->flags & kDragCarried) && w->carrier) {
+      if (!Enqueue(w->carrier, w->object, kTypeWithParents, -1)) return false;
+    }
+    w->group = 0;
+    w->imageGroup = 0;
+    w->carrier = nullptr;
+    w->flags = static_cast<uint16_t>(kDragThroughParents | (w->flags & kDragSelfPlaced));
+    if (!EnqueueParents(w->object, Rules({kRuleMovesWith, kRuleSelfPlaced}), kTypeAsGiven, 0, false)) return false;
+    return EnqueueMovingParents(w, s);
+  }
+
+  /* Type 1: the object must move as given. */
+  bool MoveAsGiven(DragWork* w, const RuleSummary& s) {
+    SketchObject* o = w->object;
+    if (Rule(o, 0) == kRuleSelfPlaced) {
+      if (!EnqueueParents(o, Rules({kRuleSelfPlaced}), kTypeAsGiven, -1, false)) return false;
+      return MoveWithParents(w, s);
+    }
+    if (s.c[2] >= 2 || s.c[3] >= 2 || s.c[4] >= 2) return MoveWithParents(w, s);
+    if (s.c[0] != 0) {
+      if (!EnqueueParents(o, Rules({kRuleMovesWith}), kTypeAsGiven, -1, false)) return false;
+      return MoveWithParents(w, s);
+    }
+    SketchObject* first = ParentAt(o, 0);
+    bool carriesFirst = first && WorkOf(first) && WorkOf(first)->carrier == o;
+    if (s.c[1] >= 2 && !(s.c[1] == 3 && carriesFirst)) return MoveWithParents(w, s);
+
+    // Driven as a unit.
+    if (w->carrier) {
+      if (!Enqueue(w->carrier, o, kTypeWithParents, -1)) return false;
+      w->carrier = nullptr;
+    }
+    w->flags = kDragCarried | kDragDrivenAsUnit | kDragThroughParents;
+    if (s.c[2] == 0 && s.c[3] == 0 && s.c[4] == 0) w->flags |= kDragRigidParents;
+    w->group = 0;
+    if (s.c[1] != 0) {
+      uint16_t g = FindOrAddGroup(o);
+      if (g == 0) return false;
+      DragWork* fw = first ? Record(first) : nullptr;
+      if (first && !fw) return false;
+      if (s.c[1] == 1 || (fw && fw->group != g)) {
+        if (fw) {
+          fw->group = g;
+          fw->carrier = o;
+        }
+        if (!EnqueueParents(o, Rules({kRuleCarried}), kTypeCarried, g, false)) return false;
+      }
+    } else {
+      w->flags |= kDragMovedDirectly;
+    }
+    return true;
+  }
+
+  /* Type 2: the object is carried by another. */
+  bool MoveCarried(DragWork* w, const RuleSummary& s) {
+    SketchObject* o = w->object;
+    if (!s.conflict && s.c[0] == 0 && s.c[1] == 0 && s.c[2] <= 1 && s.c[3] <= 1 && s.c[4] <= 1) {
+      w->flags |= kDragCarried;
+      if (Rule(o, 0) != kRuleSelfPlaced) {
+        w->flags |= kDragMovedDirectly;
+        return true;
+      }
+      return EnqueueParents(o, Rules({kRuleSelfPlaced}), kTypeCarried, w->group, false);
+    }
+    if (s.c[3] >= 2 || (s.c[2] >= 2 && s.c[1] != 0) || s.conflict) return MoveWithParents(w, s);
+
+    w->flags = static_cast<uint16_t>(kDragCarried | (w->group == 0 ? kDragThroughParents : 0));
+    if (!EnqueueParents(o, Rules({kRuleMovesWith}), kTypeCarried, w->group, false)) return false;
+    if (s.c[1] == 1) {
+      uint16_t g = FindOrAddGroup(o);
+      if (g == 0) return false;
+      if (!EnqueueParents(o, Rules({kRuleCarried}), kTypeCarried, g, false)) return false;
+      w->state |= kOwnGroupQueued;
+    }
+    bool rigid = w->group == 0 && (s.c[4] == 0 || s.c[4] == 3);
+    if (s.c[2] >= 2) {
+      if (!EnqueueParents(o, Rules({kRuleJoinsMoving, kRuleJoinsWithTwo}), kTypeCarried, w->group, false)) return false;
+      rigid = false;
+    } else if (s.c[3] >= 2) {
+      if (!EnqueueParents(o, Rules({kRuleJoinsWithTwo}), kTypeCarried, w->group, false)) return false;
+      rigid = rigid && s.c[2] == 0;
+    } else {
+      rigid = rigid && s.c[2] == 0 && s.c[3] == 0;
+    }
+    if (rigid) w->flags |= kDragRigidParents;
+    if (s.c[4] >= 2) return EnqueueParents(o, Rules({kRuleJoinsWhenAll}), kTypeCarried, w->group, false);
+    return true;
+  }
+
+  /* Type 3: the object depends on a moving object. */
+  bool MoveDependent(DragWork* w, const RuleSummary& s) {
+    SketchObject* o = w->object;
+    if (w->flags & kDragCarried) {
+      bool regroup = false;
+      for (int r : {2, 3, 4}) regroup = regroup || s.c[r] == 2 || s.c[r] == 3;
+      bool hasCarried = false;
+      for (uint32_t i = 0, n = ParentCount(o); i < n && !regroup; ++i) {
+        int32_t rule = Rule(o, static_cast<int32_t>(i));
+        SketchObject* p = ParentAt(o, i);
+        const DragWork* pw = p ? WorkOf(p) : nullptr;
+        if (rule == kRuleMovesWith && pw && (pw->group != w->group || !(pw->flags & kDragCarried))) regroup = true;
+        if (rule == kRuleCarried) hasCarried = true;
+      }
+      if (!regroup && hasCarried) {
+        // An image that gave its pre-images a transformation group of their
+        // own is compared by that group; its own group is the one it moves in.
+        SketchObject* first = ParentAt(o, 0);
+        const DragWork* fw = first ? WorkOf(first) : nullptr;
+        regroup = (fw ? fw->group : 0) != (w->imageGroup ? w->imageGroup : w->group);
+      }
+      if (regroup) return MoveWithParents(w, s);
+    }
+    if ((w->flags & kDragThroughParents) && !(w->flags & kDragRigidParents)) {
+      if (!EnqueueMovingParents(w, s)) return false;
+    }
+    if ((w->flags & kDragSelfPlaced) && !(w->flags & kDragProcessed)) {
+      // A self-placed object dragged directly that also depends on a moving object: its dependents follow.
+      w->state &= static_cast<uint16_t>(~kDependentsQueued);
+      w->flags |= kDragProcessed;
+    }
+    return true;
+  }
+
+  /*
+  ** Enqueues the object's dependents (last first) with type 3, each in this
+  ** object's group when its rule for it is 0, unless the object is a
+  ** self-placed object alone, its dependents are queued already, or it is
+  ** an independent calculation.
+  */
+  bool EnqueueDependents(DragWork* w) {
+    SketchObject* o = w->object;
+    if (w->flags == kDragSelfPlaced || (w->state & kDependentsQueued)) return true;
+    if (o->kind == kKindCalculation && o->constructionCode == kCodeIndependent) return true;
+    for (uint32_t i = ListCount(o->children); i-- > 0;) {
+      SketchObject* child = ObjectAt(o->children, static_cast<uint16_t>(i));
+      if (!child || IsNotLinked(child)) continue;
+      int32_t rule = RuleThrough(child, o);
+      if (rule == kRuleNotThrough) continue;
+      if (!Enqueue(child, o, kTypeDependent, rule == kRuleMovesWith ? w->group : -1)) return false;
+    }
+    w->state |= kDependentsQueued;
+    return true;
+  }
+
+  /* The rule of the dependent for the parent: its slot's rule; for a locus's path, 0 unless it follows a point on a path. */
+  int32_t RuleThrough(const SketchObject* child, const SketchObject* parent) const {
+    int32_t slot = SlotOf(child, parent);
+    if (slot < 0) return kRuleNotThrough;
+    if (child->constructionCode == kCodeLocus && slot == 1) {
+      SketchObject* driver = ParentAt(child, ParentCount(child) - 1);
+      if (driver && driver->constructionCode != kCodePointOnPath && ParentAt(driver, 0) != parent) {
+        return kRuleMovesWith;
+      }
+    }
+    return Rule(child, slot);
+  }
+
+  /* The index of the nearest plan record made so far whose object has this object as a parent. */
+  static int32_t NearestCarrier(const SketchObject* object) {
+    int32_t best = kNoPlanIndex;
+    for (uint32_t i = 0, n = ListCount(object->children); i < n; ++i) {
+      SketchObject* child = ObjectAt(object->children, static_cast<uint16_t>(i));
+      const DragWork* cw = child && !IsNotLinked(child) ? WorkOf(child) : nullptr;
+      if (cw && cw->planIndex > best) best = cw->planIndex;
+    }
+    return best;
+  }
+
+  /*
+  ** Drops the records that carry nothing and do not move themselves, and
+  ** then their carriers when they carry nothing more; the later records move
+  ** down and the carrier indexes follow. A carrier always stands before the
+  ** records it carries, and a record kept carries or moves, so its carrier
+  ** is kept too.
+  */
+  static void Compact(DragPlanEntry* plan, int32_t n) {
+    for (int32_t i = n; i-- > 0;) {
+      int32_t k = i;
+      while (k >= 0 && plan[k].object && plan[k].carriedCount == 0 && !(plan[k].flags & kDragMovedDirectly)) {
+        int32_t carrier = plan[k].carrierIndex;
+        plan[k].object = nullptr;  // dropped
+        if (carrier < 0) break;
+        --plan[carrier].carriedCount;
+        k = carrier;
+      }
+    }
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      if (!plan[i].object) continue;
+      WorkOf(plan[i].object)->planIndex = kept++;
+      int32_t c = plan[i].carrierIndex;
+      if (c >= 0) plan[i].carrierIndex = WorkOf(plan[c].object)->planIndex;
+    }
+    int32_t to = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      if (plan[i].object) plan[to++] = plan[i];
+    }
+    plan[to] = DragPlanEntry{};
+  }
+
+  bool Fail(MovedObject* list) {
+    EngineFree(list);
+    return false;
+  }
+
+  int32_t moveKind_;
+  ChunkedArray* work_ = nullptr;
+  ChunkedArray* groups_ = nullptr;
+  int32_t records_ = 0;
+  int32_t groupCount_ = 1;
+  DragWork* pendingHead_ = nullptr;
+  DragWork* pendingTail_ = nullptr;
+  DragWork* finishedHead_ = nullptr;
+  DragWork* finishedTail_ = nullptr;
+  int32_t finishedCount_ = 0;
+};
+
+}  // namespace
+
+/*
+** Types as bits: 1 -> 8, 2 -> 2, 3 -> 1, 4 -> 16. A carried request and a
+** dependent one in the same group make a carried object; a dependent one
+** with a carried or given one, an object that moves with its parents (out
+** of any group); anything else keeps the larger type, so a request never
+** weakens what an object must do.
+*/
+int32_t CombineMoveTypes(int32_t pending, int32_t requested, bool groupMatches, bool* groupCleared) {
+  static constexpr uint8_t kTypeBits[] = {0, 8, 2, 1, 16, 0};  // type 0..5
+  *groupCleared = false;
+  if (pending < 0 || pending > kTypeDragged || requested < 0 || requested > kTypeDragged) return pending;
+  uint8_t bits = kTypeBits[pending] | kTypeBits[requested];
+  if ((bits & 3) == 3 && groupMatches) return kTypeCarried;
+  if ((bits & 1) && (bits & (8 | 2))) {
+    *groupCleared = true;
+    return kTypeWithParents;
+  }
+  return std::max(pending, requested);
+}
+
+int32_t DragRuleOf(const SketchObject* object, int32_t slot, int32_t moveKind) {
+  const ConstructionCodeRow* row = GetConstructionCodeRow(object->constructionCode);
+  if (!row || moveKind < 0 || moveKind >= kDragModes || slot < 0) return kRuleNotThrough;
+  return row->dragRules[moveKind][std::min(slot, kDragSlots - 1)];
+}
+
+/*
+** Plans the move: the given objects queued, the queue worked through, the
+** moved list and the plan built from it. Whatever happens, every work
+** record is released before the call returns.
+*/
+int32_t PlanDrag(SketchObject* chain, int32_t moveKind, DragPlanEntry** plan, MovedObject** moved) {
+  *plan = nullptr;
+  *moved = nullptr;
+  Planner planner(moveKind);
+  MovedObject* list = nullptr;
+  int32_t lastCounted = -1;
+  if (!planner.Start() || !planner.EnqueueGiven(chain) || !planner.ProcessQueue() ||
+      !planner.BuildMovedList(&list, &lastCounted)) {
+    return 0;
+  }
+  if (!planner.BuildPlan(list, lastCounted, plan)) {
+    EngineFree(list);
+    return 0;
+  }
+  *moved = list;
+  return 1;
+}
+
+/*
+** Marks the given objects, then depth first every dependent reached through
+** a rule other than 7, and lists the marked objects in construction order.
+** The marks live in the objects' planRecord field, which is clear again
+** whatever happens.
+*/
+bool CollectMovedObjects(SketchObject* chain, MovedObject** list) {
+  *list = nullptr;
+  static constexpr uintptr_t kMarks[] = {0, kCollectDraggedAlong, kCollectGiven};
+  auto mark = [](SketchObject* o, uintptr_t which) { o->planRecord = reinterpret_cast<void*>(which); };
+  auto markOf = [](const SketchObject* o) { return reinterpret_cast<uintptr_t>(o->planRecord); };
+  uint32_t count = 0;
+  WorkArray<SketchObject*, 32> stack;
+  bool ok = true;
+  for (SketchObject* o = chain; o && !IsNotLinked(o); o = o->scratchLink) {
+    if (markOf(o) == 0) ++count;
+    mark(o, kMarks[2]);
+    ok = ok && stack.Push(o);
+  }
+  while (ok && !stack.Empty()) {
+    SketchObject* o = stack.Back();
+    stack.Pop();
+    for (uint32_t i = 0, n = ListCount(o->children); i < n && ok; ++i) {
+      SketchObject* child = ObjectAt(o->children, static_cast<uint16_t>(i));
+      if (!child || IsNotLinked(child) || markOf(child) != 0) continue;
+      int32_t slot = SlotOf(child, o);
+      if (slot < 0 || DragRuleOf(child, slot, kDragTranslate) == kRuleNotThrough) continue;
+      mark(child, kMarks[1]);
+      ++count;
+      ok = stack.Push(child);
+    }
+  }
+  MovedObject* out =
+      ok ? static_cast<MovedObject*>(EngineAlloc((static_cast<size_t>(count) + 1) * sizeof(MovedObject), 0)) : nullptr;
+  uint32_t n = 0;
+  Sketch* page = CurrentPage();
+  for (SketchObject* o = page ? page->firstObject : nullptr; o; o = o->orderNext) {
+    uintptr_t m = markOf(o);
+    if (m == 0) continue;
+    if (out && n < count) out[n++] = {o, static_cast<uint16_t>(m)};
+    o->planRecord = nullptr;
+  }
+  // Given objects outside the order (none in practice) lose their marks too.
+  for (SketchObject* o = chain; o && !IsNotLinked(o); o = o->scratchLink) o->planRecord = nullptr;
+  if (!out) return false;
+  out[n] = {nullptr, 0};
+  *list = out;
+  return true;
+}
+
+int32_t DragPlanLength(const DragPlanEntry* plan) {
+  int32_t n = 0;
+  while (plan && plan[n].object) ++n;
+  return n;
+}
+
+int32_t MovedListLength(const MovedObject* list) {
+  int32_t n = 0;
+  while (list && list[n].object) ++n;
+  return n;
+}

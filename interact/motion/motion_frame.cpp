@@ -1,0 +1,228 @@
+#include <cstdint>
+
+#include "core/base/screen_rects.h"
+#include "core/model/construction_codes.h"
+#include "core/model/dependency_walks.h"
+#include "core/model/object_kinds.h"
+#include "core/model/page_extent.h"
+#include "core/model/recompute.h"
+#include "core/model/sketch.h"
+#include "core/services/ui_services.h"
+#include "interact/motion/drag_plan.h"
+#include "interact/motion/motion.h"
+#include "interact/motion/motion_controller.h"
+#include "interact/motion/motion_internal.h"
+#include "kinds/data/kind_access.h"
+#include "kinds/data/locus_kind_data.h"
+
+namespace {
+
+/*
+** Gives the objects their marked states (steps 2 and 3 of the marking)
+** and chains them for the walk. The list was emptied first, so an object
+** still in state 0 is not chained yet.
+*/
+struct Marker {
+  SketchObject* chain = nullptr;
+  int32_t count = 0;
+  SketchObject* firstPoint = nullptr;
+
+  void Mark(SketchObject* o, int32_t state) {
+    if (o->motionState == kMotionStill) {
+      o->scratchLink = chain;
+      chain = o;
+    }
+    o->motionState = state;
+    if (count++ == 0 && o->kind == kKindPoint) firstPoint = o;
+  }
+};
+
+/* A locus of construction 39 driven by the sole dragged point over a closed or bounded range is left as it is. */
+bool IsLocusOfDraggedPoint(const SketchObject* o, const SketchObject* soleDraggedPoint) {
+  if (!soleDraggedPoint || o->constructionCode != kCodeLocus) return false;
+  if (ObjectAt(o->parents, 2) != soleDraggedPoint) return false;
+  const LocusKindData* locus = KindDataOf<LocusKindData>(o, kKindLocus);
+  return locus && (locus->rangeMode == kLocusClosed || locus->rangeMode == kLocusBounded);
+}
+
+/*
+** The state of an object from its parents' states: whether one of them
+** moves (a parent in state 0 or 4 does not, nor one through which the
+** object is not moved) and whether all of them do. Returns false when no
+** parent moves.
+*/
+bool DecideState(SketchObject* o) {
+  bool allMove = true, moving = false;
+  for (uint32_t i = 0, n = ListCount(o->parents); i < n; ++i) {
+    SketchObject* p = ObjectAt(o->parents, static_cast<uint16_t>(i));
+    if (!p || IsNotLinked(p)) continue;
+    if (p->motionState == kMotionStill || p->motionState == kMotionScreenPlacedDrag) {
+      allMove = false;
+      if (moving) break;
+      continue;
+    }
+    if (DragRuleOf(o, static_cast<int32_t>(i), kDragTranslate) == kRuleNotThrough) continue;
+    moving = true;
+    if (!allMove) break;
+  }
+  if (!moving) return false;
+  const ConstructionCodeRow* row = GetConstructionCodeRow(o->constructionCode);
+  uint32_t flags = row ? row->flags : 0;
+  switch (o->motionState) {
+    case kMotionGeometryMoved:
+      if (flags & kCcOwnParameter) o->motionState = kMotionDirectWithParent;
+      break;
+    case kMotionScreenPlacedDrag:
+      o->motionState = kMotionGeometryMoved;
+      break;
+    default:
+      o->motionState = allMove && !(flags & kCcOwnParameter) ? kMotionAllParentsMove : kMotionSomeParentsMove;
+      if (flags & kCcFunction) o->motionState = kMotionRedrawnOnChange;
+      break;
+  }
+  return true;
+}
+
+bool IsMarkedState(int32_t state) {
+  return state == kMotionScreenPlacedDrag || state == kMotionGeometryMoved || state == kMotionParameterDriven ||
+         state == kMotionDraggedAndDriven;
+}
+
+}  // namespace
+
+void InvalidateMovingList() {
+  Sketch* page = CurrentPage();
+  if (!page) return;
+  SketchMotionRecord& m = page->motion;
+  for (SketchObject* o = m.movingList; o && !IsNotLinked(o);) {
+    SketchObject* next = o->movingLink;
+    o->motionState = kMotionStill;
+    o->movingLink = NotLinked();
+    o = next;
+  }
+  m.movingList = nullptr;
+  m.movingListStale = 1;
+}
+
+/*
+** Marks the dragged and driven objects, then walks them and everything
+** that depends on them in construction order, deciding each one's state
+** from its parents' and linking the moving ones. The walk goes through
+** the dependents alone, so it costs what moves, not the page.
+*/
+void MarkMovingObjects(bool remarkOnly) {
+  Sketch* page = CurrentPage();
+  if (!page) return;
+  SketchMotionRecord& m = page->motion;
+  if (!m.movingListStale) InvalidateMovingList();
+  m.changeStamp = page->structureCounter;
+  EmptyRect(&m.movingRect);
+
+  Marker marker;
+  DragMoveState& drag = MutableDragMove();
+  if (DragInProgress() && (!remarkOnly || drag.remarkPending)) {
+    drag.remarkPending = false;
+    for (DragPlanEntry* e = drag.plan; e && e->object; ++e) {
+      if (!(e->flags & kDragMovedDirectly)) continue;
+      const ObjectKind* kind = GetObjectKind(e->object->kind);
+      marker.Mark(e->object, kind && kind->screenPlaced ? kMotionScreenPlacedDrag : kMotionGeometryMoved);
+    }
+  }
+  for (MotionController* c = m.controllers; c; c = c->next) {
+    if (c->removalPending || (remarkOnly && !c->remark)) continue;
+    c->remark = 0;
+    SketchObject* o = nullptr;
+    int32_t valueDriven = 0;
+    for (int32_t i = 0; ControllerDrivenObject(c, i, &o, &valueDriven); ++i) {
+      if (!o) continue;
+      int32_t state = kMotionGeometryMoved;
+      if (valueDriven) state = o->motionState == kMotionScreenPlacedDrag ? kMotionDraggedAndDriven : kMotionParameterDriven;
+      marker.Mark(o, state);
+    }
+  }
+  SketchObject* soleDraggedPoint = marker.count == 1 ? marker.firstPoint : nullptr;
+
+  if (marker.chain) {
+    SketchObject* head = marker.chain;
+    CollectDependents(&head, false);
+    SketchObject** tail = &m.movingList;
+    for (SketchObject* o = head; o; o = o->scratchLink) {
+      bool linked = IsMarkedState(o->motionState);
+      if (!IsLocusOfDraggedPoint(o, soleDraggedPoint) && DecideState(o)) linked = true;
+      if (!linked) continue;
+      *tail = o;
+      tail = &o->movingLink;
+      if (o->motionState != kMotionRedrawnOnChange) AddObjectBounds(&m.movingRect, o);
+    }
+    *tail = nullptr;
+  }
+  m.movingListStale = 0;
+}
+
+void UpdateMovingObjectsIfStale() {
+  Sketch* page = CurrentPage();
+  if (page && (page->motion.movingListStale || page->motion.changeStamp != page->structureCounter)) {
+    MarkMovingObjects(false);
+  }
+}
+
+/*
+** The old areas (the moving rectangle of the last frame) are invalidated,
+** every moving object is recomputed into a fresh moving rectangle, and the
+** new areas are invalidated too. An object redrawn only on change takes a
+** rectangle of its own, added only when it appeared or disappeared.
+*/
+void RedrawMovingObjects() {
+  Sketch* page = CurrentPage();
+  if (!page) return;
+  SketchMotionRecord& m = page->motion;
+  UnionDirtyRect(&m.movingRect);
+  EmptyRect(&m.movingRect);
+  for (SketchObject* o = m.movingList; o && !IsNotLinked(o); o = o->movingLink) {
+    // The list is long and its records large: the next one is fetched while this one is computed.
+    if (SketchObject* next = o->movingLink; next && !IsNotLinked(next)) {
+      __builtin_prefetch(next);
+      __builtin_prefetch(reinterpret_cast<char*>(next) + 256);
+    }
+    if (o->motionState != kMotionRedrawnOnChange) {
+      RecomputeObject(o, &m.movingRect, true);
+      continue;
+    }
+    int32_t wasDefined = o->defined;
+    Rect16 own;
+    EmptyRect(&own);
+    if (wasDefined) AddObjectBounds(&own, o);
+    RecomputeObject(o, wasDefined ? nullptr : &own, true);
+    if (o->defined != wasDefined) UnionRect(own, &m.movingRect);
+  }
+  UnionDirtyRect(&m.movingRect);
+}
+
+/*
+** One frame: the moving set brought up to date; unless paused, the visible
+** rectangle refreshed and the controllers stepped; the dragged objects
+** moved; the moving objects recomputed when anything moved.
+*/
+bool RunMotionFrame() {
+  Sketch* page = CurrentPage();
+  if (!page) return false;
+  SketchMotionRecord& m = page->motion;
+  UpdateMovingObjectsIfStale();
+  bool dragging = DragInProgress();
+  if (!dragging && !m.controllers) return false;
+
+  BeginControllerWalk();
+  bool moved = false;
+  if (!m.paused) {
+    UpdateVisibleRect(page);
+    moved = StepControllers();
+  }
+  if (dragging) {
+    MoveDraggedObjects();
+    moved = true;
+  }
+  LeaveControllerWalk();
+  if (moved || m.removalPending) RedrawMovingObjects();
+  if (m.walkDepth == 0) PurgeRemovedControllers();
+  return moved || m.paused;
+}

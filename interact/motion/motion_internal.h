@@ -1,0 +1,42 @@
+// What the motion manager's files share among themselves and nobody else
+// calls: the drag's mutable state, the walks over a page's controllers and
+// suspending the controllers a drag takes over.
+#pragma once
+
+#include <cstdint>
+
+#include "interact/motion/drag_move.h"
+
+struct DragPlanEntry;
+struct Sketch;
+
+/* The drag in progress, for the motion manager's own files. */
+DragMoveState& MutableDragMove();
+
+/* Ends the drag on the page without applying anything (an object of the page is being deleted). */
+void CancelDragOnPage(const Sketch* page);
+
+/* A walk over the current page's controllers begins; removals only mark until it ends. */
+void BeginControllerWalk();
+
+/* The walk ends; at depth 0 the controllers marked for removal are removed. */
+void EndControllerWalk();
+
+/* The walk ends without removing anything yet. */
+void LeaveControllerWalk();
+
+/* Removes the controllers marked for removal, when any were. */
+void PurgeRemovedControllers();
+
+/*
+** Suspends every controller that drives a directly moved object of the
+** plan, and for a dragged point on a path the controllers of its path's
+** plan as well.
+*/
+void SuspendControllersOfPlan(const DragPlanEntry* plan);
+
+/* Resumes every suspended controller of the current page. */
+void ResumeSuspendedControllers();
+
+/* One step of every running controller of the current page; true when one of them moved something. */
+bool StepControllers();

@@ -1,0 +1,36 @@
+// Calculations as mathematics: a compiled expression rendered as a mark-up
+// tree (fractions, powers, roots and function brackets built up at inline
+// depth 0, written inline from depth 1, powers and roots as text from depth
+// 3), with the names of the objects it refers to.
+#pragma once
+
+#include <cstdint>
+
+#include "core/base/list_pool.h"
+#include "kinds/calc/calc_compile.h"
+
+struct MarkupNode;
+
+/*
+** The expression of a calculation or function (its form, its parents list
+** and compiled list), after the function's name and the form's equals text
+** ("(x) = " and the like) when a name is given (the tree is then the
+** caller's). Appended to the parent when given. Null when memory is short.
+*/
+MarkupNode* CalculationTextTree(int32_t form, HandleList parents, const CompiledExpression* compiled,
+                                MarkupNode* name, MarkupNode* parent);
+
+/*
+** The operand of the postfix list that ends at token last, rendered with
+** the enclosing operator (0 for none) on the given side and appended to the
+** parent when given. Null when memory is short or the list is malformed.
+*/
+MarkupNode* CalculationToMarkup(int32_t last, MarkupNode* parent, int32_t form, HandleList parents,
+                                const CompiledExpression* compiled, ExprToken enclosing, int32_t side);
+
+/*
+** The calculation of a calculation object as mathematics (its definition's
+** expression), appended to the parent when given; null for other objects.
+*/
+struct SketchObject;
+MarkupNode* CalculationMarkupOf(SketchObject* object, MarkupNode* parent);

@@ -1,0 +1,242 @@
+// Drags through the motion manager: planned objects move frame by frame
+// from their start states, their dependents follow, the whole drag is one
+// undo step and the release point is never lost.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/base/engine_memory.h"
+#include "core/model/construction_codes.h"
+#include "core/model/marks.h"
+#include "core/model/object_delete.h"
+#include "core/model/selection.h"
+#include "core/model/sketch.h"
+#include "core/model/undo_records.h"
+#include "core/undo/undo.h"
+#include "interact/motion/drag_move.h"
+#include "interact/motion/drag_plan.h"
+#include "interact/motion/motion.h"
+#include "interact/toolbox/toolbox.h"
+#include "kinds/data/circle_kind_data.h"
+#include "kinds/data/straight_kind_data.h"
+#include "tests/support/page_fixture.h"
+#include "tests/support/sketch_harness.h"
+#include "tests/interact/positions.h"
+
+namespace {
+
+class DragMoveTest : public ::testing::Test {
+ protected:
+  bool Begin(std::initializer_list<SketchObject*> dragged, PointerPoint at, int32_t mode = kDragTranslate) {
+    return s.BeginDrag(dragged, at, mode);
+  }
+  static void Frame() { RunMotionFrame(); }
+  static PointD At(const SketchObject* p) { return SketchHarness::PositionOf(p); }
+
+  NoObjectLeft noObjectLeft_;
+  SketchHarness s;
+};
+
+
+TEST_F(DragMoveTest, ASegmentMovesByTheVectorAndItsDependentsFollow) {
+  SketchObject* a = s.Point(10, 10);
+  SketchObject* b = s.Point(50, 10);
+  SketchObject* segment = s.Build(kCodeSegment, {a, b});
+  SketchObject* middle = s.Build(kCodeMidpoint, {segment});
+  SketchObject* still = s.Point(300, 300);
+  int32_t stillChanges = still->changeCounter;
+  ASSERT_TRUE(Begin({segment}, {30, 10}));
+  StoreDragTarget({60, 30});
+  Frame();
+  EXPECT_AT(a, 40, 30);
+  EXPECT_AT(b, 80, 30);
+  EXPECT_AT(middle, 60, 30);
+  EXPECT_EQ(KindData<StraightKindData>(segment)->line.x1, 40);
+  EXPECT_EQ(still->changeCounter, stillChanges);  // not moving: never recomputed
+  EndDragMove();
+  EXPECT_FALSE(DragInProgress());
+}
+
+TEST_F(DragMoveTest, EveryFrameStartsFromTheStartStates) {
+  SketchObject* p = s.Point(100.25, 100.5);
+  ASSERT_TRUE(Begin({p}, {100, 100}));
+  for (PointerPoint t : {PointerPoint{250, 90}, PointerPoint{-40, 300}, PointerPoint{100, 100}}) {
+    StoreDragTarget(t);
+    Frame();
+  }
+  EXPECT_AT(p, 100.25, 100.5);
+  EndDragMove();
+}
+
+TEST_F(DragMoveTest, TheReleasePointIsAppliedWhenNoFrameRanSinceTheLastMove) {
+  SketchObject* a = s.Point(10, 10);
+  SketchObject* b = s.Point(50, 10);
+  SketchObject* segment = s.Build(kCodeSegment, {a, b});
+  SketchObject* middle = s.Build(kCodeMidpoint, {segment});
+  ASSERT_TRUE(Begin({a}, {10, 10}));
+  StoreDragTarget({20, 10});
+  Frame();
+  StoreDragTarget({30, 50});  // released before the next frame
+  EndDragMove();
+  EXPECT_AT(a, 30, 50);
+  EXPECT_AT(middle, 40, 30);
+}
+
+TEST_F(DragMoveTest, APointOnACircleStaysOnIt) {
+  SketchObject* centre = s.Point(100, 100);
+  SketchObject* through = s.Point(150, 100);
+  SketchObject* circle = s.Build(kCodeCircleByPoint, {centre, through});
+  SketchObject* on = s.Build(kCodePointOnPath, {circle}, {0.6, 0.8});
+  PointD start = At(on);
+  ASSERT_TRUE(Begin({on}, {static_cast<int16_t>(start.x), static_cast<int16_t>(start.y)}));
+  StoreDragTarget({400, 100});
+  Frame();
+  PointD p = At(on);
+  EXPECT_NEAR(std::hypot(p.x - 100, p.y - 100), 50, 1e-9);
+  EXPECT_NEAR(p.x, 150, 1e-9);
+  EXPECT_AT(through, 150, 100);
+  EXPECT_EQ(KindData<CircleKindData>(circle)->radius, 50);
+  EndDragMove();
+}
+
+TEST_F(DragMoveTest, RotateAndDilateDragsTurnAndScaleAboutTheMarkedCentre) {
+  SketchObject* centre = s.Point(100, 100);
+  ASSERT_EQ(MarkObject(kSlotCentre, centre, 0), 1);
+  SketchObject* p = s.Point(200, 100);
+  SketchObject* q = s.Point(150, 100);
+  SelectTool(kToolRotateArrow);
+  ASSERT_TRUE(Begin({p, q}, {200, 100}, ArrowMoveKind()));
+  StoreDragTarget({100, 200});
+  Frame();
+  PointD at = At(p);
+  EXPECT_NEAR(at.x, 100, 1e-9);
+  EXPECT_NEAR(at.y, 200, 1e-9);
+  at = At(q);
+  EXPECT_NEAR(at.x, 100, 1e-9);
+  EXPECT_NEAR(at.y, 150, 1e-9);
+  EndDragMove();
+
+  SelectTool(kToolDilateArrow);
+  ASSERT_TRUE(Begin({q}, {100, 150}, ArrowMoveKind()));
+  StoreDragTarget({100, 250});  // three times as far from the centre
+  Frame();
+  at = At(q);
+  EXPECT_NEAR(at.x, 100, 1e-9);
+  EXPECT_NEAR(at.y, 250, 1e-9);
+  EXPECT_AT(centre, 100, 100);
+  EndDragMove();
+}
+
+TEST_F(DragMoveTest, AWholeDragIsOneUndoStepThatRestoresEveryPositionExactly) {
+  SketchObject* a = s.Point(10.125, 10.5);
+  SketchObject* b = s.Point(50.75, 12.25);
+  SketchObject* segment = s.Build(kCodeSegment, {a, b});
+  SketchObject* middle = s.Build(kCodeMidpoint, {segment});
+  SelectObject(segment);
+  PointD before[3] = {At(a), At(b), At(middle)};
+  int32_t depth = s.UndoDepth();
+  ASSERT_TRUE(Begin({segment}, {30, 11}));
+  for (int16_t i = 1; i <= 5; ++i) {
+    StoreDragTarget({static_cast<int16_t>(30 + 7 * i), static_cast<int16_t>(11 + 3 * i)});
+    Frame();
+  }
+  EndDragMove();
+  PointD after[3] = {At(a), At(b), At(middle)};
+  EXPECT_EQ(s.UndoDepth(), depth + 1);
+  EXPECT_EQ(PageLastDone(s.page())->storedCode, kUndoActionTranslate);
+
+  ASSERT_EQ(ReplayUndoRecord(1), kResultOk);
+  SketchObject* objects[3] = {a, b, middle};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(At(objects[i]).x, before[i].x);
+    EXPECT_EQ(At(objects[i]).y, before[i].y);
+  }
+  EXPECT_TRUE(IsSelected(segment));
+  ASSERT_EQ(ReplayUndoRecord(0), kResultOk);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(At(objects[i]).x, after[i].x);
+    EXPECT_EQ(At(objects[i]).y, after[i].y);
+  }
+}
+
+TEST_F(DragMoveTest, AFailedBeginFreesThePlanAndRecordsNothing) {
+  SketchObject* p = s.Point(200, 100);
+  int32_t depth = s.UndoDepth();
+  int64_t live = EngineLiveBlocks();
+  {
+    // No centre is marked and none can be made: the rotation is refused.
+    SelectTool(kToolRotateArrow);
+    p->scratchLink = nullptr;
+    DragPlanEntry* plan = nullptr;
+    MovedObject* moved = nullptr;
+    ASSERT_TRUE(PlanDrag(p, kDragRotate, &plan, &moved));
+    EngineFree(moved);
+    UndoSpec spec{kUndoActionRotate, kUndoNoType, 0, nullptr};
+    ScopedAllocFaults faults({.exhausted = true});
+    EXPECT_FALSE(BeginDragMove({200, 100}, plan, &spec, nullptr));
+  }
+  EXPECT_EQ(EngineLiveBlocks(), live);
+  SelectTool(kToolTranslateArrow);
+  for (int64_t n = 0; n < 2; ++n) {
+    p->scratchLink = nullptr;
+    DragPlanEntry* plan = nullptr;
+    MovedObject* moved = nullptr;
+    ASSERT_TRUE(PlanDrag(p, kDragTranslate, &plan, &moved));
+    EngineFree(moved);
+    UndoSpec spec{kUndoActionTranslate, kUndoNoType, 0, nullptr};
+    ScopedAllocFaults faults({.succeedFirst = n});  // the start states or the undo step cannot be made
+    EXPECT_FALSE(BeginDragMove({200, 100}, plan, &spec, nullptr));
+    EXPECT_FALSE(DragInProgress());
+  }
+  EXPECT_EQ(EngineLiveBlocks(), live);
+  EXPECT_EQ(s.UndoDepth(), depth);
+}
+
+TEST_F(DragMoveTest, DeletingAnObjectOfThePageEndsTheDrag) {
+  SketchObject* p = s.Point(10, 10);
+  SketchObject* other = s.Point(90, 90);
+  ASSERT_TRUE(Begin({p}, {10, 10}));
+  StoreDragTarget({30, 30});
+  Frame();
+  EXPECT_TRUE(DeleteObject(other, true, true));
+  EXPECT_FALSE(DragInProgress());
+  Frame();
+  EndDragMove();
+  EXPECT_AT(p, 30, 30);
+}
+
+TEST_F(DragMoveTest, TheTickRunsTheFramesAndStopsWhenTheDragEnds) {
+  SketchObject* p = s.Point(10, 10);
+  ASSERT_TRUE(Begin({p}, {10, 10}));
+  StoreDragTarget({15, 25});
+  s.Wait(16);
+  EXPECT_AT(p, 15, 25);
+  EndDragMove();
+  EXPECT_FALSE(RunMotionFrame());
+}
+
+// Dragging an image moves its pre-image through the transformation, so the
+// image itself follows the pointer: across a mirror a drag to the right
+// moves the original to the left.
+TEST_F(DragMoveTest, DraggingAnImageMovesItsPreImageThroughTheTransformation) {
+  SketchObject* top = s.Point(100, 0);
+  SketchObject* bottom = s.Point(100, 400);
+  SketchObject* mirror = s.Build(kCodeSegment, {top, bottom});
+  SketchObject* a = s.Point(60, 100);
+  SketchObject* b = s.Point(60, 200);
+  SketchObject* segment = s.Build(kCodeSegment, {a, b});
+  SketchObject* image = s.Build(kCodeReflect, {segment, mirror});
+  ASSERT_NE(image, nullptr);
+  ASSERT_TRUE(image->defined);
+  ASSERT_TRUE(Begin({image}, {140, 150}));
+  StoreDragTarget({170, 190});
+  Frame();
+  EXPECT_AT(a, 30, 140);
+  EXPECT_AT(b, 30, 240);
+  EXPECT_EQ(KindData<StraightKindData>(image)->line.x1, 170);
+  EXPECT_EQ(KindData<StraightKindData>(image)->line.y1, 140);
+  EXPECT_AT(top, 100, 0);
+  EndDragMove();
+}
+
+}  // namespace

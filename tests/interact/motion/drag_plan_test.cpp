@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/base/engine_memory.h"
+#include "core/model/construction_codes.h"
+#include "core/model/sketch.h"
+#include "interact/motion/drag_plan.h"
+#include "tests/support/page_fixture.h"
+#include "tests/support/sketch_harness.h"
+
+namespace {
+
+// A plan made by PlanDrag, freed with the test.
+struct Plan {
+  DragPlanEntry* entries = nullptr;
+  MovedObject* moved = nullptr;
+  int32_t ok = 0;
+  Plan(std::initializer_list<SketchObject*> dragged, int32_t moveKind) {
+    ok = PlanDrag(ChainOf(dragged), moveKind, &entries, &moved);
+  }
+  ~Plan() {
+    EngineFree(entries);
+    EngineFree(moved);
+  }
+  int32_t Records() const { return DragPlanLength(entries); }
+  const DragPlanEntry* RecordOf(const SketchObject* o) const {
+    for (int32_t i = 0; i < Records(); ++i) {
+      if (entries[i].object == o) return &entries[i];
+    }
+    return nullptr;
+  }
+  const MovedObject* MovedOf(const SketchObject* o) const {
+    for (int32_t i = 0; moved && moved[i].object; ++i) {
+      if (moved[i].object == o) return &moved[i];
+    }
+    return nullptr;
+  }
+};
+
+class DragPlanTest : public ::testing::Test {
+ protected:
+  void ExpectNoPlanRecords() {
+    for (SketchObject* o = s.page()->firstObject; o; o = o->orderNext) EXPECT_EQ(o->planRecord, nullptr);
+  }
+  NoObjectLeft noObjectLeft_;
+  SketchHarness s;
+};
+
+constexpr uint16_t kFreeObject = kDragCarried | kDragMovedDirectly | kDragDrivenAsUnit | kDragThroughParents |
+                                 kDragRigidParents;  // 0x3E
+
+TEST_F(DragPlanTest, AFreePointMovesItselfAsAUnit) {
+  SketchObject* p = s.Point(10, 10);
+  Plan plan({p}, kDragTranslate);
+  ASSERT_TRUE(plan.ok);
+  ASSERT_EQ(plan.Records(), 1);
+  EXPECT_EQ(plan.entries[0].object, p);
+  EXPECT_EQ(plan.entries[0].flags, kFreeObject);
+  EXPECT_EQ(plan.entries[0].carrierIndex, -1);
+  EXPECT_EQ(plan.entries[0].carriedCount, 0);
+  EXPECT_EQ(MovedListLength(plan.moved), 1);
+  ExpectNoPlanRecords();
+}
+
+TEST_F(DragPlanTest, ASegmentMovesItsFreeEndpointsAndIsMovedThroughThem) {
+  SketchObject* a = s.Point(10, 10);
+  SketchObject* b = s.Point(50, 10);
+  SketchObject* segment = s.Build(kCodeSegment, {a, b});
+  SketchObject* middle = s.Build(kCodeMidpoint, {segment});
+  Plan plan({segment}, kDragTranslate);
+  ASSERT_TRUE(plan.ok);
+  ASSERT_EQ(plan.Records(), 2);
+  for (SketchObject* end : {a, b}) {
+    ASSERT_NE(plan.RecordOf(end), nullptr);
+    EXPECT_EQ(plan.RecordOf(end)->flags, kFreeObject);
+    EXPECT_EQ(plan.RecordOf(end)->carrierIndex, -1);
+  }
+  EXPECT_EQ(plan.RecordOf(segment), nullptr);
+  ASSERT_NE(plan.MovedOf(segment), nullptr);
+  EXPECT_EQ(plan.MovedOf(segment)->flags, kDragThroughParents | kDragRigidParents);
+  ASSERT_NE(plan.MovedOf(middle), nullptr);  // dragged along, after its segment
+  EXPECT_EQ(MovedListLength(plan.moved), 4);
+  EXPECT_EQ(plan.moved[3].object, middle);
+}
+
+TEST_F(DragPlanTest, APointOnACircleMovesAloneAndTheCircleStays) {
+  SketchObject* centre = s.Point(100, 100);
+  SketchObject* through = s.Point(150, 100);
+  SketchObject* circle = s.Build(kCodeCircleByPoint, {centre, through});
+  SketchObject* on = s.Build(kCodePointOnPath, {circle}, {0.6, 0.8});
+  Plan plan({on}, kDragTranslate);
+  ASSERT_TRUE(plan.ok);
+  ASSERT_EQ(plan.Records(), 1);
+  EXPECT_EQ(plan.entries[0].object, on);
+  EXPECT_EQ(plan.entries[0].flags, kDragCarried | kDragMovedDirectly | kDragDrivenAsUnit | kDragThroughParents);
+  EXPECT_EQ(plan.MovedOf(circle), nullptr);
+  EXPECT_EQ(plan.MovedOf(centre), nullptr);
+}
+
+TEST_F(DragPlanTest, AMeasurementTextMovesOnlyItself) {
+  SketchObject* a = s.Point(10, 10);
+  SketchObject* b = s.Point(50, 10);
+  SketchObject* distance = s.Build(kCodeMeasureDistance, {a, b});
+  ASSERT_NE(distance, nullptr);
+  Plan plan({distance}, kDragTranslate);
+  ASSERT_TRUE(plan.ok);
+  ASSERT_EQ(plan.Records(), 1);
+  EXPECT_EQ(plan.entries[0].object, distance);
+  EXPECT_EQ(plan.entries[0].flags, kDragSelfPlacedEntry);
+  EXPECT_EQ(MovedListLength(plan.moved), 1);
+}
+
+TEST_F(DragPlanTest, AnIntersectionOfTwoLinesMovesTheFreePointsOfBoth) {
+  SketchObject* p[4] = {s.Point(0, 0), s.Point(100, 100), s.Point(0, 100), s.Point(100, 0)};
+  SketchObject* l1 = s.Build(kCodeSegment, {p[0], p[1]});
+  SketchObject* l2 = s.Build(kCodeSegment, {p[2], p[3]});
+  SketchObject* x = s.Build(kCodeIntersectStraights, {l1, l2});
+  Plan plan({x}, kDragTranslate);
+  ASSERT_TRUE(plan.ok);
+  EXPECT_EQ(plan.Records(), 4);
+  for (SketchObject* point : p) {
+    ASSERT_NE(plan.RecordOf(point), nullptr);
+    EXPECT_TRUE(plan.RecordOf(point)->flags & kDragMovedDirectly);
+  }
+  EXPECT_EQ(plan.RecordOf(x), nullptr);
+}
+
+TEST_F(DragPlanTest, TheMoveKindChoosesTheBlockOfRules) {
+  // Construction 4's radius parent has rule 2 when translating and 0 when dilating.
+  SketchObject* centre = s.Point(100, 100);
+  SketchObject* r1 = s.Point(10, 10);
+  SketchObject* r2 = s.Point(40, 10);
+  SketchObject* radius = s.Build(kCodeSegment, {r1, r2});
+  SketchObject* circle = s.Build(kCodeCircleByRadius, {centre, radius});
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(DragRuleOf(circle, 1, kDragTranslate), kRuleJoinsMoving);
+  EXPECT_EQ(DragRuleOf(circle, 1, kDragDilate), kRuleMovesWith);
+  {
+    Plan plan({circle}, kDragTranslate);
+    ASSERT_TRUE(plan.ok);
+    EXPECT_EQ(plan.Records(), 1);
+    EXPECT_NE(plan.RecordOf(centre), nullptr);
+  }
+  Plan plan({circle}, kDragDilate);
+  ASSERT_TRUE(plan.ok);
+  EXPECT_EQ(plan.Records(), 3);
+  EXPECT_NE(plan.RecordOf(r1), nullptr);
+  EXPECT_NE(plan.RecordOf(r2), nullptr);
+}
+
+TEST(CombineMoveTypesTest, ASecondRequestNeverWeakensThePendingType) {
+  // clang-format off
+  //   pending requested same group  result cleared
+  static constexpr struct { int32_t pending, requested; bool sameGroup; int32_t result; bool cleared; } kCases[] = {
+    {2, 3, true,  2, false},  // carried and dependent in one group: carried
+    {3, 2, true,  2, false},
+    {2, 3, false, 4, true},   // in another group: moves with its parents, out of any group
+    {3, 1, true,  4, true},   // dependent and given
+    {1, 3, false, 4, true},
+    {1, 2, true,  2, false},  // otherwise the larger type
+    {2, 1, true,  2, false},
+    {4, 1, true,  4, false},
+    {4, 3, true,  4, false},
+    {1, 4, false, 4, false},
+    {3, 3, true,  3, false},
+  };
+  // clang-format on
+  for (const auto& c : kCases) {
+    bool cleared = !c.cleared;
+    EXPECT_EQ(CombineMoveTypes(c.pending, c.requested, c.sameGroup, &cleared), c.result)
+        << c.pending << " + " << c.requested;
+    EXPECT_EQ(cleared, c.cleared) << c.pending << " + " << c.requested;
+  }
+}
+
+TEST_F(DragPlanTest, RunningOutOfMemoryAtAnyStepFailsCleanly) {
+  SketchObject* a = s.Point(10, 10);
+  SketchObject* b = s.Point(50, 10);
+  SketchObject* segment = s.Build(kCodeSegment, {a, b});
+  s.Build(kCodeMidpoint, {segment});
+  int64_t live = EngineLiveBlocks();
+  bool succeeded = false;
+  for (int64_t n = 0; n < 64 && !succeeded; ++n) {
+    DragPlanEntry* plan = reinterpret_cast<DragPlanEntry*>(1);
+    MovedObject* moved = reinterpret_cast<MovedObject*>(1);
+    int32_t ok;
+    {
+      ScopedAllocFaults faults({.succeedFirst = n});
+      segment->scratchLink = nullptr;
+      ok = PlanDrag(segment, kDragTranslate, &plan, &moved);
+    }
+    ExpectNoPlanRecords();
+    if (ok) {
+      succeeded = true;
+      EngineFree(plan);
+      EngineFree(moved);
+    } else {
+      EXPECT_EQ(plan, nullptr);
+      EXPECT_EQ(moved, nullptr);
+    }
+    EXPECT_EQ(EngineLiveBlocks(), live) << "after " << n << " allocations";
+  }
+  EXPECT_TRUE(succeeded);
+}
+
+TEST_F(DragPlanTest, AParentGraphWithoutADependencyOrderFailsInsteadOfLooping) {
+  SketchObject* a = s.Point(10, 10);
+  SketchObject* b = s.Point(50, 10);
+  SketchObject* segment = s.Build(kCodeSegment, {a, b});
+  SketchObject* middle = s.Build(kCodeMidpoint, {segment});
+  // Damage: the endpoint also depends on the midpoint of its own segment.
+  ASSERT_TRUE(ListAppendObject(&a->parents, middle));
+  ASSERT_TRUE(ListAppendObject(&middle->children, a));
+  DragPlanEntry* plan = nullptr;
+  MovedObject* moved = nullptr;
+  segment->scratchLink = nullptr;
+  EXPECT_EQ(PlanDrag(segment, kDragTranslate, &plan, &moved), 0);
+  EXPECT_EQ(plan, nullptr);
+  EXPECT_EQ(moved, nullptr);
+  ExpectNoPlanRecords();
+  ListRemove(a->parents, middle->handle, true);
+  ListRemove(middle->children, a->handle, true);
+}
+
+TEST_F(DragPlanTest, CollectMovedObjectsListsWhatMovesAlongInConstructionOrder) {
+  SketchObject* a = s.Point(10, 10);
+  SketchObject* b = s.Point(50, 10);
+  SketchObject* segment = s.Build(kCodeSegment, {a, b});
+  SketchObject* c = s.Point(90, 90);
+  SketchObject* middle = s.Build(kCodeMidpoint, {segment});
+  SketchObject* other = s.Build(kCodeSegment, {c, middle});
+  MovedObject* list = nullptr;
+  segment->scratchLink = nullptr;
+  ASSERT_TRUE(CollectMovedObjects(segment, &list));
+  ASSERT_EQ(MovedListLength(list), 3);
+  EXPECT_EQ(list[0].object, segment);
+  EXPECT_EQ(list[0].flags, kCollectGiven);
+  EXPECT_EQ(list[1].object, middle);
+  EXPECT_EQ(list[1].flags, kCollectDraggedAlong);
+  EXPECT_EQ(list[2].object, other);
+  EngineFree(list);
+  ExpectNoPlanRecords();
+
+  ScopedAllocFaults faults({.exhausted = true});
+  EXPECT_FALSE(CollectMovedObjects(segment, &list));
+  EXPECT_EQ(list, nullptr);
+  ExpectNoPlanRecords();
+}
+
+}  // namespace

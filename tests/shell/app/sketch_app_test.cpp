@@ -1,0 +1,387 @@
+// The application object, one per test as the program makes it: start-up
+// with its flags and failures, the idle handler (exit request, preview,
+// the pointer event at the cursor), the input filter and the exit.
+#include "shell/app/sketch_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/base/idle_tasks.h"
+#include "core/commands/engine_startup.h"
+#include "core/document/sketch_document.h"
+#include "core/model/sketch.h"
+#include "core/model/sketch_object.h"
+#include "core/services/command_refresh.h"
+#include "platform/input_state.h"
+#include "platform/modal_qt.h"
+#include "shell/views/dvl_view.h"
+#include "shell/frames/main_frame.h"
+#include "shell/frames/child_frame.h"
+#include "shell/frames/doc_template.h"
+#include "shell/frames/document_services.h"
+#include "shell/frames/page_tabs.h"
+#include "shell/documents/scribble_doc.h"
+#include "tests/shell/dialog_script.h"
+#include "tests/support/test_constructions.h"
+#include "winport/engine_entries.h"
+#include "winport/resource_strings.h"
+
+namespace {
+
+struct Args {
+  explicit Args(std::vector<std::string> list) : strings(std::move(list)) {
+    strings.insert(strings.begin(), "shell_app_tests");
+    for (auto& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    argc = static_cast<int>(strings.size());
+  }
+  std::vector<std::string> strings;
+  std::vector<char*> argv;
+  int argc;
+};
+
+// The boxes that come up: their captions, texts and buttons; each is answered OK.
+struct BoxRecorder {
+  struct Box {
+    std::string caption, text;
+    int buttons;
+  };
+  std::vector<Box> boxes;
+  BoxRecorder() {
+    SetModalDriver([this](QDialog* d) {
+      if (auto* box = qobject_cast<QMessageBox*>(d)) {
+        boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString(),
+                         static_cast<int>(box->buttons().size())});
+      }
+      d->accept();
+    });
+  }
+  ~BoxRecorder() { SetModalDriver({}); }
+};
+
+class SketchAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QStandardPaths::setTestModeEnabled(true); }
+  std::string Prefs() { return dir_.filePath("Dravelin Preferences.dat").toStdString(); }
+  void TearDown() override {
+    InstallEngineEntries({});
+    ClearInputOverrides();
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(SketchAppTest, StartUpWithStringsOfAnotherBuildShowsSeriousProblemAndEnds) {
+  Args args({"-pref", Prefs()});
+  SetStartupStringCheck([] { return false; });
+  {
+    CSketchApp app(args.argc, args.argv.data());
+    BoxRecorder boxes;
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Serious problem");
+    EXPECT_EQ(boxes.boxes[0].text, "Initialization failed.");
+    EXPECT_EQ(boxes.boxes[0].buttons, 1);
+    EXPECT_FALSE(EngineStarted());
+    EXPECT_EQ(app.MainFrame(), nullptr);
+  }
+  SetStartupStringCheck(nullptr);
+  EXPECT_FALSE(std::filesystem::exists(Prefs()));
+}
+
+TEST_F(SketchAppTest, TheToolFolderFlagGivesAFolderAndAnUntitledDocumentOpens) {
+  Args args({"-pref", Prefs(), "-t", "/data/tools"});
+  CSketchApp app(args.argc, args.argv.data());
+  BoxRecorder boxes;
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(app.ToolFolderPath(), "/data/tools/");
+  EXPECT_EQ(app.PreferencesPath(), Prefs());
+  ASSERT_NE(app.MainFrame()->ActiveDocument(), nullptr);
+  EXPECT_TRUE(app.MainFrame()->ActiveDocument()->Title().startsWith(QStringLiteral("未命名 ")));
+  EXPECT_EQ(app.MainFrame()->DocumentArea()->subWindowList().size(), 1);
+  EXPECT_TRUE(boxes.boxes.empty());  // "/data/tools" was not opened as a document
+  EXPECT_TRUE(app.MenusBuilt());
+  EXPECT_TRUE(app.Started());
+  EXPECT_TRUE(app.MainFrame()->isVisible());
+}
+
+TEST_F(SketchAppTest, APathFlagWithoutItsValueKeepsTheDefaultPath) {
+  Args args({"-pref", Prefs(), "-t"});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  EXPECT_EQ(app.ToolFolderPath(), (data + "/工具文件夹/").toStdString());
+  EXPECT_EQ(app.CommandLine().FlagsWithoutValue(), (std::vector<std::string>{"t"}));
+}
+
+TEST_F(SketchAppTest, ARelativePreferencesFileIsMadeAbsolute) {
+  QString previous = QDir::currentPath();
+  QDir::setCurrent(dir_.path());
+  {
+    Args args({"-pref", "own.dat"});
+    CSketchApp app(args.argc, args.argv.data());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.PreferencesPath(), dir_.filePath("own.dat").toStdString());
+  }
+  QDir::setCurrent(previous);
+}
+
+TEST_F(SketchAppTest, MaMaximisesTheMainWindowAndMaInCapitalsDoesNot) {
+  {
+    Args args({"-pref", Prefs(), "-ma"});
+    CSketchApp app(args.argc, args.argv.data());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_TRUE(app.MainFrame()->isMaximized());
+  }
+  {
+    Args args({"-pref", Prefs(), "-MA"});
+    CSketchApp app(args.argc, args.argv.data());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_FALSE(app.MainFrame()->isMaximized());
+  }
+}
+
+TEST_F(SketchAppTest, ADocumentThatCannotBeOpenedIsReportedAndEndsStartUp) {
+  Args args({"-pref", Prefs(), dir_.filePath("missing.dvl").toStdString()});
+  CSketchApp app(args.argc, args.argv.data());
+  BoxRecorder boxes;
+  EXPECT_FALSE(app.InitInstance());
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, "Dravelin");
+  EXPECT_EQ(boxes.boxes[0].text, dir_.filePath("missing.dvl").toStdString() + " was not found.");
+  EXPECT_TRUE(app.RecentFiles().Paths().isEmpty());
+}
+
+// An idle task that counts its runs and stays active.
+int g_runs = 0;
+int32_t CountingTask(IdleTask*, int32_t) {
+  ++g_runs;
+  return 1;
+}
+
+TEST_F(SketchAppTest, NoEngineIdleStepRunsWhileAPreviewIsOpen) {
+  Args args({"-pref", Prefs()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  IdleTask task{};
+  AddIdleTask(&task, CountingTask, 0);
+  g_runs = 0;
+  int32_t before = app.SetPreviewOpen(1);
+  for (int i = 0; i < 5; ++i) app.OnIdle(i);
+  EXPECT_EQ(g_runs, 0);
+  EXPECT_EQ(app.SetPreviewOpen(before), 1);
+  for (int i = 0; i < 5; ++i) app.OnIdle(i);
+  EXPECT_GT(g_runs, 0);
+  EXPECT_FALSE(app.PreviewOpen());
+  app.SetScreenSaverRunning(true);
+  g_runs = 0;
+  app.OnIdle(0);
+  EXPECT_EQ(g_runs, 0);
+  app.SetScreenSaverRunning(false);
+  RemoveIdleTask(&task);
+}
+
+TEST_F(SketchAppTest, AnExitRequestClosesTheFrameAtTheNextIdlePass) {
+  Args args({"-pref", Prefs()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  QuitCommand(0);
+  EXPECT_TRUE(app.MainFrame()->isVisible());
+  EXPECT_FALSE(app.OnIdle(0));
+  EXPECT_FALSE(app.MainFrame()->isVisible());
+  int32_t code = 0, value = 0;
+  EXPECT_FALSE(TakeExitRequest(&code, &value));  // taken by the pass
+}
+
+TEST_F(SketchAppTest, CloseBoxRunsQuitAndShutDownWritesThePreferences) {
+  Args args({"-pref", Prefs()});
+  {
+    CSketchApp app(args.argc, args.argv.data());
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    bool stillShownAfterCloseBox = false;
+    QTimer::singleShot(0, [&] {
+      frame->close();  // the close box: refused, the Quit command posts the request
+      stillShownAfterCloseBox = frame->isVisible();
+    });
+    QTimer::singleShot(10000, [] { QApplication::quit(); });  // never hang
+    app.Run();  // ends when the idle handler has closed the frame
+    EXPECT_TRUE(stillShownAfterCloseBox);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(Prefs()));  // written at shut-down, not before
+  }
+  EXPECT_FALSE(EngineStarted());
+  EXPECT_TRUE(std::filesystem::exists(Prefs()));
+}
+
+std::vector<PointerPoint> g_moves;
+
+TEST_F(SketchAppTest, AnIdlePassMovesThePointerOfTheViewUnderTheCursor) {
+  Args args({"-pref", Prefs()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+  EngineEntries e{};
+  e.CanvasMouseMove = [](int32_t, PointerPoint p) { g_moves.push_back(p); };
+  InstallEngineEntries(e);
+  CDVLView* view = app.MainFrame()->ActiveView();
+  ASSERT_NE(view, nullptr);
+  QPoint inside = view->viewport()->mapToGlobal(QPoint(33, 44));
+  OverrideCursorPosition({inside.x(), inside.y()});
+  g_moves.clear();
+  app.OnIdle(0);
+  ASSERT_EQ(g_moves.size(), 1u);
+  PointerPoint expected = view->ClientToSketch(33, 44);
+  EXPECT_EQ(g_moves[0].x, expected.x);
+  EXPECT_EQ(g_moves[0].y, expected.y);
+  // Away from every view nothing moves.
+  OverrideCursorPosition({-5000, -5000});
+  g_moves.clear();
+  app.OnIdle(0);
+  EXPECT_TRUE(g_moves.empty());
+}
+
+TEST_F(SketchAppTest, AKeyBringsTheCommandStateUpToDateFirst) {
+  Args args({"-pref", Prefs()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  MarkCommandStateStale(6);
+  ASSERT_NE(StaleCommandGroups(), 0u);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  QApplication::sendEvent(app.MainFrame()->ActiveView()->viewport(), &key);
+  EXPECT_EQ(StaleCommandGroups(), 0u);
+}
+
+TEST_F(SketchAppTest, TheProgramsBoxesCarryItsTitle) {
+  Args args({"-pref", Prefs()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  BoxRecorder boxes;
+  app.DoMessageBox("问题", 0);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, "Dravelin");
+  EXPECT_EQ(boxes.boxes[0].text, "问题");
+}
+
+// --- Documents as a person uses them ----------------------------------------------------------
+
+int32_t ObjectCount(const Sketch* page) {
+  int32_t n = 0;
+  for (const SketchObject* o = page->firstObject; o; o = o->orderNext) ++n;
+  return n;
+}
+
+TEST_F(SketchAppTest, ADrawingSavedClosedAndReopenedFromTheRecentFilesIsTheSame) {
+  Args args({"-pref", Prefs()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  CMainFrame* frame = app.MainFrame();
+  CScribbleDoc* doc = frame->ActiveDocument();
+  ASSERT_NE(doc, nullptr);
+  {
+    ScopedCurrentPage current(doc->CurrentPage());
+    ASSERT_NE(FreePoint(50, 60, true), nullptr);
+    ASSERT_NE(FreePoint(120, 80, true), nullptr);
+  }
+  ASSERT_TRUE(doc->IsModified());
+  DialogScript script;
+  script.TypeNames({dir_.filePath("drawn").toStdString()});
+  frame->OnCommand(kCmdSave);  // no file of its own yet: Save asks for a name
+  EXPECT_EQ(script.fileDialogs, 1);
+  QString path = dir_.filePath("drawn.dvl");
+  ASSERT_EQ(doc->PathName(), path);
+  ASSERT_FALSE(app.RecentFiles().Paths().isEmpty());
+  EXPECT_EQ(app.RecentFiles().Paths().first(), path);
+  frame->OnCommand(kCmdClose);
+  EXPECT_TRUE(script.boxes.empty());  // saved: closing asks nothing
+  EXPECT_TRUE(DocManager().Documents().empty());
+  EXPECT_TRUE(frame->ShowsFrameMenu());
+
+  QAction* recent = nullptr;
+  for (QAction* a : frame->menuBar()->actions().first()->menu()->actions()) {
+    if (!recent && a->property(kRecentFileItem).toBool() && !a->isSeparator()) recent = a;
+  }
+  ASSERT_NE(recent, nullptr);
+  recent->trigger();
+  ASSERT_EQ(DocManager().Documents().size(), 1u);
+  CScribbleDoc* again = frame->ActiveDocument();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->PathName(), path);
+  EXPECT_FALSE(again->IsModified());
+  Sketch* page = again->CurrentPage();
+  ASSERT_EQ(ObjectCount(page), 2);
+  EXPECT_EQ(PositionOf(page->firstObject).x, 50);
+  EXPECT_EQ(PositionOf(page->lastObject).y, 80);
+  EXPECT_FALSE(frame->ShowsFrameMenu());
+}
+
+TEST_F(SketchAppTest, TwoDocumentsOfTwoPagesSideBySide) {
+  Args args({"-pref", Prefs(), "-md"});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  CMainFrame* frame = app.MainFrame();
+  EXPECT_TRUE(frame->DocumentArea()->activeSubWindow()->isMaximized());  // the first document window, with -md
+  frame->OnCommand(kCmdNew);
+  std::vector<CScribbleDoc*> docs = DocManager().Documents();
+  ASSERT_EQ(docs.size(), 2u);
+  for (CScribbleDoc* d : docs) {
+    Sketch* second = nullptr;
+    ASSERT_EQ(AddPage(d->EngineDocument(), &second, kDocumentPages), kResultOk);
+    shell::RebuildPageTabs(d->EngineDocument());
+  }
+  frame->OnCommand(kCmdWindowTile);
+  QRect a = docs[0]->FrameOf(nullptr)->geometry(), b = docs[1]->FrameOf(nullptr)->geometry();
+  EXPECT_FALSE(a.intersects(b));
+  for (CScribbleDoc* d : docs) {
+    EXPECT_EQ(d->FrameOf(nullptr)->Splitter()->Tabs()->count(), 2);
+    EXPECT_TRUE(d->FrameOf(nullptr)->Splitter()->TabsShown());
+  }
+  // Each keeps its own page: switching one leaves the other.
+  ASSERT_EQ(GoToPage(docs[1]->EngineDocument(), 1), kResultOk);
+  EXPECT_EQ(GetCurrentPageIndex(docs[0]->EngineDocument()), 0);
+  EXPECT_EQ(docs[1]->FrameOf(nullptr)->windowTitle(), docs[1]->Title() + QStringLiteral(" - 2"));
+
+  // The Window menu lists both windows in their order, the active one
+  // checked; choosing the other makes it the active one.
+  QMenu* windows = nullptr;
+  for (QAction* a : frame->menuBar()->actions()) {
+    if (a->menu() && a->text() == QString::fromUtf8(winport::ResourceString(winport::kStringMenuWindow))) {
+      windows = a->menu();
+    }
+  }
+  ASSERT_NE(windows, nullptr);
+  auto listed = [windows] {
+    emit windows->aboutToShow();
+    std::vector<QAction*> items;
+    for (QAction* a : windows->actions()) {
+      if (a->isCheckable()) items.push_back(a);
+    }
+    return items;
+  };
+  frame->DocumentArea()->setActiveSubWindow(docs[1]->FrameOf(nullptr));
+  std::vector<QAction*> items = listed();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->text(), QStringLiteral("&1 ") + docs[0]->FrameOf(nullptr)->windowTitle());
+  EXPECT_FALSE(items[0]->isChecked());
+  EXPECT_TRUE(items[1]->isChecked());
+  items[0]->trigger();
+  EXPECT_EQ(frame->DocumentArea()->activeSubWindow(), docs[0]->FrameOf(nullptr));
+  items = listed();
+  ASSERT_EQ(items.size(), 2u) << "the list is made anew, not added to";
+  EXPECT_TRUE(items[0]->isChecked());
+}
+
+}  // namespace

@@ -1,0 +1,534 @@
+#include "text/labels/auto_labels.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/base/engine_memory.h"
+#include "core/base/string_lists.h"
+#include "core/base/utf8_text.h"
+#include "core/base/work_array.h"
+#include "core/model/construction_codes.h"
+#include "core/model/dependency_walks.h"
+#include "core/model/object_kinds.h"
+#include "core/model/sketch.h"
+#include "core/model/sketch_object.h"
+#include "core/model/text_object_ops.h"
+#include "core/model/type_hierarchy.h"
+#include "text/labels/label_placement.h"
+#include "text/labels/object_text.h"
+
+namespace {
+
+constexpr int kLetterList = 10;
+constexpr int kPlaceholderItem = 18;
+constexpr size_t kMaxLetters = 40;
+constexpr size_t kInlineLabelBytes = 4;
+constexpr size_t kLabelBuffer = 256;  // 255 characters of ASCII and the NUL; longer texts are cut on a boundary
+
+// Types the label rules name.
+constexpr int32_t kTypeValue = 28;
+constexpr int32_t kTypeFunction = 54;
+constexpr int32_t kTypeFunctionPlot = 55;
+constexpr int32_t kTypeDerivative = 57;
+constexpr int32_t kMaxDerivedPolygonVertices = 6;
+
+ButtonCaptionSource g_buttonCaption = nullptr;
+PlotLabelSource g_plotLabel = nullptr;
+
+/* The sequence's letters (string list 10 item n), at most 40 characters. */
+std::string_view Letters(int32_t sequence) {
+  std::string_view all = ListString(kLetterList, sequence);
+  return all.substr(0, Utf8PrefixBytes(all, kMaxLetters));
+}
+
+std::string_view CharacterAt(std::string_view text, int32_t index) {
+  const size_t start = Utf8PrefixBytes(text, static_cast<size_t>(index));
+  const size_t end = Utf8PrefixBytes(text, static_cast<size_t>(index) + 1);
+  return text.substr(start, end - start);
+}
+
+int32_t CharacterCount(std::string_view text) {
+  int32_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+/*
+** The numbered placeholder of the sequence: the format of string list 10
+** item 18 ("#%d") with the sequence's counter in place of its "%d" (the item
+** is never handed to printf), after which the counter grows.
+*/
+size_t Placeholder(int32_t sequence, char* buffer, size_t size) {
+  Sketch* page = CurrentPage();
+  if (!page || sequence < 0 || sequence >= kLabelSequenceCount) return CopyUtf8(buffer, size, "");
+  LabelSequence& s = page->labelSequences[sequence];
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", s.counter);
+  ++s.counter;
+  const std::string_view format = ListString(kLetterList, kPlaceholderItem);
+  const size_t at = format.find("%d");
+  char text[64];
+  if (at == std::string_view::npos) {
+    std::snprintf(text, sizeof text, "%.*s%s", static_cast<int>(format.size()), format.data(), number);
+  } else {
+    std::snprintf(text, sizeof text, "%.*s%s%.*s", static_cast<int>(at), format.data(), number,
+                  static_cast<int>(format.size() - at - 2), format.data() + at + 2);
+  }
+  return CopyUtf8(buffer, size, text);
+}
+
+const ConstructionCodeRow* RowOf(const SketchObject* o) { return GetConstructionCodeRow(o->constructionCode); }
+
+bool IsTransformedImage(const SketchObject* o) {
+  const ConstructionCodeRow* row = RowOf(o);
+  return row && row->transformVariant != kNotTransform;
+}
+bool IsDerivative(const SketchObject* o) { return TypeIsA(o->type, kTypeDerivative); }
+bool IsFunctionPlot(const SketchObject* o) { return o->type == kTypeFunctionPlot; }
+bool IsButton(const SketchObject* o) { return o->kind == kKindActionButton; }
+
+/* The parents of a polygon interior without the trailing ones equal to its first (the closing vertex). */
+uint32_t PolygonVertexCount(const SketchObject* o) {
+  uint32_t n = ListCount(o->parents);
+  while (n > 1 && ListItemAt(o->parents, static_cast<uint16_t>(n - 1)) == ListItemAt(o->parents, 0)) --n;
+  return n;
+}
+
+bool IsSmallPolygon(const SketchObject* o) {
+  return o->constructionCode == kCodePolygonInterior && PolygonVertexCount(o) <= kMaxDerivedPolygonVertices;
+}
+
+// Marks the object busy (origin 8) while its label is derived, and gives its origin back.
+class BusyLabel {
+ public:
+  explicit BusyLabel(SketchObject* o) : o_(o), origin_(o->label.origin) { o->label.origin = kLabelBusy; }
+  ~BusyLabel() { o_->label.origin = origin_; }
+  BusyLabel(const BusyLabel&) = delete;
+  BusyLabel& operator=(const BusyLabel&) = delete;
+
+ private:
+  SketchObject* o_;
+  int32_t origin_;
+};
+
+/* Appends to a label under construction, within 255 characters. */
+void Append(char* buffer, size_t* length, std::string_view text) {
+  const size_t room = kLabelBuffer - 1 - *length;
+  const size_t n = Utf8FitLength(text, room);
+  std::memcpy(buffer + *length, text.data(), n);
+  *length += n;
+  buffer[*length] = '\0';
+}
+
+/* A button's caption from its source into the buffer; false without one. */
+bool ButtonCaption(SketchObject* o, char* buffer, size_t* length, int32_t* origin) {
+  if (!IsButton(o) || !g_buttonCaption) return false;
+  g_buttonCaption(o, buffer, static_cast<int32_t>(kLabelBuffer), origin);
+  *length = std::strlen(buffer);
+  return true;
+}
+
+/* Whether the object's label is made of its parents' (or a source's) when it is asked for one. */
+bool Derivable(const SketchObject* o, bool preferLetter) {
+  const ConstructionCodeRow* row = RowOf(o);
+  const bool image = IsTransformedImage(o);
+  if (preferLetter) return image;
+  return (row && (row->flags & kCcLabelFromParents)) || image || IsSmallPolygon(o) || IsDerivative(o) ||
+         IsFunctionPlot(o) || IsButton(o);
+}
+
+/*
+** Gives the sources of a derived label their own labels first, ancestors
+** before descendants, with an explicit stack: a chain of images of images
+** of any length is labelled without recursion, each label then made from
+** parents that have theirs.
+*/
+void LabelSourcesFirst(SketchObject* o, bool preferLetter) {
+  struct Entry {
+    SketchObject* object;
+    bool preferLetter;
+    bool expanded;
+  };
+  WorkArray<Entry, 16> stack;
+  if (!stack.Push({o, preferLetter, false})) return;
+  while (!stack.Empty()) {
+    Entry& e = stack.Back();
+    SketchObject* node = e.object;
+    if (node != o && node->label.origin >= kLabelDerived) {
+      stack.Pop();
+      continue;
+    }
+    if (!e.expanded) {
+      e.expanded = true;
+      const bool sourcePreference = IsTransformedImage(node);
+      uint32_t first = 0, count = 0;
+      LabelSourceParents(node, &first, &count);
+      for (uint32_t i = first; i < count; ++i) {
+        SketchObject* p = ObjectAt(node->parents, static_cast<uint16_t>(i));
+        if (!p || IsNotLinked(p) || p->label.origin >= kLabelDerived) continue;
+        if (Derivable(p, sourcePreference && !IsTransformedImage(p)) && !stack.Push({p, sourcePreference, false})) {
+          return;
+        }
+      }
+      continue;
+    }
+    const Entry done = e;
+    stack.Pop();
+    if (done.object != o) AssignAutoLabel(done.object, kLabelDerived, {}, false, done.preferLetter);
+  }
+}
+
+/*
+** The label derived from the parents, when the construction makes one:
+** labels from the parents (flag 0x4000), transformed images, polygon
+** interiors of at most 6 vertices, derivatives, function plots and buttons;
+** with preferLetter only transformed images. An image's label gets a prime
+** before its subscript, a derivative's a prime after each part. False when
+** nothing is derived.
+*/
+bool DeriveLabel(SketchObject* o, bool preferLetter, char* buffer, size_t* length) {
+  if (!Derivable(o, preferLetter)) return false;
+  const bool image = IsTransformedImage(o);
+  const bool derivative = IsDerivative(o);
+  *length = 0;
+  buffer[0] = '\0';
+  if (IsFunctionPlot(o)) {
+    if (!g_plotLabel) return false;
+    BusyLabel busy(o);
+    *length = g_plotLabel(o, buffer, kLabelBuffer);
+    return *length > 0;
+  }
+  if (IsButton(o)) {
+    int32_t origin = kLabelDerivedImage;
+    return ButtonCaption(o, buffer, length, &origin);
+  }
+  LabelSourcesFirst(o, preferLetter);
+  BusyLabel busy(o);
+  uint32_t first = 0, count = 0;
+  LabelSourceParents(o, &first, &count);
+  for (uint32_t i = first; i < count; ++i) {
+    SketchObject* p = ObjectAt(o->parents, static_cast<uint16_t>(i));
+    if (!p || IsNotLinked(p)) continue;
+    AssignAutoLabel(p, kLabelDerived, {}, false, image);
+    const std::string_view text = LabelText(p);
+    if (image) {
+      const int32_t sub = FindLabelSubscript(text);
+      if (sub > 0 && *length + text.size() + 1 < kLabelBuffer) {
+        Append(buffer, length, text.substr(0, static_cast<size_t>(sub)));
+        Append(buffer, length, "'");
+        Append(buffer, length, text.substr(static_cast<size_t>(sub)));
+      } else {
+        Append(buffer, length, text);
+        Append(buffer, length, "'");
+      }
+    } else {
+      Append(buffer, length, text);
+      if (derivative) Append(buffer, length, "'");
+    }
+  }
+  return true;
+}
+
+/* The next letter of the object's sequence (origin 6). */
+size_t NextLetter(SketchObject* o, char* buffer) { return NextSequenceLabel(LabelSequenceOf(o), buffer, kLabelBuffer); }
+
+const TextObjectOps* TextOpsOf(const SketchObject* o) {
+  const ObjectKind* kind = GetObjectKind(o->kind);
+  return kind ? kind->textObjectOps : nullptr;
+}
+
+bool MayRefresh(SketchObject* o, int32_t mode) {
+  const TextObjectOps* ops = TextOpsOf(o);
+  return ops && ops->mayRefreshValues && ops->refreshValues && ops->mayRefreshValues(o, mode);
+}
+
+}  // namespace
+
+void LabelSourceParents(const SketchObject* o, uint32_t* first, uint32_t* count) {
+  const ConstructionCodeRow* row = RowOf(o);
+  *first = row && (row->flags & kCcLabelSkipsFirstParent) ? 1 : 0;
+  *count = ListCount(o->parents);
+  if (IsTransformedImage(o) || IsDerivative(o)) *count = *count > 0 ? 1 : 0;
+  if (o->constructionCode == kCodePolygonInterior) *count = PolygonVertexCount(o);
+}
+
+void SetButtonCaptionSource(ButtonCaptionSource source) { g_buttonCaption = source; }
+void SetPlotLabelSource(PlotLabelSource source) { g_plotLabel = source; }
+
+void InitLabelSequences(Sketch* page) {
+  for (int32_t n = 0; n < kLabelSequenceCount; ++n) {
+    LabelSequence& s = page->labelSequences[n];
+    s.nextLetter = 0;
+    s.counter = 1;
+    s.round = CharacterCount(Letters(n)) < 2 ? 1 : 0;
+  }
+}
+
+int32_t LabelSequenceOf(const SketchObject* object) {
+  if (object->kind != kKindCalculation) {
+    return object->kind >= 0 && object->kind < kLabelSequenceCount ? object->kind : kFillerSequence;
+  }
+  if (object->type == kTypeFunction) return 11;
+  if (object->type >= 62 && object->type <= 64) return 0;
+  return 7;
+}
+
+/*
+** A letter index at or past the letters (a stored sequence may hold any) is
+** taken back to the last letter; a sequence without letters (buttons,
+** iterations, pictures) gives its numbered placeholder.
+*/
+size_t NextSequenceLabel(int32_t sequence, char* buffer, size_t size) {
+  if (!buffer || size == 0) return 0;
+  buffer[0] = '\0';
+  Sketch* page = CurrentPage();
+  if (!page || sequence < 0 || sequence >= kLabelSequenceCount) return 0;
+  LabelSequence& s = page->labelSequences[sequence];
+  const std::string_view letters = Letters(sequence);
+  const int32_t count = CharacterCount(letters);
+  if (count == 0) return Placeholder(sequence, buffer, size);
+  if (s.nextLetter >= count) s.nextLetter = count - 1;
+  if (s.nextLetter < 0) s.nextLetter = 0;
+  const std::string_view letter = CharacterAt(letters, s.nextLetter);
+  char text[64];
+  if (s.round > 0) {
+    std::snprintf(text, sizeof text, "%.*s[%d]", static_cast<int>(letter.size()), letter.data(), s.round);
+  } else {
+    std::snprintf(text, sizeof text, "%.*s", static_cast<int>(letter.size()), letter.data());
+  }
+  if (++s.nextLetter >= count) {
+    s.nextLetter = 0;
+    ++s.round;
+  }
+  return CopyUtf8(buffer, size, text);
+}
+
+void InitObjectLabel(SketchObject* object) {
+  const ObjectKind* kind = GetObjectKind(object->kind);
+  LabelBlock& label = object->label;
+  label.anchorParameter = kLabelAnchorUnset;
+  label.offsetX = 8;
+  label.offsetY = 5;
+  label.width = -1;
+  label.origin = -1;  // below every origin, so that the first one is given
+  const int32_t origin = kind && kind->textCategory < 5 && object->hidden < 2 ? kLabelPlaceholder : kLabelFiller;
+  AssignAutoLabel(object, origin, {}, false, false);
+}
+
+ResultCode AssignAutoLabel(SketchObject* object, int32_t originWanted, std::string_view text, bool relabel,
+                           bool preferLetter) {
+  int32_t w = originWanted;
+  if (preferLetter && !IsTransformedImage(object) && w < kLabelLetter) w = kLabelLetter;
+  if (object->label.origin >= w) return kResultOk;
+  char buffer[kLabelBuffer] = "";
+  size_t length = 0;
+  int32_t origin = w;
+  switch (w) {
+    case kLabelFiller:
+      length = NextSequenceLabel(kFillerSequence, buffer, sizeof buffer);
+      break;
+    case kLabelPlaceholder:
+      if (!ButtonCaption(object, buffer, &length, &origin)) {
+        length = Placeholder(LabelSequenceOf(object), buffer, sizeof buffer);
+      }
+      break;
+    case kLabelDerived:
+    case kLabelAskedShown:
+    case kLabelDerivedImage:
+      if (w == kLabelDerived && DeriveLabel(object, preferLetter, buffer, &length)) break;
+      if (w != kLabelDerivedImage && TypeIsA(object->type, kTypeValue)) {
+        length = NextLetter(object, buffer);
+        origin = kLabelLetter;
+        break;
+      }
+      if ((IsTransformedImage(object) || IsFunctionPlot(object) || IsDerivative(object) || IsButton(object)) &&
+          DeriveLabel(object, false, buffer, &length)) {
+        origin = kLabelDerivedImage;
+        break;
+      }
+      length = NextLetter(object, buffer);
+      origin = kLabelLetter;
+      break;
+    case kLabelTyped:
+    case kLabelBusy:
+      length = CopyUtf8(buffer, sizeof buffer, text.substr(0, Utf8PrefixBytes(text, kMaxLabelCharacters)));
+      origin = kLabelTyped;
+      break;
+    default:  // 5 and 6: the next letter, a button its caption
+      origin = kLabelLetter;
+      if (!ButtonCaption(object, buffer, &length, &origin)) length = NextLetter(object, buffer);
+      break;
+  }
+  const ResultCode r = StoreLabelText(object, std::string_view(buffer, length));
+  if (r != kResultOk) return r;
+  object->label.origin = origin;
+  if (relabel) RelabelDependents(object);
+  return kResultOk;
+}
+
+std::string_view LabelText(const SketchObject* object) {
+  const LabelBlock& label = object->label;
+  if (label.heapLength > 0 && label.heapText) return {label.heapText, static_cast<size_t>(label.heapLength)};
+  size_t n = 0;
+  while (n < kInlineLabelBytes && label.inlineText[n] != '\0') ++n;
+  return {label.inlineText, n};
+}
+
+std::string_view GetLabelText(SketchObject* object, int32_t originWanted) {
+  if (object->label.origin < originWanted) AssignAutoLabel(object, originWanted, {}, false, false);
+  return LabelText(object);
+}
+
+size_t GetTypeAndLabelText(SketchObject* object, int32_t form, int32_t originWanted, char* buffer, size_t size,
+                           bool terminate) {
+  char name[kLabelBuffer] = "";
+  TypeName(EffectiveObjectType(object), false, form, name, sizeof name);
+  const std::string_view label = GetLabelText(object, originWanted);
+  const size_t full = std::strlen(name) + 1 + label.size();
+  if (buffer && size > 0) {
+    const size_t room = terminate ? size - 1 : size;
+    size_t n = Utf8FitLength(std::string_view(name, std::strlen(name)), room);
+    std::memcpy(buffer, name, n);
+    if (n < room) buffer[n++] = ' ';
+    const size_t m = Utf8FitLength(label, room - n);
+    std::memcpy(buffer + n, label.data(), m);
+    n += m;
+    if (terminate) buffer[n] = '\0';
+  }
+  return full + (terminate ? 1 : 0);
+}
+
+ResultCode SetLabelText(SketchObject* object, std::string_view text, bool invalidate) {
+  if (invalidate) InvalidateLabel(object);
+  text = text.substr(0, Utf8PrefixBytes(text, kMaxLabelCharacters));
+  const ResultCode r = StoreLabelText(object, text);
+  if (r != kResultOk) return r;
+  object->label.origin = kLabelTyped;
+  RelabelDependents(object);
+  return kResultOk;
+}
+
+ResultCode StoreLabelText(SketchObject* object, std::string_view text, bool relabel) {
+  LabelBlock& label = object->label;
+  text = text.substr(0, Utf8PrefixBytes(text, kMaxLabelCharacters));
+  if (text == LabelText(object) && (text.size() > 0 || label.heapLength == 0)) return kResultOk;
+  // The new text is made first: a failure leaves the label as it was.
+  char* heap = nullptr;
+  if (text.size() > kInlineLabelBytes) {
+    heap = static_cast<char*>(EngineAlloc(text.size() + 1, 0));
+    if (!heap) return kResultOutOfMemory;
+    std::memcpy(heap, text.data(), text.size());
+    heap[text.size()] = '\0';
+  }
+  if (label.shown) InvalidateLabel(object);
+  FreeLabelText(&label);
+  std::memset(label.inlineText, 0, sizeof label.inlineText);
+  if (heap) {
+    label.heapText = heap;
+    label.heapLength = static_cast<int16_t>(text.size());
+  } else if (!text.empty()) {
+    std::memcpy(label.inlineText, text.data(), text.size());
+  }
+  label.subscriptPosition = static_cast<int16_t>(FindLabelSubscript(text));
+  const ObjectKind* kind = GetObjectKind(object->kind);
+  if (kind && kind->textCategory != kTextCaption && kind->textCategory != kTextNone) {
+    RelayoutObjectText(object, label.shown || IsButton(object));
+  }
+  if (label.shown) {
+    PlaceLabel(object);
+    InvalidateLabel(object);
+  }
+  if (relabel) RelabelDependents(object);
+  return kResultOk;
+}
+
+int32_t FindLabelSubscript(std::string_view text) {
+  if (CharacterCount(text) <= 3 || text.back() != ']' || text.ends_with("[]")) return 0;
+  int32_t depth = 0;
+  for (size_t i = text.size(); i-- > 0;) {
+    if (text[i] == ']') ++depth;
+    if (text[i] == '[' && --depth == 0) return i > 0 ? static_cast<int32_t>(i) : 0;
+  }
+  return 0;
+}
+
+void FreeLabelText(LabelBlock* label) {
+  if (label->heapLength > 0 || label->heapText) {
+    EngineFree(label->heapText);
+    label->heapText = nullptr;
+    label->heapLength = 0;
+  }
+}
+
+void ReleaseObjectLabel(SketchObject* object) {
+  object->label.shown = 0;
+  FreeLabelText(&object->label);
+}
+
+/*
+** Walks the object's dependents in construction order (parents before
+** children, so each label is made from current parent labels). A dependent
+** whose parent's label changed gets its derived label (origins 2 and 4)
+** again, or its asked-for label (3); the texts that show the changed names
+** are refreshed: the object's own (mode 0), those of the dependents of a
+** changed label (mode 1) and those of the dependents of a refreshed text
+** (mode 2). Visit stamps mark what changed and what was refreshed.
+*/
+void RelabelDependents(SketchObject* object) {
+  if (!InOrder(object)) {
+    if (MayRefresh(object, 0)) TextOpsOf(object)->refreshValues(object);
+    return;
+  }
+  SketchObject* head = object;
+  object->scratchLink = nullptr;
+  CollectDependents(&head, true);
+  WorkArray<SketchObject*, 32> chain;
+  for (SketchObject* o = head; o; o = o->scratchLink) {
+    if (!chain.Push(o)) break;
+  }
+  const int32_t changed = NextVisitStamp();
+  const int32_t refreshed = NextVisitStamp();
+  const int32_t both = NextVisitStamp();
+  auto mark = [&](SketchObject* o, bool labelChanged, bool textRefreshed) {
+    if (labelChanged && textRefreshed) {
+      o->visitStamp = both;
+    } else if (labelChanged) {
+      o->visitStamp = changed;
+    } else if (textRefreshed) {
+      o->visitStamp = refreshed;
+    }
+  };
+  auto wasChanged = [&](const SketchObject* o) { return o->visitStamp == changed || o->visitStamp == both; };
+  auto wasRefreshed = [&](const SketchObject* o) { return o->visitStamp == refreshed || o->visitStamp == both; };
+  for (size_t k = 0; k < chain.Size(); ++k) {
+    SketchObject* o = chain[k];
+    if (k == 0) {
+      const bool refresh = MayRefresh(o, 0);
+      mark(o, true, refresh);
+      if (refresh) TextOpsOf(o)->refreshValues(o);
+      continue;
+    }
+    bool parentChanged = false, parentRefreshed = false;
+    for (uint32_t i = 0, n = ListCount(o->parents); i < n; ++i) {
+      SketchObject* p = ObjectAt(o->parents, static_cast<uint16_t>(i));
+      if (!p || IsNotLinked(p)) continue;
+      parentChanged = parentChanged || wasChanged(p);
+      parentRefreshed = parentRefreshed || wasRefreshed(p);
+    }
+    bool labelChanged = false;
+    if (parentChanged) {
+      const int32_t origin = o->label.origin;
+      if (origin == kLabelDerived || origin == kLabelDerivedImage || origin == kLabelAskedShown) {
+        char before[kLabelBuffer];
+        CopyUtf8(before, sizeof before, LabelText(o));
+        o->label.origin = kLabelFiller;
+        AssignAutoLabel(o, origin == kLabelAskedShown ? kLabelAskedShown : kLabelDerived, {}, false, false);
+        if (origin != kLabelAskedShown) o->label.origin = origin;
+        labelChanged = LabelText(o) != before;
+      }
+    }
+    const bool refresh = (parentChanged && MayRefresh(o, 1)) || (parentRefreshed && MayRefresh(o, 2));
+    if (refresh) TextOpsOf(o)->refreshValues(o);
+    mark(o, labelChanged, refresh);
+  }
+}

@@ -1,0 +1,1 @@
+// A room the table does not know.

@@ -17,8 +17,8 @@
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
 #include "core/prefs/prefs.h"
-#include "kinds/install_kinds.h"
 #include "kinds/geometry/points.h"
+#include "kinds/install_kinds.h"
 
 namespace {
 

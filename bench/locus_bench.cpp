@@ -18,10 +18,10 @@
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
 #include "core/prefs/prefs.h"
+#include "kinds/geometry/points.h"
 #include "kinds/install_kinds.h"
 #include "kinds/loci/loci.h"
 #include "kinds/loci/locus_check.h"
-#include "kinds/geometry/points.h"
 #include "kinds/transforms/transforms.h"
 #include "tests/support/test_constructions.h"
 

@@ -21,8 +21,8 @@
 #include "core/model/sketch.h"
 #include "kinds/calc/calc_compile.h"
 #include "kinds/calc/calc_evaluate.h"
-#include "kinds/install_kinds.h"
 #include "kinds/data/object_values.h"
+#include "kinds/install_kinds.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "tests/support/fixed_text_port.h"
+#include "text/drawing/text_drawing.h"
 #include "text/markup/leaf_nodes.h"
 #include "text/markup/line_stack.h"
 #include "text/markup/markup_language.h"
 #include "text/markup/markup_node.h"
-#include "text/drawing/text_drawing.h"
 
 namespace {
 

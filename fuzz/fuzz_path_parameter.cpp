@@ -13,9 +13,9 @@
 #include "core/model/object_kinds.h"
 #include "core/model/sketch_object.h"
 #include "core/model/transfer_context.h"
-#include "kinds/paths/path_table.h"
 #include "kinds/data/point_kind_data.h"
 #include "kinds/data/polygon_kind_data.h"
+#include "kinds/paths/path_table.h"
 
 namespace {
 

@@ -2,16 +2,17 @@
 
 #include "core/model/construction_codes.h"
 #include "core/model/layer_hooks.h"
-#include "interact/targets/action_buttons.h"
-#include "interact/tools/construction.h"
-#include "interact/tools/custom_tools.h"
-#include "interact/tools/dialog_pick.h"
 #include "interact/editing/editing_support.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
+#include "interact/targets/action_buttons.h"
+#include "interact/toolbox/tool_entries.h"
+#include "interact/toolbox/toolbox.h"
+#include "interact/tools/construction.h"
+#include "interact/tools/custom_tools.h"
+#include "interact/tools/dialog_pick.h"
 #include "interact/tools/stored_construction.h"
 #include "interact/tools/tool_list.h"
-#include "interact/toolbox/toolbox.h"
 #include "text/labels/auto_labels.h"
 
 namespace {
@@ -20,6 +21,16 @@ int IndependentObjectCompute(SketchObject* object, SketchObject* const* parents)
   ComputeIndependentObject(object, parents);
   return 1;
 }
+
+// The construction run's entries, through which the pointer and the running
+// modes reach it.
+constexpr ConstructionEntries kConstructionEntries = {
+    .mouseDown = ConstructMouseDown,
+    .mouseUp = ConstructMouseUp,
+    .pointerStep = ConstructPointerStep,
+    .forgetObject = ForgetConstructionObject,
+    .endConstruction = EndConstruction,
+};
 
 }  // namespace
 
@@ -68,4 +79,5 @@ void InstallInteractionLayerHooks() {
   hooks->BeginDialogPick = BeginDialogPick;
   hooks->EndDialogPick = EndDialogPick;
   hooks->SetPointerHint = SetPointerHint;
+  SetConstructionEntries(&kConstructionEntries);
 }

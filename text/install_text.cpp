@@ -1,10 +1,10 @@
 #include "text/install_text.h"
 
 #include "core/model/layer_hooks.h"
-#include "text/labels/auto_labels.h"
-#include "text/labels/label_records.h"
-#include "text/labels/captions.h"
 #include "text/editing/markup_editor.h"
+#include "text/labels/auto_labels.h"
+#include "text/labels/captions.h"
+#include "text/labels/label_records.h"
 #include "text/labels/templates.h"
 
 void InstallTextEngine() {

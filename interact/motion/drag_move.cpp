@@ -19,8 +19,8 @@
 #include "interact/toolbox/toolbox.h"
 #include "kinds/coords/grid_snap.h"
 #include "kinds/data/kind_access.h"
-#include "kinds/geometry/points.h"
 #include "kinds/data/straight_kind_data.h"
+#include "kinds/geometry/points.h"
 #include "kinds/geometry/straights.h"
 #include "kinds/transforms/transforms.h"
 

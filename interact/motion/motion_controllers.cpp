@@ -11,11 +11,11 @@
 #include "core/services/command_refresh.h"
 #include "core/services/deadlines.h"
 #include "core/services/ui_services.h"
-#include "interact/targets/action_buttons.h"
 #include "interact/motion/drag_plan.h"
 #include "interact/motion/motion.h"
 #include "interact/motion/motion_controller.h"
 #include "interact/motion/motion_internal.h"
+#include "interact/targets/action_buttons.h"
 #include "kinds/paths/path_table.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "core/model/sketch.h"
 #include "core/services/command_refresh.h"
 #include "core/services/ui_services.h"
-#include "interact/tools/construction.h"
 #include "interact/motion/motion.h"
+#include "interact/toolbox/tool_entries.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void StopMode(int32_t mode) {
   ScopedCurrentPage front(FrontPage());
   switch (mode) {
     case kModeConstruction:
-      EndConstruction(true, true, false);
+      tool_entries::EndConstruction(true, true, false);
       ClearModes(kModeConstruction);
       break;
     case kModeTextEditing:

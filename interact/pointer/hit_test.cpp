@@ -7,14 +7,14 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_queries.h"
 #include "core/model/sketch.h"
-#include "interact/targets/action_buttons.h"
 #include "interact/pointer/pointer.h"
 #include "interact/pointer/pointer_internal.h"
+#include "interact/targets/action_buttons.h"
 #include "interact/targets/pointer_targets.h"
-#include "kinds/geometry/circles.h"
-#include "kinds/geometry/intersections.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/locus_kind_data.h"
+#include "kinds/geometry/circles.h"
+#include "kinds/geometry/intersections.h"
 #include "kinds/geometry/straights.h"
 
 namespace {

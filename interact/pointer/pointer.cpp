@@ -20,12 +20,12 @@
 #include "core/services/deadlines.h"
 #include "core/services/engine_alerts.h"
 #include "core/services/ui_services.h"
-#include "interact/targets/action_buttons.h"
-#include "interact/tools/construction.h"
 #include "interact/motion/drag_plan.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer_internal.h"
+#include "interact/targets/action_buttons.h"
 #include "interact/targets/pointer_targets.h"
+#include "interact/toolbox/tool_entries.h"
 #include "interact/toolbox/toolbox.h"
 #include "kinds/geometry/straights.h"
 
@@ -335,7 +335,7 @@ void DragStep(int32_t flags, PointerPoint point) {
       UpdateFrame(point);
       break;
     case kPointerConstructing:
-      ConstructPointerStep(flags, point);
+      tool_entries::ConstructPointerStep(flags, point);
       break;
     default:
       break;
@@ -491,7 +491,7 @@ void ForgetPointerObject(SketchObject* object) {
   }
   ForgetHoverObject(object);
   ForgetFoundIntersectionOf(object);
-  ForgetConstructionObject(object);
+  tool_entries::ForgetConstructionObject(object);
 }
 
 void ResetPointerState() {
@@ -540,7 +540,7 @@ void CanvasMouseDown(int32_t flags, PointerPoint point) {
   } else if (tool == kToolText) {
     TextToolClick(point, false);
   } else if (IsConstructionTool(tool)) {
-    ConstructMouseDown(flags, point);
+    tool_entries::ConstructMouseDown(flags, point);
   }
   // The custom-tool entry without a tool (11) has nothing to do with a press.
   RefreshView(1);
@@ -623,7 +623,7 @@ void CanvasMouseUp(int32_t flags, PointerPoint point) {
       return;
     case kPointerConstructing:
       // The construction leaves the state as its click set it.
-      ConstructMouseUp(flags, point);
+      tool_entries::ConstructMouseUp(flags, point);
       return;
     case kPointerCaptionFrame:
       CreateCaptionInFrame();

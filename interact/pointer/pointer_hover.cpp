@@ -12,17 +12,17 @@
 #include "core/model/sketch.h"
 #include "core/model/type_hierarchy.h"
 #include "core/model/undo_records.h"
-#include "interact/targets/action_buttons.h"
-#include "interact/tools/construction.h"
 #include "interact/pointer/pointer.h"
 #include "interact/pointer/pointer_internal.h"
+#include "interact/targets/action_buttons.h"
 #include "interact/targets/pointer_targets.h"
+#include "interact/toolbox/tool_entries.h"
 #include "interact/toolbox/toolbox.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/straight_kind_data.h"
-#include "text/labels/templates.h"
 #include "kinds/geometry/straights.h"
 #include "text/labels/auto_labels.h"
+#include "text/labels/templates.h"
 
 namespace {
 
@@ -293,7 +293,7 @@ void HoverStep(int32_t flags, PointerPoint point) {
   } else if (tool == kToolText) {
     TextHover(point);
   } else if (IsConstructionTool(tool)) {
-    ConstructPointerStep(flags, point);
+    tool_entries::ConstructPointerStep(flags, point);
   } else {
     SetPointerCursor(kCursorConstruct);
   }

@@ -7,9 +7,9 @@
 #include "core/base/geometry_types.h"
 #include "core/commands/status_line.h"
 #include "core/model/label_block.h"
+#include "interact/targets/pointer_point.h"
 #include "interact/tools/construction.h"
 #include "interact/tools/construction_mapping.h"
-#include "interact/targets/pointer_point.h"
 
 struct Sketch;
 struct SketchObject;

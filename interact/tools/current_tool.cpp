@@ -7,15 +7,15 @@
 #include "core/model/sketch.h"
 #include "core/services/command_refresh.h"
 #include "core/services/engine_alerts.h"
-#include "interact/tools/construction.h"
-#include "interact/tools/custom_tools.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
 #include "interact/pointer/pointer_internal.h"
+#include "interact/toolbox/toolbox.h"
+#include "interact/tools/construction.h"
+#include "interact/tools/custom_tools.h"
 #include "interact/tools/stored_construction.h"
 #include "interact/tools/tool_definition.h"
 #include "interact/tools/tool_list.h"
-#include "interact/toolbox/toolbox.h"
 
 namespace {
 

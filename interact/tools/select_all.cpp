@@ -2,9 +2,9 @@
 #include "core/commands/command_table.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
-#include "interact/tools/construction.h"
 #include "interact/targets/pointer_targets.h"
 #include "interact/toolbox/toolbox.h"
+#include "interact/tools/construction.h"
 
 namespace {
 

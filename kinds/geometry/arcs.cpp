@@ -18,10 +18,10 @@
 #include "core/model/type_hierarchy.h"
 #include "core/services/output_state.h"
 #include "kinds/data/circle_kind_data.h"
-#include "kinds/geometry/circles.h"
-#include "kinds/geometry/intersections.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/locus_elements.h"
+#include "kinds/geometry/circles.h"
+#include "kinds/geometry/intersections.h"
 #include "kinds/geometry/points.h"
 #include "kinds/transforms/transforms.h"
 

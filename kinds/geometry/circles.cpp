@@ -20,6 +20,7 @@
 #include "kinds/data/locus_elements.h"
 #include "kinds/data/object_values.h"
 #include "kinds/data/point_kind_data.h"
+#include "kinds/data/point_line_access.h"
 #include "kinds/data/straight_kind_data.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -48,13 +49,6 @@ int SetCircle(SketchObject* circle, double cx, double cy, double radius) {
   circle->defined = 1;
   UpdateCircleScreenGeometry(circle);
   return circle->defined;
-}
-
-bool PointPosition(const SketchObject* object, PointD* at) {
-  const PointKindData* p = KindDataOf<PointKindData>(object, kKindPoint);
-  if (!p) return false;
-  *at = {p->x, p->y};
-  return true;
 }
 
 // --- Compute functions -------------------------------------------------------------

@@ -15,17 +15,10 @@
 
 #include "core/base/geometry_types.h"
 #include "core/base/screen_rects.h"
+#include "kinds/data/point_line_access.h"
 #include "kinds/data/straight_kind_data.h"
 
 struct SketchObject;
-
-// Generic straight types (TypeHierarchy rows): how far a line record reaches.
-enum StraightType : int32_t {
-  kStraightLine = 12,     // no limit
-  kStraightRay = 13,      // parameter >= 0
-  kStraightSegment = 14,  // parameter in 0..1 (also collinear arcs)
-  kStraightAxis = 33,     // treated as a line
-};
 
 inline constexpr double kParallelTolerance = 1e-8;       // |den| below it: parallel
 inline constexpr double kTouchBand = 0.0002;             // line against circle: r +- this touches
@@ -46,15 +39,6 @@ double PseudoAngle(PointD centre, PointD point);
 ** through a and b: 16 (dx^2 + dy^2) > (dx (py - a.y) - dy (px - a.x))^2.
 */
 bool PointNearLine(Point16 point, PointD a, PointD b);
-
-/*
-** The line geometry of a straight-like object: kinds 2 and 9 give their line
-** record and the generic type of their path (14, 13, 12, or 33 for axes);
-** an arc (kind 12) of orientation 0 the segment between its two endpoints,
-** type 14 and is-arc 1. Anything else answers false. Each out argument may
-** be null.
-*/
-bool GetLineGeometry(const SketchObject* object, LineRecord* line, int32_t* genericType, int32_t* isArc);
 
 /*
 ** The intersection of line a (of generic type typeA) with line b: 1 with the

@@ -17,16 +17,16 @@
 #include "core/model/type_hierarchy.h"
 #include "core/services/display_metrics.h"
 #include "core/services/output_state.h"
-#include "kinds/data/coord_system_kind_data.h"
 #include "kinds/coords/grid_snap.h"
-#include "kinds/geometry/intersections.h"
+#include "kinds/data/coord_system_kind_data.h"
 #include "kinds/data/iterated_image_kind_data.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/locus_elements.h"
 #include "kinds/data/locus_kind_data.h"
 #include "kinds/data/object_values.h"
-#include "kinds/paths/path_table.h"
 #include "kinds/data/straight_kind_data.h"
+#include "kinds/geometry/intersections.h"
+#include "kinds/paths/path_table.h"
 #include "text/labels/auto_labels.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -513,21 +513,6 @@ const LocusElementDescriptor kPointLocusElements = {
 };
 
 // --- Public entries ------------------------------------------------------------------------
-
-bool PointPosition(const SketchObject* object, PointD* at) {
-  const PointKindData* p = PointData(object);
-  if (!p) return false;
-  *at = {p->x, p->y};
-  return true;
-}
-
-const PointKindData* PointData(const SketchObject* object) {
-  return KindDataOf<PointKindData>(object, kKindPoint);
-}
-
-PointKindData* MutablePointData(SketchObject* object) {
-  return const_cast<PointKindData*>(KindDataOf<PointKindData>(object, kKindPoint));
-}
 
 void UpdatePointScreenGeometry(SketchObject* point) {
   PointD at = PositionOf(point);

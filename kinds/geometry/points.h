@@ -15,21 +15,12 @@
 
 #include "core/base/geometry_types.h"
 #include "kinds/data/point_kind_data.h"
+#include "kinds/data/point_line_access.h"
 
 struct SketchObject;
 
 inline constexpr double kMinUnitDistance = 0.1;    // sketch units
 inline constexpr double kGridSnapTolerance = 100;  // pixels, the drag step's tolerance
-
-/*
-** The point's position, or null when the object is not a point or the
-** point kind is not installed (its record has no room for one).
-*/
-const PointKindData* PointData(const SketchObject* object);
-PointKindData* MutablePointData(SketchObject* object);
-
-/* The point's position in *at; false (nothing written) when PointData has none. */
-bool PointPosition(const SketchObject* object, PointD* at);
 
 /*
 ** Sets a point's position and defined flag: the entry by which dragging,

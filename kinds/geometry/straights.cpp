@@ -21,11 +21,11 @@
 #include "core/services/display_metrics.h"
 #include "core/services/output_state.h"
 #include "kinds/data/circle_kind_data.h"
-#include "kinds/geometry/intersections.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/locus_elements.h"
 #include "kinds/data/object_values.h"
 #include "kinds/data/point_kind_data.h"
+#include "kinds/geometry/intersections.h"
 #include "text/labels/auto_labels.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -88,13 +88,6 @@ int SetDefiningPoints(SketchObject* object, PointD a, PointD b) {
 int Undefined(SketchObject* object) {
   object->defined = 0;
   return 0;
-}
-
-bool PointPosition(const SketchObject* object, PointD* at) {
-  const PointKindData* p = KindDataOf<PointKindData>(object, kKindPoint);
-  if (!p) return false;
-  *at = {p->x, p->y};
-  return true;
 }
 
 // --- Compute functions -------------------------------------------------------------

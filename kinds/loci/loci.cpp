@@ -28,12 +28,12 @@
 #include "core/services/output_state.h"
 #include "core/storage/record_header.h"
 #include "kinds/data/coord_system_kind_data.h"
-#include "kinds/loci/function_plots.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/locus_elements.h"
 #include "kinds/data/object_values.h"
-#include "kinds/paths/path_table.h"
 #include "kinds/geometry/points.h"
+#include "kinds/loci/function_plots.h"
+#include "kinds/paths/path_table.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "core/model/transfer_context.h"
 #include "core/model/type_hierarchy.h"
 #include "core/storage/record_header.h"
-#include "kinds/paths/path_rows.h"
 #include "kinds/data/point_kind_data.h"
 #include "kinds/data/polygon_kind_data.h"
+#include "kinds/paths/path_rows.h"
 
 // The seven rows, one per path type. Columns: stored words; 1 position at,
 // 2 compute point, 3 new point, 4 project, 5 visible range, 6 sample,

@@ -8,8 +8,8 @@
 #include "core/base/random_numbers.h"
 #include "core/base/screen_rects.h"
 #include "core/model/sketch_object.h"
-#include "kinds/paths/path_rows.h"
 #include "kinds/data/straight_kind_data.h"
+#include "kinds/paths/path_rows.h"
 
 namespace {
 

@@ -12,10 +12,9 @@
 #include "core/model/construction_data.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch_object.h"
-#include "kinds/geometry/intersections.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/object_values.h"
-#include "kinds/geometry/points.h"
+#include "kinds/data/point_line_access.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <cstdint>
 
 #include "core/base/geometry_types.h"
-#include "core/base/result_code.h"
 #include "core/base/list_pool.h"
+#include "core/base/result_code.h"
 #include "core/model/object_kinds.h"
 
 struct SketchObject;

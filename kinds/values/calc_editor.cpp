@@ -24,13 +24,13 @@
 #include "kinds/calc/calc_evaluate.h"
 #include "kinds/values/calculation_markup.h"
 #include "kinds/values/measurements.h"
+#include "text/charsets/windows1252.h"
+#include "text/format/value_format.h"
 #include "text/labels/auto_labels.h"
 #include "text/labels/label_composer.h"
 #include "text/markup/leaf_nodes.h"
 #include "text/markup/markup_language.h"
 #include "text/markup/markup_node.h"
-#include "text/format/value_format.h"
-#include "text/charsets/windows1252.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "core/model/sketch_object.h"
 #include "kinds/values/calculations.h"
 #include "kinds/values/measurements.h"
+#include "text/format/value_format.h"
 #include "text/labels/label_composer.h"
 #include "text/markup/leaf_nodes.h"
 #include "text/markup/markup_language.h"
 #include "text/markup/markup_node.h"
-#include "text/format/value_format.h"
 
 namespace {
 

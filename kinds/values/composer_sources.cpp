@@ -7,12 +7,12 @@
 
 #include "core/model/object_kinds.h"
 #include "core/model/sketch_object.h"
-#include "kinds/values/calculation_markup.h"
-#include "kinds/values/calculations.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/locus_kind_data.h"
-#include "kinds/values/measurements.h"
 #include "kinds/data/straight_kind_data.h"
+#include "kinds/values/calculation_markup.h"
+#include "kinds/values/calculations.h"
+#include "kinds/values/measurements.h"
 #include "text/labels/label_composer.h"
 
 namespace {

@@ -16,15 +16,15 @@
 #include "kinds/data/coord_system_kind_data.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/line_record.h"
+#include "kinds/data/point_line_access.h"
 #include "kinds/values/measurements.h"
-#include "kinds/geometry/points.h"
+#include "text/format/value_format.h"
 #include "text/labels/captions.h"
 #include "text/labels/label_composer.h"
+#include "text/labels/object_text.h"
 #include "text/markup/leaf_nodes.h"
 #include "text/markup/markup_language.h"
 #include "text/markup/markup_node.h"
-#include "text/labels/object_text.h"
-#include "text/format/value_format.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include "core/model/construction_codes.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch_object.h"
-#include "kinds/data/arc_kind_data.h"
 #include "kinds/calc/calc_compile.h"
-#include "kinds/values/calculations.h"
+#include "kinds/data/arc_kind_data.h"
 #include "kinds/data/circle_kind_data.h"
 #include "kinds/data/coord_system_kind_data.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/line_record.h"
-#include "kinds/values/measurements.h"
-#include "kinds/geometry/points.h"
+#include "kinds/data/point_line_access.h"
 #include "kinds/data/polygon_kind_data.h"
+#include "kinds/values/calculations.h"
+#include "kinds/values/measurements.h"
 
 namespace {
 

@@ -25,16 +25,16 @@
 #include "kinds/calc/calculation_kind_data.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/object_values.h"
+#include "text/editing/merge_interface.h"
+#include "text/format/value_format.h"
 #include "text/labels/auto_labels.h"
 #include "text/labels/captions.h"
-#include "text/labels/label_records.h"
 #include "text/labels/label_composer.h"
+#include "text/labels/label_records.h"
+#include "text/labels/object_text.h"
 #include "text/markup/leaf_nodes.h"
 #include "text/markup/markup_language.h"
 #include "text/markup/markup_node.h"
-#include "text/editing/merge_interface.h"
-#include "text/labels/object_text.h"
-#include "text/format/value_format.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "platform/message_box.h"
 #include "platform/modal_qt.h"
-#include "shell/frames/doc_template.h"
 #include "shell/app/sketch_app.h"
+#include "shell/frames/doc_template.h"
 #include "winport/resource_strings.h"
 
 namespace {

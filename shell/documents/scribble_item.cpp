@@ -12,8 +12,8 @@
 #include "core/model/draw_sketch.h"
 #include "core/model/sketch.h"
 #include "core/storage/record_stream.h"
-#include "shell/views/dvl_view.h"
 #include "shell/documents/scribble_doc.h"
+#include "shell/views/dvl_view.h"
 #include "winport/view_painting.h"
 
 namespace {

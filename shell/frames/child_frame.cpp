@@ -9,12 +9,12 @@
 
 #include "core/document/sketch_document.h"
 #include "core/model/sketch.h"
+#include "shell/app/sketch_app.h"
+#include "shell/documents/scribble_doc.h"
 #include "shell/frames/document_services.h"
-#include "shell/views/dvl_view.h"
 #include "shell/frames/main_frame.h"
 #include "shell/frames/page_tabs.h"
-#include "shell/documents/scribble_doc.h"
-#include "shell/app/sketch_app.h"
+#include "shell/views/dvl_view.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "core/services/font_table.h"
 #include "core/services/ui_services.h"
 #include "platform/modal_qt.h"
+#include "shell/documents/scribble_doc.h"
 #include "shell/frames/bar_images.h"
 #include "shell/frames/main_frame.h"
-#include "shell/documents/scribble_doc.h"
 #include "winport/engine_entries.h"
 #include "winport/menu_builder_qt.h"
 

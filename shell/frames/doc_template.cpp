@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "core/document/sketch_document.h"
+#include "shell/documents/document_titles.h"
+#include "shell/documents/file_dialog.h"
+#include "shell/documents/scribble_doc.h"
 #include "shell/frames/child_frame.h"
 #include "shell/frames/document_services.h"
-#include "shell/documents/document_titles.h"
-#include "shell/views/dvl_view.h"
-#include "shell/documents/file_dialog.h"
 #include "shell/frames/main_frame.h"
-#include "shell/documents/scribble_doc.h"
+#include "shell/views/dvl_view.h"
 #include "winport/resource_strings.h"
 
 namespace {

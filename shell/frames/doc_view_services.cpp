@@ -14,10 +14,10 @@
 #include "core/services/deadlines.h"
 #include "core/services/ui_services.h"
 #include "platform/input_state.h"
+#include "shell/documents/scribble_doc.h"
+#include "shell/frames/main_frame.h"
 #include "shell/views/dvl_view.h"
 #include "shell/views/idle_step.h"
-#include "shell/frames/main_frame.h"
-#include "shell/documents/scribble_doc.h"
 #include "winport/engine_entries.h"
 #include "winport/view_painting.h"
 

@@ -4,11 +4,11 @@
 #include "core/document/sketch_document.h"
 #include "core/model/sketch.h"
 #include "core/services/ui_shell.h"
+#include "shell/documents/scribble_doc.h"
 #include "shell/frames/child_frame.h"
 #include "shell/frames/doc_template.h"
-#include "shell/views/dvl_view.h"
 #include "shell/frames/page_tabs.h"
-#include "shell/documents/scribble_doc.h"
+#include "shell/views/dvl_view.h"
 #include "winport/color_model.h"
 
 namespace shell {

@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "core/document/sketch_document.h"
-#include "shell/views/dvl_view.h"
 #include "shell/documents/scribble_doc.h"
+#include "shell/views/dvl_view.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <QToolBar>
 
-#include "shell/frames/main_frame.h"
 #include "shell/documents/scribble_doc.h"
+#include "shell/frames/main_frame.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "core/model/sketch_object.h"
 #include "kinds/data/circle_kind_data.h"
 #include "kinds/data/coord_system_kind_data.h"
-#include "kinds/install_kinds.h"
 #include "kinds/data/object_values.h"
-#include "kinds/paths/path_table.h"
 #include "kinds/data/point_kind_data.h"
 #include "kinds/data/straight_kind_data.h"
+#include "kinds/install_kinds.h"
+#include "kinds/paths/path_table.h"
 #include "tests/support/test_page.h"
 
 // The engine's pi and its factors.

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/model/sketch.h"
 #include "core/base/screen_rects.h"
+#include "core/model/sketch.h"
 #include "core/services/colour_values.h"
 #include "kinds/data/locus_kind_data.h"
 #include "platform/draw_port.h"

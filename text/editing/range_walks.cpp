@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "core/base/utf8_text.h"
+#include "text/editing/range_walk_steps.h"
 #include "text/markup/leaf_nodes.h"
 #include "text/markup/markup_node.h"
 #include "text/markup/node_kind_ops.h"
-#include "text/editing/range_walk_steps.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <cstring>
 
 #include "core/base/work_array.h"
+#include "text/editing/range_walk_steps.h"
+#include "text/editing/range_walks.h"
 #include "text/markup/leaf_nodes.h"
 #include "text/markup/line_stack.h"
 #include "text/markup/markup_node.h"
 #include "text/markup/node_kind_ops.h"
-#include "text/editing/range_walk_steps.h"
-#include "text/editing/range_walks.h"
 
 namespace {
 

@@ -21,13 +21,13 @@
 #include "core/services/output_state.h"
 #include "core/storage/counted_strings.h"
 #include "core/storage/record_header.h"
+#include "text/drawing/text_drawing.h"
 #include "text/labels/label_composer.h"
 #include "text/labels/label_records.h"
+#include "text/labels/object_text.h"
 #include "text/markup/line_stack.h"
 #include "text/markup/markup_language.h"
 #include "text/markup/markup_node.h"
-#include "text/labels/object_text.h"
-#include "text/drawing/text_drawing.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
 #include "core/model/type_hierarchy.h"
+#include "text/format/value_format.h"
 #include "text/labels/auto_labels.h"
 #include "text/markup/leaf_nodes.h"
 #include "text/markup/markup_language.h"
 #include "text/markup/markup_node.h"
-#include "text/format/value_format.h"
 
 namespace {
 

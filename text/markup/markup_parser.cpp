@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include "core/base/engine_memory.h"
+#include "text/charsets/windows1252.h"
 #include "text/markup/leaf_nodes.h"
 #include "text/markup/markup_language.h"
 #include "text/markup/node_kind_ops.h"
-#include "text/charsets/windows1252.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "interact/toolbox/toolbox.h"
 #include "kinds/data/circle_kind_data.h"
 #include "kinds/data/straight_kind_data.h"
+#include "tests/interact/positions.h"
 #include "tests/support/page_fixture.h"
 #include "tests/support/sketch_harness.h"
-#include "tests/interact/positions.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "interact/pointer/pointer.h"
 #include "interact/pointer/pointer_internal.h"
 #include "interact/toolbox/toolbox.h"
+#include "tests/interact/positions.h"
 #include "tests/support/page_fixture.h"
 #include "tests/support/sketch_harness.h"
-#include "tests/interact/positions.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "core/model/transfer_context.h"
 #include "core/services/output_state.h"
-#include "kinds/geometry/arcs.h"
 #include "kinds/data/locus_elements.h"
 #include "kinds/data/object_values.h"
+#include "kinds/geometry/arcs.h"
 #include "kinds/paths/path_table.h"
 #include "kinds/transforms/transforms.h"
 #include "tests/kinds/kind_model_fixture.h"

@@ -11,8 +11,8 @@
 #include "core/model/transfer_context.h"
 #include "core/storage/record_header.h"
 #include "kinds/data/locus_elements.h"
-#include "kinds/paths/path_table.h"
 #include "kinds/geometry/polygons.h"
+#include "kinds/paths/path_table.h"
 #include "tests/kinds/kind_model_fixture.h"
 
 namespace {

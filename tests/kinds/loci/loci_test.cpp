@@ -23,15 +23,15 @@
 #include "core/storage/record_header.h"
 #include "core/undo/undo.h"
 #include "kinds/data/coord_system_kind_data.h"
+#include "kinds/data/object_values.h"
 #include "kinds/loci/function_plots.h"
 #include "kinds/loci/loci.h"
 #include "kinds/loci/locus_check.h"
 #include "kinds/loci/locus_handles.h"
-#include "kinds/data/object_values.h"
 #include "kinds/paths/path_table.h"
 #include "kinds/transforms/transforms.h"
-#include "text/labels/auto_labels.h"
 #include "tests/kinds/kind_model_fixture.h"
+#include "text/labels/auto_labels.h"
 
 namespace {
 

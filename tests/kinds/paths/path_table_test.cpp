@@ -19,11 +19,11 @@
 #include "core/model/transfer_context.h"
 #include "kinds/data/arc_kind_data.h"
 #include "kinds/data/circle_kind_data.h"
-#include "kinds/install_kinds.h"
 #include "kinds/data/locus_kind_data.h"
 #include "kinds/data/point_kind_data.h"
 #include "kinds/data/polygon_kind_data.h"
 #include "kinds/data/straight_kind_data.h"
+#include "kinds/install_kinds.h"
 #include "tests/support/test_page.h"
 
 namespace {

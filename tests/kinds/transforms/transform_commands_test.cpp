@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/commands/command_table.h"
 #include "core/base/units.h"
+#include "core/commands/command_table.h"
 #include "core/model/marks.h"
 #include "core/model/selection.h"
 #include "core/model/undo_records.h"
@@ -19,10 +19,10 @@
 #include "kinds/data/object_values.h"
 #include "kinds/transforms/transform_commands.h"
 #include "kinds/transforms/transform_dialog.h"
+#include "tests/kinds/kind_model_fixture.h"
 #include "text/labels/auto_labels.h"
 #include "text/markup/markup_language.h"
 #include "text/markup/markup_node.h"
-#include "tests/kinds/kind_model_fixture.h"
 
 namespace {
 

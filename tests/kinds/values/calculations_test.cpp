@@ -15,16 +15,16 @@
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
 #include "kinds/calc/calc_evaluate.h"
-#include "kinds/values/calculation_markup.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/object_values.h"
+#include "kinds/values/calculation_markup.h"
 #include "tests/kinds/calc/calc_test_tokens.h"
 #include "tests/kinds/value_object_fixture.h"
+#include "text/editing/merge_interface.h"
 #include "text/labels/auto_labels.h"
 #include "text/labels/captions.h"
 #include "text/labels/label_composer.h"
 #include "text/markup/markup_node.h"
-#include "text/editing/merge_interface.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include "core/document/sketch_document.h"
 #include "core/model/sketch.h"
 #include "platform/input_state.h"
+#include "shell/documents/scribble_doc.h"
 #include "shell/frames/child_frame.h"
 #include "shell/frames/doc_template.h"
 #include "shell/frames/document_services.h"
-#include "shell/views/dvl_view.h"
 #include "shell/frames/main_frame.h"
 #include "shell/frames/page_tabs.h"
-#include "shell/documents/scribble_doc.h"
+#include "shell/views/dvl_view.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {

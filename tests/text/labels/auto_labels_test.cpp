@@ -13,8 +13,8 @@
 
 #include "core/base/engine_memory.h"
 #include "core/model/construction_codes.h"
-#include "core/model/object_kinds.h"
 #include "core/model/object_create.h"
+#include "core/model/object_kinds.h"
 #include "core/model/transfer_context.h"
 #include "core/services/ui_services.h"
 #include "core/storage/record_header.h"

@@ -20,10 +20,10 @@
 #include "tests/support/fake_text_port.h"
 #include "tests/support/markup_test_util.h"
 #include "tests/support/page_fixture.h"
-#include "text/labels/label_records.h"
-#include "text/markup/markup_node.h"
-#include "text/labels/object_text.h"
 #include "text/drawing/text_drawing.h"
+#include "text/labels/label_records.h"
+#include "text/labels/object_text.h"
+#include "text/markup/markup_node.h"
 
 namespace {
 

@@ -45,6 +45,7 @@
 #include "shell/frames/main_frame.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/app/single_instance.h"
+#include "shell/documents/program_message_box.h"
 #include "text/install_text.h"
 #include "winport/engine_entries.h"
 #include "winport/idle_update.h"
@@ -416,11 +417,6 @@ bool CSketchApp::PreTranslateMessage(QObject* receiver, QEvent* event) {
 bool CSketchApp::eventFilter(QObject* receiver, QEvent* event) { return PreTranslateMessage(receiver, event); }
 
 // --- Documents and commands --------------------------------------------------------------------
-
-int ProgramMessageBox(const QString& text, int buttons) {
-  return PlatformMessageBoxAnswer(winport::ResourceString(winport::kStringApplicationTitle), text.toUtf8().constData(),
-                                  buttons);
-}
 
 int CSketchApp::DoMessageBox(const QString& prompt, int buttons) { return ProgramMessageBox(prompt, buttons); }
 

@@ -28,9 +28,6 @@ class RunningCopyServer;
 // The property that marks the recent-file items of a menu.
 inline constexpr char kRecentFileItem[] = "recentFile";
 
-/* A message box of the program: its title as caption, the warning icon; the answer. */
-int ProgramMessageBox(const QString& text, int buttons);
-
 class CSketchApp : public QObject {
   Q_OBJECT
 

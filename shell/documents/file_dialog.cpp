@@ -7,8 +7,8 @@
 
 #include "platform/message_box.h"
 #include "platform/modal_qt.h"
-#include "shell/frames/doc_template.h"
-#include "shell/app/sketch_app.h"
+#include "shell/documents/document_type.h"
+#include "shell/documents/program_message_box.h"
 #include "winport/resource_strings.h"
 
 namespace {
@@ -20,7 +20,7 @@ QString Res(int32_t id) { return QString::fromUtf8(winport::ResourceString(id));
 ** parentheses separated by blanks rather than ";".
 */
 QString FilterText(const DocumentFileType& type) {
-  QString text = type.textId ? Res(type.textId) : DocManager().Template().GetDocString(CDVLDocTemplate::kFilterName);
+  QString text = type.textId ? Res(type.textId) : DocumentTypeString(DocStringField::kFilterName);
   int open = text.lastIndexOf(QLatin1Char('('));
   if (open >= 0) text = text.left(open) + text.mid(open).replace(QLatin1Char(';'), QLatin1Char(' '));
   return text;

@@ -19,6 +19,7 @@
 #include "shell/frames/document_services.h"
 #include "shell/views/dvl_view.h"
 #include "shell/frames/main_frame.h"
+#include "shell/documents/program_message_box.h"
 #include "shell/documents/scribble_item.h"
 #include "shell/app/sketch_app.h"
 #include "shell/documents/wait_cursor.h"

@@ -25,10 +25,11 @@
 #include "shell/frames/child_frame.h"
 #include "shell/frames/doc_template.h"
 #include "shell/documents/document_exporters.h"
+#include "shell/documents/document_type.h"
 #include "shell/documents/file_dialog.h"
 #include "shell/frames/main_frame.h"
+#include "shell/documents/program_message_box.h"
 #include "shell/documents/scribble_doc.h"
-#include "shell/app/sketch_app.h"
 #include "shell/documents/wait_cursor.h"
 #include "platform/message_box.h"
 #include "winport/resource_strings.h"
@@ -207,7 +208,7 @@ bool CScribbleDoc::DoSave(const QString& path, bool replace) {
         int at = title.indexOf(QLatin1Char(*c));
         if (at >= 0) cut = std::min(cut, at);
       }
-      name = title.left(cut) + DocManager().Template().GetDocString(CDVLDocTemplate::kFilterExtension);
+      name = title.left(cut) + DocumentTypeString(DocStringField::kFilterExtension);
     }
     uint32_t flags = kFileHideReadOnly | kFilePathMustExist | kFileNoReadOnlyReturn;
     QStringList names{name};

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr char kFieldSeparator = '\n';
-
 QString Res(int32_t id) { return QString::fromUtf8(winport::ResourceString(id)); }
 
 NameFreeFn FreeAmongOpenDocuments() {
@@ -27,10 +25,6 @@ NameFreeFn FreeAmongOpenDocuments() {
 }  // namespace
 
 // --- The template ---------------------------------------------------------------------------
-
-QString CDVLDocTemplate::GetDocString(DocString field) const {
-  return Res(winport::kStringDocumentTemplate).section(QLatin1Char(kFieldSeparator), field, field);
-}
 
 void CDVLDocTemplate::SetDefaultTitle(CScribbleDoc* document) {
   document->SetTitle(QString::fromStdString(NextUntitledName(&untitledCount_, kTitleWidth, FreeAmongOpenDocuments())));

@@ -23,7 +23,6 @@
 #include "core/storage/record_stream.h"
 #include "core/storage/safe_replace.h"
 #include "shell/frames/child_frame.h"
-#include "shell/frames/doc_template.h"
 #include "shell/documents/document_exporters.h"
 #include "shell/documents/document_type.h"
 #include "shell/documents/file_dialog.h"
@@ -212,8 +211,8 @@ bool CScribbleDoc::DoSave(const QString& path, bool replace) {
     }
     uint32_t flags = kFileHideReadOnly | kFilePathMustExist | kFileNoReadOnlyReturn;
     QStringList names{name};
-    if (!DocManager().DoPromptFileName(&names, replace ? winport::kStringSaveAs : winport::kStringSaveCopyAs, flags,
-                                       false, this)) {
+    if (!PromptFileName(&names, replace ? winport::kStringSaveAs : winport::kStringSaveCopyAs, flags, false, this,
+                        MainFrame())) {
       saveKind = kSaveNative;
       return false;
     }

@@ -76,10 +76,11 @@ class CDvlDocManager {
   CScribbleDoc* OpenDocumentFile(const QString& path);
 
   /*
-  ** Runs the open or save dialog titled with the string id. The save
-  ** dialog sets the saving document's save kind from the chosen name's own
-  ** extension, else from the type chosen (the native type clears the
-  ** handheld flag). The names chosen; false for Cancel.
+  ** Runs the open or save dialog titled with the string id over the main
+  ** frame (PromptFileName). The save dialog sets the saving document's save
+  ** kind from the chosen name's own extension, else from the type chosen
+  ** (the native type clears the handheld flag). The names chosen; false for
+  ** Cancel.
   */
   bool DoPromptFileName(QStringList* names, int32_t titleId, uint32_t flags, bool open, CScribbleDoc* saving);
 

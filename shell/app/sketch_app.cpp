@@ -134,6 +134,7 @@ CSketchApp::CSketchApp(int& argc, char** argv) {
   QApplication::setOrganizationName(QLatin1String(kProfileOrganisation));
   if (QScreen* screen = QGuiApplication::primaryScreen()) largeFonts_ = screen->logicalDotsPerInchX() >= kLargeFontsDpi;
   g_app = this;
+  shell::SetApplication(this);
 }
 
 CSketchApp::~CSketchApp() {
@@ -143,6 +144,7 @@ CSketchApp::~CSketchApp() {
   frame_.reset();  // destroying the frame shuts the engine down
   runningCopy_.reset();
   printer_.reset();
+  shell::SetApplication(nullptr);
   g_app = nullptr;
   app_.reset();
 }

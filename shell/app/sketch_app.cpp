@@ -39,13 +39,14 @@
 #include "core/document/document_commands.h"
 #include "interact/tools/custom_tools.h"
 #include "interact/toolbox/toolbox.h"
+#include "shell/app/single_instance.h"
+#include "shell/documents/document_host.h"
+#include "shell/documents/program_message_box.h"
+#include "shell/documents/scribble_doc.h"
 #include "shell/frames/doc_template.h"
+#include "shell/frames/main_frame.h"
 #include "shell/views/dvl_view.h"
 #include "shell/views/idle_step.h"
-#include "shell/frames/main_frame.h"
-#include "shell/documents/scribble_doc.h"
-#include "shell/app/single_instance.h"
-#include "shell/documents/program_message_box.h"
 #include "text/install_text.h"
 #include "winport/engine_entries.h"
 #include "winport/idle_update.h"
@@ -135,6 +136,7 @@ CSketchApp::CSketchApp(int& argc, char** argv) {
   if (QScreen* screen = QGuiApplication::primaryScreen()) largeFonts_ = screen->logicalDotsPerInchX() >= kLargeFontsDpi;
   g_app = this;
   shell::SetApplication(this);
+  InstallAppDocumentHost();
 }
 
 CSketchApp::~CSketchApp() {
@@ -150,6 +152,14 @@ CSketchApp::~CSketchApp() {
 }
 
 CSketchApp* CSketchApp::Instance() { return g_app; }
+
+/* The documents' recent files are the running application's list. */
+void InstallAppDocumentHost() {
+  DocumentHost* host = MutableDocumentHost();
+  host->AddToRecentFiles = [](const QString& path) {
+    if (CSketchApp* app = CSketchApp::Instance()) app->AddToRecentFiles(path);
+  };
+}
 
 int32_t CSketchApp::SetPreviewOpen(int32_t open) {
   int32_t old = previewOpen_;

@@ -27,6 +27,9 @@ class CMainFrame;
 class CScribbleDoc;
 class RunningCopyServer;
 
+/* Fills the application's entries of the document host (shell/documents/document_host.h). */
+void InstallAppDocumentHost();
+
 class CSketchApp : public QObject, public shell::ApplicationHost {
   Q_OBJECT
 

@@ -22,11 +22,10 @@
 #include "core/services/ui_services.h"
 #include "core/storage/record_stream.h"
 #include "core/storage/safe_replace.h"
-#include "shell/frames/child_frame.h"
 #include "shell/documents/document_exporters.h"
+#include "shell/documents/document_host.h"
 #include "shell/documents/document_type.h"
 #include "shell/documents/file_dialog.h"
-#include "shell/frames/main_frame.h"
 #include "shell/documents/program_message_box.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/documents/wait_cursor.h"
@@ -212,7 +211,7 @@ bool CScribbleDoc::DoSave(const QString& path, bool replace) {
     uint32_t flags = kFileHideReadOnly | kFilePathMustExist | kFileNoReadOnlyReturn;
     QStringList names{name};
     if (!PromptFileName(&names, replace ? winport::kStringSaveAs : winport::kStringSaveCopyAs, flags, false, this,
-                        MainFrame())) {
+                        host::MainWindow())) {
       saveKind = kSaveNative;
       return false;
     }
@@ -258,7 +257,7 @@ QString CScribbleDoc::SaveQuestionName() const {
 bool CScribbleDoc::SaveModified() {
   if (!IsModified()) return true;
   QString name = SaveQuestionName();
-  if (CChildFrame* frame = FrameOf(nullptr)) frame->BringToFront();
+  if (CChildFrame* frame = FrameOf(nullptr)) host::BringFrameToFront(frame);
   int answer = ProgramMessageBox(Res(winport::kStringSaveChanges).arg(name), kButtonsYesNoCancel);
   if (answer == kAnswerYes) return DoFileSave();
   return answer == kAnswerNo;

@@ -139,6 +139,10 @@ void ShowToolboxToolEntry(int32_t button, int32_t image) {
 
 CMainFrame* MainFrame() { return g_frame; }
 
+/*
+** The frame is the main frame from now on, the owner of the dialogs; the
+** documents reach their views and frames through the document host.
+*/
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("DVL4MainWin"));
   setWindowTitle(Res(winport::kStringApplicationTitle));
@@ -147,6 +151,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   setAcceptDrops(true);
   g_frame = this;
   SetDialogOwner(this);
+  InstallViewDocumentHost();
+  shell::InstallFrameDocumentHost();
 }
 
 CMainFrame::~CMainFrame() {

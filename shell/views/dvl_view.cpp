@@ -27,6 +27,7 @@
 #include "platform/modal_qt.h"
 #include "platform/raster_dc_qt.h"
 #include "platform/surface_widget.h"
+#include "shell/documents/document_host.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/views/idle_step.h"
 #include "shell/views/view_cursors.h"
@@ -106,6 +107,15 @@ int16_t RoundSketchCoordinate(double v) {
   if (std::isnan(v) || v >= kCoordinateLimit) return kCoordinateLimit;
   if (v <= -kCoordinateLimit) return -kCoordinateLimit;
   return static_cast<int16_t>(std::floor(v + 0.5));
+}
+
+void InstallViewDocumentHost() {
+  DocumentHost* host = MutableDocumentHost();
+  host->DetachView = [](CDVLView* view) { view->DetachDocument(); };
+  host->ViewPort = [](CDVLView* view) { return view ? view->Port() : nullptr; };
+  host->RepaintView = [](CDVLView* view) { view->viewport()->repaint(); };
+  host->InvalidateView = [](CDVLView* view) { view->Invalidate(nullptr, false); };
+  host->ApplyViewMapping = [](CDVLView* view) { view->ApplySketchMapping(); };
 }
 
 CDVLView::CDVLView(CScribbleDoc* document, QWidget* parent)

@@ -40,6 +40,8 @@
 #include "platform/message_box.h"
 #include "platform/modal_qt.h"
 #include "shell/app/single_instance.h"
+#include "shell/documents/document_host.h"
+#include "shell/documents/program_message_box.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/doc_template.h"
 #include "shell/frames/main_frame.h"
@@ -133,6 +135,8 @@ CSketchApp::CSketchApp(int& argc, char** argv) {
   QApplication::setOrganizationName(QLatin1String(kProfileOrganisation));
   if (QScreen* screen = QGuiApplication::primaryScreen()) largeFonts_ = screen->logicalDotsPerInchX() >= kLargeFontsDpi;
   g_app = this;
+  shell::SetApplication(this);
+  InstallAppDocumentHost();
 }
 
 CSketchApp::~CSketchApp() {
@@ -142,11 +146,20 @@ CSketchApp::~CSketchApp() {
   frame_.reset();  // destroying the frame shuts the engine down
   runningCopy_.reset();
   printer_.reset();
+  shell::SetApplication(nullptr);
   g_app = nullptr;
   app_.reset();
 }
 
 CSketchApp* CSketchApp::Instance() { return g_app; }
+
+/* The documents' recent files are the running application's list. */
+void InstallAppDocumentHost() {
+  DocumentHost* host = MutableDocumentHost();
+  host->AddToRecentFiles = [](const QString& path) {
+    if (CSketchApp* app = CSketchApp::Instance()) app->AddToRecentFiles(path);
+  };
+}
 
 int32_t CSketchApp::SetPreviewOpen(int32_t open) {
   int32_t old = previewOpen_;
@@ -416,11 +429,6 @@ bool CSketchApp::PreTranslateMessage(QObject* receiver, QEvent* event) {
 bool CSketchApp::eventFilter(QObject* receiver, QEvent* event) { return PreTranslateMessage(receiver, event); }
 
 // --- Documents and commands --------------------------------------------------------------------
-
-int ProgramMessageBox(const QString& text, int buttons) {
-  return PlatformMessageBoxAnswer(winport::ResourceString(winport::kStringApplicationTitle), text.toUtf8().constData(),
-                                  buttons);
-}
 
 int CSketchApp::DoMessageBox(const QString& prompt, int buttons) { return ProgramMessageBox(prompt, buttons); }
 

@@ -4,7 +4,8 @@
 // runs the idle handler (the exit request, a pointer event at the cursor,
 // the engine's idle step) through the one idle pump, filters input before
 // Qt handles it (the command state brought up to date before keys, the main
-// frame's routing), opens documents and runs Print Setup.
+// frame's routing), opens documents and runs Print Setup. While it exists
+// it is the frames' running application (shell/frames/application_host.h).
 #pragma once
 
 #include <QObject>
@@ -15,6 +16,7 @@
 
 #include "shell/app/command_line.h"
 #include "shell/app/recent_files.h"
+#include "shell/frames/application_host.h"
 
 class QAction;
 class QApplication;
@@ -25,13 +27,10 @@ class CMainFrame;
 class CScribbleDoc;
 class RunningCopyServer;
 
-// The property that marks the recent-file items of a menu.
-inline constexpr char kRecentFileItem[] = "recentFile";
+/* Fills the application's entries of the document host (shell/documents/document_host.h). */
+void InstallAppDocumentHost();
 
-/* A message box of the program: its title as caption, the warning icon; the answer. */
-int ProgramMessageBox(const QString& text, int buttons);
-
-class CSketchApp : public QObject {
+class CSketchApp : public QObject, public shell::ApplicationHost {
   Q_OBJECT
 
  public:
@@ -62,11 +61,11 @@ class CSketchApp : public QObject {
   ** Opens a document by path (one already open, or of another version, as
   ** a copy); null when it cannot be opened (the user was told).
   */
-  CScribbleDoc* OpenDocumentFile(const std::string& path);
+  CScribbleDoc* OpenDocumentFile(const std::string& path) override;
   /* Puts a file first in the recent-file list and the File menu. */
   void AddToRecentFiles(const QString& path);
   /* Print Setup with the floating-point environment kept and the exception masks set afterwards. */
-  void RunPrintSetup();
+  void RunPrintSetup() override;
   /* Another copy of the program for this user: false when this copy is to end. */
   bool SecondCopyCheck();
   /* The pointer event of an idle pass: a move (or construction feedback) at the cursor for the view under it. */
@@ -77,27 +76,27 @@ class CSketchApp : public QObject {
   // Commands of the application.
   void OnFileNew();
   void OnFileOpen();
-  void OnAppAbout();
+  void OnAppAbout() override;
 
   // --- State ------------------------------------------------------------------------
   CMainFrame* MainFrame() const { return frame_.get(); }
   const std::string& PreferencesPath() const { return preferencesPath_; }
   const std::string& ToolFolderPath() const { return toolFolderPath_; }
   const CAppCommandLineInfo& CommandLine() const { return commandLine_; }
-  bool MenusBuilt() const { return menusBuilt_; }
-  void SetMenusBuilt(bool built) { menusBuilt_ = built; }
+  bool MenusBuilt() const override { return menusBuilt_; }
+  void SetMenusBuilt(bool built) override { menusBuilt_ = built; }
   bool ScreenSaverRunning() const { return screenSaverRunning_; }
-  void SetScreenSaverRunning(bool running) { screenSaverRunning_ = running; }
-  bool PreviewOpen() const { return previewOpen_ != 0; }
+  void SetScreenSaverRunning(bool running) override { screenSaverRunning_ = running; }
+  bool PreviewOpen() const override { return previewOpen_ != 0; }
   /* Sets the preview-open flag and answers the value it had (the preview puts it back). */
   int32_t SetPreviewOpen(int32_t open);
   bool LargeFonts() const { return largeFonts_; }
   int32_t BarFont() const { return barFont_; }
-  bool MaximiseDocuments() const { return maximiseDocuments_; }
+  bool MaximiseDocuments() const override { return maximiseDocuments_; }
   bool Started() const { return started_; }
   RecentFileList& RecentFiles() { return recentFiles_; }
   /* Adds the recent-file items to a menu before an item (they open their documents), marked as recent-file items. */
-  void AppendRecentFiles(QMenu* menu, QAction* before);
+  void AppendRecentFiles(QMenu* menu, QAction* before) override;
   /* Asks for the next idle pass at once. */
   void WakeIdle();
 

@@ -7,8 +7,9 @@
 
 #include "platform/message_box.h"
 #include "platform/modal_qt.h"
-#include "shell/app/sketch_app.h"
-#include "shell/frames/doc_template.h"
+#include "shell/documents/document_type.h"
+#include "shell/documents/program_message_box.h"
+#include "shell/documents/scribble_doc.h"
 #include "winport/resource_strings.h"
 
 namespace {
@@ -20,7 +21,7 @@ QString Res(int32_t id) { return QString::fromUtf8(winport::ResourceString(id));
 ** parentheses separated by blanks rather than ";".
 */
 QString FilterText(const DocumentFileType& type) {
-  QString text = type.textId ? Res(type.textId) : DocManager().Template().GetDocString(CDVLDocTemplate::kFilterName);
+  QString text = type.textId ? Res(type.textId) : DocumentTypeString(DocStringField::kFilterName);
   int open = text.lastIndexOf(QLatin1Char('('));
   if (open >= 0) text = text.left(open) + text.mid(open).replace(QLatin1Char(';'), QLatin1Char(' '));
   return text;
@@ -45,6 +46,33 @@ int32_t SaveTypeOfName(const QString& name) {
     if (QLatin1String("*.") + suffix == QLatin1String(kSaveFileTypes[i].patterns)) return i;
   }
   return -1;
+}
+
+/*
+** The open dialog (several files may be chosen) or the save dialog,
+** starting on the handheld type for a handheld document; the save
+** dialog's name decides the saving document's save kind by its own
+** extension before the type chosen.
+*/
+bool PromptFileName(QStringList* names, int32_t titleId, uint32_t flags, bool open, CScribbleDoc* saving,
+                    QWidget* parent) {
+  CDvlFileDialog dialog(open, Res(titleId), flags | kFileHideReadOnly | (open ? 0u : uint32_t{kFileOverwritePrompt}),
+                        parent);
+  if (!open && saving && saving->handheld) dialog.SelectType(1);
+  if (!names->isEmpty()) {
+    QFileInfo start(names->first());
+    if (!start.path().isEmpty() && start.path() != QLatin1String(".")) dialog.setDirectory(start.absolutePath());
+    dialog.selectFile(start.fileName());
+  }
+  if (dialog.DoModal() != QDialog::Accepted || dialog.ChosenFiles().isEmpty()) return false;
+  *names = dialog.ChosenFiles();
+  if (!open && saving) {
+    int32_t type = SaveTypeOfName(names->first());
+    if (type < 0) type = dialog.SelectedType();
+    saving->saveKind = kSaveFileTypes[static_cast<size_t>(type)].saveKind;
+    if (saving->saveKind == kSaveNative) saving->handheld = false;
+  }
+  return true;
 }
 
 CDvlFileDialog::CDvlFileDialog(bool open, const QString& title, uint32_t flags, QWidget* parent)

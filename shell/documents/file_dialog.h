@@ -4,6 +4,7 @@
 // dialog's own (a missing name keeps the dialog open); in the save dialog
 // choosing another type gives the typed name that type's extension, and
 // overwriting or read-only files are asked about through the modal runner.
+// PromptFileName runs it for the document commands.
 #pragma once
 
 #include <QFileDialog>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <span>
 
+class CScribbleDoc;
 class QLineEdit;
 
 // Options of the dialog, as the callers pass them.
@@ -45,6 +47,16 @@ inline constexpr DocumentFileType kSaveFileTypes[] = {
 
 /* The type of a name by its own extension (the file name's last suffix, any case); -1 when none matches. */
 int32_t SaveTypeOfName(const QString& name);
+
+/*
+** Runs the open or save dialog titled with the string id over parent,
+** starting on the first of names. The save dialog starts on the handheld
+** type for a handheld saving document and sets its save kind from the
+** chosen name's own extension, else from the type chosen (the native type
+** clears the handheld flag). The names chosen; false for Cancel.
+*/
+bool PromptFileName(QStringList* names, int32_t titleId, uint32_t flags, bool open, CScribbleDoc* saving,
+                    QWidget* parent);
 
 class CDvlFileDialog : public QFileDialog {
   Q_OBJECT

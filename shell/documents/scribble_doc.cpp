@@ -3,8 +3,6 @@
 #include "shell/documents/scribble_doc.h"
 
 #include <QFileInfo>
-#include <QMenu>
-#include <QMenuBar>
 #include <algorithm>
 #include <string_view>
 
@@ -14,15 +12,12 @@
 #include "core/document/sketch_document.h"
 #include "core/model/sketch.h"
 #include "core/services/engine_alerts.h"
+#include "platform/draw_port.h"
 #include "platform/message_box.h"
-#include "shell/app/sketch_app.h"
+#include "shell/documents/document_host.h"
+#include "shell/documents/program_message_box.h"
 #include "shell/documents/scribble_item.h"
 #include "shell/documents/wait_cursor.h"
-#include "shell/frames/child_frame.h"
-#include "shell/frames/doc_template.h"
-#include "shell/frames/document_services.h"
-#include "shell/frames/main_frame.h"
-#include "shell/views/dvl_view.h"
 #include "winport/color_model.h"
 #include "winport/engine_entries.h"
 #include "winport/resource_strings.h"
@@ -73,7 +68,7 @@ CScribbleDoc::CScribbleDoc() { extentUpdate_.document = this; }
 CScribbleDoc::~CScribbleDoc() {
   Activate(false);
   RemoveIdleTask(&extentUpdate_.task);
-  for (CDVLView* view : std::vector<CDVLView*>(views_)) view->DetachDocument();
+  for (CDVLView* view : std::vector<CDVLView*>(views_)) host::DetachView(view);
   embeddedItem_.reset();
   if (engineDocument_) FreeSketchDocument(engineDocument_);
 }
@@ -101,7 +96,8 @@ void CScribbleDoc::BindViewsToCurrentPage() {
   if (!page) return;
   ScopedCurrentPage current(page);
   for (CDVLView* view : views_) {
-    if (view->Port()->windowDc) winport::ChooseHighlightColor(page, view->Port());
+    DrawPort* port = host::ViewPort(view);
+    if (port && port->windowDc) winport::ChooseHighlightColor(page, port);
   }
 }
 
@@ -128,7 +124,7 @@ bool CScribbleDoc::OnOpenDocument(const QString& path) {
     QByteArray file = path.toUtf8();
     code = OpenDocumentFile(file.constData(), &engineDocument_, &copy, this, &notice, false);
     handheld = SuffixOf(path) == QLatin1String(kHandheldSuffix);
-    if (!copy && !shell::IsDocumentNameFree(path.toStdString(), this)) {
+    if (!copy && !host::IsNameFree(path.toStdString(), this)) {
       copy = true;
       MergeError(&code, kResultSameTitleOpen);
     }
@@ -158,11 +154,11 @@ bool CScribbleDoc::OnOpenDocument(const QString& path) {
     return false;
   }
   BindViewsToCurrentPage();
-  for (CDVLView* view : views_) view->viewport()->repaint();
+  for (CDVLView* view : views_) host::RepaintView(view);
   if (Sketch* page = CurrentPage()) {
     ScopedCurrentPage current(page);
-    shell::RebuildPageTabs(engineDocument_);
-    if (CDVLView* view = GetActiveView()) winport::ChooseHighlightColor(page, view->Port());
+    host::RebuildPageTabs(engineDocument_);
+    if (DrawPort* port = host::ViewPort(GetActiveView())) winport::ChooseHighlightColor(page, port);
     entries::PressButtonsOnOpen();
   }
   if (notice) {
@@ -179,9 +175,9 @@ void CScribbleDoc::ReplaceEngineDocument(SketchDocument* document) {
   engineDocument_ = document;
   if (engineDocument_) engineDocument_->owner = this;
   BindViewsToCurrentPage();
-  shell::RebuildPageTabs(engineDocument_);
+  host::RebuildPageTabs(engineDocument_);
   UpdateScrollExtent();
-  for (CDVLView* view : views_) view->Invalidate(nullptr, false);
+  for (CDVLView* view : views_) host::InvalidateView(view);
 }
 
 // --- Names and views -----------------------------------------------------------------------
@@ -189,14 +185,12 @@ void CScribbleDoc::ReplaceEngineDocument(SketchDocument* document) {
 void CScribbleDoc::SetPathName(const QString& path, bool addToRecent) {
   pathName_ = QFileInfo(path).absoluteFilePath();
   SetTitle(QFileInfo(pathName_).fileName());
-  if (addToRecent) {
-    if (CSketchApp* app = CSketchApp::Instance()) app->AddToRecentFiles(pathName_);
-  }
+  if (addToRecent) host::AddToRecentFiles(pathName_);
 }
 
 void CScribbleDoc::SetTitle(const QString& title) {
   title_ = title;
-  shell::UpdateDocumentTitle(this);
+  host::UpdateFrameTitles(this);
 }
 
 void CScribbleDoc::AddView(CDVLView* view) {
@@ -210,7 +204,7 @@ void CScribbleDoc::RemoveView(CDVLView* view) {
 
 CChildFrame* CScribbleDoc::FrameOf(const CDVLView* view) const {
   if (!view) view = GetActiveView();
-  return view ? qobject_cast<CChildFrame*>(view->parentWidget()) : nullptr;
+  return view ? host::FrameOfView(view) : nullptr;
 }
 
 // --- Menus and closing -----------------------------------------------------------------------
@@ -221,10 +215,7 @@ CChildFrame* CScribbleDoc::FrameOf(const CDVLView* view) const {
 ** bar shows another document's, unless none was built yet), the help
 ** entries and the recent files; the application learns that menus are built.
 */
-int32_t CScribbleDoc::GetDefaultMenu() {
-  CMainFrame* frame = MainFrame();
-  return frame ? frame->ShowDocumentMenus(engineDocument_, frame->ShowsFrameMenu()) : 0;
-}
+int32_t CScribbleDoc::GetDefaultMenu() { return host::ShowDocumentMenus(engineDocument_); }
 
 /*
 ** Another frame of the document may close at once; its last frame closes
@@ -238,4 +229,4 @@ bool CScribbleDoc::CanCloseFrame(CChildFrame* frame) {
   return frames > 0 || SaveModified();
 }
 
-void CScribbleDoc::OnCloseDocument() { DocManager().CloseDocument(this); }
+void CScribbleDoc::OnCloseDocument() { host::CloseDocument(this); }

@@ -9,7 +9,9 @@
 //
 // Documents are made, listed and destroyed by the document manager
 // (shell/frames/doc_template.h); each view of a document sits in a child frame
-// (shell/frames/child_frame.h) of the main frame's document area.
+// (shell/frames/child_frame.h) of the main frame's document area. The
+// document reaches its views, its frames, the manager and the application
+// through the document host (shell/documents/document_host.h).
 #pragma once
 
 #include <QRect>

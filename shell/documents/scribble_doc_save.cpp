@@ -23,14 +23,13 @@
 #include "core/storage/record_stream.h"
 #include "core/storage/safe_replace.h"
 #include "platform/message_box.h"
-#include "shell/app/sketch_app.h"
 #include "shell/documents/document_exporters.h"
+#include "shell/documents/document_host.h"
+#include "shell/documents/document_type.h"
 #include "shell/documents/file_dialog.h"
+#include "shell/documents/program_message_box.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/documents/wait_cursor.h"
-#include "shell/frames/child_frame.h"
-#include "shell/frames/doc_template.h"
-#include "shell/frames/main_frame.h"
 #include "winport/resource_strings.h"
 
 namespace {
@@ -207,12 +206,12 @@ bool CScribbleDoc::DoSave(const QString& path, bool replace) {
         int at = title.indexOf(QLatin1Char(*c));
         if (at >= 0) cut = std::min(cut, at);
       }
-      name = title.left(cut) + DocManager().Template().GetDocString(CDVLDocTemplate::kFilterExtension);
+      name = title.left(cut) + DocumentTypeString(DocStringField::kFilterExtension);
     }
     uint32_t flags = kFileHideReadOnly | kFilePathMustExist | kFileNoReadOnlyReturn;
     QStringList names{name};
-    if (!DocManager().DoPromptFileName(&names, replace ? winport::kStringSaveAs : winport::kStringSaveCopyAs, flags,
-                                       false, this)) {
+    if (!PromptFileName(&names, replace ? winport::kStringSaveAs : winport::kStringSaveCopyAs, flags, false, this,
+                        host::MainWindow())) {
       saveKind = kSaveNative;
       return false;
     }
@@ -258,7 +257,7 @@ QString CScribbleDoc::SaveQuestionName() const {
 bool CScribbleDoc::SaveModified() {
   if (!IsModified()) return true;
   QString name = SaveQuestionName();
-  if (CChildFrame* frame = FrameOf(nullptr)) frame->BringToFront();
+  if (CChildFrame* frame = FrameOf(nullptr)) host::BringFrameToFront(frame);
   int answer = ProgramMessageBox(Res(winport::kStringSaveChanges).arg(name), kButtonsYesNoCancel);
   if (answer == kAnswerYes) return DoFileSave();
   return answer == kAnswerNo;

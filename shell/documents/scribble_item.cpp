@@ -12,8 +12,8 @@
 #include "core/model/draw_sketch.h"
 #include "core/model/sketch.h"
 #include "core/storage/record_stream.h"
+#include "shell/documents/document_host.h"
 #include "shell/documents/scribble_doc.h"
-#include "shell/views/dvl_view.h"
 #include "winport/view_painting.h"
 
 namespace {
@@ -85,7 +85,7 @@ CScribbleItem* CScribbleDoc::OnGetEmbeddedItem() {
 }
 
 void CScribbleDoc::OnSetItemRects(const QRect&, const QRect&) {
-  if (!views_.empty()) views_.front()->ApplySketchMapping();
+  if (!views_.empty()) host::ApplyViewMapping(views_.front());
 }
 
 bool CScribbleItem::Serialize(ServerArchive* archive) {

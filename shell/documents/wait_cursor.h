@@ -2,6 +2,7 @@
 // the sketch views, which choose their cursor themselves.
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
 
 #include "winport/shell_services.h"

@@ -9,8 +9,8 @@
 
 #include "core/document/sketch_document.h"
 #include "core/model/sketch.h"
-#include "shell/app/sketch_app.h"
 #include "shell/documents/scribble_doc.h"
+#include "shell/frames/application_host.h"
 #include "shell/frames/document_services.h"
 #include "shell/frames/main_frame.h"
 #include "shell/frames/page_tabs.h"
@@ -50,7 +50,7 @@ void CChildFrame::InitialUpdateFrame() {
 
 void CChildFrame::ActivateFrame() {
   CMainFrame* main = MainFrame();
-  CSketchApp* app = CSketchApp::Instance();
+  shell::ApplicationHost* app = shell::Application();
   QMdiSubWindow* active = main && main->DocumentArea() ? main->DocumentArea()->activeSubWindow() : nullptr;
   bool first = !active || active == this;
   if (first && app && app->MaximiseDocuments()) {

@@ -10,12 +10,14 @@
 #include <QMdiSubWindow>
 #include <cstdint>
 
+#include "shell/views/view_frame.h"
+
 class CDVLView;
 class CDvlSplitter;
 class CScribbleDoc;
 class QMdiArea;
 
-class CChildFrame : public QMdiSubWindow {
+class CChildFrame : public QMdiSubWindow, public ViewFrame {
   Q_OBJECT
 
  public:
@@ -45,9 +47,9 @@ class CChildFrame : public QMdiSubWindow {
   /* One side of the recorded size: pixels / scale, a scale that is not positive counting as 1, held within 16 bits. */
   static int16_t StoredSide(int pixels, double scale);
 
-  /* Whether the frame took its size from a document read (once only). */
-  bool SizeRestored() const { return sizeRestored_ != 0; }
-  void MarkSizeRestored() { sizeRestored_ = 1; }
+  // ViewFrame: whether the frame took its size from a document read (once only).
+  bool SizeRestored() const override { return sizeRestored_ != 0; }
+  void MarkSizeRestored() override { sizeRestored_ = 1; }
 
   /* Closes the frame without asking: at once, or once its own close event has finished. */
   void Dispose();

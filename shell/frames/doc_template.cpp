@@ -16,10 +16,6 @@
 
 namespace {
 
-constexpr char kFieldSeparator = '\n';
-
-QString Res(int32_t id) { return QString::fromUtf8(winport::ResourceString(id)); }
-
 NameFreeFn FreeAmongOpenDocuments() {
   return [](const std::string& name) { return shell::IsDocumentNameFree(name); };
 }
@@ -27,10 +23,6 @@ NameFreeFn FreeAmongOpenDocuments() {
 }  // namespace
 
 // --- The template ---------------------------------------------------------------------------
-
-QString CDVLDocTemplate::GetDocString(DocString field) const {
-  return Res(winport::kStringDocumentTemplate).section(QLatin1Char(kFieldSeparator), field, field);
-}
 
 void CDVLDocTemplate::SetDefaultTitle(CScribbleDoc* document) {
   document->SetTitle(QString::fromStdString(NextUntitledName(&untitledCount_, kTitleWidth, FreeAmongOpenDocuments())));
@@ -106,31 +98,9 @@ CScribbleDoc* CDvlDocManager::OpenDocumentFile(const QString& path) {
   return document;
 }
 
-/*
-** The open dialog (several files may be chosen) or the save dialog,
-** starting on the handheld type for a handheld document; the save
-** dialog's name decides the saving document's save kind by its own
-** extension before the type chosen.
-*/
 bool CDvlDocManager::DoPromptFileName(QStringList* names, int32_t titleId, uint32_t flags, bool open,
                                       CScribbleDoc* saving) {
-  CDvlFileDialog dialog(open, Res(titleId), flags | kFileHideReadOnly | (open ? 0u : uint32_t{kFileOverwritePrompt}),
-                        MainFrame());
-  if (!open && saving && saving->handheld) dialog.SelectType(1);
-  if (!names->isEmpty()) {
-    QFileInfo start(names->first());
-    if (!start.path().isEmpty() && start.path() != QLatin1String(".")) dialog.setDirectory(start.absolutePath());
-    dialog.selectFile(start.fileName());
-  }
-  if (dialog.DoModal() != QDialog::Accepted || dialog.ChosenFiles().isEmpty()) return false;
-  *names = dialog.ChosenFiles();
-  if (!open && saving) {
-    int32_t type = SaveTypeOfName(names->first());
-    if (type < 0) type = dialog.SelectedType();
-    saving->saveKind = kSaveFileTypes[static_cast<size_t>(type)].saveKind;
-    if (saving->saveKind == kSaveNative) saving->handheld = false;
-  }
-  return true;
+  return PromptFileName(names, titleId, flags, open, saving, MainFrame());
 }
 
 bool CDvlDocManager::SaveAllModified() {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/documents/document_type.h"
+
 class CChildFrame;
 class CScribbleDoc;
 
@@ -32,17 +34,10 @@ inline constexpr size_t kTitleWidth = 128;
 
 class CDVLDocTemplate {
  public:
-  // The fields of the document string (resource 129), separated by line breaks.
-  enum DocString : int32_t {
-    kWindowTitle = 0,
-    kDocName = 1,
-    kFileNewName = 2,
-    kFilterName = 3,
-    kFilterExtension = 4,
-    kFileTypeId = 5,
-    kFileTypeName = 6,
-  };
-  QString GetDocString(DocString field) const;
+  // The fields of the document string (resource 129).
+  using DocString = DocStringField;
+  using enum DocStringField;
+  QString GetDocString(DocString field) const { return DocumentTypeString(field); }
 
   /* The document's title becomes the next untitled name (at most 127 bytes). */
   void SetDefaultTitle(CScribbleDoc* document);
@@ -81,10 +76,11 @@ class CDvlDocManager {
   CScribbleDoc* OpenDocumentFile(const QString& path);
 
   /*
-  ** Runs the open or save dialog titled with the string id. The save
-  ** dialog sets the saving document's save kind from the chosen name's own
-  ** extension, else from the type chosen (the native type clears the
-  ** handheld flag). The names chosen; false for Cancel.
+  ** Runs the open or save dialog titled with the string id over the main
+  ** frame (PromptFileName). The save dialog sets the saving document's save
+  ** kind from the chosen name's own extension, else from the type chosen
+  ** (the native type clears the handheld flag). The names chosen; false for
+  ** Cancel.
   */
   bool DoPromptFileName(QStringList* names, int32_t titleId, uint32_t flags, bool open, CScribbleDoc* saving);
 

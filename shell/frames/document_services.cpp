@@ -4,9 +4,11 @@
 #include "core/document/sketch_document.h"
 #include "core/model/sketch.h"
 #include "core/services/ui_shell.h"
+#include "shell/documents/document_host.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/child_frame.h"
 #include "shell/frames/doc_template.h"
+#include "shell/frames/main_frame.h"
 #include "shell/frames/page_tabs.h"
 #include "shell/views/dvl_view.h"
 #include "winport/color_model.h"
@@ -164,6 +166,27 @@ void FillDocumentServices(winport::ShellServices* table) {
   table->canSaveWithoutPrompt = CanSaveWithoutPrompt;
   table->scrollSketchTo = ScrollSketchTo;
   table->scheduleExtentUpdate = ScheduleExtentUpdate;
+}
+
+/*
+** A document's frames are the child frames holding its views; its menus
+** are the main frame's (rebuilt only when it shows the frame's own menu or
+** either document has menus of its own); its dialogs open over the main
+** frame.
+*/
+void InstallFrameDocumentHost() {
+  DocumentHost* host = MutableDocumentHost();
+  host->FrameOfView = [](const CDVLView* view) { return qobject_cast<CChildFrame*>(view->parentWidget()); };
+  host->BringFrameToFront = [](CChildFrame* frame) { frame->BringToFront(); };
+  host->UpdateFrameTitles = UpdateDocumentTitle;
+  host->RebuildPageTabs = RebuildPageTabs;
+  host->IsNameFree = IsDocumentNameFree;
+  host->ShowDocumentMenus = [](SketchDocument* document) {
+    CMainFrame* frame = MainFrame();
+    return frame ? frame->ShowDocumentMenus(document, frame->ShowsFrameMenu()) : 0;
+  };
+  host->CloseDocument = [](CScribbleDoc* document) { DocManager().CloseDocument(document); };
+  host->MainWindow = []() -> QWidget* { return MainFrame(); };
 }
 
 }  // namespace shell

@@ -5,6 +5,9 @@
 // follow it, the view images, the scroll position and the extent update.
 // The main frame puts these into the window side's shell table
 // (winport/shell_services.h), which the engine's services table reaches.
+// The frames' entries of the document host (shell/documents/document_host.h)
+// are here too: what a document asks of its frames, the document manager
+// and the main frame.
 #pragma once
 
 #include <QString>
@@ -84,5 +87,8 @@ bool AnyViewHoldsMouse();
 
 /* Puts the document services into the shell table. */
 void FillDocumentServices(winport::ShellServices* table);
+
+/* Fills the frames' entries of the document host. */
+void InstallFrameDocumentHost();
 
 }  // namespace shell

@@ -33,8 +33,8 @@
 #include "core/services/ui_services.h"
 #include "platform/control_ids_qt.h"
 #include "platform/modal_qt.h"
-#include "shell/app/sketch_app.h"
 #include "shell/documents/scribble_doc.h"
+#include "shell/frames/application_host.h"
 #include "shell/frames/bar_images.h"
 #include "shell/frames/child_frame.h"
 #include "shell/frames/doc_template.h"
@@ -127,7 +127,7 @@ void StatusTextEntry(const char* text) {
   if (g_frame) g_frame->SetStatusText(QString::fromUtf8(text));
 }
 bool MenusReadyEntry() {
-  CSketchApp* app = CSketchApp::Instance();
+  shell::ApplicationHost* app = shell::Application();
   return app ? app->MenusBuilt() : g_frame != nullptr;
 }
 bool FrameCommandEntry(int32_t id) { return g_frame && g_frame->OnCommand(id); }
@@ -139,6 +139,10 @@ void ShowToolboxToolEntry(int32_t button, int32_t image) {
 
 CMainFrame* MainFrame() { return g_frame; }
 
+/*
+** The frame is the main frame from now on, the owner of the dialogs; the
+** documents reach their views and frames through the document host.
+*/
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("DVL4MainWin"));
   setWindowTitle(Res(winport::kStringApplicationTitle));
@@ -147,6 +151,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   setAcceptDrops(true);
   g_frame = this;
   SetDialogOwner(this);
+  InstallViewDocumentHost();
+  shell::InstallFrameDocumentHost();
 }
 
 CMainFrame::~CMainFrame() {
@@ -216,7 +222,7 @@ bool CMainFrame::OnCreate() {
   int32_t installed = entries::InstallToolboxLayout(toolboxLayout_, &previous);
   if (installed == kLayoutEmpty || installed == kLayoutOtherVersion) {
     ShowEngineAlert(installed);
-    if (CSketchApp::Instance()) QTimer::singleShot(0, qApp, &QApplication::quit);  // the program ends
+    if (shell::Application()) QTimer::singleShot(0, qApp, &QApplication::quit);  // the program ends
   }
   toolboxTools_[0] = toolboxTools_[1] = 0;
   toolboxTools_[2] = 5;
@@ -328,7 +334,7 @@ int32_t CMainFrame::ShowDocumentMenus(SketchDocument* document, bool force) {
   InsertHelpEntries(menuBar(), [](int item) { return std::string(ListString(kHelpEntryList, item)); });
   RefreshRecentFiles();
   WireMenus();
-  if (CSketchApp* app = CSketchApp::Instance()) app->SetMenusBuilt(true);
+  if (shell::ApplicationHost* app = shell::Application()) app->SetMenusBuilt(true);
   return result;
 }
 
@@ -375,7 +381,7 @@ void CMainFrame::ShowFrameMenu() {
 void CMainFrame::RefreshRecentFiles() {
   QList<QAction*> bar = menuBar()->actions();
   QMenu* file = bar.isEmpty() ? nullptr : bar.first()->menu();
-  CSketchApp* app = CSketchApp::Instance();
+  shell::ApplicationHost* app = shell::Application();
   if (!file || !app) return;
   for (QAction* a : file->actions()) {
     if (a->property(kRecentFileItem).toBool()) delete a;
@@ -457,7 +463,7 @@ bool CMainFrame::OnCommand(int32_t id) {
     RunNotationCommand(id);
     return true;
   }
-  CSketchApp* app = CSketchApp::Instance();
+  shell::ApplicationHost* app = shell::Application();
   switch (id) {
     case kCmdTextColour:
       ShowTextColorPopup();
@@ -466,11 +472,7 @@ bool CMainFrame::OnCommand(int32_t id) {
       ToggleNotationBar();
       return true;
     case kCmdNew:
-      if (app) {
-        app->OnFileNew();
-      } else {
-        DocManager().OnFileNew();
-      }
+      DocManager().OnFileNew();
       return true;
     case kCmdOpen:
       DocManager().OnFileOpen();
@@ -673,7 +675,7 @@ void CMainFrame::UpdateDocumentCommandUI() {
 
 void CMainFrame::OnTimer() {
   // No portable question answers whether a screen saver runs: it does not.
-  if (CSketchApp* app = CSketchApp::Instance()) app->SetScreenSaverRunning(false);
+  if (shell::ApplicationHost* app = shell::Application()) app->SetScreenSaverRunning(false);
 }
 
 void CMainFrame::CloseForExit() {
@@ -709,7 +711,7 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-  CSketchApp* app = CSketchApp::Instance();
+  shell::ApplicationHost* app = shell::Application();
   for (const QUrl& url : event->mimeData()->urls()) {
     if (url.isLocalFile() && app) app->OpenDocumentFile(url.toLocalFile().toStdString());
   }

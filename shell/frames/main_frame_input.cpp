@@ -24,8 +24,8 @@
 #include "interact/pointer/pointer.h"
 #include "platform/input_state.h"
 #include "platform/virtual_keys_qt.h"
-#include "shell/app/sketch_app.h"
 #include "shell/documents/scribble_doc.h"
+#include "shell/frames/application_host.h"
 #include "shell/frames/main_frame.h"
 #include "shell/views/dvl_view.h"
 #include "winport/engine_entries.h"
@@ -57,7 +57,7 @@ bool EndConstruction() {
 bool CMainFrame::PreTranslateMessage(QObject* receiver, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(receiver);
   if (!widget || widget->window() != this) return false;
-  CSketchApp* app = CSketchApp::Instance();
+  shell::ApplicationHost* app = shell::Application();
   if (app && app->PreviewOpen()) return false;
   if (event->type() == QEvent::MouseButtonPress) {
     auto* mouse = static_cast<QMouseEvent*>(event);

@@ -27,10 +27,11 @@
 #include "platform/modal_qt.h"
 #include "platform/raster_dc_qt.h"
 #include "platform/surface_widget.h"
+#include "shell/documents/document_host.h"
 #include "shell/documents/scribble_doc.h"
-#include "shell/frames/child_frame.h"
 #include "shell/views/idle_step.h"
 #include "shell/views/view_cursors.h"
+#include "shell/views/view_frame.h"
 #include "winport/display_setup.h"
 #include "winport/engine_entries.h"
 #include "winport/render_framework.h"
@@ -106,6 +107,15 @@ int16_t RoundSketchCoordinate(double v) {
   if (std::isnan(v) || v >= kCoordinateLimit) return kCoordinateLimit;
   if (v <= -kCoordinateLimit) return -kCoordinateLimit;
   return static_cast<int16_t>(std::floor(v + 0.5));
+}
+
+void InstallViewDocumentHost() {
+  DocumentHost* host = MutableDocumentHost();
+  host->DetachView = [](CDVLView* view) { view->DetachDocument(); };
+  host->ViewPort = [](CDVLView* view) { return view ? view->Port() : nullptr; };
+  host->RepaintView = [](CDVLView* view) { view->viewport()->repaint(); };
+  host->InvalidateView = [](CDVLView* view) { view->Invalidate(nullptr, false); };
+  host->ApplyViewMapping = [](CDVLView* view) { view->ApplySketchMapping(); };
 }
 
 CDVLView::CDVLView(CScribbleDoc* document, QWidget* parent)
@@ -343,13 +353,14 @@ void CDVLView::ScrollToSketchOrigin(Sketch* page, bool useScroll) {
 */
 void CDVLView::RestoreFrameSize(int16_t storedWidth, int16_t storedHeight) {
   ScrollToSketchOrigin(GetViewPage(), false);
-  auto* frame = qobject_cast<CChildFrame*>(parentWidget());
+  QWidget* window = parentWidget();
+  auto* frame = dynamic_cast<ViewFrame*>(window);
   if (!frame || frame->SizeRestored() || storedWidth <= 0 || storedHeight <= 0) return;
   int w = verticalScrollBar()->sizeHint().width() + static_cast<int>(storedWidth * scaleX_);
   int h = horizontalScrollBar()->sizeHint().height() + static_cast<int>(storedHeight * scaleY_);
-  QSize wanted = frame->size() - size() + QSize(w, h);
-  if (QScreen* screen = frame->screen()) wanted = wanted.boundedTo(screen->availableGeometry().size());
-  frame->resize(wanted);
+  QSize wanted = window->size() - size() + QSize(w, h);
+  if (QScreen* screen = window->screen()) wanted = wanted.boundedTo(screen->availableGeometry().size());
+  window->resize(wanted);
   frame->MarkSizeRestored();
 }
 

@@ -52,6 +52,9 @@ inline constexpr int32_t kAlertNothingToPrint = 415;
 /* A pixel or sketch value rounded as floor(v + 0.5) and held within +-30000 (not a number: 30000). */
 int16_t RoundSketchCoordinate(double v);
 
+/* Fills the views' entries of the document host (shell/documents/document_host.h). */
+void InstallViewDocumentHost();
+
 // One scroll bar as the view keeps it: the range includes the page, so the
 // highest position is maximum - page (what the Qt bar's maximum is).
 struct ScrollInfo {

@@ -38,7 +38,7 @@ struct GridFormEntry {
   int32_t pointHidden;
   int32_t pointCode;
   int32_t select;      // select the point the first time the step is done
-  int32_t spare;
+  int32_t distance;    // 1 when the point keeps a distance of its own (59, 61) in its value list
 };
 static_assert(sizeof(GridFormEntry) == 48, "the grid-form entry is 48 bytes");
 
@@ -122,6 +122,7 @@ int32_t PerformGridForm(SketchObject* system, int32_t form, SketchObject* point,
     e.pointHidden = pointHidden;
     e.pointCode = pointCode;
     e.select = select ? 1 : 0;
+    e.distance = pointCode == kCodeSecondUnitPoint2 || pointCode == kCodeSecondUnitPoint4 ? 1 : 0;
   }
   const UndoSpec spec{static_cast<int16_t>(kShowGridAction + form), kUndoNoType, 0, nullptr};
   uint32_t* cursor = nullptr;
@@ -167,11 +168,15 @@ ResultCode SwapGridFormUndo(int32_t, uint32_t* payload, uint32_t length, uint32_
     const PointD swappedIn{e.x, e.y};
     e.x = at.x;
     e.y = at.y;
+    const int32_t hadDistance = ListCount(point->values) > 0 ? 1 : 0;
     std::swap(point->constructionCode, e.pointCode);
     const int32_t pointHidden = point->hidden;
     ChangeObjectHidden(point, e.pointHidden, false);
     e.pointHidden = pointHidden;
     const int32_t code = point->constructionCode;
+    // The point's own distance goes and comes back with its code.
+    if (!e.distance) ListFree(&point->values);
+    e.distance = hadDistance;
     if (code == kCodeSecondUnitPoint1 || code == kCodeSecondUnitPoint3) {
       RecomputeObject(point, nullptr, true);
     } else {

@@ -126,6 +126,9 @@ ResultCode TakeIntoTable(SketchObject* table, TableKindData* record) {
         FreeMarkupNode(TableCellAt(d, 1, c)->tree);
         TableCellAt(d, 1, c)->tree = nullptr;
       }
+    } else {
+      table->bounds.left = static_cast<int16_t>(record->left);
+      table->bounds.top = static_cast<int16_t>(record->top);
     }
     if (d->tracksLastRow && d->rowsInUse <= kTableFirstEntryRow && d->rowsAllocated > kTableFirstEntryRow) {
       d->rowsInUse = kTableFirstEntryRow + 1;

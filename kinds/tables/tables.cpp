@@ -255,6 +255,10 @@ void DrawTableScaled(DrawPort* port, SketchObject* table, const PrintSettings*) 
   RelayoutTableCells(table);
 }
 
+/* A table is hit and caught by a marquee by its bounds alone. */
+int HitTableBounds(SketchObject*, PointD) { return 1; }
+int TableInRectangle(const Rect16*, SketchObject*) { return 1; }
+
 void RefreshTableTextMetrics(SketchObject* table) {
   RelayoutTableCells(table);
   UpdateTableBounds(table);
@@ -496,6 +500,8 @@ void InstallTableKind() {
   ObjectKind* kind = MutableObjectKind(kKindTable);
   kind->recordSize = KindRecordSize<TableKindData>();
   kind->drawScaled = DrawTableScaled;
+  kind->hitTest = HitTableBounds;
+  kind->inRectangle = TableInRectangle;
   kind->refreshTextMetrics = RefreshTableTextMetrics;
   kind->initData = InitTableData;
   kind->freeData = FreeTableData;

@@ -150,11 +150,13 @@ TEST_F(TableStreamTest, NoAllocationIsLargerThanTheRecordJustifiesAndAFailedOneI
   const std::vector<uint8_t> bytes = Record(3, 4, 40, 3, 1, std::string(40 * 3, '0'));
   {
     // Cells are 16 bytes; more than 16 times the record's size is never asked for.
+    const uint64_t refused = EngineInjectedFailures();
     ScopedAllocFaults faults({.failAbove = 16 * bytes.size()});
     EXPECT_EQ(Read(bytes), kResultOk);
-    EXPECT_EQ(EngineInjectedFailures(), 0u);
+    EXPECT_EQ(EngineInjectedFailures(), refused);
   }
   Release();
+  FreeMemoryReserve();  // a refused request is not retried from the reserve
   {
     // The first array refused: the records and headings only.
     ScopedAllocFaults faults({.failNext = 1});

@@ -328,10 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (GridUnitsUsable(*cs) && (!(cs->gridXSpacing > 0) || !(cs->gridYSpacing > 0))) std::abort();
       HitGrid(s, {units[2] + 35, units[3] - 35});
       const PointD snapped = SnapToGrid({units[2] + 3, units[3] + 4}, s);
-      if (GridUnitsUsable(*cs) && std::isfinite(units[2]) && std::isfinite(units[3]) &&
-          std::fabs(cs->xUnit) < 1e100 && std::fabs(cs->yUnit) < 1e100 && !Finite(&snapped.x, 2)) {
-        std::abort();
-      }
+      if (std::isfinite(units[2]) && std::isfinite(units[3]) && !Finite(&snapped.x, 2)) std::abort();
       Free(s);
       break;
     }

@@ -123,10 +123,14 @@ PointD SnapToGrid(PointD position, const SketchObject* system) {
   const double v = (position.y - cs->originY) / cs->yUnit;
   if (u == 0 && v == 0) return position;
   if (!std::isfinite(u) || !std::isfinite(v)) return position;
+  PointD snapped;
   if (cs->gridForm != kGridPolar) {
-    return {cs->originX + cs->xUnit * std::floor(u + 0.5), cs->originY + cs->yUnit * std::floor(v + 0.5)};
+    snapped = {cs->originX + cs->xUnit * std::floor(u + 0.5), cs->originY + cs->yUnit * std::floor(v + 0.5)};
+  } else {
+    const double q = std::floor(std::sqrt(u * u + v * v) + 0.5);
+    const double t = q == 0 ? 0 : std::floor(std::atan2(-v, u) * kFifteenDegreeSteps + 0.5) * kFifteenDegrees;
+    snapped = {cs->originX + std::cos(t) * cs->xUnit * q, cs->originY - std::sin(t) * q * cs->yUnit};
   }
-  const double q = std::floor(std::sqrt(u * u + v * v) + 0.5);
-  const double t = q == 0 ? 0 : std::floor(std::atan2(-v, u) * kFifteenDegreeSteps + 0.5) * kFifteenDegrees;
-  return {cs->originX + std::cos(t) * cs->xUnit * q, cs->originY - std::sin(t) * q * cs->yUnit};
+  // Units so small that the position lies past every grid point in range: no grid point to go to.
+  return std::isfinite(snapped.x) && std::isfinite(snapped.y) ? snapped : position;
 }

@@ -49,7 +49,7 @@ int HitGrid(SketchObject* system, PointD point);
 ** The grid point nearest to the position on the system's grid, in
 ** coordinate units u = (x - ox) / x unit, v = (y - oy) / y unit; a position
 ** at the origin is left as it is, as is any position on a system whose
-** units are not usable. Square and rectangular grids round u and v to whole
+** units are not usable or whose grid point would not be finite. Square and rectangular grids round u and v to whole
 ** units; the polar grid rounds the radius to a whole unit and the direction
 ** to a whole multiple of 15 degrees (counter-clockwise on screen).
 */

@@ -174,6 +174,22 @@ bool OneDouble(double value, HandleList* list) {
   return true;
 }
 
+/*
+** A point hidden by the system from the start, as a stored one is read
+** (its first label a filler, as the reader gives it).
+*/
+SketchObject* CreateHiddenBySystem(int32_t code, HandleList parents, HandleList values, int32_t* status) {
+  const Sketch* page = CurrentPage();
+  CreationSpec spec{};
+  spec.constructionCode = code;
+  spec.kind = kKindPoint;
+  spec.hidden = kHiddenBySystem;
+  spec.lineStyle = kLineNormal;
+  spec.type = 4;
+  spec.colour = static_cast<int32_t>(page->prefs.colours.colours[GetObjectKind(kKindPoint)->colourClass]);
+  return CreateObject(&spec, nullptr, parents, values, nullptr, true, false, status, true);
+}
+
 /* Makes step index of the build: its object, positioned, typed and labelled. */
 SketchObject* CreateStep(int32_t index, void* userData, int32_t* status) {
   auto* b = static_cast<Build*>(userData);
@@ -191,7 +207,8 @@ SketchObject* CreateStep(int32_t index, void* userData, int32_t* status) {
     return nullptr;
   }
   void* argument = reinterpret_cast<void*>(static_cast<intptr_t>(step.argument));
-  SketchObject* o = CreateObjectByCode(step.code, argument, parents, values, true, false, status);
+  SketchObject* o = step.hidden ? CreateHiddenBySystem(step.code, parents, values, status)
+                                : CreateObjectByCode(step.code, argument, parents, values, true, false, status);
   if (!o) return nullptr;
   b->made[index] = o;
   b->status[index] = *status;
@@ -201,7 +218,6 @@ SketchObject* CreateStep(int32_t index, void* userData, int32_t* status) {
       o->type = kTypeOriginPoint;
       SetPointValue(o, b->originAt.x, b->originAt.y, 1, nullptr, 0);
     }
-    if (step.hidden) SetObjectHidden(o, kHiddenBySystem, false);
   }
   if (step.makes == kRefSystem && o->kind == kKindCoordinateSystem) {
     MarkObject(kSlotCoordinateSystem, o, 0);

@@ -132,8 +132,18 @@ SketchObject* CreateTablePoint(int32_t index, void* userData, int32_t* status) {
     return nullptr;
   }
   std::memcpy(ListItems(values), plot->values + 2 * index, 2 * sizeof(double));
-  const int32_t code = plot->polar ? kCodePlotStoredPolar : kCodePlotStoredRectangular;
-  return CreateObjectByCode(code, nullptr, parents, values, true, false, status);
+  // A point of its own for each entry: two equal entries are two points, and no
+  // search of the system's other points makes a long table's plot quadratic.
+  const ObjectKind* kind = GetObjectKind(kKindPoint);
+  const Sketch* page = CurrentPage();
+  CreationSpec spec{};
+  spec.constructionCode = plot->polar ? kCodePlotStoredPolar : kCodePlotStoredRectangular;
+  spec.kind = kKindPoint;
+  spec.hidden = kShown;
+  spec.lineStyle = kLineNormal;
+  spec.type = 4;
+  spec.colour = static_cast<int32_t>(page->prefs.colours.colours[kind->colourClass]);
+  return CreateObject(&spec, nullptr, parents, values, nullptr, true, false, status, false);
 }
 
 // The pair's sample: the table and its two column choices.

@@ -118,8 +118,14 @@ ResultCode TakeIntoTable(SketchObject* table, TableKindData* record) {
     EngineFree(d->cells);
     d->cells = record->cells;
     d->rowsAllocated = record->rowsAllocated;
-    d->rowsInUse = std::max(record->rowsInUse, kTableFirstEntryRow);
+    d->rowsInUse = record->rowsInUse;
     record->cells = nullptr;
+    record->rowsAllocated = record->rowsInUse = 0;
+    if (!GrowTableRows(d, kTableFirstEntryRow)) {
+      RelayoutTableCells(table);
+      return kResultOutOfMemory;
+    }
+    d->rowsInUse = std::max(d->rowsInUse, kTableFirstEntryRow);
     const Sketch* page = CurrentPage();
     if (page && (page->creationContext == kCreateApplyingTool || page->creationContext == kCreatePasting)) {
       for (int32_t c = 0; c < d->columns; ++c) {
@@ -151,8 +157,9 @@ ResultCode ReadIntoLive(const TransferEnd& target, TableKindData* parsed) {
   }
   if (target.addressing != kAddressObject) return kResultDataMissing;
   auto* object = static_cast<SketchObject*>(target.base);
-  if (InOrder(object)) return TakeIntoTable(object, parsed);
-  // The document reader's record laid out as an object, which the table's creation takes.
+  // A table on a page has a handle and a place in the order; the document
+  // reader's record laid out as an object, which the table's creation takes, neither.
+  if (object->handle != 0 && InOrder(object)) return TakeIntoTable(object, parsed);
   TableKindData* record = KindData<TableKindData>(object);
   ReleaseRecordCells(record);
   *record = *parsed;
@@ -183,19 +190,18 @@ ResultCode ReadTableRecord(std::span<const uint8_t> bytes, TableKindData* record
   parsed.tracksLastRow = LoadLE16(fixed + 8) != 0 ? 1 : 0;
   int32_t kept = 0;
   if (cells > 0) {
-    // Room for the heading row even when fewer rows are stored.
-    kept = std::max(rows, kTableFirstEntryRow);
+    kept = rows;
     parsed.cells = static_cast<TableCell*>(
         EngineAlloc(static_cast<size_t>(kept) * static_cast<size_t>(columns) * sizeof(TableCell), kAllocZeroFill));
     if (!parsed.cells) {
-      kept = kTableFirstEntryRow;
+      kept = std::min(rows, kTableFirstEntryRow);
       parsed.cells = static_cast<TableCell*>(
           EngineAlloc(static_cast<size_t>(kept) * static_cast<size_t>(columns) * sizeof(TableCell), kAllocZeroFill));
       if (!parsed.cells) return kResultOutOfMemory;
     }
     parsed.columns = columns;
     parsed.rowsAllocated = kept;
-    parsed.rowsInUse = std::min(rows, kept);
+    parsed.rowsInUse = kept;
   }
 
   ParseOptions options{};

@@ -51,8 +51,11 @@ SketchObject* ColumnParent(const SketchObject* table, int32_t column) {
   return ParentAt(table, static_cast<uint16_t>(column - 1));
 }
 
-/* Grows the cell array to rows (zero-filled); false when memory is short (the array as it was). */
-bool GrowRows(TableKindData* d, int32_t rows) {
+bool GrowRows(TableKindData* d, int32_t rows) { return GrowTableRows(d, rows); }
+
+}  // namespace
+
+bool GrowTableRows(TableKindData* d, int32_t rows) {
   if (rows <= d->rowsAllocated) return true;
   const size_t bytes = static_cast<size_t>(rows) * static_cast<size_t>(d->columns) * sizeof(TableCell);
   const size_t before = static_cast<size_t>(d->rowsAllocated) * static_cast<size_t>(d->columns) * sizeof(TableCell);
@@ -68,6 +71,8 @@ bool GrowRows(TableKindData* d, int32_t rows) {
   d->rowsAllocated = rows;
   return true;
 }
+
+namespace {
 
 /* Frees a record's cells and their trees. */
 void FreeCells(TableKindData* d) {
@@ -113,7 +118,7 @@ bool TakeStoredCells(SketchObject* table, TableKindData* d, TableKindData* store
     FreeCells(d);
     d->cells = stored->cells;
     d->rowsAllocated = stored->rowsAllocated;
-    d->rowsInUse = std::clamp(stored->rowsInUse, kTableFirstEntryRow, stored->rowsAllocated);
+    d->rowsInUse = stored->rowsInUse;
     d->columns = stored->columns;
     stored->cells = nullptr;
     stored->rowsAllocated = stored->rowsInUse = 0;
@@ -130,7 +135,7 @@ bool TakeStoredCells(SketchObject* table, TableKindData* d, TableKindData* store
     table->bounds.left = table->bounds.right = static_cast<int16_t>(stored->left);
     table->bounds.top = table->bounds.bottom = static_cast<int16_t>(stored->top);
   }
-  if (!d->cells && !GrowRows(d, kTableFirstEntryRow)) return false;
+  if (!GrowRows(d, kTableFirstEntryRow)) return false;
   d->rowsInUse = std::max(d->rowsInUse, kTableFirstEntryRow);
   KeepTrackingRow(table, d);
   return true;

@@ -28,6 +28,9 @@ inline constexpr int32_t kDefaultAutoAddInterval = 1000;  // milliseconds
 TableKindData* TableDataOf(SketchObject* table);
 const TableKindData* TableDataOf(const SketchObject* table);
 
+/* Grows a table's cell array to the rows (zero-filled); false, with the array as it was, when memory is short. */
+bool GrowTableRows(TableKindData* table, int32_t rows);
+
 /* The cell of a table object (null outside its cells). */
 TableCell* TableCellAt(SketchObject* table, int32_t row, int32_t column);
 

@@ -42,6 +42,8 @@ class GraphDocumentTest : public DocumentTest {
 TEST_F(GraphDocumentTest, SystemsOfEveryFormAndTablesComeBackTheSameAndWriteTheSameBytes) {
   SketchDocument* written = nullptr;
   ASSERT_EQ(NewSketchDocument(&written, nullptr), kResultOk);
+  written->windowWidth = 800;
+  written->windowHeight = 600;
   Sketch* page = nullptr;
   ASSERT_EQ(AddPage(written, &page, kDocumentPages), kResultOk);
   {
@@ -71,7 +73,11 @@ TEST_F(GraphDocumentTest, SystemsOfEveryFormAndTablesComeBackTheSameAndWriteTheS
   EXPECT_EQ(result, kResultOk);
   ASSERT_EQ(Read(first), kResultOk);
   EXPECT_FALSE(copy_);
-  EXPECT_EQ(Write(document_, false, &result), first);
+  const std::vector<uint8_t> second = Write(document_, false, &result);
+  size_t differ = 0;
+  while (differ < first.size() && differ < second.size() && first[differ] == second[differ]) ++differ;
+  EXPECT_EQ(differ, first.size()) << "the second write differs at byte " << differ << " of " << first.size() << "/"
+                                  << second.size();
 
   const Sketch* a = written->pages[0];
   const Sketch* b = Page(0);

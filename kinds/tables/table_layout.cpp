@@ -10,6 +10,7 @@
 #include "core/services/display_metrics.h"
 #include "kinds/tables/tables.h"
 #include "text/drawing/text_drawing.h"
+#include "text/labels/object_text.h"
 #include "text/markup/markup_node.h"
 
 namespace {
@@ -29,7 +30,7 @@ void MeasureCell(SketchObject* table, MarkupNode* tree) {
   Sketch* page = CurrentPage();
   TextPort* port = AcquireMeasurePort(page, nullptr);
   if (!port) return;
-  const TextContext context = {port, *TableTextStyle(table), 0, 0};
+  const TextContext context = {port, ResolvedObjectTextStyle(table), 0, 0};
   MeasureMarkup(tree, &context);
   ReleaseMeasurePort(page, port);
 }

@@ -174,22 +174,6 @@ bool OneDouble(double value, HandleList* list) {
   return true;
 }
 
-/*
-** A point hidden by the system from the start, as a stored one is read
-** (its first label a filler, as the reader gives it).
-*/
-SketchObject* CreateHiddenBySystem(int32_t code, HandleList parents, HandleList values, int32_t* status) {
-  const Sketch* page = CurrentPage();
-  CreationSpec spec{};
-  spec.constructionCode = code;
-  spec.kind = kKindPoint;
-  spec.hidden = kHiddenBySystem;
-  spec.lineStyle = kLineNormal;
-  spec.type = 4;
-  spec.colour = static_cast<int32_t>(page->prefs.colours.colours[GetObjectKind(kKindPoint)->colourClass]);
-  return CreateObject(&spec, nullptr, parents, values, nullptr, true, false, status, true);
-}
-
 /* Makes step index of the build: its object, positioned, typed and labelled. */
 SketchObject* CreateStep(int32_t index, void* userData, int32_t* status) {
   auto* b = static_cast<Build*>(userData);
@@ -207,7 +191,9 @@ SketchObject* CreateStep(int32_t index, void* userData, int32_t* status) {
     return nullptr;
   }
   void* argument = reinterpret_cast<void*>(static_cast<intptr_t>(step.argument));
-  SketchObject* o = step.hidden ? CreateHiddenBySystem(step.code, parents, values, status)
+  // A point hidden by the system is so from the start, as a stored one is
+  // read (its first label a filler, as the reader gives it).
+  SketchObject* o = step.hidden ? CreatePointOfCode(step.code, kHiddenBySystem, parents, values, status, true)
                                 : CreateObjectByCode(step.code, argument, parents, values, true, false, status);
   if (!o) return nullptr;
   b->made[index] = o;
@@ -236,6 +222,19 @@ PointD ViewCentre(Sketch* page, bool* known) {
 }
 
 }  // namespace
+
+SketchObject* CreatePointOfCode(int32_t code, int32_t hidden, uint32_t parents, uint32_t values, int32_t* status,
+                                bool allowReuse) {
+  const Sketch* page = CurrentPage();
+  CreationSpec spec{};
+  spec.constructionCode = code;
+  spec.kind = kKindPoint;
+  spec.hidden = hidden;
+  spec.lineStyle = kLineNormal;
+  spec.type = 4;
+  spec.colour = page ? static_cast<int32_t>(page->prefs.colours.colours[GetObjectKind(kKindPoint)->colourClass]) : 0;
+  return CreateObject(&spec, nullptr, parents, values, nullptr, true, false, status, allowReuse);
+}
 
 SketchObject* CreateCoordinateSystem(int32_t flags, int32_t select, int32_t namedUndo, int32_t gridForm,
                                      const double* fitX, const double* fitY) {

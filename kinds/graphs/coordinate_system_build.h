@@ -18,6 +18,15 @@ enum CoordSystemSource : int32_t {
   kSourceUnitPoint = 0x10,       // the second selected point is the unit point
 };
 
+/*
+** A point of the construction on the parents with the value block, in the
+** hidden state, with the page's colour of points; reused when allowReuse
+** and an identical one exists (CreateObject's rules). Null when it cannot
+** be made.
+*/
+SketchObject* CreatePointOfCode(int32_t code, int32_t hidden, uint32_t parents, uint32_t values, int32_t* status,
+                                bool allowReuse);
+
 // The undo step of a system made on its own names the type Coordinate System.
 inline constexpr int32_t kCoordSystemTypeWord = 66;
 

@@ -200,15 +200,6 @@ ResultCode SwapGridFormUndo(int32_t, uint32_t* payload, uint32_t length, uint32_
   return kResultOk;
 }
 
-/* The two stored values of a plotted point; zeros when it holds none. */
-void ReadPlottedValues(const SketchObject* point, double* first, double* second) {
-  *first = *second = 0;
-  if (ListCount(point->values) < 4) return;
-  const auto* items = reinterpret_cast<const uint8_t*>(ListItems(point->values));
-  std::memcpy(first, items, sizeof *first);
-  std::memcpy(second, items + 8, sizeof *second);
-}
-
 bool WritePlottedValues(SketchObject* point, double first, double second) {
   if (ListCount(point->values) < 4) {
     HandleList list = point->values;
@@ -251,6 +242,14 @@ ResultCode SwapPlottedPointUndo(int32_t, uint32_t* payload, uint32_t length, uin
 }
 
 }  // namespace
+
+void ReadPlottedValues(const SketchObject* point, double* first, double* second) {
+  *first = *second = 0;
+  if (ListCount(point->values) < 4) return;
+  const auto* items = reinterpret_cast<const uint8_t*>(ListItems(point->values));
+  std::memcpy(first, items, sizeof *first);
+  std::memcpy(second, items + 8, sizeof *second);
+}
 
 bool SetCoordSystemShown(SketchObject* system, bool show) {
   if (!system || system->kind != kKindCoordinateSystem) return false;

@@ -40,5 +40,8 @@ int32_t ChangeGridForm(SketchObject* system, int32_t form, bool testOnly);
 */
 int32_t EditPlottedPoint(SketchObject* point, int32_t code, double first, double second);
 
+/* The two values a plotted point of construction 71 or 72 keeps; zeros when it holds none. */
+void ReadPlottedValues(const SketchObject* point, double* first, double* second);
+
 /* Registers the undo entries of grid forms and plotted points; idempotent. */
 void InstallGridFormUndo();

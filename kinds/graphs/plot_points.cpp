@@ -44,16 +44,6 @@ void SetReal(FieldRecord* f, double v) {
   f->value.real = v;
 }
 
-/* The two stored values of a plotted point (zeros when it has none). */
-PlotCoordinates StoredCoordinates(const SketchObject* point) {
-  PlotCoordinates c{0, 0};
-  if (ListCount(point->values) < 4) return c;
-  const auto* items = reinterpret_cast<const uint8_t*>(ListItems(point->values));
-  std::memcpy(&c.first, items, sizeof c.first);
-  std::memcpy(&c.second, items + 8, sizeof c.second);
-  return c;
-}
-
 // The new point's values, for the transaction that makes it.
 struct NewPlot {
   bool rectangular;
@@ -100,7 +90,7 @@ void InitPlotPointsFields(PlotPointsFields* fields, SketchObject* edited) {
   int32_t form = kPlotRectangular;
   PlotCoordinates values{1, 1};
   if (IsStoredPlotted(edited)) {
-    values = StoredCoordinates(edited);
+    ReadPlottedValues(edited, &values.first, &values.second);
     if (edited->constructionCode == kCodePlotStoredPolar) {
       form = kPlotPolar;
       if (degrees) values.second *= kDegreesPerRadian;

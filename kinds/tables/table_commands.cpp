@@ -21,6 +21,7 @@
 #include "core/services/ui_dialogs.h"
 #include "kinds/calc/calc_evaluate.h"
 #include "kinds/coords/coordinate_systems.h"
+#include "kinds/graphs/coordinate_system_build.h"
 #include "kinds/tables/tables.h"
 #include "text/labels/label_placement.h"
 #include "text/markup/markup_language.h"
@@ -134,16 +135,8 @@ SketchObject* CreateTablePoint(int32_t index, void* userData, int32_t* status) {
   std::memcpy(ListItems(values), plot->values + 2 * index, 2 * sizeof(double));
   // A point of its own for each entry: two equal entries are two points, and no
   // search of the system's other points makes a long table's plot quadratic.
-  const ObjectKind* kind = GetObjectKind(kKindPoint);
-  const Sketch* page = CurrentPage();
-  CreationSpec spec{};
-  spec.constructionCode = plot->polar ? kCodePlotStoredPolar : kCodePlotStoredRectangular;
-  spec.kind = kKindPoint;
-  spec.hidden = kShown;
-  spec.lineStyle = kLineNormal;
-  spec.type = 4;
-  spec.colour = static_cast<int32_t>(page->prefs.colours.colours[kind->colourClass]);
-  return CreateObject(&spec, nullptr, parents, values, nullptr, true, false, status, false);
+  const int32_t code = plot->polar ? kCodePlotStoredPolar : kCodePlotStoredRectangular;
+  return CreatePointOfCode(code, kShown, parents, values, status, false);
 }
 
 // The pair's sample: the table and its two column choices.

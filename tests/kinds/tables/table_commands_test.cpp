@@ -71,7 +71,9 @@ TEST_F(TableCommandTest, ACellIsANumberByItsLeadingRunOfNumberCharacters) {
   for (const Case& c : cases) {
     double v = 0;
     EXPECT_EQ(TableTextNumber(c.text, std::strlen(c.text), &v), c.number) << c.text;
-    if (c.number) EXPECT_NEAR(v, c.value, 1e-9) << c.text;
+    if (c.number) {
+      EXPECT_NEAR(v, c.value, 1e-9) << c.text;
+    }
   }
 }
 
@@ -85,7 +87,7 @@ TEST_F(TableCommandTest, TheClipboardTextCutsEntriesToTheirNumbersButNeverTheHea
 }
 
 TEST_F(TableCommandTest, PlotTableDataMakesOnePlottedPointPerEntryInOneStep) {
-  SketchObject* table = TableOf({{"3.00 cm", "4.00 cm"}, {"abc", "1"}, {"-2", "5 cm"}});
+  TableOf({{"3.00 cm", "4.00 cm"}, {"abc", "1"}, {"-2", "5 cm"}});
   dialog = [](int32_t kind, void* data, FieldChangeCallback) {
     EXPECT_EQ(kind, kDialogPlotTableData);
     PlotTableFields& f = Plot(data);

@@ -1,9 +1,9 @@
 // Reads an arbitrary stored record into a live object through the geometry
 // and kind-data streams of points, straight objects, circles, axes, arcs,
 // polygons and loci, through the value blocks of unit points and plotted
-// points, and through the parameter blocks of transformed images, then
-// computes or tests the object. The first byte chooses the reader, the rest
-// is the record.
+// points, through the parameter blocks of transformed images and through a
+// coordinate system's grid form, then computes or tests the object. The
+// first byte chooses the reader, the rest is the record.
 //
 // Checked: a record shorter than the kind's is refused (35) and changes
 // nothing; any record the reader takes is written back byte for byte (its
@@ -11,7 +11,9 @@
 // screen value comes from a non-finite position (the object is undefined
 // instead); a polygon takes only its own vertex count; a locus keeps a form,
 // a mode and a count it can have; a parameter block reads back the same
-// after it is written in its own layout; nothing reads past the record.
+// after it is written in its own layout; a grid form is written back as it
+// was read and reported when it is none of the three; the grid's spacing,
+// hit test and snapping end on any units; nothing reads past the record.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -28,7 +30,9 @@
 #include "core/model/transfer_context.h"
 #include "core/prefs/prefs.h"
 #include "kinds/data/arc_kind_data.h"
+#include "kinds/coords/grid_geometry.h"
 #include "kinds/data/circle_kind_data.h"
+#include "kinds/data/coord_system_kind_data.h"
 #include "kinds/data/point_kind_data.h"
 #include "kinds/data/polygon_kind_data.h"
 #include "kinds/data/straight_kind_data.h"
@@ -127,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ListPool* pool = nullptr;
   if (!NewListPool(&pool, 256)) return 0;
   ListPool* previous = SetCurrentListPool(pool);
-  const uint8_t selector = data[0] % 10;
+  const uint8_t selector = data[0] % 11;
   const uint8_t* record = data + 1;
   const size_t length = size - 1;
 
@@ -288,6 +292,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
       }
       Free(image);
+      break;
+    }
+    case 10: {  // a coordinate system's grid form, then its grid over the units that follow
+      SketchObject* s = Make(kKindCoordinateSystem, 34, kCodeCoordinateSystem);
+      const ObjectKind* kind = GetObjectKind(kKindCoordinateSystem);
+      TransferContext in;
+      in.source = StoredEnd(record, static_cast<int32_t>(std::min<size_t>(length, 2)));
+      in.target = LiveEnd(s);
+      const ResultCode code = kind->streamKindData(&in);
+      CoordSystemKindData* cs = KindData<CoordSystemKindData>(s);
+      if (length < 2) {
+        if (code != kResultDamaged || cs->gridForm != 0) std::abort();
+        Free(s);
+        break;
+      }
+      if (cs->gridForm != (record[0] | record[1] << 8)) std::abort();
+      uint8_t out[2] = {};
+      TransferContext back;
+      back.source = LiveEnd(s);
+      back.target = StoredEnd(out, 2);
+      if (kind->streamKindData(&back) != kResultOk || std::memcmp(out, record, 2) != 0) std::abort();
+      TransferContext handheld;
+      handheld.source = LiveEnd(s);
+      handheld.target = StoredEnd(out, 2, kLayoutHandheld, kLayoutHandheld);
+      const bool known = cs->gridForm <= kGridRectangular;
+      if ((kind->streamKindData(&handheld) == kResultObjectsLeftOut) == known) std::abort();
+      double units[4] = {};
+      std::memcpy(units, record + 2, std::min<size_t>(length - 2, sizeof units));
+      cs->originX = units[2];
+      cs->originY = units[3];
+      cs->xUnit = units[0];
+      cs->yUnit = units[1];
+      GridTickSpacing(s);
+      if (GridUnitsUsable(*cs) && (!(cs->gridXSpacing > 0) || !(cs->gridYSpacing > 0))) std::abort();
+      HitGrid(s, {units[2] + 35, units[3] - 35});
+      const PointD snapped = SnapToGrid({units[2] + 3, units[3] + 4}, s);
+      if (std::isfinite(units[2]) && std::isfinite(units[3]) && !Finite(&snapped.x, 2)) std::abort();
+      Free(s);
       break;
     }
     default: {  // the value block of a unit point or a plotted point, then its compute

@@ -4,7 +4,6 @@
 #include "core/model/object_kinds.h"
 #include "kinds/coords/coordinate_systems.h"
 #include "kinds/data/arc_kind_data.h"
-#include "kinds/data/coord_system_kind_data.h"
 #include "kinds/data/iterated_image_kind_data.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/line_record.h"
@@ -14,11 +13,16 @@
 #include "kinds/geometry/points.h"
 #include "kinds/geometry/polygons.h"
 #include "kinds/geometry/straights.h"
+#include "kinds/graphs/coordinate_system_build.h"
+#include "kinds/graphs/graph_commands.h"
 #include "kinds/loci/loci.h"
 #include "kinds/loci/locus_check.h"
 #include "kinds/loci/locus_handles.h"
 #include "kinds/paths/label_anchors.h"
 #include "kinds/paths/path_table.h"
+#include "kinds/tables/stand_ins.h"
+#include "kinds/tables/table_commands.h"
+#include "kinds/tables/tables.h"
 #include "kinds/transforms/transform_commands.h"
 #include "kinds/transforms/transform_dialog.h"
 #include "kinds/transforms/transforms.h"
@@ -46,10 +50,14 @@ void InstallConstructionKinds() {
   InstallEquationComputes();
   InstallCalculationKind();
   InstallComposerSources();
-  // Stand-ins: until the kinds below install their own entries, their
+  InstallCoordinateSystemKind();
+  InstallGraphCommands();
+  InstallTableKind();
+  InstallTableCommands();
+  stand_in::InstallCommandStandIns();
+  // Stand-in: until iterated images install their own entries, their
   // records hold the kind data that the path rows, the intersections and the
   // points read of them, so no read passes the end of such an object.
-  ReserveKindRecord<CoordSystemKindData>(kKindCoordinateSystem);
   ReserveKindRecord<IteratedImageKindData>(kKindIteratedImage);
 }
 

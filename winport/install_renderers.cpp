@@ -7,6 +7,7 @@
 #include "winport/locus_renderers.h"
 #include "winport/point_line_renderers.h"
 #include "winport/polygon_text_button_renderers.h"
+#include "winport/stand_ins_qt.h"
 
 namespace winport {
 
@@ -55,6 +56,7 @@ void InstallRenderers() {
   for (int32_t category = 0; category < kLocusElementCategoryCount; ++category) {
     RegisterLocusElementRenderers(category, kLocusElementRenderers[category]);
   }
+  InstallStandIns();
 }
 
 }  // namespace winport

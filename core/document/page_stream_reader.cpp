@@ -42,6 +42,7 @@ enum PagePhase : int32_t { kBeforeObjects = 0, kBetweenObjects = 1, kAfterObject
 struct PageStreamRead {
   PageReader reader{};
   int32_t* writerPlatform = nullptr;
+  bool sequencesRead = false;  // the page's label sequences came before its objects
   ~PageStreamRead() {
     EngineFree(reader.objects);
     FreeStyleTable();
@@ -220,7 +221,9 @@ ResultCode ReadPageLevelChunk(PageStreamRead* s, uint32_t id, int32_t phase, boo
       CopyUtf8(name, sizeof name, ChunkText(data, length));
       return SetSketchName(page, name);
     }
-    case kChunkHandheldSequences: return ReadHandheldSequences(r, data, length);
+    case kChunkHandheldSequences:
+      s->sequencesRead = s->sequencesRead || phase == kBeforeObjects;
+      return ReadHandheldSequences(r, data, length);
     case kChunkBuildTag: ReadBuildTag(s, data, length); return kResultOk;
     case kChunkPageColour:
       if (length >= 5 && LoadLE16(data) < kMaxPageColourIndex) {
@@ -234,7 +237,9 @@ ResultCode ReadPageLevelChunk(PageStreamRead* s, uint32_t id, int32_t phase, boo
       return kResultOk;
     case kChunkMarkedSystem: return ReadMarkedSystem(r, data, length);
     case kChunkToolComment: return ReadToolComment(page, data, length);
-    default: return ReadLabelSequence(r, id, data, length);
+    default:
+      s->sequencesRead = s->sequencesRead || phase == kBeforeObjects;
+      return ReadLabelSequence(r, id, data, length);
   }
 }
 
@@ -366,6 +371,11 @@ ResultCode ReadStream(PageStreamRead* s, ProgressRecord* progress) {
   if (IsFatalError(result)) return result;
   if (MergeError(&result, BeginStyleTableRead(r->layout))) return result;
   if (MergeError(&result, ReadPageLevelChunks(s, kBeforeObjects))) return result;
+  // Objects read without a stored label draw their first one from the
+  // sequences (hidden ones a filler); the stored sequences already count
+  // those labels, so they are put back after the objects.
+  LabelSequence stored[kLabelSequenceCount];
+  std::copy(std::begin(r->page->labelSequences), std::end(r->page->labelSequences), stored);
   r->count = count;
   for (uint32_t n = 1; n <= count; ++n) {
     ReadProgressStep(r->stream, progress);
@@ -373,6 +383,7 @@ ResultCode ReadStream(PageStreamRead* s, ProgressRecord* progress) {
     if (MergeError(&result, ReadObjectRecord(r, n))) return result;
     if (n < count && MergeError(&result, ReadPageLevelChunks(s, kBetweenObjects))) return result;
   }
+  if (s->sequencesRead) std::copy(std::begin(stored), std::end(stored), r->page->labelSequences);
   if (MergeError(&result, ReadPageLevelChunks(s, kAfterObjects))) return result;
   if (!DocumentMode(r)) {
     if (MergeError(&result, ReadToolGivens(r))) return result;

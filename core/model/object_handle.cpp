@@ -1,5 +1,6 @@
 #include "core/model/object_handle.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/base/engine_memory.h"
@@ -38,8 +39,9 @@ ObjectHandle RegisterObjectHandle(SketchObject* object) {
     h = g_freeHead;
     g_freeHead = FreeNextOf(g_slots[h]);
   } else {
-    if (g_slotCount == 0) g_slotCount = 1;  // slot 0 stands for "no object"
-    if (g_slotCount >= g_capacity) {
+    // Slot 0 stands for "no object"; it is counted once the table exists, so
+    // that a table that could not be made is never read.
+    if (std::max<uint32_t>(g_slotCount, 1) >= g_capacity) {
       uint64_t grown = g_capacity < 64 ? 64 : uint64_t{g_capacity} + g_capacity / 2;
       if (grown >= kSentinelHandle) return kNoObject;
       void* block = g_slots;
@@ -48,6 +50,7 @@ ObjectHandle RegisterObjectHandle(SketchObject* object) {
       g_slots[0] = nullptr;
       g_capacity = static_cast<uint32_t>(grown);
     }
+    if (g_slotCount == 0) g_slotCount = 1;
     h = g_slotCount++;
   }
   g_slots[h] = object;

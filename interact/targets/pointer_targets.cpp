@@ -3,6 +3,7 @@
 #include "core/model/layer_hooks.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
+#include "kinds/tables/tables.h"
 
 namespace targets {
 
@@ -46,9 +47,9 @@ void TrackPictureResize(PointerPoint point, bool keepProportions) {}
 void EndPictureResize() {}
 bool HitPolygonEdge(PointerPoint point, SketchObject* interior) { return false; }
 bool HitArcInteriorEdge(PointerPoint point, SketchObject* interior) { return false; }
-void AppendTableEntry(SketchObject* table) {}
-void RemoveLastTableEntry(SketchObject* table) {}
-bool TableCanRemoveEntry(SketchObject* table) { return false; }
+void AppendTableEntry(SketchObject* table) { ::AppendTableEntry(table); }
+void RemoveLastTableEntry(SketchObject* table) { ::RemoveLastTableEntry(table); }
+bool TableCanRemoveEntry(SketchObject* table) { return ::TableCanRemoveEntry(table); }
 bool IsParameter(const SketchObject* object) { return false; }
 void EditParameterDialog(SketchObject* parameter) {}
 void CalculatorCommand(int32_t flags) {}

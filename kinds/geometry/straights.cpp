@@ -38,7 +38,6 @@ constexpr int16_t kBoundsGrowth = 2;          // the bounds around the drawn seg
 constexpr int16_t kHitGrowth = 4;             // the hit rectangle around it: the 4-pixel band everywhere
 constexpr uint32_t kStraightGeometryBytes = 4 * sizeof(double);  // x1, y1, x2, y2
 constexpr uint32_t kAxisFlagStoredBytes = 2;
-constexpr int kTickLoopLimit = 2000;
 constexpr double kBisectorArm = 9000;         // squared length of the bisector's arms
 constexpr double kStraightAngle = 0.01;       // the bisector's middle this near the vertex: a straight angle
 constexpr int32_t kUserLabelOrigin = 7;       // label origins from 7 on are given by the user
@@ -470,30 +469,6 @@ void UpdateStraightExtent(SketchObject* object) {
     r.bottom = Clamp16(r.bottom + m.NumberTextHeight + m.LabelGap);  // and below
   }
   object->bounds = r;
-}
-
-TickCycle TickSpacingCycle(double spacing, double minimum) {
-  TickCycle c{spacing, 0};
-  if (!(spacing > 0) || !std::isfinite(spacing)) return c;
-  for (int step = 0; step < kTickLoopLimit && c.spacing > 0 && c.spacing < minimum; ++step) {
-    if (c.position == 1) {
-      c.spacing *= 2.5;
-      c.position = 2;
-    } else {
-      c.spacing *= 2;
-      c.position = c.position == 0 ? 1 : 0;
-    }
-  }
-  for (int step = 0; step < kTickLoopLimit && c.spacing > 2.5 * minimum; ++step) {
-    if (c.position == 2) {
-      c.spacing *= 0.4;
-      c.position = 1;
-    } else {
-      c.spacing *= 0.5;
-      c.position = c.position == 0 ? 2 : 0;
-    }
-  }
-  return c;
 }
 
 void AxisTickSpacing(SketchObject* axis) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "core/base/geometry_types.h"
+#include "kinds/coords/spacing_cycle.h"
 #include "kinds/data/line_record.h"
 #include "kinds/data/straight_kind_data.h"
 
@@ -31,21 +32,6 @@ inline constexpr int32_t kAxisOffsetToDefiningPoints = 100;
 ** or non-finite defining points make the object undefined.
 */
 void UpdateStraightExtent(SketchObject* object);
-
-// The 1, 2, 5 cycle of tick spacings.
-struct TickCycle {
-  double spacing;
-  int32_t position;  // 0, 1 or 2 in the cycle
-};
-
-/*
-** Brings a spacing into [minimum, 2.5 minimum] by the 1, 2, 5 cycle: up by
-** 2, 2.5, 2, ... while below the minimum, down by 0.5, 0.4, 0.5, ... while
-** above 2.5 minimum. Each loop is bounded (2000 steps), so an infinite or
-** vanishing spacing ends too; a spacing that is not finite and positive is
-** left as it is.
-*/
-TickCycle TickSpacingCycle(double spacing, double minimum);
 
 /*
 ** The axis's tick spacing from its pixels per unit and the minimum tick

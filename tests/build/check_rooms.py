@@ -59,6 +59,8 @@ ROOMS = {
         ("transforms", ("data", "paths", "values")),
         ("geometry",   ("data", "paths", "coords", "values", "transforms")),
         ("loci",       ("data", "paths", "coords", "values", "transforms", "geometry")),
+        ("graphs",     ("data", "paths", "coords", "values", "transforms", "geometry")),
+        ("tables",     ("data", "paths", "coords", "calc", "values", "transforms", "geometry", "graphs")),
     ),
     "interact": (
         ("targets",    ()),

@@ -4,9 +4,24 @@
 
 #include <vector>
 
+#include "core/base/engine_memory.h"
 #include "core/model/sketch_object.h"
 
 namespace {
+
+// First in the suite: CTest runs each test in a process of its own, where the
+// table does not exist yet when the first handle is asked for.
+TEST(ObjectHandleTest, AFirstHandleRefusedForWantOfMemoryLeavesNoObjectReadable) {
+  SketchObject a{};
+  ObjectHandle h;
+  {
+    ScopedAllocFaults faults({.exhausted = true});
+    h = RegisterObjectHandle(&a);
+  }
+  if (h == kNoObject) EXPECT_EQ(ObjectFromHandle(kNoObject), nullptr) << "the table that could not be made is not read";
+  ReleaseObjectHandle(h);
+  EXPECT_EQ(ObjectFromHandle(kNoObject), nullptr);
+}
 
 TEST(ObjectHandleTest, HandlesNameObjectsAndReservedValuesStayReserved) {
   SketchObject a{}, b{};

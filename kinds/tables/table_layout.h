@@ -1,0 +1,50 @@
+// The layout of a table's cells: each cell's extent is its text's laid-out
+// size plus the cell paddings, a row is as high as its highest cell and a
+// column as wide as its widest; the table is three gaps plus every row (and
+// column) and its gap, at most 30000 high. Setting a cell lays out only the
+// row and the column it can change.
+#pragma once
+
+#include <cstdint>
+
+struct MarkupNode;
+struct SketchObject;
+struct TableKindData;
+struct TextContext;
+struct TextStyle;
+
+inline constexpr int32_t kTableHeightLimit = 30000;
+
+/*
+** Puts the tree (owned from now on; null empties the cell) into cell (row,
+** column), lays it out in the table's style and updates the row's height,
+** the column's width and the table's size. False for a cell outside the
+** table (the tree is freed).
+*/
+bool SetTableCell(SketchObject* table, int32_t row, int32_t column, MarkupNode* tree);
+
+/* Frees the trees of rows first to last - 1 (the sizes are not laid out again). */
+void FreeTableRows(TableKindData* data, int32_t first, int32_t last);
+
+/* Row heights, column widths and the table's size again from the cells' laid-out texts. */
+void RecomputeTableSizes(SketchObject* table);
+
+/* Lays every cell's text out again in the table's style, then the sizes. */
+void RelayoutTableCells(SketchObject* table);
+
+/* The table's bounds: its top-left corner and its laid-out size. */
+void UpdateTableBounds(SketchObject* table);
+
+/*
+** The dimmed colour of a table's tracking row and grid: ends the context's
+** text pen, sets the style's colour halfway to the page's window colour
+** (each channel the integer average), selects the style's font and colour
+** and begins a new text pen.
+*/
+void BlendTextColorWithBackground(TextContext* context);
+
+/* The style a table's cells are laid out in: its appearance style. */
+TextStyle* TableTextStyle(SketchObject* table);
+
+/* Copies the style into the appearance style and lays the table out again, redrawn. */
+void SetTableTextStyle(SketchObject* table, const TextStyle* style);

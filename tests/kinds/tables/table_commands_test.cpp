@@ -1,0 +1,191 @@
+// The Table commands: the numbers cells read as, the table as clipboard
+// text, Plot Table Data (one plotted point per entry as one step, the
+// polar form, alert 413), Add and Remove Table Data through their dialogs,
+// and what the Plot Table Data dialog shows of the columns.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "core/base/engine_memory.h"
+#include "core/model/construction_codes.h"
+#include "kinds/graphs/coordinate_system_build.h"
+#include "kinds/tables/table_commands.h"
+#include "kinds/tables/table_layout.h"
+#include "kinds/tables/tables.h"
+#include "tests/kinds/graphs/graph_fixture.h"
+#include "tests/support/markup_test_util.h"
+#include "text/markup/leaf_nodes.h"
+#include "text/markup/markup_node.h"
+
+namespace {
+
+class TableCommandTest : public GraphTest {
+ protected:
+  /* A table of two values with one entry whose cells read as the texts (the table does not track). */
+  SketchObject* TableOf(std::initializer_list<std::pair<const char*, const char*>> entries) {
+    SketchObject* a = Build(kCodeMeasureLength, {Segment(0, 0, 30, 0)});
+    SketchObject* b = Build(kCodeMeasureLength, {Segment(0, 10, 40, 10)});
+    SketchObject* table = Build(kCodeTable, {a, b});
+    SetTableTracksLastRow(table, false);
+    RemoveAllTableEntries(table);
+    for (const auto& [x, y] : entries) {
+      AppendTableEntry(table);
+      const int32_t row = TableDataOf(table)->rowsInUse - 1;
+      SetTableCell(table, row, 1, NewTextRun(x));
+      SetTableCell(table, row, 2, NewTextRun(y));
+    }
+    SetTableCell(table, 1, 1, NewTextRun("AB"));
+    SetTableCell(table, 1, 2, NewTextRun("长度"));
+    DeselectAll();
+    SelectObject(table);
+    return table;
+  }
+  std::string Text(SketchObject* table, bool headings, bool whole) {
+    size_t length = 0;
+    char* text = TableToText(table, headings, whole, "\t", "\r\n", &length);
+    std::string s = text ? std::string(text, length) : "(null)";
+    EngineFree(text);
+    return s;
+  }
+  static PlotTableFields& Plot(void* data) { return *static_cast<PlotTableFields*>(data); }
+  std::vector<int64_t> Alerts() {
+    std::vector<int64_t> codes;
+    for (const RecordedCall& c : ui_.CallsNamed("ShowMessageDialog")) codes.push_back(c.numbers.at(0));
+    return codes;
+  }
+};
+
+TEST_F(TableCommandTest, ACellIsANumberByItsLeadingRunOfNumberCharacters) {
+  struct Case {
+    const char* text;
+    bool number;
+    double value;
+  };
+  const Case cases[] = {
+      {"3.00 cm", true, 3},     {"-4.5°", true, -4.5},   {"2*3 pixels", true, 6},
+      {"abc", false, 0},        {"", false, 0},          {" 3", false, 0},
+      {"e", true, 2.718281828459045},                   // "e" is the constant
+      {"2.5e3", false, 0},      // 2.5 e 3: not a number the calculator reads
+  };
+  for (const Case& c : cases) {
+    double v = 0;
+    EXPECT_EQ(TableTextNumber(c.text, std::strlen(c.text), &v), c.number) << c.text;
+    if (c.number) {
+      EXPECT_NEAR(v, c.value, 1e-9) << c.text;
+    }
+  }
+}
+
+TEST_F(TableCommandTest, TheClipboardTextCutsEntriesToTheirNumbersButNeverTheHeadings) {
+  SketchObject* table = TableOf({{"3.00 cm", "4.00 cm"}, {"5 cm", "x"}});
+  EXPECT_EQ(Text(table, true, false), "AB\t长度\r\n3.00\t4.00\r\n5\t\r\n");
+  EXPECT_EQ(Text(table, true, true), "AB\t长度\r\n3.00 cm\t4.00 cm\r\n5 cm\tx\r\n");
+  EXPECT_EQ(Text(table, false, false), "3.00\t4.00\r\n5\t\r\n");
+  SetTableCell(table, 2, 1, NewTextRun(std::string(600, '7')));
+  EXPECT_EQ(Text(table, false, true).substr(0, 4), "...\t");
+}
+
+TEST_F(TableCommandTest, PlotTableDataMakesOnePlottedPointPerEntryInOneStep) {
+  TableOf({{"3.00 cm", "4.00 cm"}, {"abc", "1"}, {"-2", "5 cm"}});
+  dialog = [](int32_t kind, void* data, FieldChangeCallback) {
+    EXPECT_EQ(kind, kDialogPlotTableData);
+    PlotTableFields& f = Plot(data);
+    EXPECT_EQ(f.items[kPlotTableX].value.integer, 2) << "column 1";
+    EXPECT_EQ(f.items[kPlotTableY].value.integer, 3) << "column 2";
+    EXPECT_EQ(f.items[kPlotTableForm].value.integer, 0);
+    return 1;
+  };
+  ExpectUndoneAndRedone([&] { EXPECT_EQ(PlotTableData(0), 1); });
+  const std::vector<SketchObject*> points = OfCode(kCodePlotStoredRectangular);
+  ASSERT_EQ(points.size(), 2u) << "the entry that is no number is left out";
+  std::set<std::pair<double, double>> plotted;
+  for (const SketchObject* p : points) plotted.insert({ValueItem(p, 0), ValueItem(p, 1)});
+  EXPECT_EQ(plotted, (std::set<std::pair<double, double>>{{3, 4}, {-2, 5}}));
+  ASSERT_EQ(OfCode(kCodeCoordinateSystem).size(), 1u);
+  EXPECT_EQ(ParentAt(points[0], 0), OfCode(kCodeCoordinateSystem)[0]);
+  EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(TableCommandTest, ThePolarFormTakesDegreesToRadiansAndAPolarSystemChoosesIt) {
+  CreateCoordinateSystem(0, 0, 1, kGridPolar, nullptr, nullptr);
+  TableOf({{"2", "90"}});
+  dialog = [](int32_t, void* data, FieldChangeCallback) {
+    EXPECT_EQ(Plot(data).items[kPlotTableForm].value.integer, 1);
+    return 1;
+  };
+  EXPECT_EQ(PlotTableData(0), 1);
+  const std::vector<SketchObject*> points = OfCode(kCodePlotStoredPolar);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_DOUBLE_EQ(ValueItem(points[0], 1), 90 * kRadiansPerDegree);
+}
+
+TEST_F(TableCommandTest, ATableWithoutNumbersGivesAlert413) {
+  TableOf({{"abc", "x1"}});
+  dialog = [](int32_t, void*, FieldChangeCallback) { return 1; };
+  EXPECT_EQ(PlotTableData(0), 0);
+  EXPECT_EQ(Alerts(), std::vector<int64_t>{413});
+  EXPECT_EQ(dialogKind, -1) << "no dialog";
+  // Numbers in one column only, but never both cells of an entry: 413 after the dialog.
+  ui_.ClearCalls();
+  TableOf({{"1", "x"}, {"y", "2"}});
+  dialog = [](int32_t, void* data, FieldChangeCallback) {
+    Plot(data).items[kPlotTableY].value.integer = 3;
+    return 1;
+  };
+  EXPECT_EQ(PlotTableData(0), 0);
+  EXPECT_EQ(Alerts(), std::vector<int64_t>{413});
+}
+
+TEST_F(TableCommandTest, AddAndRemoveTableDataRunTheirDialogs) {
+  SketchObject* table = TableOf({{"1", "2"}});
+  dialog = [](int32_t kind, void* data, FieldChangeCallback) {
+    EXPECT_EQ(kind, kDialogAddTableData);
+    auto* f = static_cast<AddTableFields*>(data);
+    EXPECT_EQ(f->items[kAddTableCount].value.integer, 10);
+    EXPECT_EQ(f->items[kAddTableSeconds].value.real, 1);
+    return 1;
+  };
+  EXPECT_EQ(AddTableEntry(0), 1);
+  EXPECT_EQ(dialogTopic, 44);
+  EXPECT_EQ(TableDataOf(table)->rowsInUse, 4);
+  dialog = [](int32_t, void* data, FieldChangeCallback) {
+    auto* f = static_cast<AddTableFields*>(data);
+    f->items[kAddTableChoice].value.integer = 1;
+    f->items[kAddTableCount].value.integer = 5;
+    f->items[kAddTableSeconds].value.real = -3;  // no time, or less: a millisecond
+    return 1;
+  };
+  EXPECT_EQ(AddTableEntry(0), 1);
+  EXPECT_EQ(TableDataOf(table)->autoAddRemaining, 5);
+  EXPECT_EQ(TableDataOf(table)->autoAddInterval, 1);
+  dialog = [](int32_t kind, void* data, FieldChangeCallback) {
+    EXPECT_EQ(kind, kDialogRemoveTableData);
+    static_cast<RemoveTableFields*>(data)->items[kRemoveTableChoice].value.integer = 0;
+    return 1;
+  };
+  EXPECT_EQ(RemoveTableEntries(0), 1);
+  EXPECT_EQ(TableDataOf(table)->rowsInUse, 3);
+  EXPECT_EQ(RemoveTableEntries(0), 0) << "one entry left: nothing to remove";
+}
+
+TEST_F(TableCommandTest, TheDialogShowsTheColumnsByHeadingAndThePairsSample) {
+  SketchObject* table = TableOf({{"1", "x"}});
+  bool plottable = false;
+  MarkupNode* first = PlotTableColumnChoice(table, 2, &plottable);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(PlainTextOf(first), "AB");
+  EXPECT_TRUE(plottable);
+  FreeMarkupNode(first);
+  MarkupNode* second = PlotTableColumnChoice(table, 3, &plottable);
+  EXPECT_FALSE(plottable);
+  FreeMarkupNode(second);
+  EXPECT_EQ(PlotTableColumnChoice(table, 4, &plottable), nullptr);
+  EXPECT_EQ(PlotTableColumnChoice(table, 1, &plottable), nullptr);
+  MarkupNode* pair = CoordinatePairMarkup(table, 2, 3);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(PlainTextOf(pair), "(AB, 长度)");
+  FreeMarkupNode(pair);
+}
+
+}  // namespace

@@ -179,7 +179,10 @@ int32_t AppendPopupSubmenu(void* menu, void** submenu, const char* title) {
   auto* m = static_cast<QMenu*>(menu);
   if (submenu) *submenu = nullptr;
   if (!m) return 0;
-  QMenu* sub = m->addMenu(QString::fromUtf8(title ? title : ""));
+  // The title is shown as it is: a document's "&" is no mnemonic.
+  QString text = QString::fromUtf8(title ? title : "");
+  text.replace(QLatin1Char('&'), QLatin1String("&&"));
+  QMenu* sub = m->addMenu(text);
   if (submenu) *submenu = sub;
   return 1;
 }

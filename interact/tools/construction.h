@@ -93,6 +93,9 @@ void EndConstruction(bool abort, bool resetPointer, bool selectDefault);
 */
 void CommitConstruction(bool abort);
 
+/* A point on a path (construction 15) takes its path's default place within the page's visible rectangle. */
+void PlacePathPointInWindow(SketchObject* point);
+
 /* Whether a run runs. */
 bool ConstructionRunning();
 

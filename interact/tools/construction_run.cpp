@@ -88,18 +88,6 @@ bool StoredParentsMapped(SketchObject* stored, const bool* inChain) {
   return true;
 }
 
-/* Places a point on a path made with an empty parameter in the visible part of the window. */
-void PlaceInWindow(SketchObject* point) {
-  if (point->constructionCode != kCodePointOnPath) return;
-  SketchObject* path = FirstParent(point);
-  const PathRow* row = path ? PathRowOf(path) : nullptr;
-  if (!row || !row->newPoint) return;
-  PathParameter stored{};
-  PointD at{};
-  row->newPoint(path, true, &CurrentPage()->window, &stored, &at);
-  if (WritePointParameter(point, row->parameterWords, stored)) RecomputeObject(point, nullptr, true);
-}
-
 /*
 ** Makes the stored object of a map entry in the front page with creation
 ** context 5 and recomputes it; a preview is drawn faded.
@@ -116,7 +104,7 @@ ResultCode MakeStoredStep(int32_t index, bool preview) {
   if (Entry(index).flags & kMapExisting) return kResultOk;
   if (preview) made->drawFlags |= kDrawPreview;
   RecomputeObject(made, nullptr, true);
-  PlaceInWindow(made);
+  PlacePathPointInWindow(made);
   InvalidateObject(made);
   return kResultOk;
 }
@@ -359,6 +347,18 @@ bool IsPointType(int32_t type) { return TypeIsA(type, kPointType); }
 int32_t DrawingClassOf(int32_t type) {
   const TypeRow* row = GetTypeRow(type);
   return row ? row->givenClass : kGivenNothing;
+}
+
+/* A point on a path made with an empty parameter takes the path's default place in the visible part of the window. */
+void PlacePathPointInWindow(SketchObject* point) {
+  if (!point || point->constructionCode != kCodePointOnPath) return;
+  SketchObject* path = FirstParent(point);
+  const PathRow* row = path ? PathRowOf(path) : nullptr;
+  if (!row || !row->newPoint) return;
+  PathParameter stored{};
+  PointD at{};
+  row->newPoint(path, true, &CurrentPage()->window, &stored, &at);
+  if (WritePointParameter(point, row->parameterWords, stored)) RecomputeObject(point, nullptr, true);
 }
 
 bool ConstructionRunning() { return g_run.running; }

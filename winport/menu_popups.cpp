@@ -194,8 +194,11 @@ int32_t TrackCustomToolMenu(int32_t x, int32_t y, QWidget* owner) {
   bool shiftBefore = (KeysDown() & kKeyShift) != 0;
   QAction* chosen = RunPopupMenu(&popup, QPoint(x, y));
   bool shiftAfter = (KeysDown() & kKeyShift) != 0;
-  if (!chosen || chosen->data().toInt() == 0) return 0;
-  int32_t id = chosen->data().toInt();
+  int32_t id = chosen ? chosen->data().toInt() : 0;
+  if (id == 0) {
+    entries::ChooseCustomToolMenuItem(0, 0);  // nothing chosen: the engine lets its menu go
+    return 0;
+  }
   entries::ChooseCustomToolMenuItem(id, shiftBefore || shiftAfter ? 1 : 0);
   return id;
 }

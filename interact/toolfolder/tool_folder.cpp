@@ -102,17 +102,6 @@ ResultCode OpenRegularFile(const char* path, StreamHandle* stream) {
   return r;
 }
 
-/* Appends a list to the folder's lists; false when memory is short. */
-bool AppendFolderList(ToolList* tools, std::string_view displayName) {
-  if (!g_lists) g_lists = NewChunkedArray(sizeof(ToolFolderEntry), kFolderChunk, kFolderChunk, 0);
-  auto* entry = g_lists ? ChunkedArrayAtT<ToolFolderEntry>(g_lists, g_listCount) : nullptr;
-  if (!entry) return false;
-  entry->tools = tools;
-  CopyUtf8(entry->displayName, sizeof entry->displayName, displayName);
-  ++g_listCount;
-  return true;
-}
-
 /* One folder entry: a document (a regular file, reached through a link or not) is loaded; anything else passed over. */
 void HandleEntry(std::string_view name) {
   if (!HasDocumentExtension(name)) return;
@@ -126,6 +115,18 @@ void HandleEntry(std::string_view name) {
 }
 
 }  // namespace
+
+bool AddToolFolderList(ToolList* tools, std::string_view displayName) {
+  if (!tools) return false;
+  if (!g_lists) g_lists = NewChunkedArray(sizeof(ToolFolderEntry), kFolderChunk, kFolderChunk, 0);
+  auto* entry = g_lists ? ChunkedArrayAtT<ToolFolderEntry>(g_lists, g_listCount) : nullptr;
+  if (!entry) return false;
+  SetToolListOwner(tools, nullptr);
+  entry->tools = tools;
+  CopyUtf8(entry->displayName, sizeof entry->displayName, displayName);
+  ++g_listCount;
+  return true;
+}
 
 int32_t ToolFolderCount() { return g_listCount; }
 
@@ -167,7 +168,7 @@ ResultCode LoadToolFolderDocument(const char* path, std::string_view displayName
   ToolList* tools = nullptr;
   r = ReadToolDocument(stream, &tools);
   StreamDiscard(stream);
-  if (tools && !AppendFolderList(tools, displayName)) {
+  if (tools && !AddToolFolderList(tools, displayName)) {
     FreeToolList(tools);
     return kResultOutOfMemory;
   }

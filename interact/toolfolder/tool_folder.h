@@ -36,6 +36,12 @@ struct ToolFolderEntry {
 int32_t ToolFolderCount();
 ToolFolderEntry* ToolFolderAt(int32_t i);
 
+/*
+** Appends a list (owned from now on, its owner cleared) under a display name;
+** false when memory is short (the list stays the caller's).
+*/
+bool AddToolFolderList(ToolList* tools, std::string_view displayName);
+
 /* Resets the scan (no folder open) and queues it as an idle task of priority 2. */
 void ScheduleToolFolderScan();
 

@@ -54,8 +54,8 @@ const ToolUseState& CurrentToolUse() { return g_use; }
 SketchObject* ToolGiven(const Sketch* tool, int32_t i) {
   if (!tool || !tool->givensMap || i < 0 || i >= tool->givenCount) return nullptr;
   SketchObject* given = ObjectFromHandle(tool->givensMap[i].object);
-  // A given belongs to its tool: its script index names one of the tool's objects.
-  if (!given || given->scriptIndex < 0 || given->scriptIndex >= tool->toolObjectCount) return nullptr;
+  // A given belongs to its tool and stands among the leading givenCount objects of its array.
+  if (!given || given->scriptIndex < 0 || given->scriptIndex >= tool->givenCount) return nullptr;
   return tool->toolObjects[given->scriptIndex] == given ? given : nullptr;
 }
 

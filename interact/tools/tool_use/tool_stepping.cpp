@@ -379,7 +379,8 @@ bool ToolUseObjectEvent(SketchObject* object, int32_t event) {
       return true;
     }
     case kToolEventRedoStep: {
-      if (MappedIndexOf(object) != u.step) return true;
+      // Every insertion in the order tells this event: only the next step's object coming back counts.
+      if (u.step >= u.mapping.objectCount || u.mapping.map[u.step].object != object) return true;
       int32_t n = u.mapping.objectCount;
       ++u.step;
       while (u.step < n && u.mapping.map[u.step].object && (u.mapping.map[u.step].flags & kMapExisting)) ++u.step;

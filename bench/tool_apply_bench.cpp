@@ -1,6 +1,7 @@
 // Applying a custom tool all at once: a tool of n steps (a chain of
-// segments and midpoints from two given points: AB, its midpoint M1, AM1,
-// its midpoint M2, ...) applied to two selected points of a fresh page.
+// segments and midpoints from two given points: P0 = A, P1 = B, then the
+// segment of the last two points and its midpoint, again and again)
+// applied to two selected points of a fresh page.
 // The Script View and the display are stubbed and the clock runs fast, so
 // the tail after the last step costs one idle pass. The 10 000-step run
 // should stay within 0.5 s and within 12 times the 1 000-step run: the
@@ -28,12 +29,14 @@ Sketch* ChainTool(SketchHarness& s, int steps) {
   SketchObject* b = s.Point(700, 100);
   SelectObject(a);
   SelectObject(b);
-  SketchObject* end = b;
+  SketchObject* before = a;
+  SketchObject* last = b;
   for (int i = 0; i < steps / 2; ++i) {
-    SketchObject* segment = s.Build(kCodeSegment, {a, end});
-    end = s.Build(kCodeMidpoint, {segment});
+    SketchObject* segment = s.Build(kCodeSegment, {before, last});
+    before = last;
+    last = s.Build(kCodeMidpoint, {segment});
     SelectObject(segment);
-    SelectObject(end);
+    SelectObject(last);
   }
   s.ui().QueueAnswerFor("RunNewToolDialog", 1);
   Sketch* tool = nullptr;

@@ -34,6 +34,12 @@ void ForgetObjectEverywhere(SketchObject* object) {
   ForgetToolUseObject(object);
 }
 
+/* A page is about to be freed: a construction on it ends while its objects are still there, and the tool use forgets it. */
+void ForgetPageEverywhere(Sketch* page) {
+  if (page && ConstructionPage() == page) StopMode(kModeConstruction);
+  ForgetToolUsePage(page);
+}
+
 int IndependentObjectCompute(SketchObject* object, SketchObject* const* parents) {
   ComputeIndependentObject(object, parents);
   return 1;
@@ -78,7 +84,7 @@ void InstallInteractionLayerHooks() {
   hooks->FreeToolFolder = FreeToolFolder;
   hooks->UpdateScriptViewTitle = UpdateScriptViewTitle;
   hooks->MatchSelectionToGivens = MatchSelectionToGivens;
-  hooks->ForgetPage = ForgetToolUsePage;
+  hooks->ForgetPage = ForgetPageEverywhere;
   hooks->SplitMergeMenuState = SplitMergeMenuState;
   hooks->NewToolList = NewToolList;
   hooks->FreeToolList = FreeToolList;

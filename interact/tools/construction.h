@@ -99,6 +99,9 @@ void PlacePathPointInWindow(SketchObject* point);
 /* Whether a run runs. */
 bool ConstructionRunning();
 
+/* The page a running run constructs on, or null. */
+Sketch* ConstructionPage();
+
 /* The object that step index of the running run maps to, or null when the run is for another tool. */
 SketchObject* GetStepObject(Sketch* tool, int32_t index);
 

@@ -364,6 +364,8 @@ void PlacePathPointInWindow(SketchObject* point) {
 
 bool ConstructionRunning() { return g_run.running; }
 
+Sketch* ConstructionPage() { return g_run.running ? g_run.page : nullptr; }
+
 Sketch* ConstructionToolSketch() { return g_toolSketch; }
 void ForgetConstructionToolSketch() { g_toolSketch = nullptr; }
 

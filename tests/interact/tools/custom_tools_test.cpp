@@ -485,4 +485,24 @@ TEST_F(CustomToolTest, DraggingTheLastAssumedGivenAcrossTheBoundaryMakesAllPlain
   EXPECT_FALSE(MoveGivenInScript(g[0], ToolObject(tool, 3), &rows)) << "a step is no given";
 }
 
+TEST_F(CustomToolTest, AToolUsedWithTheMouseOnEmptySpaceMakesItsStepsOnTheNewPoints) {
+  Front(first_);
+  SketchObject* a = s.Point(100, 100);
+  SketchObject* b = s.Point(300, 100);
+  Create({a, b, s.Build(kCodeSegment, {a, b})});
+  ToolList* list = nullptr;
+  int32_t index = -1;
+  ASSERT_TRUE(GetCurrentCustomTool(&list, &index));
+  ASSERT_TRUE(SelectCustomTool(list, index));
+  int32_t depth = UndoDepthOf(first_);
+  s.Click(100, 300);
+  s.Click(320, 260);
+  SketchObject* made = first_->lastObject;
+  ASSERT_EQ(made->constructionCode, kCodeSegment);
+  EXPECT_AT(ObjectAt(made->parents, 0), 100, 300);
+  EXPECT_AT(ObjectAt(made->parents, 1), 320, 260);
+  EXPECT_EQ(UndoDepthOf(first_), depth + 1);
+  EXPECT_EQ(CurrentToolUse().state, kToolMatching) << "the Script View is back to matching";
+}
+
 }  // namespace

@@ -338,6 +338,9 @@ TEST_F(ToolFolderTest, TheMenusListThisDocumentOtherDocumentsAndTheToolFolder) {
   EXPECT_TRUE(ChooseCustomToolMenuItem(IdOf(menu, "t3"), list, active, false));
   FreeCustomToolMenuList(list);
   ASSERT_EQ(ToolCount(active->tools), before + 1);
+  std::vector<RecordedCall> progress = s.ui().CallsNamed("BeginProgress");
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back().numbers[0], 3) << "\"Copying...\"";
   EXPECT_TRUE(TestToolFlags(active->tools, before, kToolChanged));
   EXPECT_STREQ(active->tools->entries[before].tool->name, "t3");
   EXPECT_NE(active->tools->entries[before].tool, ToolFolderAt(1)->tools->entries[0].tool) << "a copy";

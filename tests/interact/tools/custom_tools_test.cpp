@@ -350,6 +350,25 @@ TEST_F(CustomToolTest, DeletingTheObjectOfTheCurrentStepClearsItsEntryAndTheAppl
   EXPECT_EQ(CountCode(second_, kCodeMidpoint), 0);
 }
 
+TEST_F(CustomToolTest, DeletingWhileSteppingAsksFirstAndYesEndsTheApplication) {
+  MidpointTool();
+  TwoPointsOnSecondPage();
+  ApplyToolSteps(false);
+  ASSERT_EQ(CurrentToolUse().state, kToolStepping);
+  s.ui().QueueAnswerFor("ShowMessageBox", 0);
+  EXPECT_EQ(ConfirmEndToolUse(), 0);
+  EXPECT_EQ(CurrentToolUse().state, kToolStepping);
+  std::vector<RecordedCall> asked = s.ui().CallsNamed("ShowMessageBox");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text[0], "Step-By-Step Warning");
+  EXPECT_THAT(asked[0].text[1], StartsWith("Deleting the selection will stop stepping your custom tool"));
+  s.ui().QueueAnswerFor("ShowMessageBox", 1);
+  EXPECT_EQ(ConfirmEndToolUse(), 1);
+  EXPECT_EQ(CurrentToolUse().state, kToolMatching);
+  EXPECT_EQ(ConfirmEndToolUse(), 1) << "not stepping: nothing to ask";
+  EXPECT_EQ(s.ui().CallsNamed("ShowMessageBox").size(), 2u);
+}
+
 TEST_F(CustomToolTest, AToolFolderToolWarnsOnceAboutChangesAndADocumentsToolMarksItsDocument) {
   Sketch* tool = MidpointTool();
   SetDocumentChanged(doc_, 0);

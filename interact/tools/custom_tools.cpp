@@ -101,12 +101,14 @@ void RefreshToolRows(int32_t row) {
 
 // --- The current tool ----------------------------------------------------------------
 
-void SetCurrentTool(Sketch* tool, SketchDocument* document) {
-  if (tool == g_use.tool) {
-    if (tool && g_use.state == kToolStepping && g_use.targetPage != FrontPage()) CancelToolUse();
-    return;
-  }
-  if (g_use.tool) EngineFree(StoreToolComment(g_use.tool));
+namespace {
+
+/*
+** Shows the tool (null for none) in the Script View; the tool shown
+** before keeps the Script View's comment unless it is being freed.
+*/
+void ShowTool(Sketch* tool, SketchDocument* document, bool keepComment) {
+  if (g_use.tool && keepComment) EngineFree(StoreToolComment(g_use.tool));
   CancelStepping();
   g_use.tool = tool;
   g_use.toolDocument = tool ? document : nullptr;
@@ -136,17 +138,24 @@ void SetCurrentTool(Sketch* tool, SketchDocument* document) {
   RefreshScriptViewStatus();
 }
 
+}  // namespace
+
+void SetCurrentTool(Sketch* tool, SketchDocument* document) {
+  if (tool == g_use.tool) {
+    if (tool && g_use.state == kToolStepping && g_use.targetPage != FrontPage()) CancelToolUse();
+    return;
+  }
+  ShowTool(tool, document, true);
+}
+
 Sketch* GetCurrentToolSketch(SketchDocument** document) {
   if (document) *document = g_use.toolDocument;
   return g_use.tool;
 }
 
 void ForgetCurrentTool(Sketch* tool) {
-  if (!tool || tool != g_use.tool) return;
   // The tool is going: its comment is not kept, and what its stepping made stays.
-  CancelStepping();
-  g_use.tool = nullptr;
-  SetCurrentTool(nullptr, nullptr);
+  if (tool && tool == g_use.tool) ShowTool(nullptr, nullptr, false);
 }
 
 bool PromptNewToolName(const ToolList* list, char* name, int32_t size) {

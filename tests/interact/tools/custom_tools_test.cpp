@@ -148,6 +148,11 @@ TEST_F(CustomToolTest, AToolDefinedFromTheSelectionTakesTheFirstFreeNameAndTheSc
   EXPECT_EQ(shown.back().numbers[0], 7);
   EXPECT_EQ(shown.back().text[0], "Type your comments here.");
   EXPECT_EQ(s.ui().CallsNamed("SetScriptViewTitle").back().text[0], "工具 #1 Script");
+
+  RemoveTool(doc_->tools, 0, true);  // freed while current: the Script View shows no tool
+  EXPECT_EQ(GetCurrentToolSketch(nullptr), nullptr);
+  EXPECT_EQ(s.ui().CallsNamed("ShowToolInScriptView").back().numbers[0], 0);
+  EXPECT_EQ(s.ui().CallsNamed("SetScriptViewTitle").back().text[0], "脚本视图");
 }
 
 TEST_F(CustomToolTest, ANameTakenShowsAlert205AndTheDialogRunsAgain) {

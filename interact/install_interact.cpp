@@ -8,6 +8,7 @@
 #include "interact/targets/action_buttons.h"
 #include "interact/toolbox/tool_entries.h"
 #include "interact/toolbox/toolbox.h"
+#include "interact/toolfolder/tool_folder.h"
 #include "interact/tools/construction.h"
 #include "interact/tools/custom_tools.h"
 #include "interact/tools/dialog_pick.h"
@@ -16,6 +17,28 @@
 #include "text/labels/auto_labels.h"
 
 namespace {
+
+/*
+** An object leaves its page for an undo record, or is deleted: the picking
+** run and the properties highlight let it go, then the tool use hears of it.
+*/
+bool ObjectEventForTools(SketchObject* object, int32_t event) {
+  if (event != kToolEventRedoStep) DialogPickObjectLeaves(object);
+  return ToolUseObjectEvent(object, event);
+}
+
+/* An object is freed (a deletion or its page's teardown): nothing of the interaction layer keeps it. */
+void ForgetObjectEverywhere(SketchObject* object) {
+  ForgetPointerObject(object);
+  ForgetDialogPickObject(object);
+  ForgetToolUseObject(object);
+}
+
+/* A page is about to be freed: a construction on it ends while its objects are still there, and the tool use forgets it. */
+void ForgetPageEverywhere(Sketch* page) {
+  if (page && ConstructionPage() == page) StopMode(kModeConstruction);
+  ForgetToolUsePage(page);
+}
 
 int IndependentObjectCompute(SketchObject* object, SketchObject* const* parents) {
   ComputeIndependentObject(object, parents);
@@ -51,15 +74,17 @@ void InstallInteractionLayerHooks() {
   hooks->StopMotion = StopMotion;
   hooks->DropMotionOfObject = DropMotionOfObject;
   hooks->GetPointerState = GetPointerState;
-  hooks->ForgetPointerObject = ForgetPointerObject;
+  hooks->ForgetPointerObject = ForgetObjectEverywhere;
   hooks->DetachActionButton = DetachActionButton;
   hooks->SyncHideShowButtonsOf = SyncHideShowButtonsOf;
   hooks->RunDueButtonTimers = RunDueButtonTimers;
-  hooks->ToolUseObjectEvent = ToolUseObjectEvent;
+  hooks->ToolUseObjectEvent = ObjectEventForTools;
   hooks->CancelToolUse = CancelToolUse;
   hooks->ScheduleToolFolderScan = ScheduleToolFolderScan;
   hooks->FreeToolFolder = FreeToolFolder;
   hooks->UpdateScriptViewTitle = UpdateScriptViewTitle;
+  hooks->MatchSelectionToGivens = MatchSelectionToGivens;
+  hooks->ForgetPage = ForgetPageEverywhere;
   hooks->SplitMergeMenuState = SplitMergeMenuState;
   hooks->NewToolList = NewToolList;
   hooks->FreeToolList = FreeToolList;

@@ -179,7 +179,10 @@ int32_t AppendPopupSubmenu(void* menu, void** submenu, const char* title) {
   auto* m = static_cast<QMenu*>(menu);
   if (submenu) *submenu = nullptr;
   if (!m) return 0;
-  QMenu* sub = m->addMenu(QString::fromUtf8(title ? title : ""));
+  // The title is shown as it is: a document's "&" is no mnemonic.
+  QString text = QString::fromUtf8(title ? title : "");
+  text.replace(QLatin1Char('&'), QLatin1String("&&"));
+  QMenu* sub = m->addMenu(text);
   if (submenu) *submenu = sub;
   return 1;
 }
@@ -191,8 +194,11 @@ int32_t TrackCustomToolMenu(int32_t x, int32_t y, QWidget* owner) {
   bool shiftBefore = (KeysDown() & kKeyShift) != 0;
   QAction* chosen = RunPopupMenu(&popup, QPoint(x, y));
   bool shiftAfter = (KeysDown() & kKeyShift) != 0;
-  if (!chosen || chosen->data().toInt() == 0) return 0;
-  int32_t id = chosen->data().toInt();
+  int32_t id = chosen ? chosen->data().toInt() : 0;
+  if (id == 0) {
+    entries::ChooseCustomToolMenuItem(0, 0);  // nothing chosen: the engine lets its menu go
+    return 0;
+  }
   entries::ChooseCustomToolMenuItem(id, shiftBefore || shiftAfter ? 1 : 0);
   return id;
 }

@@ -126,6 +126,7 @@ const UiServices kPlatformServices = {
     .InitMenuBuilder = winport::InitMenuBuilder,
     .BuildMenuBar = winport::BuildMenuBar,
     .AppendPopupMenuItem = winport::AppendPopupMenuItem,
+    .AppendPopupSubmenu = winport::AppendPopupSubmenu,
     .SetColorMenuMark = winport::SetColorMenuMark,
     .IsToolboxVisible = IsToolboxVisibleEntry,
     .ShowToolbox = ShowToolboxEntry,
@@ -156,6 +157,7 @@ const UiServices kPlatformServices = {
     .OnPageSwitched = winport::OnPageSwitched,
     .ResetViewImages = winport::ResetViewImages,
     .ForEachDocument = winport::ForEachShellDocument,
+    .GetDocumentTitle = winport::GetDocumentTitle,
 };
 
 }  // namespace

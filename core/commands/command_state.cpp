@@ -84,7 +84,11 @@ void RefreshCommandGroup(int32_t group) {
   if (!g_pool.entries || g_pool.groupHeads[group] == 0) return;
   ScopedCurrentPage page(FrontPage());
   bool summary = (kSummaryGroups >> group & 1) || (group == kTextStyleGroup && !FrontPageEditsText());
-  if (summary && g_summarize) g_summarize();
+  if (summary) {
+    // A custom tool matches the selection to its givens before the summary reads it.
+    layers::MatchSelectionToGivens();
+    if (g_summarize) g_summarize();
+  }
   uint16_t link = g_pool.groupHeads[group];
   while (link != 0) {
     int32_t index = link - 1;

@@ -277,13 +277,16 @@ ResultCode ReadPageLevelChunks(PageStreamRead* s, int32_t phase) {
 
 /*
 ** The tool's givens (1204, clip mode): every object read goes into the
-** tool's object array in number order; the free objects among them are the
-** givens, filled into the givens map from the chunk's numbers (skipping
-** objects not read) and sorted with the assumed ones first. The chunk must
-** hold its count of numbers, at least as many as there are givens, each in
-** the table, and exactly the givens must be filled (else 35).
+** tool's object array, the givens first, each part in number order; the
+** free objects among them are the givens, filled into the givens map from
+** the chunk's numbers (skipping objects not read) and sorted with the
+** assumed ones first. The chunk must hold its count of numbers, at least as
+** many as there are givens, each in the table, and must name exactly the
+** givens, each once (else 35): the tool code takes the first givenCount
+** entries of the array for the givens the map names.
 */
 ResultCode ReadToolGivens(PageReader* r) {
+  constexpr int32_t kGivenNamed = -2;  // marks a given the chunk named already
   if (StreamPeekChunkId(r->stream) != kChunkToolGivens) return Missing(r->stream);
   uint32_t length = 0;
   const uint8_t* data = nullptr;
@@ -314,21 +317,27 @@ ResultCode ReadToolGivens(PageReader* r) {
     if (n == 0 || n > r->count) {
       result = kResultDamaged;
     } else if (SketchObject* o = Numbered(r, n)) {
-      if (filled == givens) {
+      if (filled == givens || o->constructionCode != kCodeIndependent || o->scriptIndex == kGivenNamed) {
         result = kResultDamaged;
       } else {
+        o->scriptIndex = kGivenNamed;
         map[filled++] = {o->handle, o->type};
       }
     }
   }
   if (result != kResultOk || filled != givens) {
+    for (uint32_t n = 1; n <= r->count; ++n) {
+      if (SketchObject* o = Numbered(r, n)) o->scriptIndex = -1;
+    }
     EngineFree(array);
     EngineFree(map);
     return kResultDamaged;
   }
   int32_t index = 0;
-  for (uint32_t n = 1; n <= r->count; ++n) {
-    if (SketchObject* o = Numbered(r, n)) {
+  for (int32_t part = 0; part < 2; ++part) {
+    for (uint32_t n = 1; n <= r->count; ++n) {
+      SketchObject* o = Numbered(r, n);
+      if (!o || (o->constructionCode == kCodeIndependent) != (part == 0)) continue;
       o->scriptIndex = index;
       array[index++] = o;
     }

@@ -70,11 +70,7 @@ bool FreeTools(SketchDocument* document) {
   if (!list) return false;
   bool released = false;
   layers::ReleaseCurrentToolIfIn(list, &released);
-  for (int32_t i = layers::ToolCount(list) - 1; i >= 0; --i) {
-    Sketch* tool = nullptr;
-    if (layers::AcquireTool(list, i, &tool) == kResultOk && tool) DisposeSketch(tool);
-  }
-  layers::FreeToolList(list);
+  layers::FreeToolList(list);  // with its tool pages
   document->tools = nullptr;
   return released;
 }

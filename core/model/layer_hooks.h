@@ -80,6 +80,8 @@ struct LayerHooks {
   void (*ScheduleToolFolderScan)();
   void (*FreeToolFolder)();
   void (*UpdateScriptViewTitle)(Sketch* tool, const char* name);
+  void (*MatchSelectionToGivens)();
+  void (*ForgetPage)(Sketch* page);  // the page is about to be freed
   bool (*SplitMergeMenuState)(int32_t* textItem, int32_t* argumentForm, int32_t* handler, int32_t* parameter);
   // A document's custom tools (the interaction layer's ToolList).
   ToolList* (*NewToolList)(int32_t capacity, SketchDocument* owner);
@@ -204,6 +206,8 @@ inline void FreeToolFolder() { Call<&LayerHooks::FreeToolFolder>(); }
 inline void UpdateScriptViewTitle(Sketch* tool, const char* name) {
   Call<&LayerHooks::UpdateScriptViewTitle>(tool, name);
 }
+inline void MatchSelectionToGivens() { Call<&LayerHooks::MatchSelectionToGivens>(); }
+inline void ForgetPage(Sketch* page) { Call<&LayerHooks::ForgetPage>(page); }
 inline bool SplitMergeMenuState(int32_t* textItem, int32_t* argumentForm, int32_t* handler, int32_t* parameter) {
   return Call<&LayerHooks::SplitMergeMenuState>(textItem, argumentForm, handler, parameter);
 }

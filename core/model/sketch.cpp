@@ -58,6 +58,7 @@ void DisposeSketch(Sketch* page) {
   // What runs on the front page (a construction with its previews, text
   // editing, motion) ends before the page's objects go.
   if (wasFront) layers::StopModes(0);
+  layers::ForgetPage(page);
   StopSketchTick(page);
   FreeAllUndo(page);
   for (SketchObject* o = page->lastObject; o;) {

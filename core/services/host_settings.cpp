@@ -1,6 +1,7 @@
 #include "core/services/host_settings.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "core/services/ui_services.h"
 
@@ -11,11 +12,20 @@ std::string& PreferencesPath() {
   return path;
 }
 
+std::vector<std::string>& ToolFolderPaths() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
 }  // namespace
 
 const std::string& GetPreferencesPath() { return PreferencesPath(); }
 
 void SetPreferencesPath(std::string_view path) { PreferencesPath().assign(path); }
+
+const std::vector<std::string>& GetToolFolderPaths() { return ToolFolderPaths(); }
+
+void SetToolFolderPaths(std::vector<std::string> paths) { ToolFolderPaths() = std::move(paths); }
 
 void GetScreenResolution(int16_t* pixelsPerInch) {
   int32_t dpi = GetScreenPixelsPerInch();

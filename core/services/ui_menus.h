@@ -35,6 +35,9 @@ int32_t BuildMenuBar(const void* description, int32_t length);
 int32_t AppendPopupMenuItem(void* menu, int32_t itemType, const char* text, int32_t checked, int32_t ownerDrawn,
                             int32_t* nextId, int32_t* id);
 
+/* Appends a submenu titled with the text (shown as it is) to a popup menu; *submenu receives it. Nonzero on success. */
+int32_t AppendPopupSubmenu(void* menu, void** submenu, const char* title);
+
 /* The colour the owner-drawn colour menus show checked, or none. */
 void SetColorMenuMark(const ColorRef* colour);
 

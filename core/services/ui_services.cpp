@@ -200,6 +200,11 @@ int32_t AppendPopupMenuItem(void* menu, int32_t itemType, const char* text, int3
   return CallUi<&UiServices::AppendPopupMenuItem>(menu, itemType, text, checked, ownerDrawn, nextId, id);
 }
 
+int32_t AppendPopupSubmenu(void* menu, void** submenu, const char* title) {
+  Clear(submenu);
+  return CallUi<&UiServices::AppendPopupSubmenu>(menu, submenu, title);
+}
+
 void SetColorMenuMark(const ColorRef* colour) { CallUi<&UiServices::SetColorMenuMark>(colour); }
 bool IsToolboxVisible() { return CallUi<&UiServices::IsToolboxVisible>(); }
 void ShowToolbox(int32_t hide) { CallUi<&UiServices::ShowToolbox>(hide); }
@@ -299,3 +304,8 @@ char* GetHelpFolderUrl() { return CallUi<&UiServices::GetHelpFolderUrl>(); }
 void OnPageSwitched(const PageSwitch* change) { CallUi<&UiServices::OnPageSwitched>(change); }
 void ResetViewImages(Sketch* page) { CallUi<&UiServices::ResetViewImages>(page); }
 void ForEachDocument(DocumentVisitor visit, void* data) { CallUi<&UiServices::ForEachDocument>(visit, data); }
+
+void GetDocumentTitle(SketchDocument* document, char* buffer, int32_t size) {
+  if (buffer && size > 0) buffer[0] = '\0';
+  CallUi<&UiServices::GetDocumentTitle>(document, buffer, size);
+}

@@ -105,6 +105,7 @@ struct UiServices {
   int32_t (*BuildMenuBar)(const void* description, int32_t length);
   int32_t (*AppendPopupMenuItem)(void* menu, int32_t itemType, const char* text, int32_t checked,
                                  int32_t ownerDrawn, int32_t* nextId, int32_t* id);
+  int32_t (*AppendPopupSubmenu)(void* menu, void** submenu, const char* title);
   void (*SetColorMenuMark)(const ColorRef* colour);
   bool (*IsToolboxVisible)();
   void (*ShowToolbox)(int32_t hide);
@@ -159,6 +160,7 @@ struct UiServices {
   void (*OnPageSwitched)(const PageSwitch* change);
   void (*ResetViewImages)(Sketch* page);
   void (*ForEachDocument)(DocumentVisitor visit, void* data);
+  void (*GetDocumentTitle)(SketchDocument* document, char* buffer, int32_t size);
 };
 
 /* Installs the table (null for none); returns the previous one. */

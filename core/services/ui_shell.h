@@ -30,3 +30,6 @@ void ResetViewImages(Sketch* page);
 ** document, its current page and data, in the document template's order.
 */
 void ForEachDocument(void (*visit)(SketchDocument* document, Sketch* currentPage, void* data), void* data);
+
+/* The document's title into the buffer, terminated within the size; empty without a platform. */
+void GetDocumentTitle(SketchDocument* document, char* buffer, int32_t size);

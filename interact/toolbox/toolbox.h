@@ -206,5 +206,13 @@ bool GetCurrentCustomTool(ToolList** list, int32_t* index);
 /* When the current custom tool belongs to the list, releases and forgets it; *released tells. */
 void ReleaseCurrentToolIfIn(ToolList* list, bool* released);
 
+/*
+** The current custom tool follows its list's entries: entry index removed
+** (the current tool itself is released when it was that entry), or entries
+** i and j exchanged.
+*/
+void CurrentToolEntryRemoved(ToolList* list, int32_t index);
+void CurrentToolEntriesSwapped(ToolList* list, int32_t i, int32_t j);
+
 /* Whether no tool of the list has exactly this name (its first 255 characters, case counts). */
 bool ToolNameIsUnused(const ToolList* list, const char* name);

@@ -93,8 +93,14 @@ void EndConstruction(bool abort, bool resetPointer, bool selectDefault);
 */
 void CommitConstruction(bool abort);
 
+/* A point on a path (construction 15) takes its path's default place within the page's visible rectangle. */
+void PlacePathPointInWindow(SketchObject* point);
+
 /* Whether a run runs. */
 bool ConstructionRunning();
+
+/* The page a running run constructs on, or null. */
+Sketch* ConstructionPage();
 
 /* The object that step index of the running run maps to, or null when the run is for another tool. */
 SketchObject* GetStepObject(Sketch* tool, int32_t index);

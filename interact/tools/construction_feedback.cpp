@@ -264,6 +264,9 @@ ResultCode ClickPointStep() {
         r.anchor = Rounded(at);
       }
       r.previewPoint = nullptr;
+      // A custom tool's steps that this given completes are made here too, as on a matched point.
+      ResultCode res;
+      if (!BuildDependentPreviews(&res)) return res;
       ClearPreviewFlags(r.stepIndex);
       return NextStep();
     }

@@ -27,6 +27,7 @@
 #include "interact/targets/pointer_targets.h"
 #include "interact/toolbox/toolbox.h"
 #include "interact/tools/construction_internal.h"
+#include "interact/tools/custom_tools.h"
 #include "interact/tools/stored_construction.h"
 #include "kinds/coords/grid_snap.h"
 #include "kinds/geometry/points.h"
@@ -88,18 +89,6 @@ bool StoredParentsMapped(SketchObject* stored, const bool* inChain) {
   return true;
 }
 
-/* Places a point on a path made with an empty parameter in the visible part of the window. */
-void PlaceInWindow(SketchObject* point) {
-  if (point->constructionCode != kCodePointOnPath) return;
-  SketchObject* path = FirstParent(point);
-  const PathRow* row = path ? PathRowOf(path) : nullptr;
-  if (!row || !row->newPoint) return;
-  PathParameter stored{};
-  PointD at{};
-  row->newPoint(path, true, &CurrentPage()->window, &stored, &at);
-  if (WritePointParameter(point, row->parameterWords, stored)) RecomputeObject(point, nullptr, true);
-}
-
 /*
 ** Makes the stored object of a map entry in the front page with creation
 ** context 5 and recomputes it; a preview is drawn faded.
@@ -116,7 +105,7 @@ ResultCode MakeStoredStep(int32_t index, bool preview) {
   if (Entry(index).flags & kMapExisting) return kResultOk;
   if (preview) made->drawFlags |= kDrawPreview;
   RecomputeObject(made, nullptr, true);
-  PlaceInWindow(made);
+  PlacePathPointInWindow(made);
   InvalidateObject(made);
   return kResultOk;
 }
@@ -361,7 +350,21 @@ int32_t DrawingClassOf(int32_t type) {
   return row ? row->givenClass : kGivenNothing;
 }
 
+/* A point on a path made with an empty parameter takes the path's default place in the visible part of the window. */
+void PlacePathPointInWindow(SketchObject* point) {
+  if (!point || point->constructionCode != kCodePointOnPath) return;
+  SketchObject* path = FirstParent(point);
+  const PathRow* row = path ? PathRowOf(path) : nullptr;
+  if (!row || !row->newPoint) return;
+  PathParameter stored{};
+  PointD at{};
+  row->newPoint(path, true, &CurrentPage()->window, &stored, &at);
+  if (WritePointParameter(point, row->parameterWords, stored)) RecomputeObject(point, nullptr, true);
+}
+
 bool ConstructionRunning() { return g_run.running; }
+
+Sketch* ConstructionPage() { return g_run.running ? g_run.page : nullptr; }
 
 Sketch* ConstructionToolSketch() { return g_toolSketch; }
 void ForgetConstructionToolSketch() { g_toolSketch = nullptr; }
@@ -421,17 +424,21 @@ ResultCode NextStep() {
   Sketch* page = CurrentPage();
   if (g_run.tool) {
     const GivenEntry* givens = g_run.tool->givensMap;
-    int32_t next = -1;
+    int32_t next = -1, nextGiven = -1;
     for (int32_t i = 0; i < g_run.mapping.givenCount && next < 0; ++i) {
       SketchObject* given = ObjectFromHandle(givens[i].object);
       int32_t index = given ? given->scriptIndex : -1;
       if (IsGivenEntry(&g_run.mapping, index) && !Entry(index).object) {
         next = index;
+        nextGiven = i;
         g_run.neededType = givens[i].type;
       }
     }
     if (next < 0) return kResultConstructionComplete;
     g_run.stepIndex = next;
+    // The Script View shows the given being clicked, and whether it may be drawn too.
+    int32_t type = g_run.neededType;
+    SetToolMatchTarget(g_run.tool, nextGiven, IsPointType(type) || DrawingClassOf(type) != kGivenNothing);
   } else {
     if (g_run.neededType) return kResultConstructionComplete;
     g_run.neededType = g_run.builtIn->type;
@@ -671,6 +678,7 @@ void EndConstruction(bool abort, bool resetPointer, bool selectDefault) {
     CommitConstruction(abort);
     if (resetPointer) SetPointerState(kPointerIdle);
     ClearPrompt();
+    if (g_run.tool) SetToolMatchTarget(g_run.tool, -1, false);  // the Script View's step display goes back
     g_runningModes &= static_cast<uint16_t>(~kModeConstruction);
     ConstructionMapping mapping = g_run.mapping;
     g_run.running = false;

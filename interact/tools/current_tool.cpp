@@ -137,6 +137,24 @@ void ReleaseCurrentToolIfIn(ToolList* list, bool* released) {
   if (released) *released = in;
 }
 
+void CurrentToolEntryRemoved(ToolList* list, int32_t index) {
+  if (!list || list != g_customList) return;
+  if (g_customIndex == index) {
+    ReleaseCustomTool();
+  } else if (g_customIndex > index) {
+    --g_customIndex;
+  }
+}
+
+void CurrentToolEntriesSwapped(ToolList* list, int32_t i, int32_t j) {
+  if (!list || list != g_customList) return;
+  if (g_customIndex == i) {
+    g_customIndex = j;
+  } else if (g_customIndex == j) {
+    g_customIndex = i;
+  }
+}
+
 bool ToolNameIsUnused(const ToolList* list, const char* name) {
   if (!name) return true;
   std::string_view wanted(name);

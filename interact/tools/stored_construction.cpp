@@ -6,7 +6,10 @@
 #include "core/base/engine_memory.h"
 #include "core/model/sketch.h"
 #include "core/model/type_hierarchy.h"
+#include "interact/toolbox/toolbox.h"
+#include "interact/tools/construction.h"
 #include "interact/tools/construction_mapping.h"
+#include "interact/tools/custom_tools.h"
 #include "text/labels/auto_labels.h"
 
 namespace {
@@ -114,19 +117,35 @@ bool UserLabelTaken(std::span<const MapEntry> givens, const SketchObject* self, 
 
 bool IsAssumedGiven(const SketchObject* object) { return object && (object->label.flags & kLabelAutoMatch) != 0; }
 
+/*
+** A stable partition through a copy of the map, so that a tool read from a
+** file with many givens costs one pass; short of memory, the entries are
+** moved in place one by one instead.
+*/
 void SortAssumedFirst(Sketch* tool) {
-  if (!tool || !tool->givensMap) return;
+  if (!tool || !tool->givensMap || tool->givenCount < 2) return;
   GivenEntry* map = tool->givensMap;
-  for (int32_t pass = 0; pass < tool->givenCount; ++pass) {
-    bool swapped = false;
-    for (int32_t i = 0; i + 1 < tool->givenCount; ++i) {
-      bool first = IsAssumedGiven(ObjectFromHandle(map[i].object));
-      bool second = IsAssumedGiven(ObjectFromHandle(map[i + 1].object));
-      if (first || !second) continue;
-      std::swap(map[i], map[i + 1]);
-      swapped = true;
+  size_t n = static_cast<size_t>(tool->givenCount);
+  auto assumed = [&](const GivenEntry& e) { return IsAssumedGiven(ObjectFromHandle(e.object)); };
+  auto* copy = static_cast<GivenEntry*>(EngineAlloc(n * sizeof(GivenEntry), 0));
+  if (copy) {
+    std::memcpy(copy, map, n * sizeof(GivenEntry));
+    size_t at = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (assumed(copy[i])) map[at++] = copy[i];
     }
-    if (!swapped) return;
+    for (size_t i = 0; i < n; ++i) {
+      if (!assumed(copy[i])) map[at++] = copy[i];
+    }
+    EngineFree(copy);
+    return;
+  }
+  size_t front = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!assumed(map[i])) continue;
+    GivenEntry moved = map[i];
+    std::memmove(map + front + 1, map + front, (i - front) * sizeof(GivenEntry));
+    map[front++] = moved;
   }
 }
 
@@ -197,6 +216,16 @@ ResultCode CopyObjectsToSketch(std::span<const RoleEntry> roles, bool copy, int3
   return kResultOk;
 }
 
+/*
+** Nothing may keep the tool once it is gone: the Script View forgets it,
+** and a construction tool using it gives way to the default tool.
+*/
 void FreeStoredConstruction(Sketch* sketch) {
-  if (sketch) DisposeSketch(sketch);
+  if (!sketch) return;
+  ForgetCurrentTool(sketch);
+  if (ConstructionToolSketch() == sketch) {
+    SelectDefaultTool();
+    if (ConstructionToolSketch() == sketch) SelectTool(kToolTranslateArrow);
+  }
+  DisposeSketch(sketch);
 }

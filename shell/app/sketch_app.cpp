@@ -29,7 +29,7 @@
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
 #include "interact/toolbox/toolbox.h"
-#include "interact/toolbox/toolbox.h"
+#include "interact/toolfolder/tool_menus.h"
 #include "interact/tools/construction.h"
 #include "interact/tools/custom_tools.h"
 #include "kinds/install_kinds.h"
@@ -57,6 +57,29 @@
 #include "winport/ui_services_qt.h"
 
 namespace {
+
+// The custom-tool menu from its building to its choice.
+CustomToolMenuList* g_toolMenu = nullptr;
+
+/* The Toolbox's custom-tool menu (mode 0) on the popup, with the front page current; the entries appended. */
+int32_t AppendCustomToolMenu(void* menu, int32_t firstId) {
+  FreeCustomToolMenuList(g_toolMenu);
+  g_toolMenu = NewCustomToolMenuList(kToolMenuToolbox);
+  ScopedCurrentPage front(FrontPage());
+  int32_t next = firstId;
+  if (!BuildCustomToolMenu(menu, &g_toolMenu, &next)) return 0;
+  return g_toolMenu->count;
+}
+
+/* The choice of that menu (0: none) acts on the front document; the menu's list goes. */
+void ChooseFromCustomToolMenu(int32_t id, int32_t shift) {
+  {
+    ScopedCurrentPage front(FrontPage());
+    ChooseCustomToolMenuItem(id, g_toolMenu, g_currentSketch.frontDocument, shift != 0);
+  }
+  FreeCustomToolMenuList(g_toolMenu);
+  g_toolMenu = nullptr;
+}
 
 /* The engine entries the window side calls, as far as the engine provides them. */
 void InstallProgramEngineEntries() {
@@ -90,6 +113,15 @@ void InstallProgramEngineEntries() {
     *item = at.item;
   };
   entries.CancelToolUse = CancelToolUse;
+  entries.CustomToolMenuList = AppendCustomToolMenu;
+  entries.ChooseCustomToolMenuItem = ChooseFromCustomToolMenu;
+  entries.HasCurrentCustomTool = [] { return GetCurrentCustomTool(nullptr, nullptr); };
+  entries.SelectCustomTool = [] {
+    ToolList* list = nullptr;
+    int32_t index = -1;
+    ScopedCurrentPage front(FrontPage());
+    return GetCurrentCustomTool(&list, &index) && SelectCustomTool(list, index);
+  };
   entries.StopAllDocumentsMotion = StopAllDocumentsMotion;
   InstallEngineEntries(entries);
 }
@@ -169,9 +201,11 @@ int32_t CSketchApp::SetPreviewOpen(int32_t open) {
 
 /*
 ** The preferences file in the user's configuration folder, or the "pref"
-** file made absolute; the Tool Folder in the user's data folder, or the "t"
-** folder with a separator added. A path flag without its value is refused
-** with a message and the default path stays.
+** file made absolute; the Tool Folder "工具文件夹" in the user's data
+** folder, then in the system's data folders in their order (the engine
+** scans the first that can be opened), or only the "t" folder made absolute
+** with a separator added. A path flag without its value is refused with a
+** message and the default path stays.
 */
 void CSketchApp::ReadPaths() {
   for (const std::string& flag : commandLine_.FlagsWithoutValue()) {
@@ -180,11 +214,18 @@ void CSketchApp::ReadPaths() {
   QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   preferencesPath_ = QDir(config).filePath(Res(winport::kStringPreferencesFileName)).toStdString();
   QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  toolFolderPath_ = (QDir(data).path() + QLatin1Char('/') + Res(winport::kStringToolFolderName)).toStdString();
+  QString folderName = Res(winport::kStringToolFolderName);
+  toolFolderPath_ = (QDir(data).path() + QLatin1Char('/') + folderName).toStdString();
+  toolFolderPaths_ = {toolFolderPath_};
+  for (const QString& location : QStandardPaths::standardLocations(QStandardPaths::AppDataLocation)) {
+    std::string path = (QDir(location).path() + QLatin1Char('/') + folderName).toStdString();
+    if (path != toolFolderPath_) toolFolderPaths_.push_back(path);
+  }
   std::string value;
   if (commandLine_.GetValue("t", &value)) {
-    toolFolderPath_ = value;
+    toolFolderPath_ = value.empty() ? value : QFileInfo(QString::fromStdString(value)).absoluteFilePath().toStdString();
     if (toolFolderPath_.empty() || toolFolderPath_.back() != '/') toolFolderPath_ += '/';
+    toolFolderPaths_ = {toolFolderPath_};
   }
   if (commandLine_.GetValue("pref", &value)) {
     preferencesPath_ = QFileInfo(QString::fromStdString(value)).absoluteFilePath().toStdString();
@@ -198,6 +239,7 @@ bool CSketchApp::InitInstance() {
   ReadPaths();
   if (!SecondCopyCheck()) return false;
   SetPreferencesPath(preferencesPath_);
+  SetToolFolderPaths(toolFolderPaths_);  // before the engine queues the scan
   InstallPlatformUiServices();
   InstallConstructionKinds();
   InstallTextEngine();

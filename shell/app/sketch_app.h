@@ -13,6 +13,7 @@
 #include <QString>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/app/command_line.h"
 #include "shell/app/recent_files.h"
@@ -82,6 +83,8 @@ class CSketchApp : public QObject, public shell::ApplicationHost {
   CMainFrame* MainFrame() const { return frame_.get(); }
   const std::string& PreferencesPath() const { return preferencesPath_; }
   const std::string& ToolFolderPath() const { return toolFolderPath_; }
+  /* The folders the Tool Folder may be, in the order the engine tries them; the first is ToolFolderPath(). */
+  const std::vector<std::string>& ToolFolderPaths() const { return toolFolderPaths_; }
   const CAppCommandLineInfo& CommandLine() const { return commandLine_; }
   bool MenusBuilt() const override { return menusBuilt_; }
   void SetMenusBuilt(bool built) override { menusBuilt_ = built; }
@@ -119,6 +122,7 @@ class CSketchApp : public QObject, public shell::ApplicationHost {
   RecentFileList recentFiles_;
   std::string preferencesPath_;
   std::string toolFolderPath_;
+  std::vector<std::string> toolFolderPaths_;
   bool menusBuilt_ = false;
   bool screenSaverRunning_ = false;
   int32_t previewOpen_ = 0;

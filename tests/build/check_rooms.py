@@ -69,6 +69,7 @@ ROOMS = {
         ("pointer",    ("targets", "toolbox", "motion")),
         ("tools",      ("targets", "toolbox", "motion", "pointer")),
         ("editing",    ("targets", "toolbox", "motion", "pointer", "tools")),
+        ("toolfolder", ("targets", "toolbox", "motion", "pointer", "tools")),
     ),
     "shell": (
         ("documents",  ()),

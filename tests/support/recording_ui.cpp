@@ -125,6 +125,7 @@ const UiServices kRecordingServices = {
     RECORD(InitMenuBuilder),
     RECORD(BuildMenuBar),
     RECORD(AppendPopupMenuItem),
+    RECORD(AppendPopupSubmenu),
     RECORD(SetColorMenuMark),
     RECORD(IsToolboxVisible),
     RECORD(ShowToolbox),
@@ -185,6 +186,7 @@ const UiServices kRecordingServices = {
     RECORD(OnPageSwitched),
     RECORD(ResetViewImages),
     RECORD(ForEachDocument),
+    RECORD(GetDocumentTitle),
 };
 
 #undef RECORD

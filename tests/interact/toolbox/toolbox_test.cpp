@@ -201,6 +201,7 @@ TEST_F(ToolboxTest, ToolNamesCompareExactly) {
   EXPECT_TRUE(ToolNameIsUnused(list, "Tool #12"));
   EXPECT_TRUE(ToolNameIsUnused(nullptr, "Tool #1"));
   tool.name = nullptr;
+  list->entries[0].tool = nullptr;  // the test's own page, not the list's to free
   FreeToolList(list);
 }
 

@@ -108,6 +108,7 @@ TEST_F(SketchAppTest, TheToolFolderFlagGivesAFolderAndAnUntitledDocumentOpens) {
   BoxRecorder boxes;
   ASSERT_TRUE(app.InitInstance());
   EXPECT_EQ(app.ToolFolderPath(), "/data/tools/");
+  EXPECT_EQ(app.ToolFolderPaths(), (std::vector<std::string>{"/data/tools/"})) << "the -t folder alone";
   EXPECT_EQ(app.PreferencesPath(), Prefs());
   ASSERT_NE(app.MainFrame()->ActiveDocument(), nullptr);
   EXPECT_TRUE(app.MainFrame()->ActiveDocument()->Title().startsWith(QStringLiteral("未命名 ")));
@@ -124,6 +125,11 @@ TEST_F(SketchAppTest, APathFlagWithoutItsValueKeepsTheDefaultPath) {
   ASSERT_TRUE(app.InitInstance());
   QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   EXPECT_EQ(app.ToolFolderPath(), (data + "/工具文件夹/").toStdString());
+  // The user's data folder first, then the system's, each with the folder's name.
+  QStringList locations = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation);
+  ASSERT_GE(app.ToolFolderPaths().size(), 1u);
+  EXPECT_EQ(app.ToolFolderPaths()[0], app.ToolFolderPath());
+  EXPECT_EQ(app.ToolFolderPaths().back(), (locations.back() + "/工具文件夹/").toStdString());
   EXPECT_EQ(app.CommandLine().FlagsWithoutValue(), (std::vector<std::string>{"t"}));
 }
 

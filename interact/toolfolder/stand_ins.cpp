@@ -1,0 +1,3 @@
+#include "interact/toolfolder/stand_ins.h"
+
+void RunDocumentOptions(int32_t /*view*/) {}

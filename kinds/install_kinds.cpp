@@ -5,7 +5,6 @@
 #include "kinds/coords/coordinate_systems.h"
 #include "kinds/data/arc_kind_data.h"
 #include "kinds/data/coord_system_kind_data.h"
-#include "kinds/data/iterated_image_kind_data.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/line_record.h"
 #include "kinds/data/locus_kind_data.h"
@@ -14,6 +13,8 @@
 #include "kinds/geometry/points.h"
 #include "kinds/geometry/polygons.h"
 #include "kinds/geometry/straights.h"
+#include "kinds/iteration/iterate_command.h"
+#include "kinds/iteration/iterations.h"
 #include "kinds/loci/loci.h"
 #include "kinds/loci/locus_check.h"
 #include "kinds/loci/locus_handles.h"
@@ -40,17 +41,18 @@ void InstallConstructionKinds() {
   InstallLocusKind();
   InstallLocusHandles();
   InstallLocusCommand();
+  InstallIterationKinds();
   InstallTransformCommands();
+  InstallIterateCommand();
   InstallLabelAnchors();
   InstallMeasurementKind();
   InstallEquationComputes();
   InstallCalculationKind();
   InstallComposerSources();
-  // Stand-ins: until the kinds below install their own entries, their
+  // Stand-in: until coordinate systems install their own entries, their
   // records hold the kind data that the path rows, the intersections and the
   // points read of them, so no read passes the end of such an object.
   ReserveKindRecord<CoordSystemKindData>(kKindCoordinateSystem);
-  ReserveKindRecord<IteratedImageKindData>(kKindIteratedImage);
 }
 
 void InstallKindLayerHooks() {

@@ -59,6 +59,7 @@ ROOMS = {
         ("transforms", ("data", "paths", "values")),
         ("geometry",   ("data", "paths", "coords", "values", "transforms")),
         ("loci",       ("data", "paths", "coords", "values", "transforms", "geometry")),
+        ("iteration",  ("data", "paths", "coords", "values", "transforms", "geometry", "loci")),
     ),
     "interact": (
         ("targets",    ()),

@@ -208,10 +208,10 @@ void RuleOnAPage(const uint8_t* data, size_t size) {
     int32_t status = 0;
     rule = CreateObjectNoUndo(&spec, KindData<void>(scratch), parents, 0, nullptr, &status, false);
     parents = 0;
+    // Counts past the parents never make a rule (one made of no parents at all is independent).
     const IterationRuleData* claimed = KindData<IterationRuleData>(scratch);
-    const uint64_t needed = (code == kCodeIterationRuleByValue ? 1u : 0u) + uint64_t{claimed->preImages} *
-                                                                              (uint64_t{claimed->maps} + 1);
-    if (rule && needed > count) std::abort();  // counts past the parents never make a rule
+    const uint64_t shift = rule && rule->constructionCode == kCodeIterationRuleByValue ? 1 : 0;
+    if (rule && shift + uint64_t{claimed->preImages} * (uint64_t{claimed->maps} + 1) > count) std::abort();
   }
   ListFree(&parents);
   EngineFree(scratch);

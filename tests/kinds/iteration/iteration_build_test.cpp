@@ -16,6 +16,7 @@
 #include "core/base/screen_rects.h"
 #include "core/model/object_queries.h"
 #include "core/model/sketch.h"
+#include "core/services/output_state.h"
 #include "kinds/data/point_kind_data.h"
 #include "kinds/paths/path_table.h"
 #include "tests/kinds/iteration/iteration_fixture.h"
@@ -204,6 +205,34 @@ TEST_F(IterationBuildTest, AnImageWithoutABufferStaysEmpty) {
   RecomputeObject(image, nullptr, false);
   EXPECT_EQ(kind->hitTest(image, {10, 0}), 1);
   EXPECT_EQ(kind->hitTest(image, {10, 40}), 0);
+}
+
+// What a print's draw of an iterated image saw: its point images.
+std::vector<PointImageElement> g_printed;
+void RecordPrintedImages(DrawPort*, SketchObject* image) { g_printed = PointImages(image); }
+
+TEST_F(IterationBuildTest, PrintingBuildsAtTheOutputScaleThenForTheScreenAgain) {
+  SketchObject* a = Point(10, 10);
+  SketchObject* b = Translation(a, 10, 0);
+  SketchObject* rule = Iterate({a}, {{b}}, 2);
+  ASSERT_NE(rule, nullptr);
+  SketchObject* image = ImageOf(rule, b);
+  const Rect16 bounds = image->bounds;
+  MutableObjectKind(kKindIteratedImage)->draw = RecordPrintedImages;
+  const OutputState printing = {1, 1, 2.0, 0, 0, 0};
+  g_outputState = printing;
+  GetObjectKind(kKindIteratedImage)->drawScaled(nullptr, image, nullptr);
+  const OutputState after = g_outputState;
+  g_outputState = kScreenOutputState;
+  ASSERT_EQ(g_printed.size(), 2u);
+  EXPECT_EQ(g_printed[0].x, 60);  // (10 + 20) x 2
+  EXPECT_EQ(g_printed[1].x, 80);
+  EXPECT_EQ(Xs(PointImages(image)), (std::vector<int16_t>{30, 40}));  // built for the screen again
+  EXPECT_EQ(after.outputFlag, 1);  // the output state is put back for the rest of the print
+  EXPECT_EQ(after.outputScale, 2.0);
+  EXPECT_EQ(std::memcmp(&image->bounds, &bounds, sizeof bounds), 0);
+  EXPECT_EQ(ui_.CallsNamed("InitDisplayMetrics").size(), 1u);
+  g_printed.clear();
 }
 
 // --- Random iterations against an independent computation --------------------------------

@@ -170,7 +170,8 @@ bool IterationBuild::Prepare() {
   }
   random_ = d_->randomPlacement && !pathPoints_.Empty();
 
-  const uint64_t slots = (uint64_t{m_} - 1) * static_cast<uint64_t>(n_) + 2;
+  // Slot 0 and the temporary slot, then m - 1 slots per level (none without maps).
+  const uint64_t slots = (m_ > 0 ? uint64_t{m_} - 1 : 0) * static_cast<uint64_t>(std::max(n_, 0)) + 2;
   const uint64_t stackBytes = slots * k_ * sizeof(StateEntry);
   const uint64_t total = stackBytes + uint64_t{k_} * sizeof(Rect16) + 1;
   if (total > kLargestStackBytes || !CanAllocate()) return false;

@@ -165,6 +165,12 @@ TEST_F(IterationRuleTest, TheStoredRecordAndItsNormalisations) {
   EXPECT_EQ(CreateObjectByCode(kCodeIterationRule, &claim, MakeList({Point(1, 1), Point(2, 2)}), 0, true, false,
                                &status),
             nullptr);
+  // A rule of no maps builds nothing (a finding of the kind-stream target: its state stack was 9 bytes).
+  IterationInitRecord none{1, 0, 2, 0, 0, 0};
+  SketchObject* empty = CreateObjectByCode(kCodeIterationRule, &none, MakeList({Point(3, 3)}), 0, true, false, &status);
+  ASSERT_NE(empty, nullptr);
+  RecomputeObject(empty, nullptr, false);
+  EXPECT_EQ(RuleData(empty)->imageCount, 0);
 }
 
 TEST_F(IterationRuleTest, DepthsFromValues) {

@@ -4,7 +4,6 @@
 // commands, and picking first images in the sketch. The grid's layout,
 // painting and hit test are kinds/iteration/mapping_grid.cpp.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>

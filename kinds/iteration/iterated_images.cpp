@@ -194,11 +194,11 @@ void ForEachIteratedImageRun(const SketchObject* image, ImageRunVisitor visit, v
   // The deepest level: the children of each node of level n - 1, found by
   // an odometer over its path of n - 1 digits. A node's subtree at height h
   // (the node and h - 1 levels below it) holds (m^h - 1) / (m - 1) images.
-  // Sizes past the buffer are held just beyond it: only comparisons with it matter.
   if (n <= 1 || n > kMaxDepthWithSeveralMaps || m < 2) {
     visit(0, std::min(m, stored), context);
     return;
   }
+  // Sizes past the buffer are held just beyond it: only comparisons with it matter.
   int64_t subtree[kMaxDepthWithSeveralMaps + 1] = {0};
   for (int32_t h = 1; h <= n; ++h) subtree[h] = std::min<int64_t>(subtree[h - 1] * m + 1, int64_t{stored} + 1);
   int32_t digits[kMaxDepthWithSeveralMaps] = {0};

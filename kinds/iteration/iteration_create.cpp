@@ -17,7 +17,6 @@
 #include "core/model/sketch_object.h"
 #include "core/model/type_hierarchy.h"
 #include "core/model/undo_records.h"
-#include "kinds/data/kind_access.h"
 #include "kinds/iteration/iterations.h"
 #include "kinds/iteration/table_stand_ins.h"
 

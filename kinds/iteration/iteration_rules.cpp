@@ -16,7 +16,6 @@
 #include "core/model/object_queries.h"
 #include "core/model/page_extent.h"
 #include "core/model/recompute.h"
-#include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/model/transfer_context.h"
 #include "core/model/type_hierarchy.h"

@@ -237,8 +237,9 @@ void DrawIterationMapping(FieldRecord* fields, TextPort* port, int32_t x, int32_
 }
 
 int32_t HitIterationMappingCell(FieldRecord* fields, TextPoint point, bool makeCurrent, int32_t x, int32_t y) {
+  // The layout last made (cells changed since keep their places until the next paint lays them out).
   IterateCommandState* s = StateOf(fields);
-  if (!s || !s->cells || !s->layoutValid) return 0;
+  if (!s || !s->cells || s->metrics[1] == 0) return 0;
   int32_t row = 0, column = 0;
   for (int32_t r = 1, top = y; r <= GridRows(s) && !row; ++r) {
     const int32_t height = CellAt(s, r, 0).ascent + CellAt(s, r, 0).descent;

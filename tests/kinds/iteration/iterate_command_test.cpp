@@ -24,6 +24,7 @@
 #include "kinds/iteration/iterate_command.h"
 #include "kinds/iteration/iteration_internal.h"
 #include "kinds/values/calculations.h"
+#include "kinds/values/measurements.h"
 #include "tests/kinds/calc/calc_test_tokens.h"
 #include "tests/kinds/iteration/iteration_fixture.h"
 #include "tests/support/fake_text_port.h"
@@ -251,6 +252,41 @@ TEST_F(IterateCommandTest, CancelLeavesThePageAsItWas) {
   h_.ui().Services().RunModalDialog = nullptr;
   EXPECT_EQ(Run(0), 0);
   EXPECT_EQ(OrderOf(h_.page()).size(), objects);
+}
+
+// A value pre-image: its first image a calculation on it, which a circle takes as its radius.
+TEST_F(IterateCommandTest, ValuesMapToValuesAndWhatTheyDriveIsIterated) {
+  SketchObject* p = Calc("10", {}, true);
+  SketchObject* q = Calc("m0+10", {p});
+  SketchObject* circle = h_.Build(kCodeCircleByRadius, {h_.Point(300, 300), q});
+  ASSERT_TRUE(circle->defined);
+  SelectOnly({p});
+  g_dialog = [&](FieldRecord* fields) {
+    EXPECT_EQ(Status(fields), "Click sketch values to map seed values to their first iterated images.");
+    EXPECT_EQ(IterateAcceptPick(h_.Point(9, 9), fields), 0);  // a point for a value
+    EXPECT_EQ(IterateAcceptPick(q, fields), 1);
+    IteratePicked(q, fields, nullptr);
+    return 1;
+  };
+  ASSERT_EQ(Run(0), 1);
+  SketchObject* image = ImageOf(Rule(), circle);
+  ASSERT_NE(image, nullptr);
+  const IteratedImageKindData* d = ImageData(image);
+  ASSERT_EQ(d->capacity, 3);
+  std::vector<int32_t> widths;
+  for (int32_t i = 0; i < 3; ++i) {
+    CircleElement e;
+    std::memcpy(&e, d->images + i * d->stride, sizeof e);
+    widths.push_back(e.bounds.right - e.bounds.left);
+  }
+  // Radii of 30, 40 and 50 units after the circle's 20: p takes q's 20, then
+  // 30, then 40; each image is as much wider than the one before.
+  const int32_t step = widths[0] - (circle->bounds.right - circle->bounds.left);
+  EXPECT_GT(step, 0);
+  EXPECT_NEAR(widths[1] - widths[0], step, 1);
+  EXPECT_NEAR(widths[2] - widths[1], step, 1);
+  EXPECT_EQ(ValueDataOf(p)->value, 10);  // the values are as they were
+  EXPECT_EQ(ValueDataOf(q)->value, 20);
 }
 
 // --- The mapping model ------------------------------------------------------------------

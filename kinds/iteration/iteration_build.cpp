@@ -49,6 +49,14 @@ struct StateEntry {
 };
 static_assert(sizeof(StateEntry) == kIterationStateBytes, "a state entry is 24 bytes");
 
+// An iterated image child of the rule, with what each step reads of it.
+struct ImageChild {
+  SketchObject* image;
+  IteratedImageKindData* data;
+  SketchObject* object;  // the iterated object (parent 0), or null
+  bool viewClipped;      // the object's kind keeps a defining extent of its own
+};
+
 // A first image that is a point on a path, for random placement.
 struct PathPoint {
   SketchObject* point;
@@ -115,7 +123,7 @@ class IterationBuild {
   int32_t n_;
   uint32_t shift_;
   WorkArray<SketchObject*, 32> parents_;  // null where a list item names no object
-  WorkArray<SketchObject*, 8> images_;
+  WorkArray<ImageChild, 8> images_;
   WorkArray<SketchObject*, 4> tables_;
   WorkArray<PathPoint, 4> pathPoints_;
   StateEntry* stack_ = nullptr;
@@ -143,7 +151,10 @@ bool IterationBuild::Prepare() {
   for (uint32_t item : ListSpan(rule_->children)) {
     SketchObject* child = ObjectFromHandle(item);
     if (!child || IsNotLinked(child) || RuleOf(child) != rule_) continue;
-    const bool pushed = child->kind == kKindIteratedImage ? images_.Push(child)
+    SketchObject* object = ParentAt(child, 0);
+    const ObjectKind* kind = object ? GetObjectKind(object->kind) : nullptr;
+    const ImageChild image{child, ImageData(child), object, kind && kind->viewClippedExtent};
+    const bool pushed = child->kind == kKindIteratedImage ? images_.Push(image)
                         : child->constructionCode == kCodeIteratedTable ? tables_.Push(child)
                                                                         : true;
     if (!pushed) return false;
@@ -183,20 +194,19 @@ bool IterationBuild::Prepare() {
 
 void IterationBuild::PrepareImages() {
   for (size_t i = 0; i < images_.Size(); ++i) {
-    SketchObject* image = images_[i];
-    IteratedImageKindData* d = ImageData(image);
-    SketchObject* iterated = ParentAt(image, 0);
-    const ObjectKind* kind = iterated ? GetObjectKind(iterated->kind) : nullptr;
+    const ImageChild& c = images_[i];
+    IteratedImageKindData* d = c.data;
+    const ObjectKind* kind = c.object ? GetObjectKind(c.object->kind) : nullptr;
     const LocusElementDescriptor* row = kind ? LocusElementDescriptorOf(kind->geometryCategory) : nullptr;
     d->store = nullptr;
     d->cursor = d->images;
     d->needsUpdate = 1;
     d->anyDefined = 0;
     EmptyRect(&d->bounds);
-    EmptyRect(&image->definingBounds);
+    EmptyRect(&c.image->definingBounds);
     // An image whose buffer is missing or whose elements no longer fit its stride stays empty.
-    if (!row || !d->images || row->sampleSize(iterated, 1) + (d->perImageColour ? 4 : 0) > d->stride) continue;
-    d->store = row->prepare(iterated, d->elementData, d->capacity, 1);
+    if (!row || !d->images || row->sampleSize(c.object, 1) + (d->perImageColour ? 4 : 0) > d->stride) continue;
+    d->store = row->prepare(c.object, d->elementData, d->capacity, 1);
   }
 }
 
@@ -264,15 +274,14 @@ void IterationBuild::RecomputeConstruction() {
 
 void IterationBuild::RecordImages(int32_t level) {
   for (size_t i = 0; i < images_.Size(); ++i) {
-    SketchObject* image = images_[i];
-    IteratedImageKindData* d = ImageData(image);
+    const ImageChild& c = images_[i];
+    IteratedImageKindData* d = c.data;
     if (!d->store || count_ >= d->capacity) continue;
-    SketchObject* o = ParentAt(image, 0);
-    const ObjectKind* kind = GetObjectKind(o->kind);
+    SketchObject* o = c.object;
     if (o->defined) {
       d->anyDefined = 1;
       UnionRect(o->bounds, &d->bounds);
-      if (kind->viewClippedExtent) UnionRect(o->definingBounds, &image->definingBounds);
+      if (c.viewClipped) UnionRect(o->definingBounds, &c.image->definingBounds);
     }
     uint8_t* element = d->images + static_cast<size_t>(count_) * d->stride;
     uint8_t* end = d->store(o, element, 0);
@@ -327,8 +336,8 @@ void IterationBuild::Run() {
     }
   }
   for (size_t i = 0; i < images_.Size(); ++i) {
-    IteratedImageKindData* d = ImageData(images_[i]);
-    SketchObject* o = ParentAt(images_[i], 0);
+    IteratedImageKindData* d = images_[i].data;
+    const SketchObject* o = images_[i].object;
     d->finalDefined = 0;
     if (m_ == 1 && o && o->kind == kKindPoint) {
       const PointKindData* p = KindData<PointKindData>(o);
@@ -342,9 +351,7 @@ void IterationBuild::Run() {
     PreImage(i)->bounds = preImageBounds_[i];
   }
   for (size_t i = 0; i < images_.Size(); ++i) {
-    const SketchObject* o = ParentAt(images_[i], 0);
-    const ObjectKind* kind = o ? GetObjectKind(o->kind) : nullptr;
-    if (!kind || !kind->viewClippedExtent) images_[i]->definingBounds = ImageData(images_[i])->bounds;
+    if (!images_[i].viewClipped) images_[i].image->definingBounds = images_[i].data->bounds;
   }
   if (random_) RestoreParameters();
   RecomputeConstruction();

@@ -3,7 +3,12 @@
 // polygons and loci, through the value blocks of unit points and plotted
 // points, through the parameter blocks of transformed images and through a
 // coordinate system's grid form, then computes or tests the object. The
-// first byte chooses the reader, the rest is the record.
+// first byte chooses the reader, the rest is the record. First bytes 250-255
+// choose an iteration rule's record on a small fixture page: the next byte
+// chooses the rule's construction and the length of its parents list, as
+// many bytes the parents (among the page's objects), the rest is the record,
+// read as a document page reads it, then the rule is made with iterated
+// images and built.
 //
 // Checked: a record shorter than the kind's is refused (35) and changes
 // nothing; any record the reader takes is written back byte for byte (its
@@ -13,7 +18,11 @@
 // a mode and a count it can have; a parameter block reads back the same
 // after it is written in its own layout; a grid form is written back as it
 // was read and reported when it is none of the three; the grid's spacing,
-// hit test and snapping end on any units; nothing reads past the record.
+// hit test and snapping end on any units; nothing reads past the record; a
+// rule, whatever its record claims, makes no more images than the
+// preferences allow (and goes no deeper than 20 with several maps), is not
+// made at all when its counts do not fit its parents, and leaves its page
+// consistent with nothing allocated once the page is gone.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -24,8 +33,12 @@
 #include "core/base/engine_memory.h"
 #include "core/base/list_pool.h"
 #include "core/model/construction_codes.h"
+#include "core/model/object_create.h"
 #include "core/model/object_handle.h"
 #include "core/model/object_kinds.h"
+#include "core/model/page_extent.h"
+#include "core/model/recompute.h"
+#include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
 #include "core/model/transfer_context.h"
 #include "core/prefs/prefs.h"
@@ -37,10 +50,12 @@
 #include "kinds/data/polygon_kind_data.h"
 #include "kinds/data/straight_kind_data.h"
 #include "kinds/install_kinds.h"
+#include "kinds/iteration/iterations.h"
 #include "kinds/loci/loci.h"
 #include "kinds/paths/path_table.h"
 #include "kinds/transforms/transforms.h"
 #include "resources/construction_code_ids.h"
+#include "tests/support/page_invariants.h"
 
 namespace {
 
@@ -123,11 +138,125 @@ void GeometryRoundTrip(ResultCode (*stream)(TransferContext*), SketchObject* obj
   if (stream(&back) != kResultOk || std::memcmp(out, data, static_cast<size_t>(recordSize)) != 0) std::abort();
 }
 
+constexpr uint8_t kFirstRuleSelector = 250;
+
+SketchObject* FixtureObject(int32_t code, std::initializer_list<SketchObject*> parents) {
+  HandleList list = 0;
+  for (SketchObject* p : parents) {
+    if (!ListAppendObject(&list, p)) std::abort();
+  }
+  int32_t status = 0;
+  SketchObject* o = CreateObjectByCode(code, nullptr, list, 0, true, false, &status);
+  if (!o) std::abort();
+  RecomputeObject(o, nullptr, false);
+  return o;
+}
+
+SketchObject* FixturePoint(double x, double y) {
+  SketchObject* p = FixtureObject(kCodeIndependent, {});
+  *KindData<PointKindData>(p) = {x, y};
+  p->defined = 1;
+  return p;
+}
+
+/*
+** An iteration rule's stored record on a fixture page of two points, the
+** segment between them, its midpoint and a circle: read into a record laid
+** out as the kind's, the rule made from it on the parents chosen, an
+** iterated image of each geometric parent, all built.
+*/
+void RuleOnAPage(const uint8_t* data, size_t size) {
+  static const bool handlesMade = [] {
+    SketchObject dummy{};
+    RegisterObjectHandle(&dummy);
+    ReleaseObjectHandle(dummy.handle);
+    return true;
+  }();
+  (void)handlesMade;
+  if (size < 1) return;
+  const int64_t blocks = EngineLiveBlocks();
+  const uint32_t handles = LiveObjectHandles();
+  Sketch* page = NewSketch(0, nullptr);
+  if (!page) return;
+  Sketch* previous = SetCurrentPage(page);
+  page->window = {0, 0, 800, 600};
+  SketchObject* a = FixturePoint(100, 100);
+  SketchObject* b = FixturePoint(300, 140);
+  SketchObject* segment = FixtureObject(kCodeSegment, {a, b});
+  SketchObject* mid = FixtureObject(kCodeMidpoint, {segment});
+  SketchObject* circle = FixtureObject(kCodeCircleByPoint, {mid, b});
+  SketchObject* const pool[] = {a, b, mid, segment, circle};
+
+  const int32_t code = data[0] & 0x80 ? kCodeIterationRuleByValue : kCodeIterationRule;
+  const size_t count = std::min<size_t>(data[0] & 0x3F, size - 1);
+  HandleList parents = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (!ListAppendObject(&parents, pool[data[1 + i] % std::size(pool)])) std::abort();
+  }
+  const uint8_t* record = data + 1 + count;
+  const size_t length = size - 1 - count;
+
+  // Read as the document reader reads it: into a record laid out as the kind's.
+  const ObjectKind* kind = GetObjectKind(kKindIterationRule);
+  auto* scratch = static_cast<SketchObject*>(EngineAlloc(static_cast<size_t>(kind->recordSize), kAllocZeroFill));
+  if (!scratch) std::abort();
+  scratch->kind = kKindIterationRule;
+  scratch->orderNext = NotLinked();
+  TransferContext in;
+  in.source = StoredEnd(record, static_cast<int32_t>(length));
+  in.target = LiveEnd(scratch);
+  const ResultCode read = kind->streamKindData(&in);
+  if ((length < kIterationRuleRecordBytes) != (read == kResultDamaged)) std::abort();
+  SketchObject* rule = nullptr;
+  if (!IsFatalError(read)) {
+    CreationSpec spec{code, 0, kShown, kKindIterationRule, kLineNormal, 51, 0};
+    int32_t status = 0;
+    rule = CreateObjectNoUndo(&spec, KindData<void>(scratch), parents, 0, nullptr, &status, false);
+    parents = 0;
+    // Counts past the parents never make a rule (one made of no parents at all is independent).
+    const IterationRuleData* claimed = KindData<IterationRuleData>(scratch);
+    const uint64_t shift = rule && rule->constructionCode == kCodeIterationRuleByValue ? 1 : 0;
+    if (rule && shift + uint64_t{claimed->preImages} * (uint64_t{claimed->maps} + 1) > count) std::abort();
+  }
+  ListFree(&parents);
+  EngineFree(scratch);
+  if (rule) {
+    for (SketchObject* o : pool) {
+      HandleList list = 0;
+      if (!ListAppendObject(&list, o) || !ListAppendObject(&list, rule)) std::abort();
+      int32_t status = 0;
+      CreateObjectByCode(kCodeIteratedImage, nullptr, list, 0, true, false, &status);
+    }
+    RecomputeAllObjects(false);
+    const IterationRuleData* d = RuleData(rule);
+    const int32_t most = std::max(g_prefs.maxIterationSamples, 0);
+    if (d->imageCount < 0 || d->imageCount > most || (d->maps >= 2 && d->depth > kMaxDepthWithSeveralMaps)) {
+      std::abort();
+    }
+    for (uint32_t item : ListSpan(rule->children)) {
+      SketchObject* image = ObjectFromHandle(item);
+      const IteratedImageKindData* i = image ? ImageData(image) : nullptr;
+      if (!i) continue;
+      if (i->capacity > most) std::abort();
+      ForEachIteratedImageRun(image, [](int32_t, int32_t, void*) { return true; }, nullptr);
+      GetObjectKind(kKindIteratedImage)->hitTest(image, {300, 140});
+    }
+  }
+  if (!CheckPageInvariants(page).empty()) std::abort();
+  SetCurrentPage(previous);
+  DisposeSketch(page);
+  if (EngineLiveBlocks() != blocks || LiveObjectHandles() != handles) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 4096) return 0;
   InstallConstructionKinds();
+  if (data[0] >= kFirstRuleSelector) {
+    RuleOnAPage(data + 1, size - 1);
+    return 0;
+  }
   ListPool* pool = nullptr;
   if (!NewListPool(&pool, 256)) return 0;
   ListPool* previous = SetCurrentListPool(pool);

@@ -5,6 +5,7 @@
 #include "kinds/coords/coordinate_systems.h"
 #include "kinds/data/arc_kind_data.h"
 #include "kinds/data/iterated_image_kind_data.h"
+#include "kinds/data/coord_system_kind_data.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/line_record.h"
 #include "kinds/data/locus_kind_data.h"
@@ -15,6 +16,8 @@
 #include "kinds/geometry/straights.h"
 #include "kinds/graphs/coordinate_system_build.h"
 #include "kinds/graphs/graph_commands.h"
+#include "kinds/iteration/iterate_command.h"
+#include "kinds/iteration/iterations.h"
 #include "kinds/loci/loci.h"
 #include "kinds/loci/locus_check.h"
 #include "kinds/loci/locus_handles.h"
@@ -44,7 +47,9 @@ void InstallConstructionKinds() {
   InstallLocusKind();
   InstallLocusHandles();
   InstallLocusCommand();
+  InstallIterationKinds();
   InstallTransformCommands();
+  InstallIterateCommand();
   InstallLabelAnchors();
   InstallMeasurementKind();
   InstallEquationComputes();
@@ -55,10 +60,6 @@ void InstallConstructionKinds() {
   InstallTableKind();
   InstallTableCommands();
   stand_in::InstallCommandStandIns();
-  // Stand-in: until iterated images install their own entries, their
-  // records hold the kind data that the path rows, the intersections and the
-  // points read of them, so no read passes the end of such an object.
-  ReserveKindRecord<IteratedImageKindData>(kKindIteratedImage);
 }
 
 void InstallKindLayerHooks() {

@@ -1,6 +1,6 @@
 // The one place that fills the kind table's and the construction-code
 // table's entries owned by the construction kinds, their command handlers
-// (Transform, Construct Locus) and undo entries (a locus's range), and the
+// (Transform, Construct Locus, Iterate) and undo entries (a locus's range), and the
 // kinds' group of the core's layer hooks.
 #pragma once
 

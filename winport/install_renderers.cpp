@@ -4,6 +4,7 @@
 #include "core/model/renderer_registry.h"
 #include "winport/axis_grid_renderers.h"
 #include "winport/circle_arc_renderers.h"
+#include "winport/grid_cell_frame.h"
 #include "winport/locus_renderers.h"
 #include "winport/point_line_renderers.h"
 #include "winport/polygon_text_button_renderers.h"
@@ -57,6 +58,7 @@ void InstallRenderers() {
     RegisterLocusElementRenderers(category, kLocusElementRenderers[category]);
   }
   InstallStandIns();
+  SetGridCellPainter(DrawGridCellFrame);
 }
 
 }  // namespace winport

@@ -3,7 +3,11 @@
 
 namespace winport {
 
-/* Fills the draw and drawSelected entries of every kind that has a renderer here. */
+/*
+** Fills the draw and drawSelected entries of every kind that has a renderer
+** here and the element renderers of loci and iterated images, and installs
+** the Iterate dialog grid's cell painter.
+*/
 void InstallRenderers();
 
 }  // namespace winport

@@ -15,6 +15,7 @@
 #include "kinds/data/kind_access.h"
 #include "kinds/data/locus_elements.h"
 #include "kinds/data/locus_kind_data.h"
+#include "kinds/iteration/iterations.h"
 #include "platform/draw_port.h"
 #include "winport/page_access.h"
 #include "winport/point_line_renderers.h"
@@ -383,11 +384,30 @@ void ForEachLocusSample(void* data, LocusElementCallback callback, void* context
   if (d.count > 0 && !d.open) callback(context, d.elements);
 }
 
-void ForEachIteratedImage(void* data, LocusElementCallback callback, void* context) {
-  LocusDrawing d = DescribeLocus(static_cast<SketchObject*>(data));
-  for (int32_t i = 0; i < d.count; ++i) {
-    if (!callback(context, d.elements + static_cast<size_t>(i) * d.stride)) return;
+namespace {
+
+struct ImageElements {
+  const LocusDrawing* drawing;
+  LocusElementCallback callback;
+  void* context;
+};
+
+bool CallBackOnRun(int32_t first, int32_t count, void* data) {
+  const auto* e = static_cast<const ImageElements*>(data);
+  for (int32_t i = first; i < first + count && i < e->drawing->count; ++i) {
+    if (!e->callback(e->context, e->drawing->elements + static_cast<size_t>(i) * e->drawing->stride)) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+/* The images the iteration shows (all, or only the final ones), in order. */
+void ForEachIteratedImage(void* data, LocusElementCallback callback, void* context) {
+  const auto* image = static_cast<const SketchObject*>(data);
+  LocusDrawing d = DescribeLocus(image);
+  ImageElements elements{&d, callback, context};
+  ForEachIteratedImageRun(image, CallBackOnRun, &elements);
 }
 
 void DrawLocusObject(DrawPort* port, SketchObject* locus) { DispatchLocus(port, locus, false); }

@@ -42,6 +42,7 @@ enum CommandHandlerId : int32_t {
   kHandlerStopAllMotion = 44,
   kHandlerClose = 45,
   kHandlerMotionBar = 48,
+  kHandlerIterate = 60,
 };
 
 /* An execute handler; the caller ignores its result. */

@@ -1,7 +1,10 @@
-// The kind data of iterated images (kind 15), as far as the final point of
-// an iteration (construction 19) reads it: for a single-map iteration of a
-// point, the state of the deepest image. The iteration's own code builds the
-// images and fills the rest.
+// The kind data of iterated images (kind 15): the copies of one object of an
+// iteration's construction at every step, one element sample of the locus
+// element row of the object's geometry category each (kinds/data/
+// locus_elements.h, in its iterated-image form), in preorder of the tree of
+// maps. The rule's build (kinds/iteration/) writes them; the final point of
+// an iteration (construction 19) reads the deepest image of a single-map
+// iteration of a point.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +13,7 @@
 #include "kinds/data/locus_elements.h"
 
 struct IteratedImageKindData {
-  int32_t perImageColour;  // the iterated object is parametrically coloured
+  int32_t perImageColour;  // the iterated object is parametrically coloured: each image ends with its colour
   int32_t anyDefined;      // some image is defined
   Rect16 bounds;           // of all images
   int32_t needsUpdate;     // set by the rule's build
@@ -18,7 +21,7 @@ struct IteratedImageKindData {
   double finalX;
   double finalY;
   int32_t capacity;        // images the buffer holds
-  uint8_t* images;         // capacity x stride bytes, owned
+  uint8_t* images;         // capacity x stride bytes (and one more), owned; null in copied constructions
   uint16_t stride;         // the element sample size, plus 4 with a colour
   uint8_t elementData[kLocusElementDataSize];
   LocusElementStore store;  // while a build writes the images

@@ -18,6 +18,7 @@
 #include "core/base/work_array.h"
 #include "core/model/construction_codes.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_queries.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
@@ -51,8 +52,6 @@ constexpr int64_t kMostSamples = 1 << 24;  // what oversampling may reach, whate
 
 // The stored kind data (32 bytes).
 constexpr size_t kAtStart = 0, kAtEnd = 8, kAtCount = 16, kAtForm = 20, kAtMode = 22, kAtPointsOnly = 24;
-
-int32_t g_samplingDepth = 0;
 
 bool IsPlot(const SketchObject* o) { return o->constructionCode == kCodeFunctionPlot; }
 

@@ -46,7 +46,7 @@ const LocusElementDescriptor* LocusElementRowOf(const SketchObject* locus);
 /* Whether the locus traces a point (a plot counts as one). */
 int LocusTracesPoint(SketchObject* locus);
 
-/* Nonzero while a locus is being sampled (nested samplings count each). */
+/* The engine's sampling depth: nonzero while a locus or an iteration is sampled (nested samplings count each). */
 int32_t LocusSamplingDepth();
 
 /*

@@ -15,7 +15,6 @@ constexpr double kPi = 3.1415926535898;
 constexpr double kTwoPi = 6.2831853071796;
 constexpr int kVisibleDraws = 26;
 constexpr double kCentreTolerance = 0.0004;  // squared: a position nearer than 0.02 has no angle
-constexpr double kUnitTolerance = 1e-9;      // a stored direction this near unit length is kept as it is
 
 const CircleKindData& Circle(const SketchObject* path) { return *KindData<CircleKindData>(path); }
 
@@ -37,7 +36,7 @@ void CircleComputePoint(SketchObject* path, SketchObject* point) {
   double c = stored.circle.cosine, s = stored.circle.sine, r = std::hypot(c, s);
   if (!(r > 0) || !std::isfinite(r)) {
     c = 1, s = 0;
-  } else if (std::fabs(r - 1) > kUnitTolerance) {
+  } else if (std::fabs(r - 1) > kCircleUnitTolerance) {
     c /= r, s /= r;
   }
   PlacePoint(point, On(Circle(path), c, s), 1);

@@ -50,27 +50,34 @@ PointD EvaluatedOr(SketchObject* path, double parameter, PointD fallback) {
 /*
 ** The lengths along the joined samples between u1 and u2: inside, between
 ** the two, and outside, the rest; exchanged when u1 > u2, so that inside is
-** always the way forward from u1.
+** always the way forward from u1. Each joined segment counts, from the
+** sample before to the sample, and on a closed locus the last sample's
+** segment to sample 0 too, whose end lies a period on.
 */
 void LocusTotals(SketchObject* path, double u1, double u2, double* inside, double* outside) {
   const LocusKindData& l = Locus(path);
   const Samples samples{l};
+  const int n = samples.Count();
   const double lo = ParameterOf(l, std::fmin(u1, u2)), hi = ParameterOf(l, std::fmax(u1, u2));
+  const double period = l.rangeEnd - l.rangeStart;
+  const bool closed = IsClosed(l) && n >= 2;
   double in = 0, out = 0;
-  for (int i = 1; i < samples.Count(); ++i) {
+  for (int i = closed ? 0 : 1; i < n; ++i) {
     const LocusPointSample s = samples.At(i);
     if (s.state != kSampleJoined) continue;
-    const LocusPointSample prev = samples.At(i - 1);
+    const bool wraps = i == 0;
+    const LocusPointSample prev = samples.At(wraps ? n - 1 : i - 1);
+    const double end = wraps ? s.parameter + period : s.parameter;
     double length = ScreenLength(prev, s);
-    if (prev.parameter <= lo && s.parameter >= hi) {  // the segment holds the whole interval
-      double span = s.parameter - prev.parameter;
+    if (prev.parameter <= lo && end >= hi) {  // the segment holds the whole interval
+      double span = end - prev.parameter;
       if (length == 0) {
         PointD a = EvaluatedOr(path, prev.parameter, ScreenOf(prev));
         PointD b = EvaluatedOr(path, s.parameter, ScreenOf(s));
         length = std::hypot(b.x - a.x, b.y - a.y);
       }
       if (span > 0) in += length * (hi - lo) / span;
-    } else if (lo <= s.parameter && s.parameter <= hi) {
+    } else if ((lo <= s.parameter && s.parameter <= hi) || (wraps && lo <= end && end <= hi)) {
       in += length;
     } else {
       out += length;

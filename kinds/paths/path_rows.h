@@ -60,6 +60,9 @@ void PolygonSetParameter(SketchObject* path, double t, PathParameter* stored);
 
 // --- Circle (row 4) ----------------------------------------------------------------
 
+// A stored direction (cos a, sin a) this near unit length is a unit one and is kept as it is.
+inline constexpr double kCircleUnitTolerance = 1e-9;
+
 void CirclePositionAt(SketchObject* path, double t, PointD* position, int32_t* defined);
 void CircleComputePoint(SketchObject* path, SketchObject* point);
 void CircleNewPoint(SketchObject* path, bool preferVisible, const Rect16* visible, PathParameter* stored,

@@ -259,8 +259,16 @@ void KeepParameterOnPath(const TransferEnd& target) {
       break;
     }
     case kPathCircle: {
+      // A unit direction within the circle's own tolerance is kept bit for
+      // bit, so that a document read and saved again is the same.
       double c = Finite(stored.circle.cosine), s = Finite(stored.circle.sine), r = std::hypot(c, s);
-      stored.circle = r > 0 && std::isfinite(r) ? CirclePathParameter{c / r, s / r} : CirclePathParameter{1, 0};
+      if (!(r > 0) || !std::isfinite(r)) {
+        stored.circle = {1, 0};
+      } else if (std::fabs(r - 1) > kCircleUnitTolerance) {
+        stored.circle = {c / r, s / r};
+      } else {
+        stored.circle = {c, s};
+      }
       break;
     }
     case kPathRay:

@@ -1,12 +1,12 @@
 // What the text layer's composer reads of the kinds: the value-name style
 // and value names of measurements and calculations, a calculation as
 // mathematics, the variable form of functions and function plots, and the
-// direction of axes. Iteration rules give no counts until their kind is
-// built.
+// direction of axes, and the counts of iteration rules.
 #include "kinds/values/composer_sources.h"
 
 #include "core/model/object_kinds.h"
 #include "core/model/sketch_object.h"
+#include "kinds/data/iteration_rule_kind_data.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/locus_kind_data.h"
 #include "kinds/data/straight_kind_data.h"
@@ -37,13 +37,22 @@ int32_t AxisDirectionOf(const SketchObject* axis) {
   return d->horizontal ? 1 : 2;
 }
 
+/* A rule's pre-image and map counts, as its kind data holds them. */
+bool RuleCountsOf(const SketchObject* rule, int32_t* preImages, int32_t* maps) {
+  const IterationRuleData* d = KindDataOf<IterationRuleData>(rule, kKindIterationRule);
+  if (!d) return false;
+  *preImages = d->preImages;
+  *maps = d->maps;
+  return true;
+}
+
 constexpr ComposerSources kKindSources = {
     .valueNameStyle = ValueNameStyleOf,
     .valueName = ValueNameMarkup,
     .calculation = CalculationMarkupOf,
     .variableForm = VariableFormOf,
     .axisDirection = AxisDirectionOf,
-    .ruleCounts = nullptr,
+    .ruleCounts = RuleCountsOf,
 };
 
 }  // namespace

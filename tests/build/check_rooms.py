@@ -61,6 +61,7 @@ ROOMS = {
         ("loci",       ("data", "paths", "coords", "values", "transforms", "geometry")),
         ("graphs",     ("data", "paths", "coords", "values", "transforms", "geometry")),
         ("tables",     ("data", "paths", "coords", "calc", "values", "transforms", "geometry", "graphs")),
+        ("iteration",  ("data", "paths", "coords", "calc", "values", "transforms", "geometry", "loci", "graphs", "tables")),
     ),
     "interact": (
         ("targets",    ()),

@@ -415,13 +415,44 @@ TEST_F(LocusTest, ALocusOfPointsIsAPath) {
   ParameterRange range;
   row->travel(locus, 0.1, 0.9, &range, &length, &forward);
   EXPECT_FALSE(forward);  // the shorter way round a closed locus
-  EXPECT_NEAR(length, 0.2 * kEngineTwoPi * 50, 1.5);
+  // Along the polyline of screen samples, a little longer than the circle.
+  EXPECT_NEAR(length, 0.2 * kEngineTwoPi * 50, 0.05 * 0.2 * kEngineTwoPi * 50);
   // Its random parameter, with bounds outside the rectangle: one draw.
   const Rect16 away{5000, 5000, 5100, 5100};
   SetRandomSeed(1);
   row->newPoint(locus, true, &away, &stored, &p);
   EXPECT_DOUBLE_EQ(stored.t, 16838.0 / 32767);
   EXPECT_EQ(At(driver).x, 100);  // evaluations leave the driver where it was
+}
+
+// The locus of the midpoint Q of P and (200, 100), P on the circle about
+// (100, 100) through (140, 100): a closed locus whose last sample is joined
+// to sample 0, a segment that range lengths and travel count like any other.
+TEST_F(LocusTest, AClosedLocusCountsItsClosingSegment) {
+  SketchObject* circle = Build(kCodeCircleByPoint, {Point(100, 100), Point(140, 100)});
+  SketchObject* p = Build(kCodePointOnPath, {circle}, {1.0, 0.0});
+  SketchObject* q = Build(kCodeMidpoint, {Build(kCodeSegment, {p, Point(200, 100)})});
+  SketchObject* locus = ConstructLocus(q, p, circle, nullptr);
+  ASSERT_NE(locus, nullptr);
+  ASSERT_EQ(Data(locus).sampleCount, 250);
+  ASSERT_EQ(Data(locus).rangeMode, kLocusClosed);
+  ASSERT_EQ(SampleAt(locus, 0).state, kSampleJoined);
+  const PathRow* row = PathRowOf(locus);
+  double length = 0;
+  bool forward = true;
+  ParameterRange range;
+  row->travel(locus, 0.102, 0.898, &range, &length, &forward);
+  EXPECT_FALSE(forward);
+  EXPECT_DOUBLE_EQ(length, 30.82842712474619);
+  // The whole way round is the polyline through every sample, closing segment included.
+  double whole = 0;
+  for (int32_t i = 0; i < 250; ++i) {
+    const LocusPointSample a = SampleAt(locus, i), b = SampleAt(locus, (i + 1) % 250);
+    whole += std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
+  }
+  double around = 0;
+  row->rangeLength(locus, {0, 1}, &around);
+  EXPECT_DOUBLE_EQ(around, whole);
 }
 
 TEST_F(LocusTest, ConstructLocusOffersTheSelectionOrAlerts) {

@@ -537,6 +537,9 @@ TEST_F(PathTest, StoredParametersStayOnTheirPath) {
       {Straight(kTypeRay, 0, 0, 10, 0), 13, {-3, 0}, {0, 0}},
       {Circle(0, 0, 5), 28, {3, 4}, {0.6, 0.8}},
       {Circle(0, 0, 5), 28, {0, 0}, {1, 0}},
+      // (cos 0.36, sin 0.36) is a unit direction whose length rounds to
+      // 1 - 2^-53: kept bit for bit, so that a document reads and saves the same.
+      {Circle(0, 0, 5), 28, {0.9358968236779348, 0.35227423327508994}, {0.9358968236779348, 0.35227423327508994}},
       {QuarterArc(kTypeArc), 67, {-0.5, 0}, {0, 0}},
   };
   for (const Case& c : cases) {

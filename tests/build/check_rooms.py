@@ -67,6 +67,7 @@ ROOMS = {
         ("pointer",    ("targets", "toolbox", "motion")),
         ("tools",      ("targets", "toolbox", "motion", "pointer")),
         ("editing",    ("targets", "toolbox", "motion", "pointer", "tools")),
+        ("commands",   ("targets", "toolbox", "motion", "pointer", "tools", "editing")),
     ),
     "shell": (
         ("documents",  ()),

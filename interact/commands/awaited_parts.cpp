@@ -1,0 +1,22 @@
+#include "interact/commands/awaited_parts.h"
+
+#include "core/model/object_kinds.h"
+#include "core/model/sketch_object.h"
+#include "kinds/data/kind_access.h"
+
+SketchObject* CoordSystemOfObject(SketchObject* object) {
+  return object && object->kind == kKindCoordinateSystem ? object : nullptr;
+}
+
+bool IsIteratedPointImage(const SketchObject*) { return false; }
+
+bool TableCanRemoveEntry(SketchObject*) { return false; }
+
+void EditorClear(MarkupEditor*) {}
+
+bool EditorHasSelection(const MarkupEditor*) { return false; }
+
+int32_t ActionButtonType(const SketchObject* button) {
+  const int32_t* type = KindDataOf<int32_t>(button, kKindActionButton);
+  return type ? *type : -1;
+}

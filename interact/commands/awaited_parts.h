@@ -1,0 +1,35 @@
+// The functions of other families that the engine's commands call but that
+// are not built yet, in the least form that lets the commands run: each is
+// named as its family will name it, so that the family's own replaces the
+// stand-in here (and this file goes) when it is built.
+//
+//   CoordSystemOfObject   coordinate systems   a system is its own; nothing else defines one
+//   IsIteratedPointImage  iterations           no object is an iterated image of a point
+//   TableCanRemoveEntry   tables               no table can lose an entry
+//   EditorClear           the text editor      deletes nothing
+//   EditorHasSelection    the text editor      no editor holds a selection
+//   ActionButtonType      action buttons       the type word at the start of the button record
+#pragma once
+
+#include <cstdint>
+
+struct MarkupEditor;
+struct SketchObject;
+
+/* The coordinate system the object defines (a coordinate system itself, its axes, its unit points); null for none. */
+SketchObject* CoordSystemOfObject(SketchObject* object);
+
+/* Whether the object is an iterated image of a point under a rule of a single map. */
+bool IsIteratedPointImage(const SketchObject* object);
+
+/* Whether the table can lose an entry. */
+bool TableCanRemoveEntry(SketchObject* table);
+
+/* Deletes the editor's selected text. */
+void EditorClear(MarkupEditor* editor);
+
+/* Whether the editor's selection holds some text. */
+bool EditorHasSelection(const MarkupEditor* editor);
+
+/* An action button's type (0-7), the first word of its record; -1 for any other object or a record without one. */
+int32_t ActionButtonType(const SketchObject* button);

@@ -5,6 +5,7 @@
 #include "core/commands/command_state.h"
 #include "core/model/construction_codes.h"
 #include "core/model/object_create.h"
+#include "core/model/object_kinds.h"
 #include "core/model/recompute.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
@@ -24,8 +25,20 @@ SketchObject* MakeCaption(int32_t x, int32_t y) {
   return caption;
 }
 
+namespace {
+
+void DrawNothing(DrawPort*, SketchObject*) {}
+
+}  // namespace
+
 CommandPage::CommandPage() {
   InstallTextEngine();
+  // The kinds draw selections once the window side installs their
+  // renderers; the transactions select only objects that do.
+  for (int32_t kind = 0; kind < kObjectKindCount; ++kind) {
+    ObjectKind* k = MutableObjectKind(kind);
+    if (k && !k->drawSelected && k->ring != 0) k->drawSelected = DrawNothing;
+  }
   A = h.Point(100, 100);
   B = h.Point(300, 100);
   C = h.Point(200, 250);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -297,6 +298,10 @@ TEST_F(SketchAppTest, ADrawingSavedClosedAndReopenedFromTheRecentFilesIsTheSame)
     ASSERT_NE(FreePoint(120, 80, true), nullptr);
   }
   ASSERT_TRUE(doc->IsModified());
+  // The first document's window was sized before the main window was shown.
+  const int16_t width = doc->EngineDocument()->windowWidth, height = doc->EngineDocument()->windowHeight;
+  EXPECT_GT(width, 100) << "the size the window has on screen";
+  EXPECT_GT(height, 100);
   DialogScript script;
   script.TypeNames({dir_.filePath("drawn").toStdString()});
   frame->OnCommand(kCmdSave);  // no file of its own yet: Save asks for a name
@@ -326,6 +331,17 @@ TEST_F(SketchAppTest, ADrawingSavedClosedAndReopenedFromTheRecentFilesIsTheSame)
   EXPECT_EQ(PositionOf(page->firstObject).x, 50);
   EXPECT_EQ(PositionOf(page->lastObject).y, 80);
   EXPECT_FALSE(frame->ShowsFrameMenu());
+  // The file holds that size (the header record after the magic and the chunk's length and id).
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray bytes = saved.read(34);
+  ASSERT_EQ(bytes.size(), 34);
+  auto le16 = [&](int at) { return static_cast<int16_t>(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+  EXPECT_EQ(le16(4 + 8 + 18), width);
+  EXPECT_EQ(le16(4 + 8 + 20), height);
+  // The window comes back at about that size (within what the screen and the frame allow), not 64 x 43.
+  EXPECT_GT(again->EngineDocument()->windowWidth, width / 2);
+  EXPECT_GT(again->EngineDocument()->windowHeight, height / 2);
 }
 
 TEST_F(SketchAppTest, TwoDocumentsOfTwoPagesSideBySide) {

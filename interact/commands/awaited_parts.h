@@ -33,3 +33,6 @@ bool EditorHasSelection(const MarkupEditor* editor);
 
 /* An action button's type (0-7), the first word of its record; -1 for any other object or a record without one. */
 int32_t ActionButtonType(const SketchObject* button);
+
+/* The button's type and options (the 16 bits after its id); false for any other object. */
+bool ActionButtonTypeAndOptions(const SketchObject* button, int32_t* type, int32_t* options);

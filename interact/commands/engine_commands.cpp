@@ -3,8 +3,10 @@
 #include "core/commands/command_rows.h"
 #include "core/commands/command_state.h"
 #include "core/commands/command_table.h"
+#include "interact/commands/awaited_parts.h"
 #include "interact/commands/selection_state.h"
 #include "interact/commands/state_programs.h"
+#include "text/labels/object_descriptions.h"
 
 void InstallEngineCommands() {
   // clang-format off
@@ -30,4 +32,5 @@ void InstallEngineCommands() {
   for (const auto& row : kHandlers) RegisterCommandHandler(row.slot, row.handler);
   RegisterCommandStateFunction(kStateProgram, EvalCommandStateProgram);
   RegisterSelectionSummary(SummarizeSelection);
+  SetButtonTypeSource(ActionButtonTypeAndOptions);
 }

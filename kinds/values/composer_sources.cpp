@@ -37,6 +37,10 @@ int32_t AxisDirectionOf(const SketchObject* axis) {
   return d->horizontal ? 1 : 2;
 }
 
+int32_t DefinitionTextOf(const SketchObject* calculation, char* buffer, int32_t size) {
+  return CalculationDataOf(calculation) ? CalculationText(calculation, size, buffer, false) : 0;
+}
+
 constexpr ComposerSources kKindSources = {
     .valueNameStyle = ValueNameStyleOf,
     .valueName = ValueNameMarkup,
@@ -44,6 +48,7 @@ constexpr ComposerSources kKindSources = {
     .variableForm = VariableFormOf,
     .axisDirection = AxisDirectionOf,
     .ruleCounts = nullptr,
+    .definitionText = DefinitionTextOf,
 };
 
 }  // namespace

@@ -11,7 +11,9 @@
 // screen value comes from a non-finite position (the object is undefined
 // instead); a polygon takes only its own vertex count; a locus keeps a form,
 // a mode and a count it can have; a parameter block reads back the same
-// after it is written in its own layout; nothing reads past the record.
+// after it is written in its own layout; the frame of a screen-placed object
+// (first bytes 0xF0 and above) takes 8 bytes or refuses a shorter record
+// with the bounds as they were; nothing reads past the record.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -24,6 +26,7 @@
 #include "core/model/construction_codes.h"
 #include "core/model/object_handle.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_placement.h"
 #include "core/model/sketch_object.h"
 #include "core/model/transfer_context.h"
 #include "core/prefs/prefs.h"
@@ -119,6 +122,8 @@ void GeometryRoundTrip(ResultCode (*stream)(TransferContext*), SketchObject* obj
   if (stream(&back) != kResultOk || std::memcmp(out, data, static_cast<size_t>(recordSize)) != 0) std::abort();
 }
 
+constexpr uint8_t kFrameSelector = 0xF0;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -127,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ListPool* pool = nullptr;
   if (!NewListPool(&pool, 256)) return 0;
   ListPool* previous = SetCurrentListPool(pool);
-  const uint8_t selector = data[0] % 10;
+  const uint8_t selector = data[0] >= kFrameSelector ? 10 : data[0] % 10;
   const uint8_t* record = data + 1;
   const size_t length = size - 1;
 
@@ -288,6 +293,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
       }
       Free(image);
+      break;
+    }
+    case 10: {  // a caption's frame: 8 bytes, a shorter record refused with the bounds kept
+      SketchObject* caption = Make(kKindCaption, 19, kCodeIndependent);
+      caption->bounds = {1, 2, 3, 4};
+      const int32_t n = static_cast<int32_t>(std::min<size_t>(length, 16));
+      TransferContext in;
+      in.source = StoredEnd(record, n);
+      in.target = LiveEnd(caption);
+      ResultCode code = StreamFrameRect(&in);
+      const Rect16 kept = {1, 2, 3, 4};
+      if (n < 8) {
+        if (code == kResultOk || std::memcmp(&caption->bounds, &kept, sizeof kept) != 0) std::abort();
+      } else {
+        uint8_t out[8];
+        TransferContext back;
+        back.source = LiveEnd(caption);
+        back.target = StoredEnd(out, 8);
+        if (IsFatalError(code) || StreamFrameRect(&back) != kResultOk || std::memcmp(out, record, 8) != 0) {
+          std::abort();
+        }
+      }
+      Free(caption);
       break;
     }
     default: {  // the value block of a unit point or a plotted point, then its compute

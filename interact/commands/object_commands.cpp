@@ -2,6 +2,9 @@
 // hiding and showing, deleting, tracing, selecting relatives, labels, line
 // styles, action buttons and the Toolbox.
 
+#include <cstring>
+
+#include "core/base/engine_memory.h"
 #include "core/commands/command_rows.h"
 #include "core/commands/command_state.h"
 #include "core/commands/selection_summary.h"
@@ -13,6 +16,7 @@
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
+#include "core/model/type_hierarchy.h"
 #include "core/model/undo_records.h"
 #include "core/prefs/prefs.h"
 #include "core/services/command_refresh.h"
@@ -120,19 +124,37 @@ int32_t HideCommand(uint32_t) {
 int32_t ShowAllHiddenCommand(uint32_t) {
   Sketch* page = CurrentPage();
   if (!page || page->hiddenCount == 0) return 0;
+  // One walk of the order gathers the objects (in order), their chain for
+  // the fade and their common type for the step's name.
+  const uint32_t capacity = static_cast<uint32_t>(page->hiddenCount);
+  auto* handles = static_cast<uint32_t*>(EngineAlloc(sizeof(uint32_t) * capacity, 0));
+  if (!handles) return 0;
   SketchObject* chain = nullptr;
   SketchObject* tail = nullptr;
-  for (SketchObject* o = page->firstObject; o; o = o->orderNext) {
+  uint32_t count = 0;
+  int32_t type = 0;
+  for (SketchObject* o = page->firstObject; o && count < capacity; o = o->orderNext) {
     if (o->hidden != kHiddenByUser) continue;
+    type = count == 0 ? o->type : CommonAncestorType(type, o->type);
+    handles[count++] = o->handle;
     o->scratchLink = nullptr;
     (tail ? tail->scratchLink : chain) = o;
     tail = o;
   }
-  if (!chain) return 0;
   DeselectAll();
   // Done by the undo machinery: the objects are shown and the defined ones selected.
-  UndoSpec spec{kUndoActionShow, kUndoTypeFromSelection, 0, nullptr};
-  if (RecordListChange(&spec, chain, true) != kResultOk) return 0;
+  UndoSpec spec{kUndoActionShow, static_cast<int16_t>(type > 0 ? 2 * type - 2 + (count > 1 ? 1 : 0) : kUndoNoType), 0,
+                nullptr};
+  uint32_t* cursor = nullptr;
+  UndoRecord* record = count ? NewUndoRecord(&spec, 1, count * kUndoItemSize, &cursor) : nullptr;
+  if (record) {
+    AppendUndoWord(&cursor, kUndoEntryShown, count * kUndoItemSize);
+    std::memcpy(cursor, handles, count * sizeof(uint32_t));
+    cursor += count;
+    FinishUndoRecord(record, cursor);
+  }
+  EngineFree(handles);
+  if (!record || PushUndoRecord(record, true) != kResultOk) return 0;
   FadeObjects(chain, kFadeIn, 0);
   return 1;
 }

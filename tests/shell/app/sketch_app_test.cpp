@@ -1,6 +1,7 @@
 // The application object, one per test as the program makes it: start-up
 // with its flags and failures, the idle handler (exit request, preview,
-// the pointer event at the cursor), the input filter and the exit.
+// the pointer event at the cursor), the input filter, the exit, and the
+// engine's menus as the selection changes.
 #include "shell/app/sketch_app.h"
 
 #include <gtest/gtest.h>

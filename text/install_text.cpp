@@ -11,7 +11,7 @@
 void InstallTextEngine() {
   InstallTextLayerHooks();
   InstallCaptionKind();
-  InstallCommonTextMetrics();
+  InstallSharedKindMethods();
 }
 
 namespace {

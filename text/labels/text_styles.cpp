@@ -5,6 +5,7 @@
 
 #include "core/base/text_style.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_placement.h"
 #include "core/model/page_extent.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
@@ -28,6 +29,10 @@ constexpr int32_t kWholeText = INT32_MAX;
 constexpr int32_t kLabelKinds[] = {kKindPoint,  kKindStraight, kKindCircle,        kKindPolygonInterior,
                                    kKindCircleInterior, kKindLocus, kKindAxis,     kKindActionButton,
                                    kKindArc,    kKindArcInterior};
+
+// The screen-placed kinds, whose geometry is their frame.
+constexpr int32_t kFramedKinds[] = {kKindCaption, kKindMeasurement, kKindCalculation,
+                                    kKindActionButton, kKindPicture, kKindTable};
 
 int32_t TextCategoryOf(const SketchObject* o) {
   const ObjectKind* kind = GetObjectKind(o->kind);
@@ -131,9 +136,15 @@ void ApplyTextStyleToSelection(const TextStyle& change, int32_t step, bool keepD
 
 void RefreshTextMetricsCommon(SketchObject* object) { RelayoutObjectText(object, false); }
 
-void InstallCommonTextMetrics() {
+void InstallSharedKindMethods() {
   for (int32_t kind : kLabelKinds) {
     ObjectKind* k = MutableObjectKind(kind);
     if (k && !k->refreshTextMetrics) k->refreshTextMetrics = RefreshTextMetricsCommon;
+  }
+  for (int32_t kind : kFramedKinds) {
+    ObjectKind* k = MutableObjectKind(kind);
+    if (!k) continue;
+    if (!k->streamGeometry) k->streamGeometry = StreamFrameRect;
+    if (!k->mapGeometry) k->mapGeometry = MapFrameRect;
   }
 }

@@ -44,5 +44,10 @@ void ApplyTextStyleToSelection(const TextStyle& change, int32_t step, bool keepD
 /* The text-metrics refresh of the kinds whose text is their label: lays it out again, without redrawing. */
 void RefreshTextMetricsCommon(SketchObject* object);
 
-/* Installs RefreshTextMetricsCommon for the kinds that have no refresh of their own. */
-void InstallCommonTextMetrics();
+/*
+** Fills the shared entries of the kind table where a kind has none of its
+** own: RefreshTextMetricsCommon for the kinds whose text is their label,
+** the frame's stream and map (StreamFrameRect, MapFrameRect) for the
+** screen-placed kinds (captions, values, buttons, pictures, tables).
+*/
+void InstallSharedKindMethods();

@@ -6,6 +6,7 @@
 
 #include "core/base/text_style.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_placement.h"
 #include "core/model/selection.h"
 #include "core/prefs/prefs.h"
 #include "tests/support/page_fixture.h"
@@ -75,12 +76,16 @@ TEST_F(TextStylesTest, TheSelectionsDefaultsFollowUnlessTheyAreKept) {
   EXPECT_EQ(g_prefs.defaultStyles[kTextLabelOnly].bold, kStyleOn);
 }
 
-TEST_F(TextStylesTest, TheLabelKindsRefreshTheirMetricsThroughTheirLabel) {
-  InstallCommonTextMetrics();
+TEST_F(TextStylesTest, TheSharedMethodsFillTheKindsWithoutTheirOwn) {
+  InstallSharedKindMethods();
   for (int32_t kind : {kKindPoint, kKindStraight, kKindCircle, kKindArc, kKindLocus, kKindAxis}) {
     EXPECT_EQ(GetObjectKind(kind)->refreshTextMetrics, RefreshTextMetricsCommon) << kind;
   }
   EXPECT_NE(GetObjectKind(kKindCaption)->refreshTextMetrics, RefreshTextMetricsCommon);
+  for (int32_t kind : {kKindActionButton, kKindPicture, kKindTable}) {
+    EXPECT_EQ(GetObjectKind(kind)->streamGeometry, StreamFrameRect) << kind;
+    EXPECT_EQ(GetObjectKind(kind)->mapGeometry, MapFrameRect) << kind;
+  }
 }
 
 }  // namespace

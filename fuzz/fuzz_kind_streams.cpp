@@ -22,7 +22,9 @@
 // rule, whatever its record claims, makes no more images than the
 // preferences allow (and goes no deeper than 20 with several maps), is not
 // made at all when its counts do not fit its parents, and leaves its page
-// consistent with nothing allocated once the page is gone.
+// consistent with nothing allocated once the page is gone; the frame of a
+// screen-placed object (first bytes 0xF0 to 0xF9) takes 8 bytes or refuses a
+// shorter record with the bounds as they were.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -36,6 +38,7 @@
 #include "core/model/object_create.h"
 #include "core/model/object_handle.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_placement.h"
 #include "core/model/page_extent.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
@@ -248,6 +251,8 @@ void RuleOnAPage(const uint8_t* data, size_t size) {
   if (EngineLiveBlocks() != blocks || LiveObjectHandles() != handles) std::abort();
 }
 
+constexpr uint8_t kFrameSelector = 0xF0;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -260,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ListPool* pool = nullptr;
   if (!NewListPool(&pool, 256)) return 0;
   ListPool* previous = SetCurrentListPool(pool);
-  const uint8_t selector = data[0] % 11;
+  const uint8_t selector = data[0] >= kFrameSelector ? 11 : data[0] % 11;
   const uint8_t* record = data + 1;
   const size_t length = size - 1;
 
@@ -459,6 +464,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const PointD snapped = SnapToGrid({units[2] + 3, units[3] + 4}, s);
       if (std::isfinite(units[2]) && std::isfinite(units[3]) && !Finite(&snapped.x, 2)) std::abort();
       Free(s);
+      break;
+    }
+    case 11: {  // a caption's frame: 8 bytes, a shorter record refused with the bounds kept
+      SketchObject* caption = Make(kKindCaption, 19, kCodeIndependent);
+      caption->bounds = {1, 2, 3, 4};
+      const int32_t n = static_cast<int32_t>(std::min<size_t>(length, 16));
+      TransferContext in;
+      in.source = StoredEnd(record, n);
+      in.target = LiveEnd(caption);
+      ResultCode code = StreamFrameRect(&in);
+      const Rect16 kept = {1, 2, 3, 4};
+      if (n < 8) {
+        if (code == kResultOk || std::memcmp(&caption->bounds, &kept, sizeof kept) != 0) std::abort();
+      } else {
+        uint8_t out[8];
+        TransferContext back;
+        back.source = LiveEnd(caption);
+        back.target = StoredEnd(out, 8);
+        if (IsFatalError(code) || StreamFrameRect(&back) != kResultOk || std::memcmp(out, record, 8) != 0) {
+          std::abort();
+        }
+      }
+      Free(caption);
       break;
     }
     default: {  // the value block of a unit point or a plotted point, then its compute

@@ -2,6 +2,7 @@
 
 #include "core/model/construction_codes.h"
 #include "core/model/layer_hooks.h"
+#include "interact/commands/engine_commands.h"
 #include "interact/editing/editing_support.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
@@ -63,6 +64,7 @@ void InstallInteraction() {
   SetButtonCaptionSource(DefaultButtonCaption);
   RegisterConstructionCompute(kCodeIndependent, IndependentObjectCompute);
   InstallSelectAllCommand();
+  InstallEngineCommands();
 }
 
 void InstallInteractionLayerHooks() {

@@ -6,10 +6,12 @@
 #include "text/labels/captions.h"
 #include "text/labels/label_records.h"
 #include "text/labels/templates.h"
+#include "text/labels/text_styles.h"
 
 void InstallTextEngine() {
   InstallTextLayerHooks();
   InstallCaptionKind();
+  InstallSharedKindMethods();
 }
 
 namespace {

@@ -73,6 +73,11 @@ SelectionNames ReadSelection() {
 std::string CommandItemText(int32_t textId, int32_t kind) {
   char buffer[256];
   if (kind == kTextUndoRedo) {
+    // UndoMenuText expands the template it finds in the buffer (item 50 or
+    // 52) and names the step of the front page.
+    std::string_view pattern = ListString(kMenuTextList, textId);
+    CopyUtf8(buffer, sizeof buffer, pattern);
+    ScopedCurrentPage front(FrontPage());
     size_t n = UndoMenuText(buffer, sizeof buffer, textId);
     return std::string(buffer, n);
   }

@@ -207,7 +207,7 @@ void UpdateMenuItemState(int32_t index) {
   if (state) value = state(index, row->stateArgument, &text, &marks, &handler, &parameter);
   if (!state || !GetCommandHandler(handler)) {
     // A command whose code is not there shows its default text, disabled.
-    if (!state) text = row->defaultText;
+    text = row->defaultText;
     marks = 0;
     value = 0;
     handler = 0;

@@ -91,12 +91,20 @@ SketchObject* ConstructTransaction(bool makeSelection, bool hideFirstParents, in
 
   // The three chains are kept apart: an object can be created and then, as
   // a later object's first parent, hidden by the same transaction.
+  // The selection the step replaces (oldest first) goes with it, so that
+  // undoing the step gives it back as it was.
   size_t total = static_cast<size_t>(count) + static_cast<size_t>(open.adoptedCount);
-  auto** chains = static_cast<SketchObject**>(EngineAlloc(3 * total * sizeof(SketchObject*), 0));
+  const uint32_t selected = makeSelection ? SelectionCount() : 0;
+  auto** chains = static_cast<SketchObject**>(EngineAlloc((3 * total + selected) * sizeof(SketchObject*), 0));
   if (!chains) return fail(false, nullptr, 0);
   SketchObject** created = chains;
   SketchObject** reshown = chains + total;
   SketchObject** hidden = chains + 2 * total;
+  SketchObject** before = chains + 3 * total;
+  uint32_t k = selected;
+  for (SketchObject* o = CurrentPage()->selectionHead; o && !IsNotLinked(o) && k > 0; o = o->selectionLink) {
+    before[--k] = o;
+  }
   uint32_t createdCount = 0, reshownCount = 0, hiddenCount = 0;
 
   // Objects shown again by this transaction are not hidden again as first
@@ -145,8 +153,8 @@ SketchObject* ConstructTransaction(bool makeSelection, bool hideFirstParents, in
     UndoSpec spec{};
     spec.actionCode = createdCount || !reshownCount ? kUndoActionConstruct : kUndoActionShow;
     spec.typeWord = static_cast<int16_t>(undoName);
-    uint32_t entries = (createdCount ? 1 : 0) + (reshownCount ? 1 : 0) + (hiddenCount ? 1 : 0);
-    uint32_t payload = 4 * (createdCount + reshownCount + hiddenCount);
+    uint32_t entries = (createdCount ? 1 : 0) + (reshownCount ? 1 : 0) + (hiddenCount ? 1 : 0) + (selected ? 1 : 0);
+    uint32_t payload = 4 * (createdCount + reshownCount + hiddenCount + selected);
     uint32_t* cursor = nullptr;
     UndoRecord* record = NewUndoRecord(&spec, entries, payload, &cursor);
     if (!record) {
@@ -157,6 +165,7 @@ SketchObject* ConstructTransaction(bool makeSelection, bool hideFirstParents, in
     AppendObjects(&cursor, kUndoEntryCreated, created, createdCount);
     AppendObjects(&cursor, kUndoEntryShown, reshown, reshownCount);
     AppendObjects(&cursor, kUndoEntryHidden, hidden, hiddenCount);
+    AppendObjects(&cursor, kUndoEntrySelectionBefore, before, selected);
     LinkUndoRecord(record, false);
   }
   SketchObject* last = made[n - 1].object;

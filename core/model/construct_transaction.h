@@ -24,7 +24,8 @@ inline constexpr int32_t kNoUndoStep = -999;
 ** hidden (state 4), unless the transaction showed it again. Unless undoName
 ** is -999, and when something was created, shown again or hidden, one undo
 ** step lists the created (type 1), re-shown (type 10) and hidden (type 9)
-** objects, coded "构造" (1), or "Show" (10) when nothing was created and
+** objects and, with makeSelection, the selection it replaced (type 27,
+** given back on undo), coded "构造" (1), or "Show" (10) when nothing was created and
 ** something was shown again, with undoName as its type word. When the step
 ** cannot be made everything is taken back and the answer is null. Returns
 ** the last object made.

@@ -1,5 +1,6 @@
 #include "core/model/object_placement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -40,27 +41,37 @@ const PlacementRecord* GetPlacementRecord(int32_t placementClass) {
 
 bool FindFreePlacement(PointD* point, const PlacementRecord& r, const Rect16& window) {
   const Sketch* page = CurrentPage();
+  // In 32 bits: near the 16-bit clamp a bottom plus the gap would wrap.
+  auto whole = [](double v) {
+    return static_cast<int32_t>(std::clamp(std::floor(v + 0.5), -1.0e9, 1.0e9));
+  };
+  int32_t x = whole(point->x), y = whole(point->y);
+  const int32_t columnStep = (window.right - window.left) / 5;
   // Each step moves down past an obstacle or on to the next column, so the
-  // search ends; the bound only guards against a window of no height.
+  // search ends; the bound only guards the loop itself.
   for (int32_t steps = 0; steps < 1 << 20; ++steps) {
-    const Rect16 room = {ScreenCoordinate(point->x), ScreenCoordinate(point->y),
-                         ScreenCoordinate(point->x + r.width), ScreenCoordinate(point->y + r.height)};
-    if (room.bottom > window.bottom) {
-      point->x += (window.right - window.left) / 5;
-      if (point->x + r.width > window.right || window.right - window.left < 5) return false;
-      point->y = window.top + r.homeY;
+    const int32_t left = x, top = y, right = x + r.width, bottom = y + r.height;
+    if (bottom > window.bottom) {
+      x += columnStep;
+      if (columnStep <= 0 || x + r.width > window.right) return false;
+      y = window.top + r.homeY;
       continue;
     }
     const SketchObject* obstacle = nullptr;
     for (const SketchObject* o = page ? page->lastObject : nullptr; o; o = o->orderPrev) {
-      if (ClassOf(o) != kNotPlaced && Shown(o) && Overlap(o->bounds, room)) {
+      const Rect16& b = o->bounds;
+      if (ClassOf(o) != kNotPlaced && Shown(o) && b.left < right && left < b.right && b.top < bottom &&
+          top < b.bottom) {
         obstacle = o;
         break;
       }
     }
-    if (!obstacle) return true;
-    if (obstacle->bounds.left > point->x) point->x = obstacle->bounds.left;
-    point->y = obstacle->bounds.bottom + r.gap;
+    if (!obstacle) {
+      *point = {static_cast<double>(x), static_cast<double>(y)};
+      return true;
+    }
+    x = std::max<int32_t>(x, obstacle->bounds.left);
+    y = obstacle->bounds.bottom + r.gap;
   }
   return false;
 }

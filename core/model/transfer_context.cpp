@@ -450,3 +450,8 @@ void CopyEightByteValueItems(void* destination, const void* source, uint32_t byt
 void CopySixteenByteValueItems(void* destination, const void* source, uint32_t byteCount, int32_t) {
   std::memmove(destination, source, byteCount / 16 * 16);
 }
+
+ResultCode TransferKindData(TransferContext* context, uintptr_t offset, uint32_t storedSize, uint32_t memorySize,
+                            FieldConverter converter) {
+  return TransferField(context, nullptr, kKindDataOffset + offset, memorySize, storedSize, converter);
+}

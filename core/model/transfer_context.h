@@ -99,6 +99,16 @@ uint8_t* TransferFieldAddress(const TransferEnd* end, uintptr_t offset);
 ResultCode TransferField(TransferContext* context, void* scratch, uintptr_t offset, uint32_t size,
                          uint32_t storedSize, FieldConverter converter);
 
+/*
+** One block of an object's kind data (offset bytes into it) through the
+** context: memorySize bytes in memory, storedSize in a stored record, the
+** converter between the two; in measure mode the stored or the memory size
+** by the target's form. The kind-data streams of coordinate systems, axes,
+** iteration rules, loci and pictures move their blocks with it.
+*/
+ResultCode TransferKindData(TransferContext* context, uintptr_t offset, uint32_t storedSize, uint32_t memorySize,
+                            FieldConverter converter);
+
 ResultCode TransferValueBlock(TransferContext* context, int32_t byteLength, int32_t storedLength,
                               bool isReal, ValueBlockConverter converter);
 int32_t ValueBlockLength(const TransferContext* context);

@@ -92,26 +92,6 @@ bool LocusTracesPoint(const SketchObject* o) {
   return locus && locus->tracedKind == kKindPoint;
 }
 
-/* A line-like view of a path: straight objects and arcs whose points are collinear. */
-bool AsLine(const SketchObject* o, LineRecord* line, int32_t* type) {
-  return o->kind != kKindCircle && GetLineGeometry(o, line, type, nullptr);
-}
-
-/*
-** One intersection of the parents as the point of that code computes it
-** (which = +1 for codes 11 and 13, -1 for 12 and 14), without its fallback
-** to the other intersection.
-*/
-bool Intersection(SketchObject* p0, SketchObject* p1, int32_t which, PointD* at) {
-  LineRecord a, b;
-  int32_t ta = 0, tb = 0;
-  bool lineA = AsLine(p0, &a, &ta), lineB = AsLine(p1, &b, &tb);
-  if (lineA && lineB) return which == 1 && IntersectLines(a, ta, b, tb, at);
-  if (lineA) return IntersectLineCircle(a, ta, p1, which, at);
-  if (lineB) return IntersectLineCircle(b, tb, p0, -which, at);
-  return IntersectCircles(p0, p1, which, at);
-}
-
 bool Near(PointD p, PointerPoint pointer) {
   Point16 s = ScreenPoint(p);
   return std::abs(s.x - pointer.x) <= kIntersectionReach && std::abs(s.y - pointer.y) <= kIntersectionReach;
@@ -140,7 +120,7 @@ bool IntersectionWith(SketchObject* found, SketchObject* other, PointerPoint poi
   double best = 0;
   for (int32_t k = 0; k < 2; ++k) {
     PointD p;
-    if (!Intersection(p0, p1, k == 0 ? 1 : -1, &p) || !Near(p, pointer)) continue;
+    if (!IntersectionBranch(p0, p1, k == 0 ? 1 : -1, &p) || !Near(p, pointer)) continue;
     double dx = p.x - pointer.x, dy = p.y - pointer.y, d = dx * dx + dy * dy;
     if (any && d >= best) continue;
     any = true;

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int32_t kHandlerSelectAll = 23;
-
 // What Select All selects with each tool.
 //   tool               text item                 type
 constexpr struct {

@@ -195,3 +195,17 @@ bool ArcContainsPoint(PointD point, const SketchObject* arc) {
   CircleLike circle;
   return GetCircleLike(arc, &circle) && circle.isArc && ArcContainsPoint(point, circle);
 }
+
+bool IntersectsAsLine(const SketchObject* object, LineRecord* line, int32_t* type) {
+  return object->kind != kKindCircle && GetLineGeometry(object, line, type, nullptr);
+}
+
+bool IntersectionBranch(const SketchObject* first, const SketchObject* second, int32_t which, PointD* out) {
+  LineRecord a, b;
+  int32_t ta = 0, tb = 0;
+  bool lineA = IntersectsAsLine(first, &a, &ta), lineB = IntersectsAsLine(second, &b, &tb);
+  if (lineA && lineB) return which == 1 && IntersectLines(a, ta, b, tb, out);
+  if (lineA) return IntersectLineCircle(a, ta, second, which, out);
+  if (lineB) return IntersectLineCircle(b, tb, first, -which, out);
+  return IntersectCircles(first, second, which, out);
+}

@@ -91,3 +91,17 @@ int IntersectCircles(const SketchObject* a, const SketchObject* b, int32_t which
 */
 bool ArcContainsPoint(PointD point, const CircleLike& arc);
 bool ArcContainsPoint(PointD point, const SketchObject* arc);
+
+/*
+** One branch of the intersection of two paths as the intersection points
+** compute it, without their fallback to the other branch: which = +1 is
+** the branch of codes 11 and 13, -1 that of 12 and 14; two straight-like
+** objects have the branch +1 only. A straight object, an axis or a
+** collinear arc is taken as its line, a circle or a true arc as its
+** circle; with one of each the straight one comes first. 1 with the point
+** (out may be null), else 0.
+*/
+bool IntersectionBranch(const SketchObject* first, const SketchObject* second, int32_t which, PointD* out);
+
+/* Whether the object is taken as a line by the intersections (anything straight-like but a circle). */
+bool IntersectsAsLine(const SketchObject* object, LineRecord* line, int32_t* type);

@@ -46,6 +46,10 @@ bool RuleCountsOf(const SketchObject* rule, int32_t* preImages, int32_t* maps) {
   return true;
 }
 
+int32_t DefinitionTextOf(const SketchObject* calculation, char* buffer, int32_t size) {
+  return CalculationDataOf(calculation) ? CalculationText(calculation, size, buffer, false) : 0;
+}
+
 constexpr ComposerSources kKindSources = {
     .valueNameStyle = ValueNameStyleOf,
     .valueName = ValueNameMarkup,
@@ -53,6 +57,7 @@ constexpr ComposerSources kKindSources = {
     .variableForm = VariableFormOf,
     .axisDirection = AxisDirectionOf,
     .ruleCounts = RuleCountsOf,
+    .definitionText = DefinitionTextOf,
 };
 
 }  // namespace

@@ -146,3 +146,10 @@ void CChildFrame::resizeEvent(QResizeEvent* event) {
   QMdiSubWindow::resizeEvent(event);
   RecordWindowSize();
 }
+
+void CChildFrame::showEvent(QShowEvent* event) {
+  QMdiSubWindow::showEvent(event);
+  // The first document's frame is sized before the main window is shown,
+  // when no size is recorded for want of visibility.
+  RecordWindowSize();
+}

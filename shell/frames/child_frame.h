@@ -63,6 +63,8 @@ class CChildFrame : public QMdiSubWindow, public ViewFrame {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  /* Shown (also when the main window is shown around it): the size it has on screen is recorded. */
+  void showEvent(QShowEvent* event) override;
 
  private:
   void OnCreateClient();

@@ -43,6 +43,7 @@
 #include "shell/views/dvl_view.h"
 #include "winport/display_setup.h"
 #include "winport/engine_entries.h"
+#include "winport/link_opening.h"
 #include "winport/menu_builder_qt.h"
 #include "winport/resource_strings.h"
 
@@ -51,6 +52,7 @@ namespace {
 CMainFrame* g_frame = nullptr;
 
 constexpr int kStatusList = 4;
+constexpr int32_t kHelpTopicsTopic = 1;  // Help > Help Topics: the help's contents
 constexpr int kHelpStatusList = 23;
 constexpr int kHelpEntryList = 22;
 constexpr int kHelpEntryCount = 64;
@@ -508,6 +510,9 @@ bool CMainFrame::OnCommand(int32_t id) {
       return true;
     case kCmdContextHelp:
       QWhatsThis::enterWhatsThisMode();
+      return true;
+    case kCmdHelpTopics:
+      winport::ShowHelpTopic(kHelpTopicsTopic);
       return true;
     case kCmdWindowArrange:
     case kCmdWindowCascade:

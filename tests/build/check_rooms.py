@@ -71,6 +71,7 @@ ROOMS = {
         ("tools",      ("targets", "toolbox", "motion", "pointer")),
         ("editing",    ("targets", "toolbox", "motion", "pointer", "tools")),
         ("toolfolder", ("targets", "toolbox", "motion", "pointer", "tools")),
+        ("commands",   ("targets", "toolbox", "motion", "pointer", "tools", "editing", "toolfolder")),
     ),
     "shell": (
         ("documents",  ()),

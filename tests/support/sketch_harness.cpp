@@ -18,6 +18,7 @@
 #include "core/prefs/prefs.h"
 #include "core/services/command_refresh.h"
 #include "interact/install_interact.h"
+#include "kinds/install_kinds.h"
 #include "interact/motion/drag_move.h"
 #include "interact/motion/drag_plan.h"
 #include "interact/motion/motion.h"
@@ -67,6 +68,7 @@ SketchHarness::SketchHarness(uint32_t seed) {
   ClearStaleCommandGroups();
   ResetMotionControllerOps();
   ResetCommandTables();
+  InstallConstructionKinds();  // their command-table entries again, after the reset
   InstallInteraction();
   ResetPointerState();
   SelectTool(kToolTranslateArrow);

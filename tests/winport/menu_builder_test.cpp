@@ -21,6 +21,9 @@
 #include "core/commands/command_table.h"
 #include "core/commands/engine_startup.h"
 #include "core/commands/menu_description.h"
+#include "core/model/sketch.h"
+#include "core/model/undo_records.h"
+#include "core/undo/undo.h"
 #include "core/services/colour_values.h"
 #include "core/services/command_refresh.h"
 #include "core/services/font_table.h"
@@ -29,6 +32,7 @@
 #include "platform/modal_qt.h"
 #include "winport/color_model.h"
 #include "winport/engine_entries.h"
+#include "tests/support/test_page.h"
 #include "winport/menu_item_text.h"
 
 namespace {
@@ -244,6 +248,28 @@ TEST_F(MenuBuilderTest, UndoHasAVariantForTheCommandMode) {
   }
   EXPECT_EQ(undoEntries, 2);
   EXPECT_EQ(saveEntries, 1);
+}
+
+TEST_F(MenuBuilderTest, UndoAndRedoNameTheStepOfTheFrontPage) {
+  ASSERT_EQ(BuildBuiltIn(), kMenuBuilt);
+  TestPage page;
+  ActivateCurrentPage();
+  UndoSpec spec{kUndoActionConstruct, 6, 0, nullptr};  // one point
+  uint32_t* cursor;
+  PushUndoRecord(NewUndoRecord(&spec, 0, 0, &cursor), false);
+  MarkCommandStateStale(GetCommandRow(kRowUndo)->group);
+  FlushCommandState();
+  QAction* undo = ItemOfRow(kRowUndo);
+  QAction* redo = ItemOfRow(kRowRedo);
+  EXPECT_EQ(undo->text().toStdString(), "撤销 构造 点(&U)\tCtrl+Z");
+  EXPECT_TRUE(undo->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
+  EXPECT_EQ(redo->text().toStdString(), std::string(ListString(1, 51)) + "\tCtrl+R");
+  ReplayUndoRecord(1);
+  MarkCommandStateStale(GetCommandRow(kRowUndo)->group);
+  FlushCommandState();
+  EXPECT_EQ(redo->text().toStdString(), "重复 构造 点(&R)\tCtrl+R");
+  EXPECT_EQ(undo->text().toStdString(), std::string(ListString(1, 49)) + "\tCtrl+Z");
 }
 
 TEST_F(MenuBuilderTest, AnAcceleratorRunsItsCommandInTheShownWindow) {

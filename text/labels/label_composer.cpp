@@ -13,6 +13,7 @@
 #include "core/model/type_hierarchy.h"
 #include "text/format/value_format.h"
 #include "text/labels/auto_labels.h"
+#include "text/labels/object_descriptions.h"
 #include "text/markup/leaf_nodes.h"
 #include "text/markup/markup_language.h"
 #include "text/markup/markup_node.h"
@@ -474,15 +475,8 @@ int32_t TemplateCallout(std::string_view name, ComposeContext* c, MarkupNode* pa
     const char code = name[1];
     int32_t form = 0;
     if (name.size() == 4 && name[2] == '|') form = name[3] - 'a';
-    const bool capital = code >= 'A' && code <= 'Z';
-    const int32_t index = capital ? code - 'A' : code - 'a';
-    SketchObject* target = index == 0 ? o : ParentOf(o, static_cast<uint32_t>(index - 1));
-    char text[512] = "";
-    if (target && capital) {
-      GetTypeAndLabelText(target, form, kLabelDerived, text, sizeof text, true);
-    } else if (target) {
-      CopyUtf8(text, sizeof text, GetLabelText(target, kLabelDerived));
-    }
+    char text[1024] = "";
+    if (o) ExpandDescriptionTemplate(code, form, {o, 0}, text, sizeof text);
     return EmitPlaceholderNode(NewTextRun(text), parent, out);
   }
   *handled = false;
@@ -665,39 +659,3 @@ MarkupNode* ValueDefinitionText(SketchObject* object) {
   return ParseObjectTemplate(0, object, "<%0>");
 }
 
-int32_t DescriptionTemplateIndex(const SketchObject* object, bool forMarkup) {
-  const ConstructionCodeRow* row = GetConstructionCodeRow(object->constructionCode);
-  const int32_t item = row ? row->descriptionItem : 0;
-  const uint32_t n = ListCount(object->parents);
-  switch (item) {
-    case 107: return n == 3 ? 53 : 52;
-    case 108: {
-      if (n == 4) return 49;
-      if (n == 3) return 48;
-      const SketchObject* first = ParentOf(object, 0);
-      return first && (first->kind == kKindArc || first->kind == kKindArcInterior) ? 92 : 94;
-    }
-    case 109: return n == 4 ? 47 : n == 3 ? 46 : 93;
-    case 111:
-      switch (object->kind) {
-        case kKindCaption: return 99;
-        case kKindPicture: return 98;
-        case kKindCalculation: return TypeIsA(object->type, kTypeFunction) || object->type == kTypeFunction ? 100 : 101;
-        default: return 0;
-      }
-    case 112: {
-      const int32_t style = g_sources && g_sources->valueNameStyle ? g_sources->valueNameStyle(object) : 0;
-      return forMarkup && style == 1 ? 113 : 54;
-    }
-    case 113: return forMarkup && VariableFormOf(object) >= 0 ? 114 : 69;
-    case 114: {
-      int32_t preImages = 0, maps = 0;
-      const bool single = g_sources && g_sources->ruleCounts && g_sources->ruleCounts(object, &preImages, &maps) &&
-                          maps == 1;
-      const bool byValue = object->constructionCode == kCodeIterationRuleByValue;
-      return single ? (byValue ? 15 : 14) : (byValue ? 17 : 16);
-    }
-    case 115: return n == 2 ? 84 : 85;
-    default: return item;
-  }
-}

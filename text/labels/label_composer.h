@@ -29,6 +29,8 @@ struct ComposerSources {
   int32_t (*variableForm)(const SketchObject* object);                  // 0-3, -1 none
   int32_t (*axisDirection)(const SketchObject* axis);                   // 1 the x axis, 2 the y axis, 0 none
   bool (*ruleCounts)(const SketchObject* rule, int32_t* preImages, int32_t* maps);
+  // A calculation's definition as plain text into buffer (size bytes); the full length with the terminator.
+  int32_t (*definitionText)(const SketchObject* calculation, char* buffer, int32_t size);
 };
 void SetComposerSources(const ComposerSources* sources);
 const ComposerSources* GetComposerSources();
@@ -109,6 +111,3 @@ MarkupNode* DescriptionText(int32_t step, SketchObject* object);
 
 /* The definition of a value object as text: its name, or a function's name, variable and expression. */
 MarkupNode* ValueDefinitionText(SketchObject* object);
-
-/* The description item of an object in string list 11 (plain) or 13 (mark-up). */
-int32_t DescriptionTemplateIndex(const SketchObject* object, bool forMarkup);

@@ -143,13 +143,13 @@ TEST_F(CommandState, ARowWithoutItsCodeIsDisabledWithItsDefaultText) {
   EXPECT_EQ(state, 0);
   EXPECT_EQ(ExecuteMenuCommand(index), 0);
 
-  // A state that names an empty handler slot is disabled too.
+  // A state that names an empty handler slot is disabled too, with the row's own text.
   RegisterCommandStateFunction(kStateProgram, SteeredState);
   g_steer.handler = 40;
   g_steer.text = 83;
   UpdateMenuItemState(index);
   GetMenuEntryState(index, &text, &marks, &state, &parameter);
-  EXPECT_EQ(text, 83);
+  EXPECT_EQ(text, 13);
   EXPECT_EQ(state, 0);
   EXPECT_EQ(ExecuteMenuCommand(index), 0);
 }

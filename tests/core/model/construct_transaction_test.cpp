@@ -73,12 +73,17 @@ TEST_F(ConstructTransactionTest, CreationsBecomeOneStepAndTheSelection) {
   EXPECT_EQ(step->storedCode, kUndoActionConstruct);
   EXPECT_EQ(step->typeWord, 26);
   auto entries = UndoEntriesOf(step);
-  ASSERT_EQ(entries.size(), 1u);
+  ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].type, kUndoEntryCreated);
   EXPECT_EQ(entries[0].payload, (std::vector<uint32_t>{plan_.made0->handle, last->handle}));
+  // The selection it replaced goes with the step, to be given back by Undo.
+  EXPECT_EQ(entries[1].type, kUndoEntrySelectionBefore);
+  EXPECT_EQ(entries[1].payload, (std::vector<uint32_t>{plan_.a->handle}));
   // The selection is the new objects (kinds that draw a selection: none here).
   EXPECT_FALSE(IsSelected(plan_.a));
   ExpectConsistent();
+  ASSERT_EQ(ReplayUndoRecord(1), kResultOk);
+  EXPECT_EQ(Selection(), (std::vector<SketchObject*>{plan_.a}));
 }
 
 TEST_F(ConstructTransactionTest, AFailedCreationTakesBackTheMadeOnesAndLeavesNoStep) {

@@ -12,6 +12,8 @@
 #include "core/commands/command_table.h"
 #include "core/model/construction_codes.h"
 #include "core/model/object_visibility.h"
+#include "core/model/sketch.h"
+#include "interact/commands/engine_commands.h"
 #include "kinds/graphs/coordinate_system_build.h"
 #include "kinds/graphs/graph_commands.h"
 #include "kinds/graphs/grid_forms.h"
@@ -25,7 +27,11 @@ namespace {
 
 class GraphMenuTest : public GraphTest {
  protected:
-  GraphMenuTest() { EXPECT_TRUE(ReserveMenuEntries(32)); }
+  GraphMenuTest() {
+    InstallEngineCommands();  // the command-state programs and handlers the rows run
+    ActivateCurrentPage();    // the menus' states are worked out on the front page
+    EXPECT_TRUE(ReserveMenuEntries(32));
+  }
   ~GraphMenuTest() override { FreeMenuEntries(); }
 
   /* The state the row shows now: text, marks and enabled. */
@@ -34,6 +40,7 @@ class GraphMenuTest : public GraphTest {
   };
   Shown State(int32_t row) {
     const int32_t entry = Entry(row);
+    FlushCommandState();  // the selection summary the programs read, as before any menu command
     UpdateMenuItemState(entry);
     Shown s{};
     uint32_t parameter = 0;
@@ -43,6 +50,7 @@ class GraphMenuTest : public GraphTest {
   /* Runs the row's command from its menu entry (its state brought up to date first). */
   void Run(int32_t row) {
     const int32_t entry = Entry(row);
+    FlushCommandState();
     UpdateMenuItemState(entry);
     ExecuteMenuCommand(entry);
   }

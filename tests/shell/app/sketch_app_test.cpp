@@ -1,12 +1,14 @@
 // The application object, one per test as the program makes it: start-up
 // with its flags and failures, the idle handler (exit request, preview,
-// the pointer event at the cursor), the input filter and the exit.
+// the pointer event at the cursor), the input filter, the exit, and the
+// engine's menus as the selection changes.
 #include "shell/app/sketch_app.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -21,11 +23,16 @@
 #include <vector>
 
 #include "core/base/idle_tasks.h"
+#include "core/commands/command_rows.h"
+#include "core/commands/command_state.h"
 #include "core/commands/engine_startup.h"
 #include "core/document/sketch_document.h"
+#include "core/model/construction_codes.h"
+#include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
 #include "core/services/command_refresh.h"
+#include "core/services/ui_menus.h"
 #include "platform/input_state.h"
 #include "platform/modal_qt.h"
 #include "shell/documents/scribble_doc.h"
@@ -38,6 +45,7 @@
 #include "tests/shell/dialog_script.h"
 #include "tests/support/test_constructions.h"
 #include "winport/engine_entries.h"
+#include "winport/menu_builder_qt.h"
 #include "winport/resource_strings.h"
 
 namespace {
@@ -303,6 +311,10 @@ TEST_F(SketchAppTest, ADrawingSavedClosedAndReopenedFromTheRecentFilesIsTheSame)
     ASSERT_NE(FreePoint(120, 80, true), nullptr);
   }
   ASSERT_TRUE(doc->IsModified());
+  // The first document's window was sized before the main window was shown.
+  const int16_t width = doc->EngineDocument()->windowWidth, height = doc->EngineDocument()->windowHeight;
+  EXPECT_GT(width, 100) << "the size the window has on screen";
+  EXPECT_GT(height, 100);
   DialogScript script;
   script.TypeNames({dir_.filePath("drawn").toStdString()});
   frame->OnCommand(kCmdSave);  // no file of its own yet: Save asks for a name
@@ -332,6 +344,17 @@ TEST_F(SketchAppTest, ADrawingSavedClosedAndReopenedFromTheRecentFilesIsTheSame)
   EXPECT_EQ(PositionOf(page->firstObject).x, 50);
   EXPECT_EQ(PositionOf(page->lastObject).y, 80);
   EXPECT_FALSE(frame->ShowsFrameMenu());
+  // The file holds that size (the header record after the magic and the chunk's length and id).
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray bytes = saved.read(34);
+  ASSERT_EQ(bytes.size(), 34);
+  auto le16 = [&](int at) { return static_cast<int16_t>(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+  EXPECT_EQ(le16(4 + 8 + 18), width);
+  EXPECT_EQ(le16(4 + 8 + 20), height);
+  // The window comes back at about that size (within what the screen and the frame allow), not 64 x 43.
+  EXPECT_GT(again->EngineDocument()->windowWidth, width / 2);
+  EXPECT_GT(again->EngineDocument()->windowHeight, height / 2);
 }
 
 TEST_F(SketchAppTest, TwoDocumentsOfTwoPagesSideBySide) {
@@ -388,6 +411,105 @@ TEST_F(SketchAppTest, TwoDocumentsOfTwoPagesSideBySide) {
   items = listed();
   ASSERT_EQ(items.size(), 2u) << "the list is made anew, not added to";
   EXPECT_TRUE(items[0]->isChecked());
+}
+
+QAction* ItemOfRow(int32_t row) {
+  int32_t entry = -1;
+  return FindMenuEntry(row, &entry) ? winport::FindMenuCommand(kFirstMenuCommandId + entry) : nullptr;
+}
+
+/* Draws every menu of the bar into the shots folder, when one is named. */
+void Shoot(QMenuBar* bar, const std::string& selection) {
+  const char* folder = std::getenv("DRAVELIN_MENU_SHOTS");
+  if (!folder || !*folder) return;
+  QDir().mkpath(folder);
+  int index = 0;
+  for (QAction* top : bar->actions()) {
+    QMenu* menu = top->menu();
+    if (!menu) continue;
+    menu->ensurePolished();
+    menu->adjustSize();
+    QString name = QString("%1/%2-%3.png").arg(folder, QString::fromStdString(selection)).arg(index++, 2, 10, QChar('0'));
+    menu->grab().save(name);
+  }
+}
+
+// The program's menus as a person sees them: objects on the first page, and
+// the items of the engine's menus enabled for nothing, one point, two points
+// and a segment selected. With DRAVELIN_MENU_SHOTS naming a folder, each
+// menu is drawn into a PNG there for every selection (the offscreen
+// platform draws them as on screen).
+TEST_F(SketchAppTest, TheConstructionMenusEnableWhatTheSelectionAllows) {
+  Args args({"-pref", Prefs()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  CMainFrame* frame = app.MainFrame();
+  CScribbleDoc* doc = frame->ActiveDocument();
+  ASSERT_NE(doc, nullptr);
+  Sketch* page = doc->CurrentPage();
+  SketchObject *a, *b, *segment;
+  {
+    ScopedCurrentPage current(page);
+    a = FreePoint(100, 100);
+    b = FreePoint(300, 120);
+    segment = Construct(kCodeSegment, {FreePoint(120, 300), FreePoint(320, 260)});
+  }
+  struct Case {
+    const char* name;
+    std::vector<SketchObject*> selection;
+    std::vector<int32_t> enabled, disabled;
+  };
+  const Case cases[] = {
+      {"nothing", {},
+       {kRowToolbox, kRowMotionController, kRowSelectAll, kRowQuit, kRowOpen, kRowNew, kRowSaveAs},
+       {kRowSegment, kRowMidpoint, kRowHide, kRowDistance, kRowTranslate, kRowMark, kRowClear}},
+      {"one-point", {a},
+       {kRowTranslate, kRowRotate, kRowDilate, kRowReflect, kRowMark, kRowHide, kRowClear, kRowTrace,
+        kRowShowLabels, kRowMarkCentre, kRowAbscissa, kRowCoordinates},
+       {kRowSegment, kRowMidpoint, kRowDistance, kRowPointOnObject, kRowSelectParents, kRowSelectChildren}},
+      {"two-points", {a, b},
+       {kRowSegment, kRowRay, kRowLine, kRowCircleByCentrePoint, kRowDistance, kRowMark, kRowMarkVector,
+        kRowHide},
+       {kRowMidpoint, kRowLength, kRowPointOnObject, kRowAngle, kRowInterior}},
+      {"segment", {segment},
+       {kRowMidpoint, kRowPointOnObject, kRowLength, kRowHide, kRowMark, kRowMarkMirror, kRowSlope,
+        kRowSelectParents, kRowReflect, kRowDashed, kRowThin, kRowThick},
+       {kRowSegment, kRowDistance, kRowIntersection, kRowMarkCentre}},
+  };
+  for (const Case& c : cases) {
+    {
+      ScopedCurrentPage current(page);
+      DeselectAll();
+      for (SketchObject* o : c.selection) SelectObject(o);
+    }
+    FlushCommandState();
+    for (int32_t row : c.enabled) {
+      QAction* item = ItemOfRow(row);
+      ASSERT_NE(item, nullptr) << "row " << row;
+      EXPECT_TRUE(item->isEnabled()) << c.name << ": row " << row << " " << item->text().toStdString();
+    }
+    for (int32_t row : c.disabled) {
+      QAction* item = ItemOfRow(row);
+      ASSERT_NE(item, nullptr) << "row " << row;
+      EXPECT_FALSE(item->isEnabled()) << c.name << ": row " << row << " " << item->text().toStdString();
+    }
+    Shoot(frame->menuBar(), c.name);
+  }
+  // The texts name what is selected.
+  EXPECT_EQ(ItemOfRow(kRowHide)->text().toStdString().substr(0, 10), "隐藏 线");
+  // A segment made from the menu: one step, which Undo names.
+  {
+    ScopedCurrentPage current(page);
+    DeselectAll();
+    SelectObject(a);
+    SelectObject(b);
+  }
+  FlushCommandState();
+  ItemOfRow(kRowSegment)->trigger();
+  FlushCommandState();
+  EXPECT_TRUE(ItemOfRow(kRowUndo)->isEnabled());
+  EXPECT_EQ(ItemOfRow(kRowUndo)->text().toStdString(), "撤销 构造 线段(&U)\tCtrl+Z");
+  Shoot(frame->menuBar(), "after-segment");
 }
 
 }  // namespace

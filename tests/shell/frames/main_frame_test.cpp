@@ -9,6 +9,8 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -39,6 +41,7 @@
 #include "shell/views/dvl_view.h"
 #include "tests/shell/shell_fixture.h"
 #include "winport/engine_entries.h"
+#include "winport/link_opening.h"
 #include "winport/menu_builder_qt.h"
 
 namespace {
@@ -133,6 +136,40 @@ TEST_F(MainFrameTest, AMenuModelCommandRunsItsEntryOnce) {
   EXPECT_TRUE(frame()->OnCommand(kFirstMenuCommandId + 8000));  // an entry bound to nothing
   EXPECT_TRUE(g_ran.empty());
   EXPECT_FALSE(frame()->OnCommand(12345));
+}
+
+std::vector<std::string> g_openedUrls;
+bool RecordUrl(const std::string& url) {
+  g_openedUrls.push_back(url);
+  return true;
+}
+
+TEST_F(MainFrameTest, HelpTopicsOpensTheHelpsFirstTopic) {
+  // The help folder is not beside the test program: the user is asked for it once.
+  QTemporaryDir help;
+  winport::ForgetHelpFolder();
+  g_openedUrls.clear();
+  winport::UrlOpener previous = winport::SetUrlOpener(RecordUrl);
+  int asked = 0;
+  ModalDriver before = SetModalDriver([&](QDialog* d) {
+    ++asked;
+    if (auto* files = qobject_cast<QFileDialog*>(d)) {
+      files->setDirectory(help.path());
+      files->selectFile(help.path());
+    }
+    d->accept();
+  });
+  EXPECT_TRUE(frame()->OnCommand(kCmdHelpTopics));
+  SetModalDriver(before);
+  winport::SetUrlOpener(previous);
+  winport::ForgetHelpFolder();
+  EXPECT_EQ(asked, 1);
+  char topic[256] = "";
+  winport::LoadHelpTopic(1, topic, sizeof topic);
+  ASSERT_GT(std::string(topic).size(), 7u);
+  ASSERT_EQ(g_openedUrls.size(), 1u);
+  EXPECT_NE(g_openedUrls[0].find(help.path().toStdString()), std::string::npos) << g_openedUrls[0];
+  EXPECT_NE(g_openedUrls[0].find(std::string(topic).substr(7)), std::string::npos) << topic;
 }
 
 TEST_F(MainFrameTest, TheCloseBoxRunsQuitAndTheWindowStays) {

@@ -59,8 +59,12 @@ void DestroyCaptionText(SketchObject* object);
 */
 bool SetupValueSlots(SketchObject* object);
 
-/* Empties the text cache (the texts keep no nodes of before). */
+/* Empties the text cache (the texts keep no nodes of before); merged text drops its renderings instead. */
 void ResetValueSlots(SketchObject* object);
+
+/* The cache reset of merged text (rows 77 and 90), installed by merged text; null: the cache is emptied. */
+using MergedTextReset = void (*)(SketchObject* merged);
+void SetMergedTextReset(MergedTextReset reset);
 
 /*
 ** Whether the object's texts may be refreshed in the mode (0 its own, 1

@@ -640,6 +640,25 @@ MarkupNode* CutIn(MarkupNode* node, int32_t n0, CutState* c) {
 
 MarkupNode* CopyRange(const MarkupNode* node, int32_t n0, int32_t s, int32_t e, bool* failed);
 
+/* Whether one of a structure's own positions lies in the range [s, e). */
+bool CoversOwnPosition(const int32_t* own, int32_t count, int32_t s, int32_t e) {
+  for (int32_t k = 0; k < count; ++k) {
+    if (own[k] >= s && own[k] < e) return true;
+  }
+  return false;
+}
+
+/* What a range inside one part of a structure takes: the copy of that part's piece alone. */
+MarkupNode* CopyWithinPart(const MarkupNode* const* parts, const int32_t* starts, int32_t count, int32_t s, int32_t e,
+                           bool* failed) {
+  for (int32_t k = 0; k < count; ++k) {
+    if (parts[k] && s >= starts[k] && e <= starts[k] + parts[k]->positions) {
+      return CopyRange(parts[k], starts[k], s, e, failed);
+    }
+  }
+  return nullptr;
+}
+
 /* A new node of the node's kind holding the copies of what the range takes from each part. */
 MarkupNode* CopyParts(const MarkupNode* node, const MarkupNode* parts[2], const int32_t starts[2], int32_t count,
                       int32_t s, int32_t e, bool questionRuns, bool* failed) {
@@ -755,16 +774,22 @@ MarkupNode* CopyRange(const MarkupNode* node, int32_t n0, int32_t s, int32_t e, 
       return copy;
     }
     case kFractionNode: {
+      // Own positions: before it, between its parts, after the denominator.
       const MarkupNode* parts[2] = {node->firstChild, node->firstChild ? node->firstChild->nextSibling : nullptr};
       const int32_t a = parts[0] ? parts[0]->positions : 0;
       const int32_t starts[2] = {n0 + 1, n0 + a + 2};
+      const int32_t own[3] = {n0, n0 + a + 1, n0 + n - 1};
+      if (!CoversOwnPosition(own, 3, s, e)) return CopyWithinPart(parts, starts, 2, s, e, failed);
       return CopyParts(node, parts, starts, 2, s, e, true, failed);
     }
     case kSuperscriptNode:
     case kSubscriptNode: {
+      // Own positions: after the base, after the script.
       const MarkupNode* parts[2] = {node->firstChild, node->firstChild ? node->firstChild->nextSibling : nullptr};
       const int32_t a = parts[0] ? parts[0]->positions : 0;
       const int32_t starts[2] = {n0, n0 + a + 1};
+      const int32_t own[2] = {n0 + a, n0 + n - 1};
+      if (!CoversOwnPosition(own, 2, s, e)) return CopyWithinPart(parts, starts, 2, s, e, failed);
       return CopyParts(node, parts, starts, 2, s, e, false, failed);
     }
     default:

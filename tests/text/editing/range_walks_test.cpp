@@ -62,8 +62,12 @@ TEST_F(RangeWalkTest, DeletingRanges) {
       {"<T5xabcde>", 0, 5, "<0>", 0, "<T5xabcde>"},
       {"<T5xabcde>", 3, 1, "<T3xade>", 1, "<T2xbc>"},
       {"<H<T1xa></<T1x1><T1x2>><T1xb>>", 1, 6, "<T2xab>", 1, "</<T1x1><T1x2>>"},
-      // Only the numerator: the fraction keeps an EmptyNode there.
-      {"</<T2x12><T1x3>>", 1, 3, "</<0><T1x3>>", 1, "</<T2x12><T1x?>>"},
+      // Only the numerator: the fraction keeps an EmptyNode there, and only the numerator's text is removed.
+      {"</<T2x12><T1x3>>", 1, 3, "</<0><T1x3>>", 1, "<T2x12>"},
+      {"<H<T1xa></<T1x1><T1x2>><T1xb>>", 2, 3, "<H<T1xa></<0><T1x2>><T1xb>>", 2, "<T1x1>"},
+      {"<+<T1xx><T2x23>>", 2, 3, "<+<T1xx><T1x3>>", 2, "<T1x2>"},
+      // A range over a fraction's own position takes a fraction along.
+      {"</<T2x12><T1x3>>", 2, 5, "</<T1x1><0>>", 2, "</<T1x2><T1x3>>"},
       // A group entered from before loses its brackets; one entered from inside past its end too.
       {"<H<T1xa><(<T3xbcd>><T1xe>>", 0, 3, "<T3xcde>", 0, "<H<T1xa><(<T1xb>>>"},
       {"<H<T1xa><(<T3xbcd>><T1xe>>", 3, 6, "<T3xabe>", 2, "<(<T2xcd>>"},

@@ -302,6 +302,7 @@ void CutSelectionToText(MarkupEditor* e, bool cut, char** markup, size_t* markup
     done = DeleteRange(&copy, &start, &end, &e->context, nullptr, &removed);
     FreeMarkupNode(copy);
   }
+  if (done && removed) removed = NormalizeMarkup(removed, &e->context.style);
   if (done && removed) {
     *markup = WriteToBlock(removed, 0, markupLength);
     *plain = *markup ? WriteToBlock(removed, kWritePlainText, plainLength) : nullptr;

@@ -128,8 +128,7 @@ void ShowEditorCaret(MarkupEditor* e) {
   if (!e || !e->root || e->selectionStart != e->selectionEnd) return;
   FillTextStyle(&e->typingStyle, 0);
   if (e->caretDrawn) InvalidateCaretLine(e);
-  CaretRectAt(e->root, &e->context, e->selectionStart, &e->caretTop, &e->caretBottom);
-  SlantCaret(&e->caretTop, &e->caretBottom, e->currentStyle);
+  CaretRectAt(e->root, &e->context, e->selectionStart, &e->caretTop, &e->caretBottom);  // leaning with italics
   e->caretDrawn = 1;
   InvalidateCaretLine(e);
   SetDeadline(&e->caretDeadline, kEditorBlinkMs);
@@ -197,7 +196,7 @@ void SetEditorSelection(MarkupEditor* e, int32_t start, int32_t end) {
   e->selectionEnd = end;
   if (start == end) FillTextStyle(&e->typingStyle, 0);
   NotifyEditorStyle(e);
-  if (start == end) ShowEditorCaret(e);  // after the style, so that an italic caret leans
+  if (start == end) ShowEditorCaret(e);
   if (start != end || wasRange) NotifyChange(e);
   SnapshotEditorUndo(e, 1);
 }
@@ -361,7 +360,9 @@ void EditorUndo(MarkupEditor* e, bool undo) {
   e->snapshotEnd = e->selectionEnd;
   e->snapshotValid = undo ? 0 : 1;
   e->snapshotPending = 1;
-  SettleTree(e, KeepWrap(e->root));
+  // The tree comes back as it was: laid out, not normalised again.
+  if (e->root->dirty != kNodeClean) MeasureMarkup(e->root, &e->context);
+  e->context.penY = e->frame.top + e->root->ascent;
   StoreSelection(e, start, end);
   NotifyChange(e);
   ShowEditorCaret(e);

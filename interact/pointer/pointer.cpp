@@ -458,6 +458,8 @@ bool CaptionInFrame(const Rect16& frame, CaptionPlacement* out) {
   return true;
 }
 
+void RememberTextToolPress() { FillClickContext(nullptr, nullptr, false); }
+
 const PointerState& PointerRecord() { return g_pointer; }
 PointerState& MutablePointerRecord() { return g_pointer; }
 const ClickContext& LastClickContext() { return g_click; }

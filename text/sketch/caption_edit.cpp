@@ -179,7 +179,7 @@ void EndEdit(MarkupEditor* e, int32_t) {
   e->root = nullptr;
   tree = NormalizeMarkup(tree, &e->context.style);
   MeasureMarkup(tree, &e->context);
-  const int32_t shift = FitWrapWidth(&tree, &e->context);
+  const int32_t shift = FitCaptionWrapWidth(&tree, &e->context);
   const bool empty = tree->positions == 0;
   bool kept = true;
   if (!g_edit.newCaption && !empty) {
@@ -221,6 +221,22 @@ void EndEdit(MarkupEditor* e, int32_t) {
 }  // namespace
 
 // --- Starting and ending -------------------------------------------------------------------------
+
+int32_t FitCaptionWrapWidth(MarkupNode** tree, const TextContext* context) {
+  MarkupNode* stack = FindLineStack(*tree);
+  if (!stack || GetWrapWidth(*tree, nullptr) == 0) return 0;
+  if ((*tree)->dirty != kNodeClean) MeasureMarkup(*tree, context);
+  const int32_t old = stack->width;
+  int32_t alignment = kLineAlignLeft;
+  GetWrapWidth(*tree, &alignment);
+  FitWrapWidth(tree, context);
+  // Fitted, the stack is as wide as its widest line; laid out again it takes the width it now wraps at.
+  stack = FindLineStack(*tree);
+  MarkNodeDirty(stack);
+  MeasureMarkup(*tree, context);
+  const int32_t shift = old - stack->width;
+  return alignment == kLineAlignRight ? shift : alignment == kLineAlignCentre ? shift / 2 : 0;
+}
 
 ResultCode NewCaptionAt(int32_t x, int32_t y, int32_t wrapWidth, int32_t minimumHeight) {
   Sketch* page = CurrentPage();

@@ -18,6 +18,7 @@
 #include "core/base/result_code.h"
 #include "platform/text_port.h"
 
+struct TextContext;
 struct MarkupEditor;
 struct MarkupNode;
 struct Sketch;
@@ -68,6 +69,14 @@ void ScrollCaretIntoView();
 ** new tree is freed and the caption keeps its text. 100 then.
 */
 ResultCode RecordCaptionTextUndo(SketchObject* caption, MarkupNode* tree, int32_t shift);
+
+/*
+** Fits a caption's wrap width to its lines (FitWrapWidth) and lays it out
+** again at the width it keeps from then on, answering the horizontal shift
+** that keeps right-aligned text's right edge (the whole difference) and
+** centred text's centre (half of it) where they were; 0 for other text.
+*/
+int32_t FitCaptionWrapWidth(MarkupNode** tree, const TextContext* context);
 
 /* Registers the undo entries of captions (15) and the editor's undo with the Undo command. */
 void InstallCaptionEditing();

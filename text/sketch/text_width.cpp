@@ -15,6 +15,7 @@
 #include "text/labels/object_text.h"
 #include "text/markup/line_stack.h"
 #include "text/markup/markup_node.h"
+#include "text/sketch/caption_edit.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void EndTextWidthDrag() {
   Sketch* page = CurrentPage();
   TextPort* port = AcquireMeasurePort(page, nullptr);
   const TextContext context{port, ResolvedObjectTextStyle(caption), 0, 0};
-  const int32_t shift = FitWrapWidth(&caption->textTree, &context);
+  const int32_t shift = FitCaptionWrapWidth(&caption->textTree, &context);
   ReleaseMeasurePort(page, port);
   caption->bounds.left = Clamp16(caption->bounds.left + shift);
   caption->bounds.right = Clamp16(caption->bounds.right + shift);

@@ -13,6 +13,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_visibility.h"
 #include "core/model/page_extent.h"
+#include "core/model/recompute.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
@@ -255,6 +256,7 @@ ResultCode NewCaptionAt(int32_t x, int32_t y, int32_t wrapWidth, int32_t minimum
   CreationSpec creation{kCodeIndependent, 0, kShown, kKindCaption, kLineNormal, kTypeCaption, 0};
   SketchObject* caption = CreateObject(&creation, &spec, 0, 0, nullptr, true, false, nullptr, false);
   if (!caption) return kResultOutOfMemory;
+  RecomputeObject(caption, nullptr, true);
   const ResultCode r = BeginCaptionEdit(caption, true, minimumHeight);
   if (r != kResultOk) {
     InvalidateObject(caption);

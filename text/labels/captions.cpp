@@ -62,6 +62,17 @@ int32_t CacheSizeOf(const SketchObject* o) {
 
 bool IsRecordEnd(const TransferEnd& end) { return end.form == kFormImage || end.form == kFormStored; }
 
+// A document's reader reads the text part into the kind data of a scratch
+// object, which the caption's creation then takes as its creation record.
+static_assert(sizeof(CaptionSpec) <= sizeof(CaptionText), "a creation record fits in the kind data");
+
+/* The creation record a live target names: a detached one, or the one in a scratch object's kind data. */
+CaptionSpec* LiveSpec(const TransferEnd& end) {
+  if (!end.base) return nullptr;
+  if (end.addressing == kAddressObject) return KindData<CaptionSpec>(static_cast<SketchObject*>(end.base));
+  return static_cast<CaptionSpec*>(end.base);
+}
+
 /* Writes the tree as mark-up, or as plain text for variants below 3, into a new engine block. */
 char* WriteText(const MarkupNode* root, bool plain, size_t* length) {
   WriteOptions options = {};
@@ -306,7 +317,7 @@ ResultCode TransferCaptionText(TransferContext* c) {
   int32_t recordBytes = 0;
   const bool toSpec = !IsRecordEnd(c->target) && c->operation != kTransferMeasure;
   const bool plain = c->source.form == kFormStored && c->source.variant <= 2;
-  auto* spec = toSpec ? static_cast<CaptionSpec*>(c->target.base) : nullptr;
+  CaptionSpec* spec = toSpec ? LiveSpec(c->target) : nullptr;
   if (toSpec && !spec) return kResultDataMissing;
   const ResultCode running = ReadCaptionRecord(bytes, plain, spec, &recordBytes);
   if (IsFatalError(running) || running == kResultRecordRefused) return running;

@@ -332,7 +332,8 @@ SketchObject* CreateMerged(int32_t code, MarkupNode* tree, const std::vector<Ske
     (*it)->scratchLink = chain;
     chain = *it;
   }
-  const UndoSpec undo{code == kCodeMergedText ? kActionMergeText : kUndoActionConstruct,
+  const int16_t action = code == kCodeMergedText ? kActionMergeText : static_cast<int16_t>(kUndoActionConstruct);
+  const UndoSpec undo{action,
                       CommonTypeWord(chain, &SketchObject::scratchLink), 0, nullptr};
   uint32_t* cursor = nullptr;
   UndoRecord* record =

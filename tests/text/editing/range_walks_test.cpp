@@ -138,6 +138,34 @@ TEST_F(RangeWalkTest, ACutThatRunsOutOfMemoryChangesNothing) {
   }
 }
 
+TEST_F(RangeWalkTest, ACutOverManyLinesShortOfMemoryIsWholeOrNothing) {
+  // More lines than a walk keeps on its own stack: the cut needs room for them, made before anything is cut.
+  std::string before = "<VL";
+  for (int i = 0; i < 24; ++i) before += "<T2xa" + std::string(1, static_cast<char>('a' + i)) + ">";
+  before += ">";
+  for (uint32_t every = 2; every < 64; ++every) {
+    Tree tree = Laid(before);
+    const std::string text = PlainTextOf(tree.get());
+    MarkupNode* root = tree.release();
+    int32_t s = 1, e = 70;
+    MarkupNode* removed = nullptr;
+    bool ok = false;
+    {
+      ScopedAllocFaults faults(AllocFaultPlan{.failEvery = every});
+      ok = DeleteRange(&root, &s, &e, &context_, nullptr, &removed);
+    }
+    tree.reset(root);
+    Tree cut(removed);
+    const std::string after = PlainTextOf(tree.get());
+    if (ok) {
+      // What was removed and what is left make the text again.
+      EXPECT_EQ(after.substr(0, 1) + PlainTextOf(cut.get()) + after.substr(1), text) << "every " << every;
+    } else {
+      EXPECT_EQ(after, text) << "every " << every;
+    }
+  }
+}
+
 TEST_F(RangeWalkTest, StylesOfRanges) {
   Tree tree = Laid("<T5xabcde>");
   MarkupNode* root = tree.release();

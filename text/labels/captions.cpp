@@ -363,8 +363,10 @@ int32_t CaptionTextRecordSize(const uint8_t* record, int32_t length, ResultCode*
     if (code) *code = kResultDamaged;
     return 0;
   }
-  if (code && length % 4 != 0) *code = kResultDamaged;
-  return RoundUp4(static_cast<int32_t>(LoadLE32(record + 4)));
+  // The length the record states decides, not the bytes it came in.
+  const uint32_t stated = LoadLE32(record + 4);
+  if (code && stated % 4 != 0) *code = kResultDamaged;
+  return RoundUp4(static_cast<int32_t>(stated));
 }
 
 void FontFlagsToTextStyle(const CompactFont& font, TextStyle* style) {

@@ -13,6 +13,7 @@
 
 #include "core/commands/command_rows.h"
 #include "core/commands/command_state.h"
+#include "core/commands/engine_startup.h"
 #include "core/model/construction_codes.h"
 #include "core/model/motion_state.h"
 #include "core/model/object_create.h"
@@ -33,6 +34,7 @@
 #include "text/editor/markup_editor.h"
 #include "text/install_text.h"
 #include "text/labels/captions.h"
+#include "text/labels/label_placement.h"
 #include "text/labels/object_text.h"
 #include "text/markup/line_stack.h"
 #include "text/sketch/text_styles.h"
@@ -319,6 +321,17 @@ TEST_F(CaptionWithTextTest, EveryWayOutOfAnEditShowsTheCaption) {
   EXPECT_EQ(PlainTextOf(caption_->textTree), "h!ello world");  // typed where the click put the caret
 }
 
+TEST_F(CaptionWithTextTest, QuitEndsTheEditFirst) {
+  Edit();
+  Type("!");
+  ExecuteMenuCommand(Entry(kRowQuit));
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_EQ(caption_->hidden, kShown);
+  EXPECT_EQ(PlainTextOf(caption_->textTree), "h!ello world");
+  int32_t code = 0, value = 0;
+  EXPECT_TRUE(TakeExitRequest(&code, &value));
+}
+
 TEST_F(CaptionWithTextTest, ClosingThePageEndsTheEditFirst) {
   // A second page, front, editing a caption, disposed of as a closing window disposes of it.
   Sketch* page = NewSketch(0, nullptr);
@@ -352,6 +365,56 @@ TEST_F(CaptionWithTextTest, TheGrowCornerDragsTheWrapWidth) {
   ClickOutside();
   EXPECT_EQ(PlainTextOf(caption_->textTree), "hello world");
   EXPECT_EQ(h_.UndoDepth(), 2);  // the edit is one step
+}
+
+TEST_F(CaptionEditTest, ACaptionHoldingAChoiceIsEditedAndItsEditUndone) {
+  CaptionSpec spec = {};
+  spec.style = g_prefs.defaultStyles[kTextCaption];
+  spec.root = ParseTree("<VL<H<T1xa><?1<T1x1><T1x2>>>>").release();
+  spec.x = 100;
+  spec.y = 100;
+  CreationSpec creation{kCodeIndependent, 0, kShown, kKindCaption, kLineNormal, 19, 0};
+  SketchObject* caption = CreateObject(&creation, &spec, 0, 0, nullptr, true, false, nullptr, false);
+  ASSERT_NE(caption, nullptr);
+  ASSERT_EQ(BeginCaptionEdit(caption, false, 0), kResultOk);
+  Type("z");
+  EXPECT_TRUE(EditorCanUndo(Editor(), false));
+  EndCaptionEdit();
+  EXPECT_EQ(MarkupText(caption->textTree).substr(0, 12), "<VL<H<T2xza>");
+}
+
+TEST_F(CaptionEditTest, TheCaretIsScrolledIntoView) {
+  ASSERT_EQ(NewCaptionAt(700, 100, 400, 0), kResultOk);
+  Type("abcdefghijklmnopqrstuvwxyz");  // the caret passes the window's right edge at 800
+  ScrollCaretIntoView();
+  const auto scrolls = h_.ui().CallsNamed("ScrollSketchTo");
+  ASSERT_FALSE(scrolls.empty());
+  const int64_t caret = Editor()->caretTop.x;
+  EXPECT_EQ(scrolls.back().numbers[0], caret + kCaretScrollMargin - 800);  // by what it sticks out
+  EXPECT_EQ(scrolls.back().numbers[1], 0);
+}
+
+TEST_F(CaptionEditTest, TheTextToolShowsAPointsLabelAndTheArrowDragsIt) {
+  // Labels measure as plain text: 6 pixels a character, 12 high.
+  h_.ui().Services().MeasureStyledText = [](const char*, int32_t n, const TextStyle*, int16_t* w, int16_t* h) {
+    *w = static_cast<int16_t>(6 * n);
+    *h = 12;
+  };
+  SketchObject* p = h_.Point(300, 300);
+  ASSERT_FALSE(p->label.shown);
+  h_.Click(300, 300);
+  EXPECT_TRUE(p->label.shown);
+  Rect16 label{};
+  ASSERT_NE(GetLabelRect(p, &label), 0);
+  EXPECT_EQ(label.right, 299);  // placed above and left of the point
+  EXPECT_EQ(label.bottom, 299);
+  ASSERT_TRUE(SelectTool(kToolTranslateArrow));
+  const int16_t x = static_cast<int16_t>((label.left + label.right) / 2);
+  const int16_t y = static_cast<int16_t>((label.top + label.bottom) / 2);
+  h_.Drag({x, y}, {static_cast<int16_t>(x + 6), static_cast<int16_t>(y + 4)});
+  Rect16 moved{};
+  ASSERT_NE(GetLabelRect(p, &moved), 0);
+  EXPECT_NE(moved.left, label.left);
 }
 
 // --- The width handle ----------------------------------------------------------------------------

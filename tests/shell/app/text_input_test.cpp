@@ -182,7 +182,7 @@ TEST_F(TextInputTest, ChineseThroughTheInputMethodAndKeysGoIntoTheCaption) {
     EditorUndo(Editor(), true);
   }
   EXPECT_EQ(Text(), "");  // the whole run of edits since the editor opened
-  SendIm(QString(), QStringLiteral("你好世界"));
+  SendIm(QString(), QStringLiteral("你好 世界"));
   Shot("4_typed");
   const Rect16 frame = Editor()->frame;
   EXPECT_GT(InkIn(frame), 40);  // the Chinese characters drawn in the editor
@@ -197,7 +197,7 @@ TEST_F(TextInputTest, ChineseThroughTheInputMethodAndKeysGoIntoTheCaption) {
     if (o->kind == kKindCaption) caption = o;
   }
   ASSERT_NE(caption, nullptr);
-  EXPECT_EQ(PlainTextOf(caption->textTree), "你好世界");
+  EXPECT_EQ(PlainTextOf(caption->textTree), "你好 世界");
   EXPECT_GT(InkIn(caption->bounds), 40);
   Shot("5_caption");
 
@@ -223,6 +223,29 @@ TEST_F(TextInputTest, ChineseThroughTheInputMethodAndKeysGoIntoTheCaption) {
   Pump();
   EXPECT_GT(ResolvedObjectTextStyle(caption).size, size);
   Shot("6_bold_larger");
+
+  // The arrow drags the selected caption's width handle: the text wraps to the new width.
+  {
+    ScopedCurrentPage current(Page());
+    ASSERT_TRUE(SelectTool(kToolTranslateArrow));
+  }
+  const DcRect handleBox = view_->SketchRectToClient(caption->bounds);
+  const QPoint handle(handleBox.right - 2, handleBox.bottom - 2);
+  const int32_t wideBefore = caption->bounds.right - caption->bounds.left;
+  QTest::mousePress(view_->viewport(), Qt::LeftButton, {}, handle);
+  const QPoint narrower(handle.x() - 35, handle.y());
+  const QPoint global = view_->viewport()->mapToGlobal(narrower);
+  OverrideCursorPosition({global.x(), global.y()});
+  QTest::mouseMove(view_->viewport(), narrower);
+  QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, narrower);
+  Pump();
+  EXPECT_LT(caption->bounds.right - caption->bounds.left, wideBefore);
+  EXPECT_GT(caption->bounds.bottom - caption->bounds.top, 20);  // two lines now
+  Shot("6b_width_dragged");
+  {
+    ScopedCurrentPage current(Page());
+    ASSERT_TRUE(SelectTool(kToolText));
+  }
 
   // A double click of the text tool on it edits it again: the word under the pointer selected.
   const DcRect box = view_->SketchRectToClient(caption->bounds);

@@ -1,17 +1,29 @@
 #include "text/install_text.h"
 
 #include "core/model/layer_hooks.h"
-#include "text/editing/markup_editor.h"
+#include "text/editor/markup_editor.h"
 #include "text/labels/auto_labels.h"
 #include "text/labels/captions.h"
+#include "text/labels/charset_translation.h"
 #include "text/labels/label_records.h"
 #include "text/labels/templates.h"
 #include "text/labels/text_styles.h"
+#include "text/merged/merged_text.h"
+#include "text/sketch/caption_edit.h"
+#include "text/sketch/standin_commands.h"
+#include "text/sketch/text_styles.h"
+#include "text/sketch/text_width.h"
 
 void InstallTextEngine() {
   InstallTextLayerHooks();
   InstallCaptionKind();
   InstallSharedKindMethods();
+  InstallCharsetTranslation();
+  InstallCaptionEditing();
+  InstallTextWidth();
+  InstallTextStyleCommands();
+  InstallMergedText();
+  InstallStandinCommands();
 }
 
 namespace {
@@ -41,4 +53,5 @@ void InstallTextLayerHooks() {
   hooks->TransferLabelSequence = TransferLabelSequence;
   hooks->TransferLabelSequences = TransferLabelSequences;
   hooks->ExpandMessageTemplate = ExpandMessageTemplateHook;
+  hooks->TranslatePageCharset = TranslatePageCharset;
 }

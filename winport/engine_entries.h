@@ -35,6 +35,8 @@ struct EngineEntries {
   // A key command code (1 Escape, 2-5 arrows, 6 Backspace, 7 Delete, ...) and bit 0 Shift; nonzero when used.
   int32_t (*SketchKeyCommand)(int32_t code, int32_t modifiers);
   int32_t (*SketchKeyChar)(int32_t character);
+  // Typed text as UTF-8 (a key press's text or an input method's commit), one edit; nonzero when used.
+  int32_t (*SketchTypedText)(const char* text, int32_t length);
   void (*RefreshConstructionFeedback)(int32_t flags, PointerPoint point);
   void (*ForgetLastPointer)();
   int32_t (*PointerCursorState)();  // the hover cursor state 0-17
@@ -106,6 +108,9 @@ inline int32_t SketchKeyCommand(int32_t code, int32_t modifiers) {
   return Call<&EngineEntries::SketchKeyCommand>(code, modifiers);
 }
 inline int32_t SketchKeyChar(int32_t character) { return Call<&EngineEntries::SketchKeyChar>(character); }
+inline int32_t SketchTypedText(const char* text, int32_t length) {
+  return Call<&EngineEntries::SketchTypedText>(text, length);
+}
 inline void RefreshConstructionFeedback(int32_t flags, PointerPoint p) {
   Call<&EngineEntries::RefreshConstructionFeedback>(flags, p);
 }

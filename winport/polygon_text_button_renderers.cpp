@@ -16,6 +16,7 @@
 #include "text/labels/auto_labels.h"
 #include "text/labels/object_text.h"
 #include "text/markup/line_stack.h"
+#include "text/sketch/text_width.h"
 #include "winport/page_access.h"
 #include "winport/render_framework.h"
 #include "winport/styled_text.h"
@@ -93,11 +94,6 @@ ColorRef MidSelectionColor() {
   uint32_t s = PageSelectionColour(page), b = PageBackground(page), mid = 0;
   for (int shift = 0; shift < 32; shift += 8) mid |= ((((s >> shift) & 0xFF) + ((b >> shift) & 0xFF)) / 2) << shift;
   return mid;
-}
-
-bool HasTextWidthHandle(const SketchObject* object) {
-  return object->kind == kKindCaption && object->type != kTypeMergedText && IsSelected(object) &&
-         object->textTree && GetWrapWidth(object->textTree, nullptr) != 0;
 }
 
 void DrawObjectTextTree(DrawPort* port, SketchObject* object) {

@@ -70,9 +70,6 @@ void DrawTextObjectBody(DrawPort* port, SketchObject* object);
 */
 void DrawObjectTextTree(DrawPort* port, SketchObject* object);
 
-/* Whether a selected plain caption shows the handle of its set wrap width. */
-bool HasTextWidthHandle(const SketchObject* object);
-
 void DrawButton(DrawPort* port, SketchObject* button);
 void DrawButtonSelected(DrawPort* port, SketchObject* button);
 /* The button's box: colour tab, face, bevels, caption and frames. */

@@ -18,6 +18,7 @@
 #include "winport/script_view_services.h"
 #include "winport/shell_services.h"
 #include "winport/styled_text.h"
+#include "winport/text_services.h"
 #include "winport/toolbox_bar.h"
 #include "winport/ui_dialogs_qt.h"
 #include "winport/value_drop_point.h"
@@ -152,6 +153,8 @@ const UiServices kPlatformServices = {
     .GetScreenPixelsPerInch = ScreenPixelsPerInch,
     .MeasureStyledText = winport::MeasureStyledText,
     .DrawStyledText = winport::DrawStyledText,
+    .PutClipboardText = winport::PutClipboardText,
+    .GetClipboardText = winport::GetClipboardText,
     .OpenLinkTarget = winport::OpenLinkTarget,
     .GetHelpFolderUrl = winport::GetHelpFolderUrl,
     .OnPageSwitched = winport::OnPageSwitched,

@@ -6,6 +6,7 @@
 #include "core/base/engine_memory.h"
 #include "core/commands/command_rows.h"
 #include "core/commands/command_table.h"
+#include "core/commands/selection_summary.h"
 #include "core/model/layer_hooks.h"
 #include "core/model/sketch.h"
 #include "core/services/engine_alerts.h"
@@ -273,3 +274,7 @@ bool MenuEntryHasMark(int32_t index, bool wantFirst, bool wantSecond) {
 }
 
 void RegisterSelectionSummary(SelectionSummaryFn summarize) { g_summarize = summarize; }
+
+void RefreshSelectionSummary() {
+  if (g_summarize && !SelectionSummaryIsCurrent()) g_summarize();
+}

@@ -32,6 +32,7 @@ int32_t GetSelectionSummaryCount(int32_t index) {
 }
 
 bool GetSelectionTextStyle(TextStyle* style) {
+  RefreshSelectionSummary();  // also outside a menu refresh (the text bar's buttons)
   bool some = g_summary.built && g_summary.flags[kFlagSomeShowText] != 0;
   if (style) {
     if (some) {

@@ -80,6 +80,13 @@ SelectionSummary& MutableSelectionSummary();
 /* Whether the summary describes the current page's selection as it is now. */
 bool SelectionSummaryIsCurrent();
 
+/*
+** Rebuilds the summary for the current page's selection through the builder
+** the engine's commands register (RegisterSelectionSummary) when it is not
+** current; nothing without a builder.
+*/
+void RefreshSelectionSummary();
+
 /* Forgets the summary (a page it describes goes away); it is rebuilt at the next refresh. */
 void InvalidateSelectionSummary();
 

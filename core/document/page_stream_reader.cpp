@@ -417,6 +417,9 @@ ResultCode ReadSketchStream(StreamHandle stream, Sketch** sketch, SketchDocument
   int32_t context = page->creationContext;
   page->creationContext = documentMode ? kCreateReadingDocument : kCreateReadingStream;
   int32_t platform = writerPlatform ? *writerPlatform : kPlatformUnknown;
+  // Texts of a page whose writer is known to be the Macintosh build are decoded as they are read.
+  const bool decodedWhileRead = platform == kPlatformByteSwapped;
+  page->storedCharset = decodedWhileRead ? kPlatformByteSwapped : 0;
   ResultCode result;
   {
     PageStreamRead s;
@@ -427,6 +430,8 @@ ResultCode ReadSketchStream(StreamHandle stream, Sketch** sketch, SketchDocument
   if (result == kResultEndOfData && documentMode) {
     result = page->firstObject ? kResultUnknownObjects : kResultSectionsSkipped;
   }
+  page->storedCharset = 0;
+  if (!IsFatalError(result)) layers::TranslatePageCharset(page, platform, decodedWhileRead ? 1 : 0);
   if (!IsFatalError(result) && documentMode) RecomputeAllObjects(false);
   page->creationContext = context;
   if (IsFatalError(result)) {

@@ -62,6 +62,8 @@ struct LayerHooks {
   ResultCode (*TransferLabelSequences)(TransferContext* context);
   size_t (*ExpandMessageTemplate)(const char* pattern, char* buffer, const MessageArgument* arguments,
                                   int32_t count, size_t size);
+  // The texts of a page read from another platform's file, at the end of its stream.
+  void (*TranslatePageCharset)(Sketch* page, int32_t writerPlatform, int32_t decodedWhileRead);
 
   // --- Interaction (interact/) --------------------------------------------------
   void (*StopMode)(int32_t mode);
@@ -170,6 +172,9 @@ inline size_t ExpandMessageTemplate(const char* pattern, char* buffer, const Mes
   if (g_hooks.ExpandMessageTemplate) return g_hooks.ExpandMessageTemplate(pattern, buffer, arguments, count, size);
   if (buffer && size > 0) buffer[0] = '\0';
   return 0;
+}
+inline void TranslatePageCharset(Sketch* page, int32_t writerPlatform, int32_t decodedWhileRead) {
+  Call<&LayerHooks::TranslatePageCharset>(page, writerPlatform, decodedWhileRead);
 }
 
 // --- Interaction ---------------------------------------------------------------------

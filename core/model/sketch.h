@@ -83,6 +83,7 @@ struct Sketch {
   TransformDialogRecord transformDialog;
   SketchMotionRecord motion;         // begins with the page's tick task
   int32_t creationContext;           // CreationContext
+  int32_t storedCharset;             // while a page stream is read: the character set its texts are stored in
   ButtonTimer* buttonTimers;         // running action-button timers
   SketchDocument* document;          // the owning document
   char* name;                        // heap string or null

@@ -14,6 +14,20 @@ struct SketchObject;
 /* Takes a metafile or bitmap from the clipboard; false when it holds neither. */
 bool PastePictureFromClipboard(PictureData* data);
 
+/*
+** Puts formatted text on the clipboard: its mark-up (the formatted-text
+** format "DVL400MfsFormat") and its plain text; false when it could not.
+*/
+bool PutClipboardText(const char* markup, int32_t markupLength, const char* plain, int32_t plainLength);
+
+/*
+** The clipboard's text: its mark-up when it holds formatted text (*markup
+** 1), else its plain text (*markup 0), as UTF-8. Copies at most size - 1
+** bytes and a NUL into the buffer (none when it is null) and answers the
+** text's whole length; 0 without text.
+*/
+int32_t GetClipboardText(char* buffer, int32_t size, int32_t* markup);
+
 /* Gives the picture object its image and frame. */
 void SetPictureData(SketchObject* picture, PictureData* data);
 

@@ -280,6 +280,14 @@ void DrawStyledText(DrawPort* port, const char* text, int32_t length, const Text
 // --- Pictures ----------------------------------------------------------------
 
 bool PastePictureFromClipboard(PictureData* data) { return CallUi<&UiServices::PastePictureFromClipboard>(data); }
+bool PutClipboardText(const char* markup, int32_t markupLength, const char* plain, int32_t plainLength) {
+  return CallUi<&UiServices::PutClipboardText>(markup, markupLength, plain, plainLength);
+}
+int32_t GetClipboardText(char* buffer, int32_t size, int32_t* markup) {
+  if (markup) *markup = 0;
+  if (buffer && size > 0) buffer[0] = '\0';
+  return CallUi<&UiServices::GetClipboardText>(buffer, size, markup);
+}
 void SetPictureData(SketchObject* picture, PictureData* data) { CallUi<&UiServices::SetPictureData>(picture, data); }
 void FreePictureData(PictureData* data) { CallUi<&UiServices::FreePictureData>(data); }
 

@@ -147,6 +147,8 @@ struct UiServices {
 
   // --- Pictures -------------------------------------------------------------
   bool (*PastePictureFromClipboard)(PictureData* data);
+  bool (*PutClipboardText)(const char* markup, int32_t markupLength, const char* plain, int32_t plainLength);
+  int32_t (*GetClipboardText)(char* buffer, int32_t size, int32_t* markup);
   void (*SetPictureData)(SketchObject* picture, PictureData* data);
   void (*FreePictureData)(PictureData* data);
   ResultCode (*WritePictureChunks)(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout);

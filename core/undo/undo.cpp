@@ -82,6 +82,38 @@ ResultCode PushUndoRecord(UndoRecord* record, bool performNow) {
   return r;
 }
 
+ResultCode DeleteSelectedObjects(int16_t typeWord) {
+  uint32_t count = 0;
+  HandleList list = 0;
+  if (!CurrentPage() || !SnapshotSelection(&count, &list, 0)) return count == 0 ? kResultOk : kResultOutOfMemory;
+  DeselectAll();
+  SketchObject *head = nullptr, *tail = nullptr;
+  ResultCode r = kResultOk;
+  for (uint32_t i = 0; i < count && r == kResultOk; ++i) {
+    SketchObject* o = ObjectAt(list, static_cast<uint16_t>(i));
+    if (o && InOrder(o)) r = CollectDeletion(o, &head, &tail);
+  }
+  ListFree(&list);
+  const UndoSpec spec{kUndoActionDelete, typeWord, 0, nullptr};
+  if (r == kResultOk && head) r = RecordListChange(&spec, head, false);
+  if (r != kResultOk) {
+    // Put the collected objects back, parents (the chain's end) first.
+    SketchObject* reversed = nullptr;
+    for (SketchObject* o = head; o;) {
+      SketchObject* next = o->scratchLink;
+      o->scratchLink = reversed;
+      reversed = o;
+      o = next;
+    }
+    for (SketchObject* o = reversed; o;) {
+      SketchObject* next = o->scratchLink;  // putting it back resets the link
+      ReinsertObject(o);
+      o = next;
+    }
+  }
+  return r;
+}
+
 ResultCode RecordListChange(const UndoSpec* spec, SketchObject* chain, bool performNow) {
   int32_t count = ChainLength(chain);
   UndoSpec s = *spec;

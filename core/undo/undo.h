@@ -90,6 +90,15 @@ ResultCode ReinsertObject(SketchObject* object);
 */
 ResultCode CollectDeletion(SketchObject* object, SketchObject** head, SketchObject** tail);
 
+/*
+** Deletes the selected objects, with everything deleting each takes along
+** (CollectDeletion), as one undo step of the type word: the selection is
+** cleared first. When the step cannot be recorded the objects are put back,
+** parents first, and the page is as it was but for the selection; the code
+** is then 100. Nothing selected: success, nothing recorded.
+*/
+ResultCode DeleteSelectedObjects(int16_t typeWord);
+
 /* Recomputes and redraws the chained objects and everything that depends on them, in page order. */
 bool RecomputeChangedObjects(SketchObject* chain);
 

@@ -4,10 +4,6 @@
 #include "core/model/sketch_object.h"
 #include "kinds/data/kind_access.h"
 
-void EditorClear(MarkupEditor*) {}
-
-bool EditorHasSelection(const MarkupEditor*) { return false; }
-
 // The head of a button's record: its type, its id, its options.
 struct ButtonRecordHead {
   int32_t type;

@@ -3,8 +3,6 @@
 // named as its family will name it, so that the family's own replaces the
 // stand-in here (and this file goes) when it is built.
 //
-//   EditorClear           the text editor      deletes nothing
-//   EditorHasSelection    the text editor      no editor holds a selection
 //   ActionButtonType      action buttons       the type word at the start of the button record
 #pragma once
 
@@ -12,12 +10,6 @@
 
 struct MarkupEditor;
 struct SketchObject;
-
-/* Deletes the editor's selected text. */
-void EditorClear(MarkupEditor* editor);
-
-/* Whether the editor's selection holds some text. */
-bool EditorHasSelection(const MarkupEditor* editor);
 
 /* An action button's type (0-7), the first word of its record; -1 for any other object or a record without one. */
 int32_t ActionButtonType(const SketchObject* button);

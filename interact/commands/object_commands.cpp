@@ -29,6 +29,7 @@
 #include "interact/targets/action_buttons.h"
 #include "interact/tools/custom_tools.h"
 #include "kinds/transforms/transform_dialog.h"
+#include "text/editor/markup_editor.h"
 #include "text/labels/label_placement.h"
 #include "kinds/coords/coordinate_systems.h"
 
@@ -189,35 +190,7 @@ int32_t ClearCommand(uint32_t) {
   }
   if (!page->selectionHead) return 0;
   if (!ConfirmEndToolUse()) return 0;
-  const int16_t typeWord = SelectionTypeWord();
-  uint32_t count = 0;
-  HandleList list = 0;
-  if (!SelectionList(&count, &list)) return 0;
-  DeselectAll();
-  SketchObject *head = nullptr, *tail = nullptr;
-  ResultCode r = kResultOk;
-  for (uint32_t i = 0; i < count && r == kResultOk; ++i) {
-    SketchObject* o = ObjectAt(list, static_cast<uint16_t>(i));
-    if (o && InOrder(o)) r = CollectDeletion(o, &head, &tail);
-  }
-  ListFree(&list);
-  UndoSpec spec{kUndoActionDelete, typeWord, 0, nullptr};
-  if (r == kResultOk && head) r = RecordListChange(&spec, head, false);
-  if (r != kResultOk) {
-    // Put the collected objects back, parents (the chain's end) first.
-    SketchObject* reversed = nullptr;
-    for (SketchObject* o = head; o;) {
-      SketchObject* next = o->scratchLink;
-      o->scratchLink = reversed;
-      reversed = o;
-      o = next;
-    }
-    for (SketchObject* o = reversed; o;) {
-      SketchObject* next = o->scratchLink;  // putting it back resets the link
-      ReinsertObject(o);
-      o = next;
-    }
-  }
+  const ResultCode r = DeleteSelectedObjects(SelectionTypeWord());
   RefreshView(0);
   return r == kResultOk;
 }

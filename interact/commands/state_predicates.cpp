@@ -13,6 +13,7 @@
 #include "core/services/number_format.h"
 #include "core/services/ui_services.h"
 #include "interact/commands/awaited_parts.h"
+#include "text/editor/markup_editor.h"
 #include "interact/commands/selection_state.h"
 #include "interact/motion/motion.h"
 #include "kinds/data/coord_system_kind_data.h"

@@ -3,6 +3,7 @@
 #include "core/services/ui_services.h"
 #include "interact/motion/motion.h"
 #include "interact/toolbox/tool_entries.h"
+#include "text/sketch/caption_edit.h"
 
 namespace {
 
@@ -14,8 +15,7 @@ void ClearModes(uint16_t bits) { g_runningModes &= static_cast<uint16_t>(~bits);
 ** Ends one running mode with the front page current: the construction in
 ** progress is finished (what its steps placed is kept), motion stops every
 ** controller (their removal clears the motion and paused bits), a pause
-** resumes while motion runs. Closing the page's text editor comes with the
-** text editor; until then ending that mode clears its bit only.
+** resumes while motion runs, text editing ends the edit (committing it).
 */
 void StopMode(int32_t mode) {
   ScopedCurrentPage front(FrontPage());
@@ -25,6 +25,7 @@ void StopMode(int32_t mode) {
       ClearModes(kModeConstruction);
       break;
     case kModeTextEditing:
+      EndCaptionEdit();
       ClearModes(kModeTextEditing);
       break;
     case kModeMotion:

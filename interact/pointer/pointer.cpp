@@ -458,6 +458,8 @@ bool CaptionInFrame(const Rect16& frame, CaptionPlacement* out) {
   return true;
 }
 
+void RememberTextToolPress() { FillClickContext(nullptr, nullptr, false); }
+
 const PointerState& PointerRecord() { return g_pointer; }
 PointerState& MutablePointerRecord() { return g_pointer; }
 const ClickContext& LastClickContext() { return g_click; }
@@ -557,6 +559,11 @@ void CanvasMouseMove(int32_t flags, PointerPoint point) {
   }
   g_pointer.lastMove = key;
   g_pointer.lastPoint = point;
+  if (page->activeEditor && targets::EditorTracking(page->activeEditor)) {
+    targets::EditorMouseMove(page->activeEditor, point);
+    RefreshView(1);
+    return;
+  }
   if (g_pointer.state != kPointerIdle) {
     DragStep(flags, point);
   } else {
@@ -574,6 +581,11 @@ void CanvasMouseUp(int32_t flags, PointerPoint point) {
   Sketch* page = CurrentPage();
   if (!page) return;
   g_pointer.lastPoint = point;
+  if (page->activeEditor && targets::EditorTracking(page->activeEditor)) {
+    targets::EditorMouseUp(page->activeEditor, point);
+    RefreshView(1);
+    return;
+  }
   switch (g_pointer.state) {
     case kPointerIdle:
       g_pointer.constructionArmed = false;

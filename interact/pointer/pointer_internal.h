@@ -12,6 +12,13 @@ struct SketchObject;
 /* The pointer record, which the text tool drives too. */
 PointerState& MutablePointerRecord();
 
+/*
+** Remembers a press of the text tool on the page with no object for the
+** double click, so that the next press of a double click reaches the text
+** tool as one (a caption is made there).
+*/
+void RememberTextToolPress();
+
 /* Sets the cursor shape the view shows. */
 void SetPointerCursor(int32_t cursor);
 

@@ -24,6 +24,7 @@ void BeginCaptionPress(PointerPoint point) {
   p.state = kPointerTextPressed;
   p.pressPoint = point;
   SetDeadline(&p.pressDeadline, kClickDeadlineMs);
+  RememberTextToolPress();
 }
 
 /* A refused click is silent the first time; the same click at once explains itself. */

@@ -3,39 +3,53 @@
 #include "core/model/layer_hooks.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
+#include "core/services/engine_alerts.h"
 #include "kinds/tables/tables.h"
+#include "text/editor/markup_editor.h"
+#include "text/labels/label_placement.h"
+#include "text/merged/merged_text.h"
+#include "text/sketch/caption_edit.h"
+#include "text/sketch/text_width.h"
 
 namespace targets {
 
-bool HitActiveEditor(PointerPoint point, bool* onGrowCorner) {
-  if (onGrowCorner) *onGrowCorner = false;
-  return false;
+namespace {
+
+TextPoint At(PointerPoint p) { return {p.x, p.y}; }
+PointD AtD(PointerPoint p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
+
+}  // namespace
+
+bool HitActiveEditor(PointerPoint point, bool* onGrowCorner) { return ::HitActiveEditor(At(point), onGrowCorner); }
+void DragEditorWrapWidth(MarkupEditor* editor, PointerPoint point) { ::DragEditorWrapWidth(editor, At(point)); }
+void EditorMouseDown(MarkupEditor* editor, PointerPoint point, bool extend) {
+  ::EditorMouseDown(editor, At(point), extend);
 }
-void DragEditorWrapWidth(MarkupEditor* editor, PointerPoint point) {}
-void EditorMouseDown(MarkupEditor* editor, PointerPoint point, bool extend) {}
-void EditorSelectAll(MarkupEditor* editor) {}
-void BeginLabelDrag(SketchObject* object, PointerPoint point) {}
-void DragLabel(PointerPoint point) {}
-void EndLabelDrag(PointerPoint point) {}
-bool HitTextWidthHandle(SketchObject* caption, PointerPoint point) { return false; }
-bool BeginTextWidthDrag(SketchObject* caption, PointerPoint point) { return false; }
-void DragTextWidth(PointerPoint point) {}
-void EndTextWidthDrag() {}
-void NewCaptionAt(int32_t x, int32_t y, int32_t wrapWidth, int32_t height) {}
-void BeginCaptionEdit(SketchObject* caption, PointerPoint point) {}
-void ConfirmSplitMergedText(SketchObject* text) {}
+void EditorMouseMove(MarkupEditor* editor, PointerPoint point) { ::EditorMouseMove(editor, At(point)); }
+void EditorMouseUp(MarkupEditor* editor, PointerPoint point) { ::EditorMouseUp(editor, At(point)); }
+bool EditorTracking(const MarkupEditor* editor) { return EditorTrackingState(editor) != kEditorNotTracking; }
+void EditorSelectAll(MarkupEditor* editor) { ::EditorSelectAll(editor); }
+void BeginLabelDrag(SketchObject* object, PointerPoint point) { ::BeginLabelDrag(object, AtD(point)); }
+void DragLabel(PointerPoint point) { ::DragLabel(AtD(point)); }
+void EndLabelDrag(PointerPoint point) { ::EndLabelDrag(AtD(point)); }
+bool HitTextWidthHandle(SketchObject* caption, PointerPoint point) { return ::HitTextWidthHandle(caption, At(point)); }
+bool BeginTextWidthDrag(SketchObject* caption, PointerPoint point) { return ::BeginTextWidthDrag(caption, At(point)); }
+void DragTextWidth(PointerPoint point) { ::DragTextWidth(At(point)); }
+void EndTextWidthDrag() { ::EndTextWidthDrag(); }
+void NewCaptionAt(int32_t x, int32_t y, int32_t wrapWidth, int32_t height) {
+  if (::NewCaptionAt(x, y, wrapWidth, height) == kResultOutOfMemory) ShowEngineAlert(kResultOutOfMemory);
+}
+void BeginCaptionEdit(SketchObject* caption, PointerPoint point) {
+  if (::BeginCaptionEdit(caption, false, 0) == kResultOutOfMemory) ShowEngineAlert(kResultOutOfMemory);
+}
+void ConfirmSplitMergedText(SketchObject* text) { ::ConfirmSplitMergedText(text); }
 
 void SetLabelShown(SketchObject* object, bool shown, PointerPoint point) {
-  if (object->label.shown == static_cast<int32_t>(shown)) return;
-  layers::InvalidateLabel(object);
-  object->label.shown = shown;
-  layers::InvalidateLabel(object);
+  const PointD at = AtD(point);
+  ::SetLabelShown(object, shown, &at, true);
 }
 
-void AutoShowPointLabel(SketchObject* point) {
-  Sketch* page = CurrentPage();
-  if (page && page->prefs.labelNewPoints) SetLabelShown(point, true, {0, 0});
-}
+void AutoShowPointLabel(SketchObject* point) { ::AutoShowPointLabel(point); }
 
 bool HitLocusEndpoint(SketchObject* locus, PointerPoint point) { return false; }
 bool BeginLocusEndpointDrag(SketchObject* locus, PointerPoint point) { return false; }

@@ -4,13 +4,13 @@
 // the object properties (the shell's model). Pointer handling calls them
 // only through here.
 //
-// Least forms: these belong to parts of the layers below that are not built
-// yet (the label engine and the text editor, loci, pictures, polygons and
-// arcs, calculations and parameters, the properties model). Until they are,
-// no handle, edge or editor is ever hit, a label shows or hides without
-// being placed, and nothing opens or is created. They live in a namespace
-// of their own, so that the real ones can take the plain names; the tables'
-// entries already go to the tables.
+// The text layer's targets (labels, captions, the text editor, the width
+// handle, merged text) hand the gesture on, and the tables' entries go to
+// the tables. Least forms: the others belong to parts of the layers below
+// that are not built yet (loci, pictures, polygons and arcs, calculations
+// and parameters, the properties model); until they are, no such handle or
+// edge is ever hit and nothing opens or is created. They live in a
+// namespace of their own, so that the real ones can take the plain names.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,10 @@ namespace targets {
 bool HitActiveEditor(PointerPoint point, bool* onGrowCorner);
 void DragEditorWrapWidth(MarkupEditor* editor, PointerPoint point);
 void EditorMouseDown(MarkupEditor* editor, PointerPoint point, bool extend);
+/* The moves and the release of a press the editor tracks (a selection or its wrap width). */
+void EditorMouseMove(MarkupEditor* editor, PointerPoint point);
+void EditorMouseUp(MarkupEditor* editor, PointerPoint point);
+bool EditorTracking(const MarkupEditor* editor);
 void EditorSelectAll(MarkupEditor* editor);
 void BeginLabelDrag(SketchObject* object, PointerPoint point);
 void DragLabel(PointerPoint point);
@@ -37,7 +41,7 @@ void EndTextWidthDrag();
 void NewCaptionAt(int32_t x, int32_t y, int32_t wrapWidth, int32_t height);
 void BeginCaptionEdit(SketchObject* caption, PointerPoint point);
 void ConfirmSplitMergedText(SketchObject* text);
-/* Shows or hides the object's label (redrawn, not placed yet). */
+/* Shows or hides the object's label, placed at the point. */
 void SetLabelShown(SketchObject* object, bool shown, PointerPoint point);
 /* Shows a new point's label when the page labels new points. */
 void AutoShowPointLabel(SketchObject* point);

@@ -26,7 +26,7 @@
 #include "core/services/engine_alerts.h"
 #include "core/services/output_state.h"
 #include "kinds/data/kind_access.h"
-#include "kinds/tables/stand_ins.h"
+#include "text/merged/merged_text.h"
 #include "kinds/tables/table_layout.h"
 #include "kinds/tables/table_stream.h"
 #include "text/editing/merge_interface.h"
@@ -337,7 +337,7 @@ MarkupNode* ValueText(SketchObject* object) {
   MarkupNode* tree = merge->render(object, 0, &flatten, &joinLines, &wrap, &style, &owned);
   if (!tree) return nullptr;
   if (owned && !flatten && !joinLines) return tree;
-  MarkupNode* copy = stand_in::FlattenTextTreeCopy(tree, flatten != 0, joinLines != 0);
+  MarkupNode* copy = FlattenTextTreeCopy(tree, flatten != 0, joinLines != 0);
   if (owned) FreeMarkupNode(tree);
   return copy;
 }

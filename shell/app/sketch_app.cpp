@@ -25,6 +25,7 @@
 #include "core/services/host_settings.h"
 #include "core/services/number_format.h"
 #include "core/services/ui_services.h"
+#include "interact/editing/key_commands.h"
 #include "interact/install_interact.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
@@ -47,13 +48,17 @@
 #include "shell/frames/main_frame.h"
 #include "shell/views/dvl_view.h"
 #include "shell/views/idle_step.h"
+#include "text/editor/markup_editor.h"
 #include "text/install_text.h"
+#include "text/sketch/caption_edit.h"
+#include "text/sketch/text_styles.h"
 #include "winport/engine_entries.h"
 #include "winport/idle_update.h"
 #include "winport/input_polling.h"
 #include "winport/install_renderers.h"
 #include "winport/render_framework.h"
 #include "winport/resource_strings.h"
+#include "winport/text_services.h"
 #include "winport/ui_services_qt.h"
 
 namespace {
@@ -123,6 +128,32 @@ void InstallProgramEngineEntries() {
     return GetCurrentCustomTool(&list, &index) && SelectCustomTool(list, index);
   };
   entries.StopAllDocumentsMotion = StopAllDocumentsMotion;
+  // The keyboard and the text editor.
+  entries.SketchKeyCommand = SketchKeyCommand;
+  entries.SketchKeyChar = SketchKeyChar;
+  entries.SketchTypedText = SketchTypedText;
+  entries.EditorKey = [](MarkupEditor* editor, int32_t code, int32_t shift) -> int32_t {
+    ScopedCurrentPage front(FrontPage());
+    const bool used = EditorKey(editor, code, shift != 0);
+    ScrollCaretIntoView();
+    RefreshView(1);
+    return used ? 1 : 0;
+  };
+  entries.ToggleTextStyleField = [](MarkupEditor*, int32_t field, int32_t value, int32_t shift) {
+    ToggleTextStyleField(field, static_cast<int16_t>(value), shift);
+  };
+  entries.EditorHasSelection = [](const MarkupEditor* editor) {
+    return editor && editor->selectionStart != editor->selectionEnd;
+  };
+  entries.EditorOverbar = [](const MarkupEditor* editor) -> int32_t {
+    return editor ? editor->currentStyle.overbar : 0;
+  };
+  entries.GetCurrentTextStyle = GetCurrentTextStyle;
+  entries.ApplyTextStyle = [](const TextStyle* style, int32_t keepDefaults) {
+    if (style) ApplyTextStyle(*style, 0, keepDefaults);
+  };
+  entries.ChooseTextStyleCommand = ChooseTextStyleCommand;
+  entries.ApplyTextColor = [](ColorRef colour) { ApplyTextColor(colour, 0); };
   InstallEngineEntries(entries);
 }
 
@@ -246,6 +277,7 @@ bool CSketchApp::InitInstance() {
   InstallInteraction();
   InstallProgramEngineEntries();
   winport::InstallRenderers();
+  winport::InstallTextPorts();
   InstallDocumentCommandStates();
   if (!EngineInit() || !InitNumberLocale()) {
     EngineShutdown();

@@ -495,6 +495,7 @@ void CDVLView::OnDraw(const QRect& paintRect) {
   if (!IsEmptyRect(pendingRect_)) DrawPendingRect();
   DcRect r{paintRect.left(), paintRect.top(), paintRect.right() + 1, paintRect.bottom() + 1};
   PaintFromBuffer(&r);
+  if (!preedit_.isEmpty()) DrawPreedit();
   painting_ = false;
 }
 
@@ -596,6 +597,7 @@ void CDVLView::PointerDown(PointerPoint point, int32_t modifier) {
     SendVisibleRect();
   }
   SetViewCursor();
+  SyncInputMethod();
 }
 
 void CDVLView::mousePressEvent(QMouseEvent* event) {
@@ -650,6 +652,7 @@ void CDVLView::LeftButtonUp(int32_t x, int32_t y, bool shift) {
     EngineIdleStep(0);
   }
   if (document_) document_->SetActiveView(this);
+  SyncInputMethod();
 }
 
 /*
@@ -684,6 +687,7 @@ void CDVLView::mouseDoubleClickEvent(QMouseEvent* event) {
     entries::CanvasDoubleClick(modifier, ClientToSketch(p.x(), p.y()));
   }
   EngineIdleStep(0);
+  SyncInputMethod();
 }
 
 /*
@@ -703,6 +707,18 @@ void CDVLView::wheelEvent(QWheelEvent* event) {
 }
 
 void CDVLView::keyPressEvent(QKeyEvent* event) {
+  if (OpenEditor() && !event->text().isEmpty() && event->text()[0].unicode() >= 32 && event->text()[0].unicode() != 127) {
+    // The key's text goes to the open editor as one piece of typed text.
+    const QByteArray utf8 = event->text().toUtf8();
+    {
+      ScopedCurrentPage current(GetViewPage());
+      entries::SketchTypedText(utf8.constData(), static_cast<int32_t>(utf8.size()));
+    }
+    EngineIdleStep(0);
+    SyncInputMethod();
+    event->accept();
+    return;
+  }
   bool used = false;
   for (char32_t c : event->text().toUcs4()) {
     if (c != 127 && document_) used = document_->HandleTypedChar(static_cast<int32_t>(c)) || used;

@@ -24,6 +24,7 @@
 #include "winport/view_registry.h"
 
 class CScribbleDoc;
+struct MarkupEditor;
 class SketchViewport;
 class QAction;
 class QPrinter;
@@ -154,6 +155,17 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
   /* Called by the viewport's paint event before it shows the front image. */
   void OnDraw(const QRect& paintRect);
 
+  // --- Text input (shell/views/view_input_method.cpp) --------------------------------------
+  /* The open text editor of the view's page; null when none. */
+  MarkupEditor* OpenEditor() const;
+  /* Input methods are enabled while an editor is open on the page; the candidate window follows the caret. */
+  void SyncInputMethod();
+  /* The caret's line of the open editor in the view's coordinates; false without an editor. */
+  bool CaretRect(QRect* rect) const;
+  /* The input method's pre-edit string (drawn at the caret, never put in the text). */
+  const QString& Preedit() const { return preedit_; }
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -161,6 +173,7 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void changeEvent(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;
@@ -194,4 +207,6 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
   ScrollInfo scroll_[2];
   QAction* clearAction_ = nullptr;
   QAction* backspaceAction_ = nullptr;
+  QString preedit_;
+  void DrawPreedit();
 };

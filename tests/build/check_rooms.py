@@ -47,8 +47,11 @@ ROOMS = {
         ("drawing",   ()),
         ("markup",    ("charsets", "drawing")),
         ("editing",   ("charsets", "drawing", "markup")),
+        ("editor",    ("charsets", "drawing", "markup", "editing")),
         ("format",    ("charsets", "drawing", "markup")),
         ("labels",    ("charsets", "drawing", "markup", "editing", "format")),
+        ("sketch",    ("charsets", "drawing", "markup", "editing", "editor", "format", "labels")),
+        ("merged",    ("charsets", "drawing", "markup", "editing", "editor", "format", "labels")),
     ),
     "kinds": (
         ("data",       ()),

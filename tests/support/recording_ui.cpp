@@ -175,6 +175,8 @@ const UiServices kRecordingServices = {
         },
     // Pictures.
     RECORD(PastePictureFromClipboard),
+    RECORD(PutClipboardText),
+    RECORD(GetClipboardText),
     RECORD(SetPictureData),
     RECORD(FreePictureData),
     RECORD(WritePictureChunks),

@@ -11,6 +11,7 @@
 #include "core/model/sketch_object.h"
 #include "tests/winport/test_view.h"
 #include "text/markup/line_stack.h"
+#include "text/sketch/text_width.h"
 #include "winport/polygon_text_button_renderers.h"
 #include "winport/render_framework.h"
 
@@ -156,9 +157,8 @@ TEST_F(PolygonTextButtonRenderers, SelectedCaptionSitsOnTheMidColourWithItsWidth
   EXPECT_EQ(plain.Pixel(b.left - 1, b.top + 3), kBlack);      // the contrast frame
   EXPECT_EQ(plain.Pixel(b.left, b.top + 3), kWhite);          // inside it the background pen
   EXPECT_EQ(plain.Pixel(b.left + 1, b.bottom - 2), mid);
-  EXPECT_EQ(plain.Pixel(b.right - 2, b.bottom - 2), mid);     // no handle without a wrap width
-  ASSERT_TRUE(SetWrapWidth(&t->textTree, 80, 0));
-  EXPECT_TRUE(winport::HasTextWidthHandle(t));
+  EXPECT_EQ(plain.Pixel(b.right - 6, b.bottom - 2), mid);     // left of the width handle
+  EXPECT_TRUE(HasTextWidthHandle(t));                         // a selected free caption, wrapped or not
   TestView handle(f.page(), 120, 80);
   handle.Paint();
   SaveTestImage(handle, "selected_caption");

@@ -414,25 +414,44 @@ bool InsertLineBreak(MarkupNode** root, int32_t position, const TextContext* con
 
 // --- Cutting a range -------------------------------------------------------------------------
 
+// What the cut of a line stack keeps of each of its lines.
+struct LineSlot {
+  MarkupNode* line;
+  int32_t start;
+  bool joined;  // the line's boundary with the next lies in the range
+};
+
 // The nodes a cut takes, made before anything is cut.
 struct CutState {
   int32_t start, end;            // the range [start, end), both boundaries
   bool counting;                 // the first pass: count what the second needs
   int32_t emptiesNeeded, rowsNeeded;
   WorkArray<MarkupNode*, 16> empties, rows;
+  int32_t lineSlots;             // the lines of the stacks the cut meets (counted in the first pass)
+  LineSlot* slots;               // their room, made before the cut, handed out in the same order
+  int32_t slotsUsed;
   MarkupNode* replacement;       // takes the place of the first node cut whole (then null)
   MarkupNode** root;
   int32_t removedBefore;         // positions that disappear in front of the start
 
+  // Never empty when the first pass counted right; a null answer keeps a miscount from reaching past them.
   MarkupNode* TakeEmpty() {
+    if (empties.Empty()) return nullptr;
     MarkupNode* e = empties.Back();
     empties.Pop();
     return e;
   }
   MarkupNode* TakeRow() {
+    if (rows.Empty()) return nullptr;
     MarkupNode* r = rows.Back();
     rows.Pop();
     return r;
+  }
+  LineSlot* TakeLineSlots(int32_t count) {
+    if (!slots || count > lineSlots - slotsUsed) return nullptr;
+    LineSlot* s = slots + slotsUsed;
+    slotsUsed += count;
+    return s;
   }
 };
 
@@ -467,7 +486,7 @@ MarkupNode* CutWhole(MarkupNode* node, CutState* c) {
   MarkupNode* parent = target->parent;
   if (parent) {
     ReplaceChildNode(parent, target, substitute);
-    MarkLinked(substitute);
+    if (substitute) MarkLinked(substitute);
   } else {
     *c->root = substitute;
   }
@@ -501,54 +520,63 @@ void CutCharacters(MarkupNode* run, int32_t n0, CutState* c) {
 /*
 ** Line stacks: the lines' parts in the range are cut, and each run of line
 ** boundaries inside the range joins its lines into one row (the earlier
-** line's row, or a new one), which keeps the break code of the last.
+** line's row, or a new one), which keeps the break code of the last. The
+** first pass counts the lines and the rows the joins need; the second takes
+** its lines' room from what was made in between, so it allocates nothing.
 */
 void CutLines(MarkupNode* stack, int32_t n0, CutState* c) {
-  WorkArray<MarkupNode*, 16> lines;
-  WorkArray<int32_t, 16> starts;
-  int32_t position = n0;
-  for (MarkupNode* line = stack->firstChild; line; line = line->nextSibling) {
-    if (!lines.Push(line) || !starts.Push(position)) return;
-    position += line->positions + 1;
+  const int32_t count = ChildCount(stack);
+  if (c->counting) {
+    c->lineSlots += count;
+    int32_t position = n0;
+    bool inRun = false;
+    for (MarkupNode* line = stack->firstChild; line;) {
+      MarkupNode* next = line->nextSibling;
+      const int32_t boundary = position + line->positions;
+      const bool joined = next && boundary >= c->start && boundary < c->end;
+      CutPart(line, position, c);
+      if (joined && !inRun) ++c->rowsNeeded;
+      inRun = joined;
+      position = boundary + 1;
+      line = next;
+    }
+    return;
   }
-  const int32_t count = static_cast<int32_t>(lines.Size());
-  WorkArray<bool, 16> joined;
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t boundary = starts[static_cast<size_t>(i)] + lines[static_cast<size_t>(i)]->positions;
-    if (!joined.Push(i + 1 < count && boundary >= c->start && boundary < c->end)) return;
+  LineSlot* lines = c->TakeLineSlots(count);
+  if (!lines) return;  // cannot happen: the first pass counted these lines
+  int32_t position = n0, i = 0;
+  for (MarkupNode* line = stack->firstChild; line && i < count; line = line->nextSibling, ++i) {
+    const int32_t boundary = position + line->positions;
+    lines[i] = {line, position, line->nextSibling && boundary >= c->start && boundary < c->end};
+    position = boundary + 1;
   }
-  for (int32_t i = 0; i < count; ++i) {
-    lines[static_cast<size_t>(i)] = CutPart(lines[static_cast<size_t>(i)], starts[static_cast<size_t>(i)], c);
-  }
-  for (int32_t j = count - 2; j >= 0;) {
-    if (!joined[static_cast<size_t>(j)]) {
+  for (int32_t k = 0; k < i; ++k) lines[k].line = CutPart(lines[k].line, lines[k].start, c);
+  for (int32_t j = i - 2; j >= 0;) {
+    if (!lines[j].joined) {
       --j;
       continue;
     }
-    int32_t i = j;
-    while (i > 0 && joined[static_cast<size_t>(i - 1)]) --i;
-    // Lines i .. j + 1 become one.
-    if (c->counting) {
-      ++c->rowsNeeded;
-    } else {
-      MarkupNode* first = lines[static_cast<size_t>(i)];
-      MarkupNode* row = first;
-      if (first->kind != kRowNode) {
-        row = c->TakeRow();
-        WrapInParent(first, row);
-      }
-      MarkupNode* tail = nullptr;
-      for (int32_t k = i + 1; k <= j + 1; ++k) {
-        MarkupNode* line = lines[static_cast<size_t>(k)];
-        DetachNode(line);
-        LinkAtTail(row, &tail, line);
-        MarkLinked(line);
-      }
-      RemoveLineBreakCodes(stack, i, j + 1 - i);
-      MarkNodeDirty(stack);
-      MarkForNormalize(row);
+    int32_t first = j;
+    while (first > 0 && lines[first - 1].joined) --first;
+    // Lines first .. j + 1 become one.
+    MarkupNode* head = lines[first].line;
+    MarkupNode* row = head;
+    if (head->kind != kRowNode) {
+      row = c->TakeRow();
+      if (!row) return;
+      WrapInParent(head, row);
     }
-    j = i - 1;
+    MarkupNode* tail = nullptr;
+    for (int32_t k = first + 1; k <= j + 1; ++k) {
+      MarkupNode* line = lines[k].line;
+      DetachNode(line);
+      LinkAtTail(row, &tail, line);
+      MarkLinked(line);
+    }
+    RemoveLineBreakCodes(stack, first, j + 1 - first);
+    MarkNodeDirty(stack);
+    MarkForNormalize(row);
+    j = first - 1;
   }
 }
 
@@ -639,6 +667,25 @@ MarkupNode* CutIn(MarkupNode* node, int32_t n0, CutState* c) {
 // --- The removed part ---
 
 MarkupNode* CopyRange(const MarkupNode* node, int32_t n0, int32_t s, int32_t e, bool* failed);
+
+/* Whether one of a structure's own positions lies in the range [s, e). */
+bool CoversOwnPosition(const int32_t* own, int32_t count, int32_t s, int32_t e) {
+  for (int32_t k = 0; k < count; ++k) {
+    if (own[k] >= s && own[k] < e) return true;
+  }
+  return false;
+}
+
+/* What a range inside one part of a structure takes: the copy of that part's piece alone. */
+MarkupNode* CopyWithinPart(const MarkupNode* const* parts, const int32_t* starts, int32_t count, int32_t s, int32_t e,
+                           bool* failed) {
+  for (int32_t k = 0; k < count; ++k) {
+    if (parts[k] && s >= starts[k] && e <= starts[k] + parts[k]->positions) {
+      return CopyRange(parts[k], starts[k], s, e, failed);
+    }
+  }
+  return nullptr;
+}
 
 /* A new node of the node's kind holding the copies of what the range takes from each part. */
 MarkupNode* CopyParts(const MarkupNode* node, const MarkupNode* parts[2], const int32_t starts[2], int32_t count,
@@ -755,16 +802,22 @@ MarkupNode* CopyRange(const MarkupNode* node, int32_t n0, int32_t s, int32_t e, 
       return copy;
     }
     case kFractionNode: {
+      // Own positions: before it, between its parts, after the denominator.
       const MarkupNode* parts[2] = {node->firstChild, node->firstChild ? node->firstChild->nextSibling : nullptr};
       const int32_t a = parts[0] ? parts[0]->positions : 0;
       const int32_t starts[2] = {n0 + 1, n0 + a + 2};
+      const int32_t own[3] = {n0, n0 + a + 1, n0 + n - 1};
+      if (!CoversOwnPosition(own, 3, s, e)) return CopyWithinPart(parts, starts, 2, s, e, failed);
       return CopyParts(node, parts, starts, 2, s, e, true, failed);
     }
     case kSuperscriptNode:
     case kSubscriptNode: {
+      // Own positions: after the base, after the script.
       const MarkupNode* parts[2] = {node->firstChild, node->firstChild ? node->firstChild->nextSibling : nullptr};
       const int32_t a = parts[0] ? parts[0]->positions : 0;
       const int32_t starts[2] = {n0, n0 + a + 1};
+      const int32_t own[2] = {n0 + a, n0 + n - 1};
+      if (!CoversOwnPosition(own, 2, s, e)) return CopyWithinPart(parts, starts, 2, s, e, failed);
       return CopyParts(node, parts, starts, 2, s, e, false, failed);
     }
     default:
@@ -815,6 +868,8 @@ bool DeleteRange(MarkupNode** root, int32_t* start, int32_t* end, const TextCont
   c.end = e;
   c.counting = true;
   c.emptiesNeeded = c.rowsNeeded = 0;
+  c.lineSlots = c.slotsUsed = 0;
+  c.slots = nullptr;
   c.replacement = nullptr;
   c.root = root;
   c.removedBefore = 0;
@@ -835,9 +890,15 @@ bool DeleteRange(MarkupNode** root, int32_t* start, int32_t* end, const TextCont
     made = row && c.rows.Push(row);
     if (row && !made) FreeMarkupNode(row);
   }
+  if (made && c.lineSlots > 0) {
+    c.slots = static_cast<LineSlot*>(EngineAlloc(static_cast<size_t>(c.lineSlots) * sizeof(LineSlot), 0));
+    made = c.slots != nullptr;
+  }
   auto freePool = [&] {
     while (!c.empties.Empty()) FreeMarkupNode(c.TakeEmpty());
     while (!c.rows.Empty()) FreeMarkupNode(c.TakeRow());
+    EngineFree(c.slots);
+    c.slots = nullptr;
   };
   if (!made) {
     freePool();

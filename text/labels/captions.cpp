@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "core/base/engine_memory.h"
 #include "core/base/screen_rects.h"
@@ -21,6 +22,7 @@
 #include "core/services/output_state.h"
 #include "core/storage/counted_strings.h"
 #include "core/storage/record_header.h"
+#include "text/charsets/charset_tables.h"
 #include "text/drawing/text_drawing.h"
 #include "text/labels/label_composer.h"
 #include "text/labels/label_records.h"
@@ -37,6 +39,8 @@ constexpr int32_t kTypeFunction = 54;
 constexpr int32_t kTypeAnalytic = 21;
 constexpr int32_t kValueCacheItems = 6;
 constexpr int32_t kFunctionCacheItems = 1;
+
+MergedTextReset g_mergedReset = nullptr;
 
 int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
@@ -57,6 +61,17 @@ int32_t CacheSizeOf(const SketchObject* o) {
 }
 
 bool IsRecordEnd(const TransferEnd& end) { return end.form == kFormImage || end.form == kFormStored; }
+
+// A document's reader reads the text part into the kind data of a scratch
+// object, which the caption's creation then takes as its creation record.
+static_assert(sizeof(CaptionSpec) <= sizeof(CaptionText), "a creation record fits in the kind data");
+
+/* The creation record a live target names: a detached one, or the one in a scratch object's kind data. */
+CaptionSpec* LiveSpec(const TransferEnd& end) {
+  if (!end.base) return nullptr;
+  if (end.addressing == kAddressObject) return KindData<CaptionSpec>(static_cast<SketchObject*>(end.base));
+  return static_cast<CaptionSpec*>(end.base);
+}
 
 /* Writes the tree as mark-up, or as plain text for variants below 3, into a new engine block. */
 char* WriteText(const MarkupNode* root, bool plain, size_t* length) {
@@ -151,8 +166,15 @@ bool SetupValueSlots(SketchObject* object) {
 }
 
 void ResetValueSlots(SketchObject* object) {
-  if (CaptionText* text = CaptionTextOf(object)) ClearTextCache(text->cache);
+  const bool merged = object->constructionCode == kCodeMergedText || object->constructionCode == kCodeValueCaption;
+  if (merged && g_mergedReset) {
+    g_mergedReset(object);
+  } else if (CaptionText* text = CaptionTextOf(object)) {
+    ClearTextCache(text->cache);
+  }
 }
+
+void SetMergedTextReset(MergedTextReset reset) { g_mergedReset = reset; }
 
 int32_t CanRefreshCaptionValues(SketchObject* object, int32_t mode) {
   const CaptionText* text = CaptionTextOf(object);
@@ -238,14 +260,23 @@ ResultCode ReadCaptionRecord(std::span<const uint8_t> bytes, bool plain, Caption
   const int32_t total = static_cast<int32_t>(LoadLE32(bytes.data() + 4));
   *recordBytes = std::min(static_cast<int32_t>(bytes.size()), RoundUp4(total));
   if (!spec) return running;
-  const std::string_view text(reinterpret_cast<const char*>(variable + 2), stated);
+  std::string_view text(reinterpret_cast<const char*>(variable + 2), stated);
+  const Sketch* page = CurrentPage();
+  const bool macintosh = page && page->storedCharset == kCharsetMacintosh;
   MarkupNode* root = nullptr;
   if (plain) {
+    // A page written on the Macintosh: the plain text's bytes decoded first.
+    std::string decoded;
+    if (macintosh) {
+      decoded.resize(DecodeMacText(text, nullptr));
+      DecodeMacText(text, decoded.data());
+      text = decoded;
+    }
     root = PlainTextToMarkup(text.data(), text.size(), true);
     if (!root) return kResultOutOfMemory;
   } else {
     ParseOptions options = {};
-    options.flags = kParseKeepWrapWidth;
+    options.flags = static_cast<uint16_t>(kParseKeepWrapWidth | (macintosh ? kParseMacintoshText : 0));
     const int32_t r = ParseMarkup(&root, text, &options);
     if (r == kParseOutOfMemory) return kResultOutOfMemory;
     if (r == kParseSyntaxError || !root) return kResultRecordRefused;
@@ -286,7 +317,7 @@ ResultCode TransferCaptionText(TransferContext* c) {
   int32_t recordBytes = 0;
   const bool toSpec = !IsRecordEnd(c->target) && c->operation != kTransferMeasure;
   const bool plain = c->source.form == kFormStored && c->source.variant <= 2;
-  auto* spec = toSpec ? static_cast<CaptionSpec*>(c->target.base) : nullptr;
+  CaptionSpec* spec = toSpec ? LiveSpec(c->target) : nullptr;
   if (toSpec && !spec) return kResultDataMissing;
   const ResultCode running = ReadCaptionRecord(bytes, plain, spec, &recordBytes);
   if (IsFatalError(running) || running == kResultRecordRefused) return running;
@@ -332,8 +363,10 @@ int32_t CaptionTextRecordSize(const uint8_t* record, int32_t length, ResultCode*
     if (code) *code = kResultDamaged;
     return 0;
   }
-  if (code && length % 4 != 0) *code = kResultDamaged;
-  return RoundUp4(static_cast<int32_t>(LoadLE32(record + 4)));
+  // The length the record states decides, not the bytes it came in.
+  const uint32_t stated = LoadLE32(record + 4);
+  if (code && stated % 4 != 0) *code = kResultDamaged;
+  return RoundUp4(static_cast<int32_t>(stated));
 }
 
 void FontFlagsToTextStyle(const CompactFont& font, TextStyle* style) {

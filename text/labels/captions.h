@@ -59,8 +59,12 @@ void DestroyCaptionText(SketchObject* object);
 */
 bool SetupValueSlots(SketchObject* object);
 
-/* Empties the text cache (the texts keep no nodes of before). */
+/* Empties the text cache (the texts keep no nodes of before); merged text drops its renderings instead. */
 void ResetValueSlots(SketchObject* object);
+
+/* The cache reset of merged text (rows 77 and 90), installed by merged text; null: the cache is emptied. */
+using MergedTextReset = void (*)(SketchObject* merged);
+void SetMergedTextReset(MergedTextReset reset);
 
 /*
 ** Whether the object's texts may be refreshed in the mode (0 its own, 1
@@ -107,7 +111,7 @@ ResultCode ReadCaptionRecord(std::span<const uint8_t> bytes, bool plain, Caption
 */
 bool TrimStoredCaptionText(uint8_t* record, int32_t* length);
 
-/* The size of a stored text record rounded up to 4; 35 (in *code) when its length is not a multiple of 4. */
+/* The size of a stored text record rounded up to 4; 35 (in *code) when the length it states is not a multiple of 4. */
 int32_t CaptionTextRecordSize(const uint8_t* record, int32_t length, ResultCode* code);
 
 // The flags and size of a compact font record: bit 0 bold, 1 italic, 2 underline.

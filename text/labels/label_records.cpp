@@ -4,14 +4,18 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/base/engine_memory.h"
 #include "core/model/label_block.h"
+#include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
 #include "core/model/transfer_context.h"
 #include "core/storage/counted_strings.h"
 #include "core/storage/record_header.h"
+#include "text/charsets/charset_tables.h"
+#include "text/drawing/text_drawing.h"
 #include "text/labels/auto_labels.h"
 
 namespace {
@@ -20,7 +24,8 @@ constexpr int32_t kMaxStoredOrigin = kLabelBusy;
 constexpr uint16_t kMaxStoredLetterIndex = 512;
 constexpr uint16_t kMaxStoredRound = 32768;
 constexpr int32_t kStoredSequenceEntries = 13;
-constexpr int32_t kFillerEntry = 11;  // entry 11 of the 1200 record holds the fillers' sequence
+constexpr int32_t kFillerEntry = 11;
+constexpr size_t kStoredLabelCharacterLimit = 80;  // a decoded label stays shorter  // entry 11 of the 1200 record holds the fillers' sequence
 
 bool IsRecord(const TransferEnd& end) { return end.form == kFormImage || end.form == kFormStored; }
 
@@ -144,6 +149,7 @@ ResultCode ApplyLabel(const StoredLabel& l, LabelBlock* label, SketchObject* obj
 
 ResultCode TransferLabelText(TransferContext* c) {
   StoredLabel l = {};
+  std::string decoded;
   int32_t sourceBytes = 0;
   ResultCode result = kResultOk;
   if (c->source.form == kFormLive) {
@@ -156,6 +162,13 @@ ResultCode TransferLabelText(TransferContext* c) {
   } else {
     result = ReadLabel(c->source, &l, &sourceBytes);
     if (IsFatalError(result) || result == kResultRecordRefused) return result;
+    // A page written on the Macintosh: the label's bytes decoded, unless that makes it too long.
+    const Sketch* page = CurrentPage();
+    if (page && page->storedCharset == kCharsetMacintosh) {
+      decoded.resize(DecodeMacText(l.text, nullptr));
+      DecodeMacText(l.text, decoded.data());
+      if (CountUtf8Chars(decoded) < kStoredLabelCharacterLimit) l.text = decoded;
+    }
   }
   const int32_t size = StoredLabelSize(l.text.size());
   if (c->operation == kTransferMeasure) return Measured(c, size, static_cast<int32_t>(sizeof(LabelBlock)));

@@ -34,6 +34,7 @@ enum ParseResult : int32_t {
 enum ParseFlag : uint16_t {
   kParseKeepWrapWidth = 1,     // keep the wrap width stored in line-break records
   kParseIgnoreLineBreaks = 2,  // read line-break records for syntax only
+  kParseMacintoshText = 4,     // the runs' bytes are of the Macintosh character set (a page written there)
 };
 
 enum WriteFlag : uint16_t {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/base/engine_memory.h"
+#include "text/charsets/charset_tables.h"
 #include "text/charsets/windows1252.h"
 #include "text/markup/leaf_nodes.h"
 #include "text/markup/markup_language.h"
@@ -172,9 +173,22 @@ int16_t ClampStyleValue(int32_t field, uint32_t value, bool* clamped) {
   return static_cast<int16_t>(value);
 }
 
-/* Stores run text, converting bytes that are not UTF-8 as Windows-1252; answers the result. */
-int32_t StoreRunText(MarkupNode* run, std::string_view text) {
+/*
+** Stores run text, converting bytes that are not UTF-8 as Windows-1252, or
+** every byte from the Macintosh character set; answers the result.
+*/
+int32_t StoreRunText(MarkupNode* run, std::string_view text, const ParseOptions* o) {
   if (text.empty()) return kParseOk;
+  if (o && (o->flags & kParseMacintoshText)) {
+    const size_t n = DecodeMacText(text, nullptr);
+    if (n > static_cast<size_t>(INT32_MAX)) return kParseOutOfMemory;
+    auto* decoded = static_cast<char*>(EngineAlloc(n + 1, 0));
+    if (!decoded) return kParseOutOfMemory;
+    DecodeMacText(text, decoded);
+    const bool stored = SetNodeText(run, decoded, static_cast<int32_t>(n));
+    EngineFree(decoded);
+    return stored ? kParseOk : kParseOutOfMemory;
+  }
   if (IsValidUtf8(text)) {
     return SetNodeText(run, text.data(), static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)))
                ? kParseOk
@@ -468,7 +482,7 @@ int32_t ParseTextRun(int32_t kind, MarkupNode** out, MarkupParseCursor* c, Marku
   if (text.find('\0') != std::string_view::npos) return kParseSyntaxError;
   MarkupNode* node = NewMarkupNode(kTextRunNode, nullptr, 0);
   if (!node) return kParseOutOfMemory;
-  const int32_t r = StoreRunText(node, text);
+  const int32_t r = StoreRunText(node, text, o);
   if (r >= kParseOutOfMemory) {
     FreeMarkupNode(node);
     return r;

@@ -62,8 +62,12 @@ TEST_F(RangeWalkTest, DeletingRanges) {
       {"<T5xabcde>", 0, 5, "<0>", 0, "<T5xabcde>"},
       {"<T5xabcde>", 3, 1, "<T3xade>", 1, "<T2xbc>"},
       {"<H<T1xa></<T1x1><T1x2>><T1xb>>", 1, 6, "<T2xab>", 1, "</<T1x1><T1x2>>"},
-      // Only the numerator: the fraction keeps an EmptyNode there.
-      {"</<T2x12><T1x3>>", 1, 3, "</<0><T1x3>>", 1, "</<T2x12><T1x?>>"},
+      // Only the numerator: the fraction keeps an EmptyNode there, and only the numerator's text is removed.
+      {"</<T2x12><T1x3>>", 1, 3, "</<0><T1x3>>", 1, "<T2x12>"},
+      {"<H<T1xa></<T1x1><T1x2>><T1xb>>", 2, 3, "<H<T1xa></<0><T1x2>><T1xb>>", 2, "<T1x1>"},
+      {"<+<T1xx><T2x23>>", 2, 3, "<+<T1xx><T1x3>>", 2, "<T1x2>"},
+      // A range over a fraction's own position takes a fraction along.
+      {"</<T2x12><T1x3>>", 2, 5, "</<T1x1><0>>", 2, "</<T1x2><T1x3>>"},
       // A group entered from before loses its brackets; one entered from inside past its end too.
       {"<H<T1xa><(<T3xbcd>><T1xe>>", 0, 3, "<T3xcde>", 0, "<H<T1xa><(<T1xb>>>"},
       {"<H<T1xa><(<T3xbcd>><T1xe>>", 3, 6, "<T3xabe>", 2, "<(<T2xcd>>"},
@@ -130,6 +134,34 @@ TEST_F(RangeWalkTest, ACutThatRunsOutOfMemoryChangesNothing) {
       EXPECT_NE(PlainTextOf(tree.get()), text);
       EXPECT_TRUE(cut);
       break;
+    }
+  }
+}
+
+TEST_F(RangeWalkTest, ACutOverManyLinesShortOfMemoryIsWholeOrNothing) {
+  // More lines than a walk keeps on its own stack: the cut needs room for them, made before anything is cut.
+  std::string before = "<VL";
+  for (int i = 0; i < 24; ++i) before += "<T2xa" + std::string(1, static_cast<char>('a' + i)) + ">";
+  before += ">";
+  for (uint32_t every = 2; every < 64; ++every) {
+    Tree tree = Laid(before);
+    const std::string text = PlainTextOf(tree.get());
+    MarkupNode* root = tree.release();
+    int32_t s = 1, e = 70;
+    MarkupNode* removed = nullptr;
+    bool ok = false;
+    {
+      ScopedAllocFaults faults(AllocFaultPlan{.failEvery = every});
+      ok = DeleteRange(&root, &s, &e, &context_, nullptr, &removed);
+    }
+    tree.reset(root);
+    Tree cut(removed);
+    const std::string after = PlainTextOf(tree.get());
+    if (ok) {
+      // What was removed and what is left make the text again.
+      EXPECT_EQ(after.substr(0, 1) + PlainTextOf(cut.get()) + after.substr(1), text) << "every " << every;
+    } else {
+      EXPECT_EQ(after, text) << "every " << every;
     }
   }
 }

@@ -173,8 +173,14 @@ TEST_F(CaptionTest, TrimmedMeasurementTexts) {
   std::vector<uint8_t> record = Handmade("x", 1);
   EXPECT_EQ(CaptionTextRecordSize(record.data(), static_cast<int32_t>(record.size()), &code), 20);
   EXPECT_EQ(code, kResultOk);
-  CaptionTextRecordSize(record.data(), 19, &code);
+  // The length the record states decides: 26 in 28 bytes is damage, 20 in 19 bytes is its size.
+  std::vector<uint8_t> odd = Handmade("abcdef", 6);
+  ASSERT_EQ(odd.size(), 28u);
+  StoreLE32(odd.data() + 4, 26);
+  EXPECT_EQ(CaptionTextRecordSize(odd.data(), static_cast<int32_t>(odd.size()), &code), 28);
   EXPECT_EQ(code, kResultDamaged);
+  CaptionTextRecordSize(record.data(), 19, &code);
+  EXPECT_EQ(code, kResultOk);
 }
 
 TEST_F(CaptionTest, CompactFonts) {

@@ -19,6 +19,7 @@
 #include "kinds/loci/locus_handles.h"
 #include "kinds/paths/label_anchors.h"
 #include "kinds/paths/path_table.h"
+#include "kinds/pictures/pictures.h"
 #include "kinds/transforms/transform_commands.h"
 #include "kinds/transforms/transform_dialog.h"
 #include "kinds/transforms/transforms.h"
@@ -46,6 +47,7 @@ void InstallConstructionKinds() {
   InstallEquationComputes();
   InstallCalculationKind();
   InstallComposerSources();
+  InstallPictureKind();
   // Stand-ins: until the kinds below install their own entries, their
   // records hold the kind data that the path rows, the intersections and the
   // points read of them, so no read passes the end of such an object.

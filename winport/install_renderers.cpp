@@ -5,8 +5,10 @@
 #include "winport/axis_grid_renderers.h"
 #include "winport/circle_arc_renderers.h"
 #include "winport/locus_renderers.h"
+#include "winport/picture_renderers.h"
 #include "winport/point_line_renderers.h"
 #include "winport/polygon_text_button_renderers.h"
+#include "winport/table_renderer.h"
 
 namespace winport {
 
@@ -19,8 +21,7 @@ struct RendererRow {
 };
 
 // kind                     draw                  drawSelected
-// (Iteration rules draw nothing; pictures and tables have renderers of
-// their own.)
+// (Iteration rules draw nothing.)
 constexpr RendererRow kRenderers[] = {
     {kKindCaption, DrawTextObject, DrawTextObjectSelected},
     {kKindPoint, DrawPoint, DrawPointSelected},
@@ -37,6 +38,8 @@ constexpr RendererRow kRenderers[] = {
     {kKindArc, DrawArc, DrawArcSelected},
     {kKindArcInterior, DrawArcInterior, DrawArcInteriorSelected},
     {kKindIteratedImage, DrawIteratedImage, DrawIteratedImageSelected},
+    {kKindPicture, DrawPicture, DrawPictureSelected},
+    {kKindTable, DrawTable, DrawTableSelected},
 };
 
 // category          draw                 drawSelected
@@ -52,6 +55,8 @@ constexpr LocusElementRenderers kLocusElementRenderers[kLocusElementCategoryCoun
 
 void InstallRenderers() {
   for (const RendererRow& row : kRenderers) RegisterKindRenderers(row.kind, row.draw, row.drawSelected);
+  // A picture is printed and exported by its ordinary renderer at the output scale.
+  if (ObjectKind* picture = MutableObjectKind(kKindPicture)) picture->drawScaled = DrawPictureForOutput;
   for (int32_t category = 0; category < kLocusElementCategoryCount; ++category) {
     RegisterLocusElementRenderers(category, kLocusElementRenderers[category]);
   }

@@ -4,12 +4,13 @@
 // the object properties (the shell's model). Pointer handling calls them
 // only through here.
 //
-// Least forms: these belong to parts of the layers below that are not built
-// yet (the label engine and the text editor, loci, pictures, polygons and
+// Least forms: most of these belong to parts of the layers below that are
+// not built yet (the label engine and the text editor, loci, polygons and
 // arcs, tables, calculations and parameters, the properties model). Until
-// they are, no handle, edge, editor or table is ever hit, a label shows or
-// hides without being placed, and nothing opens or is created. They live in
-// a namespace of their own, so that the real ones can take the plain names.
+// they are, no such handle, edge, editor or table is ever hit, a label shows
+// or hides without being placed, and nothing opens or is created. They live
+// in a namespace of their own, so that the real ones can take the plain
+// names; the picture handles already pass to the picture kind's.
 #pragma once
 
 #include <cstdint>

@@ -45,10 +45,13 @@
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/doc_template.h"
 #include "shell/frames/main_frame.h"
+#include "shell/frames/picture_paste_stand_in.h"
 #include "shell/views/dvl_view.h"
 #include "shell/views/idle_step.h"
 #include "text/install_text.h"
 #include "winport/engine_entries.h"
+#include "winport/font_table.h"
+#include "winport/font_table_qt.h"
 #include "winport/idle_update.h"
 #include "winport/input_polling.h"
 #include "winport/install_renderers.h"
@@ -144,6 +147,7 @@ CSketchApp::~CSketchApp() {
   SetIdleWakeHook(nullptr);
   QApplication::instance()->removeEventFilter(this);
   frame_.reset();  // destroying the frame shuts the engine down
+  winport::FreeFontTable();
   runningCopy_.reset();
   printer_.reset();
   shell::SetApplication(nullptr);
@@ -205,11 +209,12 @@ bool CSketchApp::InitInstance() {
   InstallProgramEngineEntries();
   winport::InstallRenderers();
   InstallDocumentCommandStates();
-  if (!EngineInit() || !InitNumberLocale()) {
+  if (!winport::BuildFontTable() || !EngineInit() || !InitNumberLocale()) {
     EngineShutdown();
     PlatformMessageBox(kSeriousProblem, kInitializationFailed, kButtonsOk);
     return false;
   }
+  shell::InstallPicturePasteStandIn();
   ChooseSymbolFont();
   menusBuilt_ = screenSaverRunning_ = false;
   previewOpen_ = 0;

@@ -1,0 +1,14 @@
+// Least form of Edit > Paste for pictures, until the Edit commands and the
+// clipboard formats are built: the paste availability reports only whether
+// the clipboard offers a picture, the Paste entry ("粘贴图片(&P)") is enabled
+// while it does, and Paste pastes it (PastePicture). Each part is filled in
+// only where the real one has not been installed, so the real commands take
+// over as they come.
+#pragma once
+
+namespace shell {
+
+/* Fills Paste's state function (17) and handler (54) and the engine entry UpdatePasteAvailability where they are empty. */
+void InstallPicturePasteStandIn();
+
+}  // namespace shell

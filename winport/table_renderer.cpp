@@ -74,7 +74,8 @@ TextStyle BlendTextColorWithBackground(const TextStyle& style) {
 void DrawTableGrid(ColorRef colour, DrawPort* port, SketchObject* table, int32_t bottomLimit) {
   TableKindData* t = TableOf(table);
   if (!t || !port->currentDc) return;
-  const int32_t limit = BottomLimit(table, bottomLimit);
+  // Rows past the bottom (of damaged sizes) would draw outside the table.
+  const int32_t limit = std::min(BottomLimit(table, bottomLimit), int32_t{table->bounds.bottom});
   const int32_t g = std::max(0, g_displayMetrics.TableCellGap);
   const int32_t left = table->bounds.left, top = table->bounds.top;
   const int32_t right = table->bounds.right, bottom = table->bounds.bottom;

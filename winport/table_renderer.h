@@ -8,8 +8,8 @@
 // a selected one gets two thin rectangles in the selection colour.
 //
 // Column widths and row heights come from the table's kind data: each is
-// held to 0 .. 30000, so no coordinate wraps, and drawing stops at the right
-// edge and at the bottom limit.
+// held to 0 .. 30000, so no coordinate wraps, and drawing stops at the
+// table's right and bottom edges and at the bottom limit.
 #pragma once
 
 #include <cstdint>

@@ -486,4 +486,11 @@ void ScheduleSymbolFontPrompt(bool withAlert) {
   AddIdleTask(&g_symbolPrompt, ShowSymbolFontPrompt, kSymbolPromptPriority);
 }
 
+bool SymbolFontPromptScheduled(bool* withAlert) {
+  if (withAlert) *withAlert = g_symbolPromptAlert;
+  return IdleTaskQueued(&g_symbolPrompt);
+}
+
+void CancelSymbolFontPrompt() { RemoveIdleTask(&g_symbolPrompt); }
+
 }  // namespace winport

@@ -145,4 +145,10 @@ void TextStyleToLogFont(const TextStyle* style, FontRequest* request);
 */
 void ScheduleSymbolFontPrompt(bool withAlert);
 
+/* Whether the prompt waits to be shown, and whether with its alert. */
+bool SymbolFontPromptScheduled(bool* withAlert);
+
+/* Takes a waiting prompt back. */
+void CancelSymbolFontPrompt();
+
 }  // namespace winport

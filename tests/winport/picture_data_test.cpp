@@ -68,8 +68,8 @@ class PictureStreamTest : public DocumentTest {
     std::vector<std::vector<uint8_t>> chunks;
     for (size_t at = 0; at + 8 <= stream.size();) {
       const uint32_t length = LoadLE32(stream.data() + at), id = LoadLE32(stream.data() + at + 4);
-      if ((id >= kChunkPictureMetafile && id <= kChunkPictureDib) || id == kChunkGeometry + kKindPicture ||
-          id == kChunkKindData + kKindPicture) {
+      const uint32_t geometry = kChunkGeometry + uint32_t{kKindPicture}, sizes = kChunkKindData + uint32_t{kKindPicture};
+      if ((id >= kChunkPictureMetafile && id <= kChunkPictureDib) || id == geometry || id == sizes) {
         chunks.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(at),
                             stream.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
       }

@@ -1,9 +1,9 @@
 // Reads an arbitrary stored record into a live object through the geometry
 // and kind-data streams of points, straight objects, circles, axes, arcs,
-// polygons and loci, through the value blocks of unit points and plotted
-// points, and through the parameter blocks of transformed images, then
-// computes or tests the object. The first byte chooses the reader, the rest
-// is the record.
+// polygons, loci and pictures, through the value blocks of unit points and
+// plotted points, and through the parameter blocks of transformed images,
+// then computes or tests the object. The first byte chooses the reader (250
+// and above the picture's records), the rest is the record.
 //
 // Checked: a record shorter than the kind's is refused (35) and changes
 // nothing; any record the reader takes is written back byte for byte (its
@@ -11,7 +11,9 @@
 // screen value comes from a non-finite position (the object is undefined
 // instead); a polygon takes only its own vertex count; a locus keeps a form,
 // a mode and a count it can have; a parameter block reads back the same
-// after it is written in its own layout; nothing reads past the record.
+// after it is written in its own layout; a picture's frame is normalised in
+// the screen range and reads back the same, its size record exactly;
+// nothing reads past the record.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -34,11 +36,14 @@
 #include "kinds/data/straight_kind_data.h"
 #include "kinds/install_kinds.h"
 #include "kinds/loci/loci.h"
+#include "kinds/pictures/pictures.h"
 #include "kinds/paths/path_table.h"
 #include "kinds/transforms/transforms.h"
 #include "resources/construction_code_ids.h"
 
 namespace {
+
+constexpr uint8_t kPictureRecords = 250;  // first bytes from here read a picture's records
 
 bool Finite(const double* v, int n) {
   for (int i = 0; i < n; ++i) {
@@ -127,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ListPool* pool = nullptr;
   if (!NewListPool(&pool, 256)) return 0;
   ListPool* previous = SetCurrentListPool(pool);
-  const uint8_t selector = data[0] % 10;
+  const uint8_t selector = data[0] >= kPictureRecords ? kPictureRecords : data[0] % 10;
   const uint8_t* record = data + 1;
   const size_t length = size - 1;
 
@@ -288,6 +293,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
       }
       Free(image);
+      break;
+    }
+    case kPictureRecords: {  // a picture's geometry record (even first byte) or size record (odd)
+      SketchObject* picture = Make(kKindPicture, kTypePicture, kCodeIndependent);
+      const ObjectKind* kind = GetObjectKind(kKindPicture);
+      const bool geometry = data[0] % 2 == 0;
+      const int32_t bytes = geometry ? kPictureGeometryBytes : kPictureSizeBytes;
+      PictureSizeRecord sizes{};
+      TransferContext in;
+      in.source = StoredEnd(record, static_cast<int32_t>(length));
+      in.target = geometry ? LiveEnd(picture) : LiveEnd(&sizes, kAddressDetached);
+      ResultCode code = (geometry ? kind->streamGeometry : kind->streamKindData)(&in);
+      if ((static_cast<int32_t>(length) < bytes) != (code == kResultDamaged)) std::abort();
+      if (code == kResultDamaged) {
+        Free(picture);
+        break;
+      }
+      uint8_t out[kPictureGeometryBytes] = {};
+      TransferContext back;
+      if (geometry) {
+        const Rect16 b = picture->bounds;
+        const PictureKindData* p = PictureOf(picture);
+        if (b.left > b.right || b.top > b.bottom || b.left < -30000 || b.right > 30000 || b.top < -30000 ||
+            b.bottom > 30000 || p->width != std::min(b.right - b.left, 30000) ||
+            picture->defined != (b.right > b.left && b.bottom > b.top)) {
+          std::abort();
+        }
+        back.source = LiveEnd(picture);
+        back.target = StoredEnd(out, bytes);
+        if (kind->streamGeometry(&back) != kResultOk) std::abort();
+        TransferContext again;
+        again.source = StoredEnd(out, bytes);
+        again.target = LiveEnd(picture);
+        if (kind->streamGeometry(&again) != kResultOk || std::memcmp(&b, &picture->bounds, sizeof b) != 0) std::abort();
+      } else {
+        PictureKindData* p = PictureOf(picture);
+        p->width = sizes.width;
+        p->height = sizes.height;
+        p->naturalWidth = sizes.naturalWidth;
+        p->naturalHeight = sizes.naturalHeight;
+        back.source = LiveEnd(picture);
+        back.target = StoredEnd(out, bytes);
+        if (kind->streamKindData(&back) != kResultOk || std::memcmp(out, record, kPictureSizeBytes) != 0) std::abort();
+      }
+      Free(picture);
       break;
     }
     default: {  // the value block of a unit point or a plotted point, then its compute

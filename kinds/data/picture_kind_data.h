@@ -9,6 +9,7 @@
 // its placeholder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/storage/global_block.h"
@@ -18,18 +19,23 @@ struct PictureData {
   GlobalHandle dib;       // the packed DIB; null when none
 };
 
-struct PictureKindData {
-  PictureData data;
-  int16_t width, height;                // the frame's size
-  int16_t naturalWidth, naturalHeight;  // the image's own size; 0 when unknown
-};
-
 // The size record of a picture: its kind-data record (chunk 2316) and its
 // creation argument.
 struct PictureSizeRecord {
   int16_t width, height;
   int16_t naturalWidth, naturalHeight;
 };
+
+// The sizes come first, laid out as the size record: a kind-data stream that
+// moves the record into an object moves exactly them.
+struct PictureKindData {
+  int16_t width, height;                // the frame's size
+  int16_t naturalWidth, naturalHeight;  // the image's own size; 0 when unknown
+  PictureData data;
+};
+static_assert(offsetof(PictureKindData, width) == offsetof(PictureSizeRecord, width) &&
+                  offsetof(PictureKindData, naturalHeight) == offsetof(PictureSizeRecord, naturalHeight),
+              "a picture's kind data starts with its size record");
 
 /* Whether the picture holds an image the program can draw or keep. */
 inline bool HasPictureImage(const PictureData& data) { return data.dib != nullptr || data.metafile != nullptr; }

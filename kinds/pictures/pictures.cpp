@@ -170,13 +170,8 @@ int InitPicture(SketchObject* picture, void* size) {
   if (!picture) return 1;
   PictureKindData* p = PictureOf(picture);
   if (!p) return 0;
-  *p = {};
-  if (const auto* r = static_cast<const PictureSizeRecord*>(size)) {
-    p->width = r->width;
-    p->height = r->height;
-    p->naturalWidth = r->naturalWidth;
-    p->naturalHeight = r->naturalHeight;
-  }
+  const PictureSizeRecord sizes = size ? *static_cast<const PictureSizeRecord*>(size) : PictureSizeRecord{};
+  *p = {sizes.width, sizes.height, sizes.naturalWidth, sizes.naturalHeight, {}};
   return 1;
 }
 

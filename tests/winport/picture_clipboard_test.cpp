@@ -181,6 +181,8 @@ TEST(PictureClipboardTest, APastedPngShowsTheGreyPageThroughItsHole) {
   EXPECT_EQ(view.Pixel(b.left + 20, b.top + 20), Rgb(128, 128, 128)) << "the page through the hole";
   EXPECT_EQ(view.Pixel(b.left + 5, b.top + 5), Rgb(128, 0, 0)) << "red laid on grey by the AND transfer";
   QGuiApplication::clipboard()->clear();
+  // The fixture takes the kinds' entries back before the page goes: the image is freed here.
+  winport::FreePictureData(&PictureOf(picture)->data);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/core/document/document_fixture.h"
 #include "tests/support/recording_ui.h"
 #include "text/drawing/text_drawing.h"
+#include "winport/font_table_qt.h"
 
 namespace {
 
@@ -232,6 +233,38 @@ TEST_F(FontTableTest, WidthsOfCondensedAndExpandedStyles) {
   winport::TextStyleToLogFont(&style, &wide);
   EXPECT_GT(request.width, 0);
   EXPECT_LT(request.width, wide.width) << "80 % against 125 % of one average width";
+}
+
+TEST_F(FontTableTest, TheFontDatabaseGivesTheTableOfThisMachine) {
+  ASSERT_TRUE(winport::BuildFontTable());
+  EXPECT_STREQ(g_fontTable.entries[0].faceName, "Arial") << "DejaVu Sans is installed with the tests' fonts";
+  const std::string arial = DrawFace("Arial");
+  EXPECT_TRUE(arial == "Liberation Sans" || arial == "DejaVu Sans") << arial;
+  EXPECT_NE(Named("DejaVu Sans"), nullptr);
+  EXPECT_EQ(Named("符号")->charSet, kCharsetSymbol);
+  EXPECT_EQ(Named("Noto Sans CJK SC")->charSet, 134) << "found in the pass of the code page's set";
+  // The toolkit font of a style: its draw face, pixel size, weight, and the width as its stretch.
+  TextStyle style{};
+  style.font = static_cast<int16_t>(winport::FindFontByName("Arial") + 1);
+  style.size = 24;
+  style.italic = kStyleOn;
+  style.width = 2;
+  FontRequest request{};
+  PlatformFont* font = winport::CreateFontFromSpec(&style, &request);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->font.family().toStdString(), arial);
+  EXPECT_EQ(font->font.pixelSize(), NestedTextSize(style));
+  EXPECT_TRUE(font->font.italic());
+  EXPECT_GT(font->font.stretch(), 70);
+  EXPECT_LT(font->font.stretch(), 90) << "80 % of the face's own width";
+  EXPECT_EQ(request.width, font->request.width);
+  winport::DeletePlatformFont(font);
+  g_symbolFontIndex = winport::FindFontByName("符号");
+  PlatformFont* symbol = winport::CreateSymbolFont(&style, nullptr);
+  ASSERT_NE(symbol, nullptr);
+  EXPECT_EQ(symbol->request.charSet, kCharsetSymbol);
+  EXPECT_EQ(symbol->font.family().toStdString(), "DejaVu Sans") << "symbols drawn in a Unicode face";
+  winport::DeletePlatformFont(symbol);
 }
 
 TEST_F(FontTableTest, PitchAndFamilyByTheName) {

@@ -17,6 +17,7 @@
 #include "core/storage/record_stream.h"
 #include "kinds/data/picture_kind_data.h"
 #include "kinds/pictures/pictures.h"
+#include "platform/dib_image.h"
 #include "resources/construction_code_ids.h"
 #include "tests/core/document/document_fixture.h"
 #include "tests/support/sketch_harness.h"
@@ -240,6 +241,22 @@ TEST_F(PictureChunkTest, CopyingAPictureGivesTheSameImage) {
   SketchObject* target = Picture(kCodeIndependent, {}, nullptr);
   EXPECT_EQ(CopyPictureData(target, empty), kResultEndOfData);
   EXPECT_FALSE(HasPictureImage(Data(target).data));
+}
+
+TEST_F(PictureChunkTest, ABitmapIsWrittenAsADibOfItsDepth) {
+  PixelImage bitmap;
+  bitmap.width = 2;
+  bitmap.height = 1;
+  bitmap.bitsPerPixel = 24;
+  bitmap.stride = 8;
+  bitmap.pixels = {255, 0, 0, 0, 0, 255, 0, 0};  // red, blue
+  ASSERT_EQ(winport::WriteBitmapDibChunk(stream_, bitmap), kResultOk);
+  ASSERT_EQ(StreamSeek(stream_, 0, SEEK_SET), kResultOk);
+  ASSERT_EQ(Next(), kResultOk);
+  const uint32_t colours[] = {0xFF0000, 0x0000FF};
+  EXPECT_EQ(BytesOf(Data(picture_).data.dib), MakeTestDib({40, 24}, 2, 1, colours));
+  bitmap.bitsPerPixel = 12;
+  EXPECT_EQ(winport::WriteBitmapDibChunk(stream_, bitmap), kResultDataMissing) << "no such depth";
 }
 
 TEST(PictureDataTest, AMetafileFrameGivesItsSizeAtTheResolution) {

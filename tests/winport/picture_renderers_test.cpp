@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "core/model/object_kinds.h"
 #include "core/model/sketch_object.h"
+#include "core/services/output_state.h"
 #include "platform/raster_dc.h"
 #include "tests/support/test_dibs.h"
 #include "tests/winport/recording_dc.h"
@@ -178,6 +180,44 @@ TEST_F(PictureRenderers, ARepaintedPartMatchesTheWholePicture) {
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 60; ++x) ASSERT_EQ(straight.Pixel(x, y), whole.Pixel(x, y)) << x << ", " << y;
   }
+}
+
+// A printer that cannot stretch device-independent bitmaps.
+class NoDibPrinter : public RecordingDc {
+ public:
+  using RecordingDc::RecordingDc;
+  int32_t GetDeviceCaps(int32_t index) override {
+    return index == kCapRasterCaps ? 0 : RecordingDc::GetDeviceCaps(index);
+  }
+};
+
+TEST_F(PictureRenderers, PrintedPicturesGoThroughADibAtTheOutputScale) {
+  SketchObject* picture = Picture({5, 5, 7, 7}, {40, 24}, 2, 2, kFour);
+  RecordingPort printer(40, 40);
+  printer.port.drawLimit = printer.port.updateRect = {0, 0, 40, 40};
+  g_outputState = {1, 1, 3.0, 1, 1, 0};  // to a printer at three times, the tile one unit on
+  const ObjectKind* kind = GetObjectKind(kKindPicture);
+  ASSERT_NE(kind->drawScaled, nullptr);
+  kind->drawScaled(&printer.port, picture, nullptr);
+  EXPECT_EQ(picture->bounds.left, 5) << "the bounds are put back";
+  // (5 + 1) x 3 = 18 to (7 + 1) x 3 = 24: each image pixel 3 x 3.
+  const ColorRef expected[2][2] = {{kRed, kGreen}, {kBlue, kYellow}};
+  for (int y = 18; y < 24; ++y) {
+    for (int x = 18; x < 24; ++x) EXPECT_EQ(printer.dc.GetPixel(x, y), expected[(y - 18) / 3][(x - 18) / 3]) << x << ", " << y;
+  }
+  EXPECT_EQ(printer.dc.GetPixel(17, 20), kWhite);
+  // A printer that cannot stretch DIBs gets nothing.
+  NoDibPrinter plain(40, 40);
+  std::unique_ptr<DeviceContext> body = CreateMemoryDc();
+  const DcObject bitmap = body->CreateCompatibleBitmap(4, 4);
+  const DcObject previous = body->SelectObject(bitmap);
+  const DcPixels px = body->LockPixels();
+  EXPECT_EQ(winport::StretchBitmapToDevice(&plain, 0, 0, 4, 4, 0, 0, 4, 4, {px.bits, px.width, px.height, px.stride}, 0,
+                                           kRopSrcCopy),
+            kResultDataMissing);
+  body->SelectObject(previous);
+  body->DeleteObject(bitmap);
+  g_outputState = kScreenOutputState;
 }
 
 }  // namespace

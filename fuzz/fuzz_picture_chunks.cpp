@@ -62,7 +62,9 @@ void FreePicture(SketchObject* o) {
   EngineFree(o);
 }
 
-std::vector<uint8_t> BytesOf(GlobalHandle h) { return {GlobalHandleData(h), GlobalHandleData(h) + GlobalHandleSize(h)}; }
+std::vector<uint8_t> BytesOf(GlobalHandle h) {
+  return {GlobalHandleData(h), GlobalHandleData(h) + GlobalHandleSize(h)};
+}
 
 /* Every DIB helper on a DIB a picture holds: it must be one, and stay the same under the bottom-up turn. */
 void CheckDib(GlobalHandle dib) {

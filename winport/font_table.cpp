@@ -121,7 +121,11 @@ struct Proto {
   std::string_view drawFace;   // empty: its own name
 };
 
-/* The unique fonts of the list by name, sorted without regard to case: per name the first, unless a later scalable one replaces a raster one. */
+/*
+** The unique fonts of the list by name, sorted once without regard to case:
+** per name the first enumerated, unless a later scalable one replaces a
+** raster one.
+*/
 std::vector<const EnumeratedFont*> UniqueFonts(std::span<const EnumeratedFont> fonts) {
   std::vector<const EnumeratedFont*> order;
   order.reserve(fonts.size());

@@ -27,7 +27,10 @@ namespace winport {
 */
 bool BuildFontTable();
 
-/* The toolkit font of a style: the request of TextStyleToLogFont, its width request as the font's stretch; the caller deletes it. */
+/*
+** The toolkit font of a style: the request of TextStyleToLogFont, its width
+** request as the font's stretch; the caller deletes it (DeletePlatformFont).
+*/
 PlatformFont* CreateFontFromSpec(const TextStyle* style, FontRequest* request);
 
 /* The same font in the math-symbol font. */

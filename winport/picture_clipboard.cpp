@@ -64,7 +64,9 @@ GlobalHandle ConvertToDib24(std::span<const uint8_t> bytes, const DibLayout& l) 
 }
 
 /* A channel laid over white by its alpha. */
-uint8_t OverWhite(int channel, int alpha) { return static_cast<uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255); }
+uint8_t OverWhite(int channel, int alpha) {
+  return static_cast<uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
+}
 
 std::span<const uint8_t> Bytes(const QByteArray& a) {
   return {reinterpret_cast<const uint8_t*>(a.constData()), static_cast<size_t>(a.size())};

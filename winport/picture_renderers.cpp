@@ -81,7 +81,9 @@ bool SampleDib(std::span<const uint8_t> dib, const DibLayout& l, const DcPixels&
     const int32_t stored = l.topDown ? imageRow : l.height - 1 - imageRow;
     const uint32_t* source = DibStoredRow(reader, stored);
     uint32_t* row = px.bits + static_cast<size_t>(px.stride) * y;
-    for (int32_t x = box.left; x < box.right; ++x) row[x] = source[columns[static_cast<size_t>(x - box.left)]] | kOpaque;
+    for (int32_t x = box.left; x < box.right; ++x) {
+      row[x] = source[columns[static_cast<size_t>(x - box.left)]] | kOpaque;
+    }
   }
   FreeDibRowReader(reader);
   return true;

@@ -83,7 +83,8 @@ void DrawTableGrid(ColorRef colour, DrawPort* port, SketchObject* table, int32_t
   Sketch* page = CurrentPage();
   DcTextPort dcPort(port->currentDc);
   TextContext c{AcquireMeasurePort(page, &dcPort), ResolvedObjectTextStyle(table), 0, 0};
-  if (colour != static_cast<ColorRef>(table->colour)) ColorToTriple(colour, &c.style);  // picked: the text takes the highlight too
+  // Picked: the text takes the highlight colour too.
+  if (colour != static_cast<ColorRef>(table->colour)) ColorToTriple(colour, &c.style);
   BeginTextDrawing(&c);
   EraseRectWindowColor(&c, {left, top, right, bottom});
 

@@ -35,7 +35,7 @@ void DrawTableSelected(DrawPort* port, SketchObject* table);
 */
 void DrawTableGrid(ColorRef colour, DrawPort* port, SketchObject* table, int32_t bottomLimit);
 
-/* The style's colour (black when it has none) halfway to the page's background, by integer halving of the stored words. */
+/* The style with its colour (black when it has none) halfway to the page's background, the stored words halved. */
 TextStyle BlendTextColorWithBackground(const TextStyle& style);
 
 }  // namespace winport

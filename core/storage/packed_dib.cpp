@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "core/base/engine_memory.h"
 #include "core/storage/record_header.h"
@@ -57,9 +58,9 @@ struct Channel {
   Channel() = default;
   explicit Channel(uint32_t m) : mask(m), shift(m ? std::countr_zero(m) : 0), top(m ? m >> shift : 0) {}
   uint32_t Of(uint32_t pixel) const {
-    if (top == 0) return 0;
     const uint64_t v = (pixel & mask) >> shift;
-    return static_cast<uint32_t>((v * 255 + top / 2) / top);
+    if (top == 255) return static_cast<uint32_t>(v);
+    return top == 0 ? 0 : static_cast<uint32_t>((v * 255 + top / 2) / top);
   }
 };
 
@@ -290,8 +291,9 @@ ResultCode MakeDibBottomUp(GlobalHandle dib) {
 }
 
 DibRowReader* NewDibRowReader(std::span<const uint8_t> dib, const DibLayout& layout) {
-  auto* r = static_cast<DibRowReader*>(EngineAlloc(sizeof(DibRowReader), kAllocZeroFill));
-  if (!r) return nullptr;
+  void* memory = EngineAlloc(sizeof(DibRowReader), kAllocZeroFill);
+  if (!memory) return nullptr;
+  auto* r = new (memory) DibRowReader{};
   const size_t rowBytes = sizeof(uint32_t) * static_cast<size_t>(layout.width);
   r->row = static_cast<uint32_t*>(EngineAlloc(rowBytes, 0));
   r->blank = static_cast<uint32_t*>(EngineAlloc(rowBytes, 0));
@@ -316,6 +318,7 @@ void FreeDibRowReader(DibRowReader* reader) {
   if (!reader) return;
   EngineFree(reader->row);
   EngineFree(reader->blank);
+  reader->~DibRowReader();
   EngineFree(reader);
 }
 

@@ -8,7 +8,7 @@
 
 namespace shell {
 
-/* Fills Paste's state function (17) and handler (54) and the engine entry UpdatePasteAvailability where they are empty. */
+/* Fills Paste's state function (17), its handler (54) and the engine entry UpdatePasteAvailability where empty. */
 void InstallPicturePasteStandIn();
 
 }  // namespace shell

@@ -113,6 +113,10 @@ std::vector<uint8_t> MakeTestDib(const DibForm& form, int32_t width, int32_t hei
   return out;
 }
 
+std::vector<uint8_t> TestBlockBytes(GlobalHandle block) {
+  return {GlobalHandleData(block), GlobalHandleData(block) + GlobalHandleSize(block)};
+}
+
 GlobalHandle TestDibBlock(std::span<const uint8_t> bytes) {
   GlobalHandle block = NewGlobalHandle(bytes.size());
   if (block) std::memcpy(GlobalHandleData(block), bytes.data(), bytes.size());

@@ -29,3 +29,6 @@ std::vector<uint8_t> MakeTestDib(const DibForm& form, int32_t width, int32_t hei
 
 /* The bytes in a new global block (the caller frees it). */
 GlobalHandle TestDibBlock(std::span<const uint8_t> bytes);
+
+/* The bytes of a block; empty for none. */
+std::vector<uint8_t> TestBlockBytes(GlobalHandle block);

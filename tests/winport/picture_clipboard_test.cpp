@@ -28,8 +28,6 @@ namespace {
 
 const uint32_t kFour[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
 
-std::vector<uint8_t> BytesOf(GlobalHandle h) { return {GlobalHandleData(h), GlobalHandleData(h) + GlobalHandleSize(h)}; }
-
 /* A BMP file of the DIB: "BM", the size, two reserved words and where the bits start (gap bytes before them). */
 std::vector<uint8_t> BmpFile(const std::vector<uint8_t>& dib, uint32_t gap = 0) {
   DibLayout l{};
@@ -78,7 +76,7 @@ TEST(PictureClipboardTest, BmpDataBecomeTheDibAPictureKeeps) {
     DibLayout l{};
     ASSERT_TRUE(CheckPackedDib({GlobalHandleData(dib), GlobalHandleSize(dib)}, &l));
     if (!c.kept.empty()) {
-      EXPECT_EQ(BytesOf(dib), c.kept) << c.what;
+      EXPECT_EQ(TestBlockBytes(dib), c.kept) << c.what;
     } else {
       EXPECT_EQ(l.headerSize, 40u) << c.what;
       EXPECT_EQ(l.bitCount, 24) << c.what;

@@ -28,8 +28,6 @@ namespace {
 
 const uint32_t kSix[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF};  // 3 x 2
 
-std::vector<uint8_t> BytesOf(GlobalHandle h) { return {GlobalHandleData(h), GlobalHandleData(h) + GlobalHandleSize(h)}; }
-
 /* Metafile bits no player reads here: an EMR_HEADER's first words and a pattern. */
 GlobalHandle OpaqueMetafile(size_t size) {
   std::vector<uint8_t> bits(size);
@@ -69,7 +67,8 @@ class PictureStreamTest : public DocumentTest {
     std::vector<std::vector<uint8_t>> chunks;
     for (size_t at = 0; at + 8 <= stream.size();) {
       const uint32_t length = LoadLE32(stream.data() + at), id = LoadLE32(stream.data() + at + 4);
-      const uint32_t geometry = kChunkGeometry + uint32_t{kKindPicture}, sizes = kChunkKindData + uint32_t{kKindPicture};
+      const uint32_t geometry = kChunkGeometry + uint32_t{kKindPicture};
+      const uint32_t sizes = kChunkKindData + uint32_t{kKindPicture};
       if ((id >= kChunkPictureMetafile && id <= kChunkPictureDib) || id == geometry || id == sizes) {
         chunks.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(at),
                             stream.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
@@ -108,7 +107,7 @@ TEST_F(PictureStreamTest, FreePinnedAndFramedPicturesComeBackByteForByte) {
   const Rect16 frames[] = {{10, 20, 13, 22}, {100, 50, 140, 80}, {200, 210, 260, 250}};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(std::memcmp(&read[i]->bounds, &frames[i], sizeof(Rect16)), 0) << i;
-    EXPECT_EQ(BytesOf(Data(read[i]).data.dib), dib) << i;
+    EXPECT_EQ(TestBlockBytes(Data(read[i]).data.dib), dib) << i;
     EXPECT_EQ(Data(read[i]).naturalWidth, 3) << i;
   }
   EXPECT_EQ(Data(read[1]).width, 40);
@@ -119,7 +118,7 @@ TEST_F(PictureStreamTest, MetafileBitsAreKeptAsReadBeforeTheirDib) {
   Sketch* page = NewPage();
   ScopedCurrentPage current(page);
   GlobalHandle metafile = OpaqueMetafile(120);
-  const std::vector<uint8_t> bits = BytesOf(metafile);
+  const std::vector<uint8_t> bits = TestBlockBytes(metafile);
   const std::vector<uint8_t> dib = MakeTestDib({124, 32, 3, false, {0xFF0000, 0xFF00, 0xFF}}, 3, 2, kSix);
   Picture(kCodeIndependent, {}, TestDibBlock(dib), metafile);
   Picture(kCodeIndependent, {}, nullptr, OpaqueMetafile(64), 50, 50);  // only metafile bits
@@ -136,8 +135,8 @@ TEST_F(PictureStreamTest, MetafileBitsAreKeptAsReadBeforeTheirDib) {
   ASSERT_EQ(ReadStream(written, NativeLayout(kStreamDocument), &back), kResultOk);
   const std::vector<SketchObject*> read = Pictures(back);
   ASSERT_EQ(read.size(), 2u);
-  EXPECT_EQ(BytesOf(Data(read[0]).data.metafile), bits);
-  EXPECT_EQ(BytesOf(Data(read[0]).data.dib), dib);
+  EXPECT_EQ(TestBlockBytes(Data(read[0]).data.metafile), bits);
+  EXPECT_EQ(TestBlockBytes(Data(read[0]).data.dib), dib);
   EXPECT_EQ(Data(read[1]).data.dib, nullptr);
   EXPECT_EQ(PictureChunks(WriteStream(back, false)), PictureChunks(written));
 }
@@ -203,7 +202,7 @@ TEST_F(PictureChunkTest, EachChunkIsTakenOnceAndTheStreamKeepsStep) {
   EXPECT_EQ(Next(), kResultRecordLong) << "an id of no picture chunk";
   EXPECT_EQ(Position(), 12);
   ASSERT_EQ(Next(), kResultOk);
-  EXPECT_EQ(BytesOf(Data(picture_).data.dib), MakeTestDib({40, 24}, 3, 2, kSix)) << "turned bottom-up";
+  EXPECT_EQ(TestBlockBytes(Data(picture_).data.dib), MakeTestDib({40, 24}, 3, 2, kSix)) << "turned bottom-up";
   EXPECT_EQ(Data(picture_).naturalWidth, 3);
   EXPECT_EQ(Data(picture_).naturalHeight, 2);
   EXPECT_EQ(Next(), kResultOk) << "a second DIB is passed over";
@@ -211,7 +210,7 @@ TEST_F(PictureChunkTest, EachChunkIsTakenOnceAndTheStreamKeepsStep) {
   EXPECT_EQ(Next(), kResultRecordLong) << "empty metafile bits";
   EXPECT_EQ(Data(picture_).data.metafile, nullptr);
   ASSERT_EQ(Next(), kResultOk);
-  EXPECT_EQ(BytesOf(Data(picture_).data.metafile), (std::vector<uint8_t>{1, 0, 0, 0, 9, 9}));
+  EXPECT_EQ(TestBlockBytes(Data(picture_).data.metafile), (std::vector<uint8_t>{1, 0, 0, 0, 9, 9}));
   EXPECT_EQ(Next(), kResultEndOfData);
 }
 
@@ -235,8 +234,8 @@ TEST_F(PictureChunkTest, CopyingAPictureGivesTheSameImage) {
   const std::vector<uint8_t> dib = MakeTestDib({40, 4, 2}, 3, 2, kSix);
   SketchObject* source = Picture(kCodeIndependent, {}, TestDibBlock(dib), OpaqueMetafile(40));
   EXPECT_EQ(CopyPictureData(picture_, source), kResultEndOfData);
-  EXPECT_EQ(BytesOf(Data(picture_).data.dib), dib);
-  EXPECT_EQ(BytesOf(Data(picture_).data.metafile), BytesOf(Data(source).data.metafile));
+  EXPECT_EQ(TestBlockBytes(Data(picture_).data.dib), dib);
+  EXPECT_EQ(TestBlockBytes(Data(picture_).data.metafile), TestBlockBytes(Data(source).data.metafile));
   SketchObject* empty = Picture(kCodeIndependent, {}, nullptr);
   SketchObject* target = Picture(kCodeIndependent, {}, nullptr);
   EXPECT_EQ(CopyPictureData(target, empty), kResultEndOfData);
@@ -254,7 +253,7 @@ TEST_F(PictureChunkTest, ABitmapIsWrittenAsADibOfItsDepth) {
   ASSERT_EQ(StreamSeek(stream_, 0, SEEK_SET), kResultOk);
   ASSERT_EQ(Next(), kResultOk);
   const uint32_t colours[] = {0xFF0000, 0x0000FF};
-  EXPECT_EQ(BytesOf(Data(picture_).data.dib), MakeTestDib({40, 24}, 2, 1, colours));
+  EXPECT_EQ(TestBlockBytes(Data(picture_).data.dib), MakeTestDib({40, 24}, 2, 1, colours));
   bitmap.bitsPerPixel = 12;
   EXPECT_EQ(winport::WriteBitmapDibChunk(stream_, bitmap), kResultDataMissing) << "no such depth";
 }

@@ -203,7 +203,9 @@ TEST_F(PictureRenderers, PrintedPicturesGoThroughADibAtTheOutputScale) {
   // (5 + 1) x 3 = 18 to (7 + 1) x 3 = 24: each image pixel 3 x 3.
   const ColorRef expected[2][2] = {{kRed, kGreen}, {kBlue, kYellow}};
   for (int y = 18; y < 24; ++y) {
-    for (int x = 18; x < 24; ++x) EXPECT_EQ(printer.dc.GetPixel(x, y), expected[(y - 18) / 3][(x - 18) / 3]) << x << ", " << y;
+    for (int x = 18; x < 24; ++x) {
+      EXPECT_EQ(printer.dc.GetPixel(x, y), expected[(y - 18) / 3][(x - 18) / 3]) << x << ", " << y;
+    }
   }
   EXPECT_EQ(printer.dc.GetPixel(17, 20), kWhite);
   // A printer that cannot stretch DIBs gets nothing.

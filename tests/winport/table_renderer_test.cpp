@@ -34,7 +34,11 @@ Ink InkIn(TestView& view, int l, int t, int r, int b) {
     for (int x = l; x < r; ++x) {
       const int d = Darkest(view.Pixel(x, y));
       ink.darkest = std::min(ink.darkest, d);
-      if (d < 200) ink = {ink.darkest, std::min(ink.left, x), std::max(ink.right, x), std::min(ink.top, y), std::max(ink.bottom, y)};
+      if (d >= 200) continue;
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y);
+      ink.bottom = std::max(ink.bottom, y);
     }
   }
   return ink;

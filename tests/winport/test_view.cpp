@@ -365,8 +365,12 @@ SketchObject* PaintFixture::Table(const Rect16& bounds, int32_t rows, int32_t co
   t->columns = columns;
   t->cells = reinterpret_cast<TableCell*>(Keep(sizeof(TableCell) * static_cast<size_t>(rows * columns)));
   std::memset(t->cells, 0, sizeof(TableCell) * static_cast<size_t>(rows * columns));
-  for (int32_t j = 1; j < columns && j < static_cast<int32_t>(widths.size()); ++j) TableCellAt(t, 0, j)->size = widths[j];
-  for (int32_t i = 1; i < rows && i < static_cast<int32_t>(heights.size()); ++i) TableCellAt(t, i, 0)->size = heights[i];
+  for (int32_t j = 1; j < columns && j < static_cast<int32_t>(widths.size()); ++j) {
+    TableCellAt(t, 0, j)->size = widths[j];
+  }
+  for (int32_t i = 1; i < rows && i < static_cast<int32_t>(heights.size()); ++i) {
+    TableCellAt(t, i, 0)->size = heights[i];
+  }
   std::unique_ptr<DeviceContext> dc = CreateMeasureDc();
   DcTextPort port(dc.get());
   TextStyle fallback, style;

@@ -136,11 +136,17 @@ ResultCode ReadPictureChunk(int16_t stream, SketchObject* picture, const LayoutD
     if (dib) {
       p->data.dib = dib;
       MergeError(&result, MakeDibBottomUp(dib));
+      // A picture stored without its sizes takes its image's (a pinned one is drawn at them).
       DibLayout layout{};
-      if (p->naturalWidth == 0 && p->naturalHeight == 0 &&
-          CheckPackedDib({GlobalHandleData(dib), GlobalHandleSize(dib)}, &layout)) {
-        p->naturalWidth = static_cast<int16_t>(layout.width);
-        p->naturalHeight = static_cast<int16_t>(layout.height);
+      if (CheckPackedDib({GlobalHandleData(dib), GlobalHandleSize(dib)}, &layout)) {
+        if (p->naturalWidth == 0 && p->naturalHeight == 0) {
+          p->naturalWidth = static_cast<int16_t>(layout.width);
+          p->naturalHeight = static_cast<int16_t>(layout.height);
+        }
+        if (p->width == 0 && p->height == 0) {
+          p->width = static_cast<int16_t>(layout.width);
+          p->height = static_cast<int16_t>(layout.height);
+        }
       }
     }
   } else if (id == kChunkPictureMetafile && !p->data.metafile) {

@@ -64,7 +64,8 @@ ResultCode ReadEmfChunk(StreamHandle stream, uint32_t size, GlobalHandle* metafi
 
 /*
 ** Reads the next chunk into the picture: 8002 gives it its DIB (checked,
-** turned bottom-up, and the image's own size when it had none), 8000 its
+** turned bottom-up; the image's size becomes the picture's natural size,
+** and its frame's size, when it has none), 8000 its
 ** metafile bits, each only when it has none of that kind yet (a second one
 ** is skipped); another id gives 4. The stream is left at the chunk's end in
 ** every case. 22 at the end of the stream; notices for a damaged picture,

@@ -314,6 +314,20 @@ TEST_F(MenuBuilderTest, TheTextSubmenuListsTheFontsAndChecksTheCurrentOne) {
   EXPECT_FALSE(text->actions().at(5)->isChecked());
 }
 
+TEST_F(MenuBuilderTest, StoredFontsNobodyHasAreNotOffered) {
+  FontEntry fonts[3] = {};
+  const char* names[] = {"Default", "Arial", "Nobody Sans"};
+  for (int i = 0; i < 3; ++i) fonts[i].faceName = names[i];
+  fonts[2].origin = kFontStandIn;
+  g_fontTable = {fonts, 3};
+  ASSERT_EQ(BuildBuiltIn(), kMenuBuilt);
+  QStringList items;
+  for (QAction* a : FontMenu().menu->actions()) {
+    if (a->data().toInt() > kFontItemBaseId) items << a->text();
+  }
+  EXPECT_EQ(items, QStringList{"Arial"});
+}
+
 TEST_F(MenuBuilderTest, FontItemsStopBelowTheArcVariantsId) {
   std::vector<FontEntry> fonts(1200);
   std::vector<std::string> names(fonts.size());

@@ -205,6 +205,7 @@ TEST_F(PictureChunkTest, EachChunkIsTakenOnceAndTheStreamKeepsStep) {
   EXPECT_EQ(TestBlockBytes(Data(picture_).data.dib), MakeTestDib({40, 24}, 3, 2, kSix)) << "turned bottom-up";
   EXPECT_EQ(Data(picture_).naturalWidth, 3);
   EXPECT_EQ(Data(picture_).naturalHeight, 2);
+  EXPECT_EQ(Data(picture_).width, 3) << "a picture without sizes takes its image's";
   EXPECT_EQ(Next(), kResultOk) << "a second DIB is passed over";
   EXPECT_EQ(LoadLE16(DibHeader(Data(picture_).data.dib) + 14), 24);
   EXPECT_EQ(Next(), kResultRecordLong) << "empty metafile bits";

@@ -283,8 +283,12 @@ void DrawPictureBody(DrawPort* port, SketchObject* picture) {
   }
   const DcObject previous = body->SelectObject(bitmap);
   body->SetStretchBltMode(kStretchColorOnColor);
-  Sketch* page = CurrentPage();
-  FillRectWithColour(body.get(), {0, 0, w, h}, page ? PageBackground(page) : kWhite);
+  // The body in the page's background; a DIB covers all of it (the part of the whole image), so it needs none.
+  const PictureKindData* p = PictureOf(picture);
+  if (!p || !p->data.dib) {
+    Sketch* page = CurrentPage();
+    FillRectWithColour(body.get(), {0, 0, w, h}, page ? PageBackground(page) : kWhite);
+  }
   const DcRect inBody{bounds.left - v.left, bounds.top - v.top, bounds.right - v.left, bounds.bottom - v.top};
   if (PlayPicture(port, picture, body.get(), inBody, dc, bounds)) {
     if (ToPrinter()) {

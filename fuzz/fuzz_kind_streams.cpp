@@ -2,8 +2,9 @@
 // and kind-data streams of points, straight objects, circles, axes, arcs,
 // polygons and loci, through the value blocks of unit points and plotted
 // points, through the parameter blocks of transformed images and through a
-// coordinate system's grid form, then computes or tests the object. The
-// first byte chooses the reader, the rest is the record. First bytes 250-255
+// coordinate system's grid form, and through a picture's records, then
+// computes or tests the object. The first byte chooses the reader (230-239
+// the picture's records), the rest is the record. First bytes 250-255
 // choose an iteration rule's record on a small fixture page: the next byte
 // chooses the rule's construction and the length of its parents list, as
 // many bytes the parents (among the page's objects), the rest is the record,
@@ -24,7 +25,9 @@
 // made at all when its counts do not fit its parents, and leaves its page
 // consistent with nothing allocated once the page is gone; the frame of a
 // screen-placed object (first bytes 0xF0 to 0xF9) takes 8 bytes or refuses a
-// shorter record with the bounds as they were.
+// shorter record with the bounds as they were; a picture's frame is
+// normalised in the screen range and reads back the same, its size record
+// exactly.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -55,12 +58,16 @@
 #include "kinds/install_kinds.h"
 #include "kinds/iteration/iterations.h"
 #include "kinds/loci/loci.h"
+#include "kinds/pictures/pictures.h"
 #include "kinds/paths/path_table.h"
 #include "kinds/transforms/transforms.h"
 #include "resources/construction_code_ids.h"
 #include "tests/support/page_invariants.h"
 
 namespace {
+
+constexpr uint8_t kFirstPictureSelector = 230;  // first bytes 230-239 read a picture's records
+constexpr uint8_t kPictureRecords = 12;         // their case
 
 bool Finite(const double* v, int n) {
   for (int i = 0; i < n; ++i) {
@@ -265,7 +272,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ListPool* pool = nullptr;
   if (!NewListPool(&pool, 256)) return 0;
   ListPool* previous = SetCurrentListPool(pool);
-  const uint8_t selector = data[0] >= kFrameSelector ? 11 : data[0] % 11;
+  const uint8_t selector = data[0] >= kFrameSelector             ? 11
+                           : data[0] >= kFirstPictureSelector ? kPictureRecords
+                                                              : data[0] % 11;
   const uint8_t* record = data + 1;
   const size_t length = size - 1;
 
@@ -487,6 +496,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
       Free(caption);
+      break;
+    }
+    case kPictureRecords: {  // a picture's geometry record (even first byte) or size record (odd)
+      SketchObject* picture = Make(kKindPicture, kTypePicture, kCodeIndependent);
+      const ObjectKind* kind = GetObjectKind(kKindPicture);
+      const bool geometry = data[0] % 2 == 0;
+      const int32_t bytes = geometry ? kPictureGeometryBytes : kPictureSizeBytes;
+      PictureSizeRecord sizes{};
+      TransferContext in;
+      in.source = StoredEnd(record, static_cast<int32_t>(length));
+      in.target = geometry ? LiveEnd(picture) : LiveEnd(&sizes, kAddressDetached);
+      ResultCode code = (geometry ? kind->streamGeometry : kind->streamKindData)(&in);
+      if ((static_cast<int32_t>(length) < bytes) != (code == kResultDamaged)) std::abort();
+      if (code == kResultDamaged) {
+        Free(picture);
+        break;
+      }
+      uint8_t out[kPictureGeometryBytes] = {};
+      TransferContext back;
+      if (geometry) {
+        const Rect16 b = picture->bounds;
+        const PictureKindData* p = PictureOf(picture);
+        if (b.left > b.right || b.top > b.bottom || b.left < -30000 || b.right > 30000 || b.top < -30000 ||
+            b.bottom > 30000 || p->width != std::min(b.right - b.left, 30000) ||
+            picture->defined != (b.right > b.left && b.bottom > b.top)) {
+          std::abort();
+        }
+        back.source = LiveEnd(picture);
+        back.target = StoredEnd(out, bytes);
+        if (kind->streamGeometry(&back) != kResultOk) std::abort();
+        TransferContext again;
+        again.source = StoredEnd(out, bytes);
+        again.target = LiveEnd(picture);
+        if (kind->streamGeometry(&again) != kResultOk || std::memcmp(&b, &picture->bounds, sizeof b) != 0) std::abort();
+      } else {
+        PictureKindData* p = PictureOf(picture);
+        p->width = sizes.width;
+        p->height = sizes.height;
+        p->naturalWidth = sizes.naturalWidth;
+        p->naturalHeight = sizes.naturalHeight;
+        back.source = LiveEnd(picture);
+        back.target = StoredEnd(out, bytes);
+        if (kind->streamKindData(&back) != kResultOk || std::memcmp(out, record, kPictureSizeBytes) != 0) std::abort();
+      }
+      Free(picture);
       break;
     }
     default: {  // the value block of a unit point or a plotted point, then its compute

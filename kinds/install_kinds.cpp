@@ -23,6 +23,7 @@
 #include "kinds/loci/locus_handles.h"
 #include "kinds/paths/label_anchors.h"
 #include "kinds/paths/path_table.h"
+#include "kinds/pictures/pictures.h"
 #include "kinds/tables/stand_ins.h"
 #include "kinds/tables/table_commands.h"
 #include "kinds/tables/tables.h"
@@ -60,6 +61,7 @@ void InstallConstructionKinds() {
   InstallTableKind();
   InstallTableCommands();
   stand_in::InstallCommandStandIns();
+  InstallPictureKind();
 }
 
 void InstallKindLayerHooks() {

@@ -9,11 +9,15 @@
 #include "winport/color_model.h"
 #include "winport/display_setup.h"
 #include "winport/file_commands.h"
+#include "winport/font_table.h"
+#include "winport/font_table_qt.h"
 #include "winport/idle_update.h"
 #include "winport/input_polling.h"
 #include "winport/link_opening.h"
 #include "winport/mark_animation.h"
 #include "winport/menu_builder_qt.h"
+#include "winport/picture_clipboard.h"
+#include "winport/picture_data.h"
 #include "winport/render_framework.h"
 #include "winport/script_view_services.h"
 #include "winport/shell_services.h"
@@ -151,10 +155,22 @@ const UiServices kPlatformServices = {
     .CanSaveWithoutPrompt = winport::CanSaveWithoutPrompt,
     .InitDisplayMetrics = winport::InitDisplayMetrics,
     .GetScreenPixelsPerInch = ScreenPixelsPerInch,
+    .GetFontEntry = winport::GetFontEntry,
+    .FindFontIndex = winport::FindFontIndex,
+    .TextStyleToLogFont = winport::TextStyleToLogFont,
+    .FindFontByName = winport::FindFontByName,
+    .CreateFontFromSpec = winport::CreateFontFromSpec,
+    .CreateSymbolFont = winport::CreateSymbolFont,
+    .ChooseSymbolFont = winport::ChooseSymbolFont,
     .MeasureStyledText = winport::MeasureStyledText,
     .DrawStyledText = winport::DrawStyledText,
+    .PastePictureFromClipboard = winport::PastePictureFromClipboard,
     .PutClipboardText = winport::PutClipboardText,
     .GetClipboardText = winport::GetClipboardText,
+    .SetPictureData = winport::SetPictureData,
+    .FreePictureData = winport::FreePictureData,
+    .WritePictureChunks = winport::WritePictureChunks,
+    .ReadPictureChunk = winport::ReadPictureChunk,
     .OpenLinkTarget = winport::OpenLinkTarget,
     .GetHelpFolderUrl = winport::GetHelpFolderUrl,
     .OnPageSwitched = winport::OnPageSwitched,

@@ -4,6 +4,7 @@
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
 #include "core/services/engine_alerts.h"
+#include "kinds/pictures/picture_resize.h"
 #include "kinds/tables/tables.h"
 #include "text/editor/markup_editor.h"
 #include "text/labels/label_placement.h"
@@ -55,10 +56,16 @@ bool HitLocusEndpoint(SketchObject* locus, PointerPoint point) { return false; }
 bool BeginLocusEndpointDrag(SketchObject* locus, PointerPoint point) { return false; }
 void TrackLocusEndpointDrag(PointerPoint point) {}
 void EndLocusEndpointDrag() {}
-bool HitPictureHandle(SketchObject* picture, PointerPoint point) { return false; }
-bool BeginPictureResize(SketchObject* picture, PointerPoint point) { return false; }
-void TrackPictureResize(PointerPoint point, bool keepProportions) {}
-void EndPictureResize() {}
+bool HitPictureHandle(SketchObject* picture, PointerPoint point) {
+  return ::HitPictureHandle(picture, {point.x, point.y}) != kPictureNoHandle;
+}
+bool BeginPictureResize(SketchObject* picture, PointerPoint point) {
+  return ::BeginPictureResize(picture, {point.x, point.y});
+}
+void TrackPictureResize(PointerPoint point, bool keepProportions) {
+  ::TrackPictureResize({point.x, point.y}, keepProportions);
+}
+void EndPictureResize() { ::EndPictureResize(); }
 bool HitPolygonEdge(PointerPoint point, SketchObject* interior) { return false; }
 bool HitArcInteriorEdge(PointerPoint point, SketchObject* interior) { return false; }
 void AppendTableEntry(SketchObject* table) { ::AppendTableEntry(table); }

@@ -46,6 +46,7 @@
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/doc_template.h"
 #include "shell/frames/main_frame.h"
+#include "shell/frames/picture_paste_stand_in.h"
 #include "shell/views/dvl_view.h"
 #include "shell/views/idle_step.h"
 #include "text/editor/markup_editor.h"
@@ -53,6 +54,8 @@
 #include "text/sketch/caption_edit.h"
 #include "text/sketch/text_styles.h"
 #include "winport/engine_entries.h"
+#include "winport/font_table.h"
+#include "winport/font_table_qt.h"
 #include "winport/idle_update.h"
 #include "winport/input_polling.h"
 #include "winport/install_renderers.h"
@@ -207,6 +210,7 @@ CSketchApp::~CSketchApp() {
   SetIdleWakeHook(nullptr);
   QApplication::instance()->removeEventFilter(this);
   frame_.reset();  // destroying the frame shuts the engine down
+  winport::FreeFontTable();
   runningCopy_.reset();
   printer_.reset();
   shell::SetApplication(nullptr);
@@ -279,11 +283,12 @@ bool CSketchApp::InitInstance() {
   winport::InstallRenderers();
   winport::InstallTextPorts();
   InstallDocumentCommandStates();
-  if (!EngineInit() || !InitNumberLocale()) {
+  if (!winport::BuildFontTable() || !EngineInit() || !InitNumberLocale()) {
     EngineShutdown();
     PlatformMessageBox(kSeriousProblem, kInitializationFailed, kButtonsOk);
     return false;
   }
+  shell::InstallPicturePasteStandIn();
   ChooseSymbolFont();
   menusBuilt_ = screenSaverRunning_ = false;
   previewOpen_ = 0;

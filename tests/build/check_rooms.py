@@ -58,6 +58,7 @@ ROOMS = {
         ("paths",      ("data",)),
         ("coords",     ("data",)),
         ("calc",       ("data",)),
+        ("pictures",   ("data",)),
         ("values",     ("data", "paths", "coords", "calc")),
         ("transforms", ("data", "paths", "values")),
         ("geometry",   ("data", "paths", "coords", "values", "transforms")),

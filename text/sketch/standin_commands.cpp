@@ -19,7 +19,9 @@ constexpr int32_t kPasteText = 169;
 
 MarkupEditor* FrontEditor() { return FrontPage() ? FrontPage()->activeEditor : nullptr; }
 
-int32_t PasteState(int32_t, int32_t, int32_t* text, int32_t* marks, int32_t* handler, uint32_t* parameter) {
+}  // namespace
+
+int32_t EditorPasteState(int32_t, int32_t, int32_t* text, int32_t* marks, int32_t* handler, uint32_t* parameter) {
   *text = kPasteText;
   *marks = 0;
   *handler = kHandlerPaste;
@@ -27,6 +29,8 @@ int32_t PasteState(int32_t, int32_t, int32_t* text, int32_t* marks, int32_t* han
   int32_t markup = 0;
   return FrontEditor() && GetClipboardText(nullptr, 0, &markup) > 0 ? 1 : 0;
 }
+
+namespace {
 
 /* Cut and copy of the editor's selection to the clipboard, as mark-up and as plain text. */
 int32_t CutOrCopy(bool cut) {
@@ -51,7 +55,9 @@ int32_t CutOrCopy(bool cut) {
 int32_t CutHandler(uint32_t) { return CutOrCopy(true); }
 int32_t CopyHandler(uint32_t) { return CutOrCopy(false); }
 
-int32_t PasteHandler(uint32_t) {
+}  // namespace
+
+int32_t EditorPasteCommand(uint32_t) {
   MarkupEditor* e = FrontEditor();
   if (!e) return 0;
   ScopedCurrentPage current(FrontPage());
@@ -67,6 +73,8 @@ int32_t PasteHandler(uint32_t) {
   return 0;
 }
 
+namespace {
+
 void RegisterIfEmpty(int32_t handler, CommandHandler fn) {
   if (!GetCommandHandler(handler)) RegisterCommandHandler(handler, fn);
 }
@@ -74,8 +82,6 @@ void RegisterIfEmpty(int32_t handler, CommandHandler fn) {
 }  // namespace
 
 void InstallStandinCommands() {
-  if (!GetCommandStateFunction(kStatePaste)) RegisterCommandStateFunction(kStatePaste, PasteState);
   RegisterIfEmpty(kHandlerCut, CutHandler);
   RegisterIfEmpty(kHandlerCopy, CopyHandler);
-  RegisterIfEmpty(kHandlerPaste, PasteHandler);
 }

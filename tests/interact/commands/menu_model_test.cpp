@@ -485,7 +485,7 @@ TEST_F(MenuModelTest, EveryCommandRowShowsAndDoesWhatItsPartSays) {
     {.row = 96, .selection = "", .state = On(166, 56, 96), .outcome = Outcome::kWindow},
     {.row = 97, .selection = "A", .state = On(167, 52, 0), .outcome = Outcome::kAwaits, .waitsFor = "the clipboard"},
     {.row = 98, .selection = "A", .state = On(168, 53, 0), .outcome = Outcome::kAwaits, .waitsFor = "the clipboard"},
-    {.row = 99, .selection = "", .state = {0, 169, 0, 54, 0}, .outcome = Outcome::kNothing, .waitsFor = "the clipboard"},
+    {.row = 99, .selection = "", .outcome = Outcome::kWaits, .waitsFor = "the clipboard", .slots = {.states = {17}}},
     {.row = 100, .selection = "CD", .state = On(178, 21, 0, 1), .outcome = Outcome::kChanges,
      .check = [&] { return !InOrder(CD); }, .undoKeepsSelection = false},
     {.row = 101, .selection = "circle D Q", .state = On(170, 0, 115), .outcome = Outcome::kMakes, .made = 1, .code = kCodeArcOnCircle, .parents = "circle D Q"},

@@ -257,7 +257,7 @@ TEST_F(MainFrameTest, OpeningAMenuEndsAConstructionFirst) {
 TEST_F(MainFrameTest, TheFontMenuChecksTheCurrentFontOnly) {
   FontEntry fonts[4] = {};
   const char* names[] = {"Default", "Arial", "arial", "宋体"};
-  for (int i = 0; i < 4; ++i) std::snprintf(fonts[i].faceName, sizeof fonts[i].faceName, "%s", names[i]);
+  for (int i = 0; i < 4; ++i) fonts[i].faceName = names[i];
   g_fontTable = {fonts, 4};
   ASSERT_TRUE(frame()->ShowDocumentMenus());
   InstalledEngineEntries().GetCurrentTextStyle = [](TextStyle* style) {

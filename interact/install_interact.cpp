@@ -3,6 +3,7 @@
 #include "core/model/construction_codes.h"
 #include "core/model/layer_hooks.h"
 #include "interact/editing/editing_support.h"
+#include "interact/motion/controller_types.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
 #include "interact/targets/action_buttons.h"
@@ -37,6 +38,7 @@ constexpr ConstructionEntries kConstructionEntries = {
 void InstallInteraction() {
   InstallInteractionLayerHooks();
   InstallMotionCommands();
+  InstallMotionControllers();
   SetButtonCaptionSource(DefaultButtonCaption);
   RegisterConstructionCompute(kCodeIndependent, IndependentObjectCompute);
   InstallSelectAllCommand();

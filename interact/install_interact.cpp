@@ -2,6 +2,7 @@
 
 #include "core/model/construction_codes.h"
 #include "core/model/layer_hooks.h"
+#include "interact/buttons/buttons.h"
 #include "interact/editing/editing_support.h"
 #include "interact/motion/controller_types.h"
 #include "interact/motion/motion.h"
@@ -13,6 +14,7 @@
 #include "interact/tools/custom_tools.h"
 #include "interact/tools/dialog_pick.h"
 #include "interact/tools/stored_construction.h"
+#include "interact/targets/stand_ins.h"
 #include "interact/tools/tool_list.h"
 #include "text/labels/auto_labels.h"
 
@@ -39,6 +41,9 @@ void InstallInteraction() {
   InstallInteractionLayerHooks();
   InstallMotionCommands();
   InstallMotionControllers();
+  InstallButtonKind();
+  InstallButtonActions();
+  InstallStandInCommands();
   SetButtonCaptionSource(DefaultButtonCaption);
   RegisterConstructionCompute(kCodeIndependent, IndependentObjectCompute);
   InstallSelectAllCommand();

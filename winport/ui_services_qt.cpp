@@ -1,5 +1,9 @@
 #include "winport/ui_services_qt.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
+
 #include "core/base/screen_rects.h"
 #include "core/services/ui_services.h"
 #include "platform/draw_port.h"
@@ -80,6 +84,19 @@ void EndGdiCommentGroupEntry(DrawPort* port, SketchObject* /*object*/) {
 
 int32_t ScreenPixelsPerInch() { return ScreenDpi(); }
 
+/*
+** A frame wait inside a command (a fade, a slide): the window's paint and
+** timer events go on, the user's input waits until the command is done.
+*/
+void WaitForTickEntry(uint32_t deadline) {
+  for (;;) {
+    int32_t left = static_cast<int32_t>(deadline - PlatformTickCount());
+    if (left <= 0) return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, std::min(left, 5));
+    QThread::msleep(static_cast<unsigned long>(std::min(left, 2)));
+  }
+}
+
 const UiServices kPlatformServices = {
     .GetTickCount = PlatformTickCount,
     .GetSystemWindowColor = SystemWindowColor,
@@ -88,6 +105,8 @@ const UiServices kPlatformServices = {
     .InvalidateAllViews = winport::InvalidateAllViews,
     .StepViewFades = winport::StepViewFades,
     .FadeStepsForSpeed = winport::FadeStepsForSpeed,
+    .SetDrawFadeLevel = winport::SetDrawFadeLevel,
+    .WaitForTick = WaitForTickEntry,
     .ScrollSketchTo = winport::ScrollSketchTo,
     .GetViewPort = winport::GetViewPort,
     .GetCurrentViewPort = winport::GetCurrentViewPort,

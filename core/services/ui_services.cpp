@@ -1,6 +1,8 @@
 #include "core/services/ui_services.h"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "core/base/string_lists.h"
 
@@ -70,6 +72,17 @@ void StepViewFades() { CallUi<&UiServices::StepViewFades>(); }
 int32_t FadeStepsForSpeed(Sketch* page) {
   int32_t steps = CallUi<&UiServices::FadeStepsForSpeed>(page);
   return steps < 1 ? 1 : steps;
+}
+
+void SetDrawFadeLevel(int32_t level) { CallUi<&UiServices::SetDrawFadeLevel>(level); }
+
+void WaitForTick(uint32_t deadline) {
+  if (g_services->WaitForTick) {
+    g_services->WaitForTick(deadline);
+    return;
+  }
+  int32_t left = static_cast<int32_t>(deadline - GetTickCount());
+  if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int32_t>(left, 1000)));
 }
 
 void InvalidateCurrentViews() { CallUi<&UiServices::InvalidateCurrentViews>(); }

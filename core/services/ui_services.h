@@ -54,6 +54,8 @@ struct UiServices {
   void (*InvalidateAllViews)(int32_t flag);
   void (*StepViewFades)();
   int32_t (*FadeStepsForSpeed)(Sketch* page);
+  void (*SetDrawFadeLevel)(int32_t level);
+  void (*WaitForTick)(uint32_t deadline);
   void (*ScrollSketchTo)(int16_t x, int16_t y);
   DrawPort* (*GetViewPort)(Sketch* page);
   bool (*GetCurrentViewPort)(DrawPort** port);

@@ -5,6 +5,10 @@
 // clipboard, and the Clear command. Each has its owner's name and
 // arguments; the owner's definition replaces this file.
 //
+// Also the least forms of the engine commands' state programs and their
+// handlers for the rows this layer's commands run (Delete and Clear, Cut and
+// Copy, the action buttons), installed by InstallStandInCommands.
+//
 // What the least forms do: a parameter is a calculation object of a
 // parameter type (62-64) whose settings are its ParameterSettings (no unit
 // conversion: what is stored is given); its value is its computed value,
@@ -66,3 +70,18 @@ int32_t DeleteSelection();
 
 /* Deletes the editor's selection or the page's selection as one undo step. */
 int32_t ClearCommand(uint32_t mode);
+
+/*
+** The action-button command (handler 25, parameter the type; 52 a link to
+** a page): the selection in order becomes the targets (an animate button's
+** from the motion the selection would get); a presentation over a URL
+** button gives 149, over a link button other than the first 148.
+*/
+int32_t ActionButtonCommand(uint32_t type);
+
+/*
+** Registers the least forms of the state-program function (for the rows
+** Delete, Clear, Cut, Copy and the action buttons: enabled with a
+** selection as their programs say) and of handlers 21 and 25.
+*/
+void InstallStandInCommands();

@@ -25,6 +25,7 @@
 #include "core/services/host_settings.h"
 #include "core/services/number_format.h"
 #include "core/services/ui_services.h"
+#include "interact/buttons/buttons.h"
 #include "interact/install_interact.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
@@ -91,6 +92,7 @@ void InstallProgramEngineEntries() {
   };
   entries.CancelToolUse = CancelToolUse;
   entries.StopAllDocumentsMotion = StopAllDocumentsMotion;
+  entries.PressButtonsOnOpen = [] { PressButtonsOnOpen(); };
   InstallEngineEntries(entries);
 }
 

@@ -66,7 +66,8 @@ ROOMS = {
         ("motion",     ("targets", "toolbox")),
         ("pointer",    ("targets", "toolbox", "motion")),
         ("tools",      ("targets", "toolbox", "motion", "pointer")),
-        ("editing",    ("targets", "toolbox", "motion", "pointer", "tools")),
+        ("buttons",    ("targets", "toolbox", "motion", "pointer", "tools")),
+        ("editing",    ("targets", "toolbox", "motion", "pointer", "tools", "buttons")),
     ),
     "shell": (
         ("documents",  ()),

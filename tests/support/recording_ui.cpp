@@ -82,6 +82,12 @@ const UiServices kRecordingServices = {
     RECORD(InvalidateAllViews),
     RECORD(StepViewFades),
     RECORD(FadeStepsForSpeed),
+    RECORD(SetDrawFadeLevel),
+    .WaitForTick =
+        [](uint32_t deadline) {
+          RecordCall<decltype(UiServices::WaitForTick)>("WaitForTick", false, deadline);
+          if (static_cast<int32_t>(deadline - g_current->Tick()) > 0) g_current->SetTick(deadline);
+        },
     RECORD(ScrollSketchTo),
     RECORD(GetViewPort),
     RECORD(GetCurrentViewPort),

@@ -1,5 +1,11 @@
 #include "interact/targets/stand_ins.h"
 
+#include "core/commands/command_rows.h"
+#include "core/commands/command_table.h"
+#include "core/services/engine_alerts.h"
+#include "interact/buttons/buttons.h"
+#include "interact/targets/action_buttons.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -139,4 +145,109 @@ int32_t ClearCommand(uint32_t) {
   ScopedCurrentPage front(FrontPage());
   if (CurrentPage() && CurrentPage()->selectionHead) DeleteSelection();
   return 0;
+}
+
+// --- Command states and handlers -------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kHandlerClear = 21;
+constexpr int32_t kHandlerActionButton = 25;
+constexpr int32_t kHandlerCut = 52;
+constexpr int32_t kHandlerCopy = 53;
+constexpr uint32_t kLinkPageParameter = 52;
+
+struct SelectionCounts {
+  uint32_t all = 0, points = 0, buttons = 0;
+};
+
+SelectionCounts CountSelection() {
+  SelectionCounts n;
+  Sketch* page = CurrentPage();
+  for (SketchObject* o = page ? page->selectionHead : nullptr; o && !IsNotLinked(o); o = o->selectionLink) {
+    ++n.all;
+    n.points += o->kind == kKindPoint;
+    n.buttons += o->kind == kKindActionButton;
+  }
+  return n;
+}
+
+/*
+** The rows' programs, as far as these commands go: the enabled clause when
+** its selection test holds, else the row's disabled text.
+*/
+int32_t StandInProgram(int32_t, int32_t row, int32_t* text, int32_t* marks, int32_t* handler, uint32_t* parameter) {
+  SelectionCounts n = CountSelection();
+  *marks = 0;
+  *parameter = 0;
+  struct Clause {
+    int32_t row;
+    bool enabled;
+    int32_t text, marks, handler;
+    uint32_t parameter;
+    int32_t offText;
+  };
+  // clang-format off
+  //   row                        enabled when                                    text mark handler               parameter off
+  const Clause clauses[] = {
+    {kRowDelete,                n.all >= 1,                                       68, 1, kHandlerClear,        0,  67},
+    {kRowClear,                 n.all >= 1,                                       178, 1, kHandlerClear,       0, 179},
+    {kRowCut,                   n.all >= 1,                                       167, 0, kHandlerCut,         0, 167},
+    {kRowCopy,                  n.all >= 1,                                       168, 0, kHandlerCopy,        0, 168},
+    {kRowHideShowButton,        n.all >= 1,                                       94, 0, kHandlerActionButton, 0,  94},
+    {kRowAnimateButton,         n.all >= 1,                                       95, 0, kHandlerActionButton, 2,  95},
+    {kRowMoveButton,            n.all == n.points && n.points >= 2 && n.points % 2 == 0, 96, 0, kHandlerActionButton, 3, 96},
+    {kRowScrollButton,          n.all == 1 && n.points == 1,                      146, 0, kHandlerActionButton, 4, 146},
+    {kRowPresentationButton,    n.buttons >= 1 && n.all == n.buttons,             152, 0, kHandlerActionButton, 7, 152},
+  };
+  // clang-format on
+  for (const Clause& c : clauses) {
+    if (c.row != row) continue;
+    *text = c.enabled ? c.text : c.offText;
+    *marks = c.enabled ? c.marks : 0;
+    *handler = c.handler;
+    *parameter = c.parameter;
+    return c.enabled && CurrentPage() ? 1 : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t ActionButtonCommand(uint32_t parameter) {
+  ScopedCurrentPage front(FrontPage());
+  Sketch* page = CurrentPage();
+  if (!page) return 0;
+  int32_t type = parameter == kLinkPageParameter ? kButtonLinkPage : static_cast<int32_t>(parameter);
+  if (type < 0 || type >= kButtonTypeCount) return 0;
+  uint32_t count = 0;
+  HandleList selection = 0;
+  if (!SnapshotSelection(&count, &selection, 0)) return 0;
+  if (type == kButtonPresentation) {
+    for (uint16_t i = 0; i < count; ++i) {
+      int32_t t = ButtonType(ObjectAt(selection, i));
+      ResultCode refused = t == kButtonLinkUrl ? kResultUrlPresented : t == kButtonLinkPage && i != 0 ? kResultLinkNotLast : 0;
+      if (refused) {
+        ListFree(&selection);
+        ShowEngineAlert(refused);
+        return 0;
+      }
+    }
+  }
+  HandleList targets = selection, data = 0;
+  if (type == kButtonAnimate) {
+    ListFree(&selection);
+    if (!InitAnimationEntriesForTargets(ChainSelection(), &targets, &data)) return 0;
+  }
+  if (SketchObject* button = CreateActionButton(type, targets, data, type > kButtonShow, 1)) {
+    DeselectAll();
+    SelectObject(button);
+  }
+  return 0;
+}
+
+void InstallStandInCommands() {
+  RegisterCommandStateFunction(kStateProgram, StandInProgram);
+  RegisterCommandHandler(kHandlerClear, ClearCommand);
+  RegisterCommandHandler(kHandlerActionButton, ActionButtonCommand);
 }

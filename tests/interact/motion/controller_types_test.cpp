@@ -24,22 +24,6 @@ namespace {
 
 constexpr double kBase = 0.6;  // the factory base speed
 
-/* A parameter of the plain type with a value and settings (flags: bits 0-1 direction, bit 2 in steps). */
-SketchObject* MakeParameter(double value, double low, double high, double amount, double seconds, uint16_t flags) {
-  CalculationDefinition def = {};
-  def.definition.form = kFormPlain;
-  ReserveCalcTokens(&def.definition, 1);
-  def.definition.tokens[0] = 0;
-  def.definition.count = 1;
-  def.settings = {flags, {}, 1, low, high, amount, seconds};
-  CreationSpec spec{kCodeIndependent, 0, kShown, kKindCalculation, kLineNormal, 62, 0};
-  SketchObject* p = CreateObject(&spec, &def, 0, 0, nullptr, true, false, nullptr, false);
-  if (!p) return nullptr;
-  RecomputeObject(p, nullptr, true);
-  SetParameterValue(p, value, 0);
-  return p;
-}
-
 class ControllerTypesTest : public ::testing::Test {
  protected:
   ControllerTypesTest() {

@@ -27,6 +27,7 @@
 #include "core/services/ui_services.h"
 #include "interact/buttons/buttons.h"
 #include "interact/install_interact.h"
+#include "interact/keys/key_commands.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
 #include "interact/toolbox/toolbox.h"
@@ -68,6 +69,8 @@ void InstallProgramEngineEntries() {
   entries.CanvasDoubleClick = CanvasDoubleClick;
   entries.RefreshConstructionFeedback = RefreshConstructionFeedback;
   entries.ForgetLastPointer = ForgetLastPointer;
+  entries.SketchKeyCommand = SketchKeyCommand;
+  entries.SketchKeyChar = SketchKeyChar;
   entries.PointerCursorState = GetPointerCursor;
   entries.IdleUpdate = [](int32_t idleCount) -> int32_t { return winport::IdleUpdate(idleCount) ? 1 : 0; };
   entries.MapKeyToCommand = [](int32_t key) -> int32_t { return winport::MapKeyToCommand(key) ? 1 : 0; };

@@ -68,6 +68,7 @@ ROOMS = {
         ("tools",      ("targets", "toolbox", "motion", "pointer")),
         ("buttons",    ("targets", "toolbox", "motion", "pointer", "tools")),
         ("editing",    ("targets", "toolbox", "motion", "pointer", "tools", "buttons")),
+        ("keys",       ("targets", "toolbox", "motion", "pointer", "tools", "buttons", "editing")),
     ),
     "shell": (
         ("documents",  ()),

@@ -330,20 +330,28 @@ TEST_F(UiServicesTest, APollTakesWhatItLooksForAndLeavesOtherKeysForTheirWindow)
   EXPECT_FALSE(winport::PollUserInterrupt(winport::kInterruptAnyKey));
 }
 
-TEST_F(UiServicesTest, ArrowKeysGiveTheNudgesSteps) {
-  KeyWindow window;
-  QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
-  QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier));
+TEST_F(UiServicesTest, ArrowKeysHeldAndReleasedGiveTheNudgesSteps) {
+  winport::ClearHeldArrows();
   int16_t dx = 0, dy = 0;
+  EXPECT_FALSE(winport::PollArrowKeys(&dx, &dy));
+  winport::TrackArrowKey(Qt::Key_Right, true, false);
+  winport::TrackArrowKey(Qt::Key_Up, true, false);
   EXPECT_TRUE(winport::PollArrowKeys(&dx, &dy));
   EXPECT_EQ(dx, 1);
   EXPECT_EQ(dy, -1);
-  QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier));
-  QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier));
+  // The keyboard's repeat sends releases and presses of its own: they change nothing.
+  winport::TrackArrowKey(Qt::Key_Right, false, true);
+  EXPECT_TRUE(winport::PollArrowKeys(&dx, &dy));
+  EXPECT_EQ(dx, 1);
+  winport::TrackArrowKey(Qt::Key_Right, false, false);
+  winport::TrackArrowKey(Qt::Key_Up, false, false);
   EXPECT_FALSE(winport::PollArrowKeys(&dx, &dy));
   EXPECT_EQ(dx, 0);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(window.keys.empty()) << "the key events are taken";
+  // A tap between two polls still counts once.
+  winport::TrackArrowKey(Qt::Key_Left, true, false);
+  winport::TrackArrowKey(Qt::Key_Left, false, false);
+  EXPECT_TRUE(winport::PollArrowKeys(&dx, &dy));
+  EXPECT_FALSE(winport::PollArrowKeys(&dx, &dy));
 }
 
 TEST(KeyMapTest, KeysBecomeTheSketchsKeyCommands) {

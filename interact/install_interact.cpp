@@ -4,6 +4,7 @@
 #include "core/model/layer_hooks.h"
 #include "interact/buttons/buttons.h"
 #include "interact/editing/editing_support.h"
+#include "interact/editing/split_merge.h"
 #include "interact/motion/controller_types.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
@@ -44,6 +45,7 @@ void InstallInteraction() {
   InstallButtonKind();
   InstallButtonActions();
   InstallStandInCommands();
+  InstallSplitMerge();
   SetButtonCaptionSource(DefaultButtonCaption);
   RegisterConstructionCompute(kCodeIndependent, IndependentObjectCompute);
   InstallSelectAllCommand();

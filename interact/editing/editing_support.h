@@ -9,8 +9,17 @@
 
 struct SketchObject;
 
-/* Moves the object behind its latest parent in the construction order (renumbering unless told not to). */
+/*
+** Puts the object back in dependency order after re-parenting: when asked,
+** it moves just after its latest parent when that comes after it; then each
+** dependent that now comes before a moved object moves after its own latest
+** parent, and so on for those that moved. The order stamps are brought up
+** to date first unless told not to.
+*/
 void RestoreDependencyOrder(SketchObject* object, int32_t moveAfterParents, int32_t skipRenumbering);
+
+/* Numbers the order stamps of the current page again. */
+void RenumberObjects();
 
 /*
 ** The state of the Split/Merge command row when the selection is about

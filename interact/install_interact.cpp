@@ -3,6 +3,7 @@
 #include "core/model/construction_codes.h"
 #include "core/model/layer_hooks.h"
 #include "interact/buttons/buttons.h"
+#include "interact/editing/edit_commands.h"
 #include "interact/editing/editing_support.h"
 #include "interact/editing/split_merge.h"
 #include "interact/motion/controller_types.h"
@@ -46,6 +47,7 @@ void InstallInteraction() {
   InstallButtonActions();
   InstallStandInCommands();
   InstallSplitMerge();
+  InstallEditCommands();
   SetButtonCaptionSource(DefaultButtonCaption);
   RegisterConstructionCompute(kCodeIndependent, IndependentObjectCompute);
   InstallSelectAllCommand();

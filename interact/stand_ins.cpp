@@ -155,6 +155,7 @@ constexpr int32_t kHandlerClear = 21;
 constexpr int32_t kHandlerActionButton = 25;
 constexpr int32_t kHandlerCut = 52;
 constexpr int32_t kHandlerCopy = 53;
+constexpr int32_t kHandlerOtherColour = 47;
 constexpr uint32_t kLinkPageParameter = 52;
 
 struct SelectionCounts {
@@ -199,6 +200,7 @@ int32_t StandInProgram(int32_t, int32_t row, int32_t* text, int32_t* marks, int3
     {kRowMoveButton,            n.all == n.points && n.points >= 2 && n.points % 2 == 0, 96, 0, kHandlerActionButton, 3, 96},
     {kRowScrollButton,          n.all == 1 && n.points == 1,                      146, 0, kHandlerActionButton, 4, 146},
     {kRowPresentationButton,    n.buttons >= 1 && n.all == n.buttons,             152, 0, kHandlerActionButton, 7, 152},
+    {kRowOtherColour,           n.all >= 1,                                       156, 0, kHandlerOtherColour,  0, 156},
   };
   // clang-format on
   for (const Clause& c : clauses) {

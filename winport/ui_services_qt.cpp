@@ -10,6 +10,8 @@
 #include "platform/message_box.h"
 #include "platform/raster_dc.h"
 #include "platform/ticks.h"
+#include "winport/clipboard_qt.h"
+#include "winport/color_chooser.h"
 #include "winport/color_model.h"
 #include "winport/display_setup.h"
 #include "winport/file_commands.h"
@@ -133,6 +135,7 @@ const UiServices kPlatformServices = {
     .RunModalDialog = winport::RunModalDialog,
     .RunCalculator = winport::RunCalculator,
     .RunNewToolDialog = winport::RunNewToolDialog,
+    .ChooseColor = winport::ChooseColorDialog,
     .ShowMessageDialog = winport::ShowMessageDialog,
     .ShowMessageBox = winport::ShowMessageBox,
     .AlertBeep = winport::AlertBeep,
@@ -170,6 +173,10 @@ const UiServices kPlatformServices = {
     .GetScreenPixelsPerInch = ScreenPixelsPerInch,
     .MeasureStyledText = winport::MeasureStyledText,
     .DrawStyledText = winport::DrawStyledText,
+    .CopyToClipboard = winport::CopyToClipboard,
+    .PutClipboardText = winport::PutClipboardText,
+    .PasteScriptFromClipboard = winport::PasteScriptFromClipboard,
+    .GetClipboardText = winport::GetClipboardText,
     .OpenLinkTarget = winport::OpenLinkTarget,
     .GetHelpFolderUrl = winport::GetHelpFolderUrl,
     .OnPageSwitched = winport::OnPageSwitched,

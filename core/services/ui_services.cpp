@@ -156,6 +156,7 @@ bool RunCalculator(int32_t helpTopic, int32_t titleItem) {
 }
 
 bool RunNewToolDialog(char* name, int32_t size) { return CallUi<&UiServices::RunNewToolDialog>(name, size); }
+bool ChooseColor(ColorRef* colour) { return CallUi<&UiServices::ChooseColor>(colour); }
 
 int ShowMessageDialog(const char* caption, const char* text, int32_t code, int32_t buttonStyle,
                       int32_t callerFlag, int32_t noticeFlag) {
@@ -286,6 +287,22 @@ void DrawStyledText(DrawPort* port, const char* text, int32_t length, const Text
 }
 
 // --- Pictures ----------------------------------------------------------------
+
+bool CopyToClipboard(const ClipboardContents* contents) { return CallUi<&UiServices::CopyToClipboard>(contents); }
+
+bool PutClipboardText(const char* plain, int32_t plainLength, const char* formatted, int32_t formattedLength) {
+  return CallUi<&UiServices::PutClipboardText>(plain, plainLength, formatted, formattedLength);
+}
+
+void* PasteScriptFromClipboard(int32_t* size, Rect16* extent) {
+  Clear(size);
+  return CallUi<&UiServices::PasteScriptFromClipboard>(size, extent);
+}
+
+char* GetClipboardText(int32_t formatted, int32_t* length) {
+  Clear(length);
+  return CallUi<&UiServices::GetClipboardText>(formatted, length);
+}
 
 bool PastePictureFromClipboard(PictureData* data) { return CallUi<&UiServices::PastePictureFromClipboard>(data); }
 void SetPictureData(SketchObject* picture, PictureData* data) { CallUi<&UiServices::SetPictureData>(picture, data); }

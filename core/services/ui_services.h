@@ -21,6 +21,7 @@
 #include "core/services/colour_values.h"
 #include "core/services/field_record.h"
 
+struct ClipboardContents;
 struct DeviceContext;
 struct DrawPort;
 struct FontId;
@@ -87,6 +88,7 @@ struct UiServices {
                             int32_t flag);
   bool (*RunCalculator)(int32_t helpTopic, int32_t titleItem);
   bool (*RunNewToolDialog)(char* name, int32_t size);
+  bool (*ChooseColor)(ColorRef* colour);
   int (*ShowMessageDialog)(const char* caption, const char* text, int32_t code, int32_t buttonStyle,
                            int32_t callerFlag, int32_t noticeFlag);
   bool (*ShowMessageBox)(const char* caption, const char* text, int32_t buttons, int32_t keepIdle);
@@ -146,7 +148,11 @@ struct UiServices {
   void (*DrawStyledText)(DrawPort* port, const char* text, int32_t length, const TextStyle* style, int16_t x,
                          int16_t y, SketchObject* object);
 
-  // --- Pictures -------------------------------------------------------------
+  // --- Pictures and the clipboard ----------------------------------------------
+  bool (*CopyToClipboard)(const ClipboardContents* contents);
+  bool (*PutClipboardText)(const char* plain, int32_t plainLength, const char* formatted, int32_t formattedLength);
+  void* (*PasteScriptFromClipboard)(int32_t* size, Rect16* extent);
+  char* (*GetClipboardText)(int32_t formatted, int32_t* length);
   bool (*PastePictureFromClipboard)(PictureData* data);
   void (*SetPictureData)(SketchObject* picture, PictureData* data);
   void (*FreePictureData)(PictureData* data);

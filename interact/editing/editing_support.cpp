@@ -6,8 +6,6 @@
 #include "core/model/sketch_object.h"
 #include "kinds/values/calculations.h"
 
-void ApplyColorToSelection(ColorRef colour, int32_t keepDefaults) {}
-
 // Independent calculations, functions and parameters are computed by their
 // kind; other kinds have nothing to recompute here.
 void ComputeIndependentObject(SketchObject* object, SketchObject* const* parents) {

@@ -1,6 +1,7 @@
 // Editing services of the interaction layer that the rest of the engine
 // calls: construction order after re-parenting, the split and merge menu
-// state, colouring the selection, and the compute of independent objects.
+// state, and the compute of independent objects (the Edit and Display
+// commands are in interact/editing/edit_commands.h).
 #pragma once
 
 #include <cstdint>
@@ -27,9 +28,6 @@ void RenumberObjects();
 ** (14 split, 15 merge) and its parameter. False when no point variant applies.
 */
 bool SplitMergeMenuState(int32_t* textItem, int32_t* argumentForm, int32_t* handler, int32_t* parameter);
-
-/* Sets the colour of every selected object and, when asked, the default colour of its category. */
-void ApplyColorToSelection(ColorRef colour, int32_t keepDefaults);
 
 /*
 ** The compute of construction row 0: recomputes an independent calculation

@@ -26,6 +26,7 @@
 #include "core/services/number_format.h"
 #include "core/services/ui_services.h"
 #include "interact/buttons/buttons.h"
+#include "interact/editing/edit_commands.h"
 #include "interact/install_interact.h"
 #include "interact/keys/key_commands.h"
 #include "interact/motion/motion.h"
@@ -50,6 +51,7 @@
 #include "shell/views/dvl_view.h"
 #include "shell/views/idle_step.h"
 #include "text/install_text.h"
+#include "winport/clipboard_qt.h"
 #include "winport/engine_entries.h"
 #include "winport/idle_update.h"
 #include "winport/input_polling.h"
@@ -96,6 +98,8 @@ void InstallProgramEngineEntries() {
   entries.CancelToolUse = CancelToolUse;
   entries.StopAllDocumentsMotion = StopAllDocumentsMotion;
   entries.PressButtonsOnOpen = [] { PressButtonsOnOpen(); };
+  entries.UpdatePasteAvailability = winport::UpdatePasteAvailability;
+  entries.ApplyTextColor = ApplyTextColor;
   InstallEngineEntries(entries);
 }
 

@@ -115,6 +115,7 @@ const UiServices kRecordingServices = {
     ASKING(RunModalDialog),
     ASKING(RunCalculator),
     ASKING(RunNewToolDialog),
+    ASKING(ChooseColor),
     ASKING(ShowMessageDialog),
     ASKING(ShowMessageBox),
     RECORD(AlertBeep),
@@ -179,6 +180,10 @@ const UiServices kRecordingServices = {
           RecordCallWithText<decltype(UiServices::DrawStyledText)>("DrawStyledText", text, length, call);
         },
     // Pictures.
+    RECORD(CopyToClipboard),
+    RECORD(PutClipboardText),
+    RECORD(PasteScriptFromClipboard),
+    RECORD(GetClipboardText),
     RECORD(PastePictureFromClipboard),
     RECORD(SetPictureData),
     RECORD(FreePictureData),

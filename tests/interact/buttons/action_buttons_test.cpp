@@ -102,7 +102,9 @@ TEST_F(ActionButtonsTest, AUsersCaptionHasItsFirstWordExchangedAtAWordBoundary) 
   for (const Case& c : cases) {
     char buffer[64] = "";
     EXPECT_EQ(SwapHideShowWord(c.caption, c.toShow, buffer, sizeof buffer), c.swapped != nullptr) << c.caption;
-    if (c.swapped) EXPECT_STREQ(buffer, c.swapped);
+    if (c.swapped) {
+      EXPECT_STREQ(buffer, c.swapped);
+    }
   }
   SketchObject* a = s.Point(10, 10);
   SketchObject* b = Button(kButtonHide, {a});

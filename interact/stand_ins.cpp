@@ -17,7 +17,9 @@
 #include "core/model/sketch.h"
 #include "core/model/undo_records.h"
 #include "core/undo/undo.h"
+#include "kinds/calc/calc_compile.h"
 #include "kinds/calc/calc_tokens.h"
+#include "kinds/calc/calculation_kind_data.h"
 #include "kinds/values/calculations.h"
 
 namespace {
@@ -74,9 +76,29 @@ bool SetParameterValue(SketchObject* parameter, double value, int32_t) {
     t[count++] = static_cast<CalcToken>(kClassDistanceUnit + units.distanceUnit);
   }
   def.definition.count = count;
-  def.settings = CalculationDataOf(parameter)->settings;
-  const ObjectKind* kind = GetObjectKind(kKindCalculation);
-  if (!kind || !kind->initData || !kind->initData(parameter, &def)) return false;
+  CalculationKindData* d = CalculationDataOf(parameter);
+  if (d->form == kFormPlain && ListCount(parameter->parents) == 0) {
+    // The new number replaces the definition in place, so the shown text keeps
+    // its value slot and only the number in it is formatted again.
+    CompiledExpression compiled = {};
+    HandleList parents = 0;
+    int32_t at = 0;
+    if (CompileCalculation(&def.definition, 0, nullptr, &compiled, &parents, &at) != kCompileOk) {
+      EngineFree(def.definition.tokens);
+      return false;
+    }
+    ListFree(&parents);
+    EngineFree(d->tokens);
+    FreeCompiledExpression(&d->compiled);
+    d->tokens = def.definition.tokens;
+    d->tokenCount = def.definition.count;
+    d->compiled = compiled;
+    d->cache = {};
+  } else {
+    def.settings = d->settings;
+    const ObjectKind* kind = GetObjectKind(kKindCalculation);
+    if (!kind || !kind->initData || !kind->initData(parameter, &def)) return false;
+  }
   RecomputeObject(parameter, nullptr, true);
   return true;
 }

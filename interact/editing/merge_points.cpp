@@ -137,6 +137,7 @@ struct KeptList {
 */
 class MergeWalk {
  public:
+  MergeWalk() { ClearMarks(kFlaggedSet); }
   ~MergeWalk() {
     for (size_t i = 0; i < lists_.Size(); ++i) ListFree(&lists_[i].list);
     ClearMarks(kFlaggedSet);
@@ -163,6 +164,9 @@ class MergeWalk {
   void Undo() {
     for (size_t i = lists_.Size(); i-- > 0;) ExchangeParents(lists_[i].object, &lists_[i].list);
     for (size_t i = reversed_.Size(); i-- > 0;) ReverseOrientation(reversed_[i]);
+    // Only the objects the walk marked are in the set (it was emptied first), so
+    // they leave it one by one rather than by a walk over the whole page.
+    for (size_t i = 0; i < lists_.Size(); ++i) UnmarkObject(&CurrentPage()->marks, kFlaggedSet, lists_[i].object);
     ClearMarks(kFlaggedSet);
   }
 

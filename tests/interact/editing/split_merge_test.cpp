@@ -12,6 +12,7 @@
 #include "core/base/engine_memory.h"
 #include "core/commands/command_table.h"
 #include "core/model/construction_codes.h"
+#include "core/model/marks.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/undo/undo.h"
@@ -253,6 +254,7 @@ TEST_F(SplitMergeTest, AMergeShortOfMemoryLeavesTheFigureAsItWas) {
       MergeCommand(0);
     }
     EXPECT_EQ(CheckPageInvariants(s.page()), "") << n;
+    EXPECT_EQ(MarkCount(21), 0) << "the walk's flagged set is emptied, done or not: " << n;
     if (s.UndoDepth() == depth) {
       EXPECT_EQ(FigureOf(s.page()), before) << n;
       ++refused;

@@ -420,6 +420,10 @@ void CSketchApp::DeliverPointerEvent(CDVLView* view, bool refresh) {
 */
 bool CSketchApp::PreTranslateMessage(QObject* receiver, QEvent* event) {
   auto* input = dynamic_cast<QInputEvent*>(event);
+  // Qt gives an input event to the widget's window first and then the same
+  // event to the widget; only the widget's pass is filtered, or the window's
+  // would take the event's one turn and the frame would never see its keys.
+  if (input && !receiver->isWidgetType()) return false;
   if (input && event == lastFiltered_ && input->timestamp() == lastFilteredTime_) return false;
   if (input) {
     lastFiltered_ = event;

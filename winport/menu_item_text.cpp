@@ -73,6 +73,8 @@ SelectionNames ReadSelection() {
 std::string CommandItemText(int32_t textId, int32_t kind) {
   char buffer[256];
   if (kind == kTextUndoRedo) {
+    // UndoMenuText fills in the template the buffer holds.
+    CopyUtf8(buffer, sizeof buffer, ListString(kMenuTextList, textId));
     size_t n = UndoMenuText(buffer, sizeof buffer, textId);
     return std::string(buffer, n);
   }

@@ -18,17 +18,21 @@
 #include "core/base/string_lists.h"
 #include "core/commands/command_rows.h"
 #include "core/commands/command_state.h"
+#include "core/commands/command_states.h"
 #include "core/commands/command_table.h"
 #include "core/commands/engine_startup.h"
 #include "core/commands/menu_description.h"
+#include "core/model/undo_records.h"
 #include "core/services/colour_values.h"
 #include "core/services/command_refresh.h"
 #include "core/services/font_table.h"
 #include "core/services/ui_services.h"
+#include "core/undo/undo.h"
 #include "platform/input_state.h"
 #include "platform/modal_qt.h"
 #include "winport/color_model.h"
 #include "winport/engine_entries.h"
+#include "tests/support/sketch_harness.h"
 #include "winport/menu_item_text.h"
 
 namespace {
@@ -244,6 +248,16 @@ TEST_F(MenuBuilderTest, UndoHasAVariantForTheCommandMode) {
   }
   EXPECT_EQ(undoEntries, 2);
   EXPECT_EQ(saveEntries, 1);
+}
+
+TEST(MenuItemText, TheUndoItemNamesThePagesLastStep) {
+  SketchHarness s;
+  UndoSpec spec{kUndoActionConstruct, 6, 0, nullptr};  // one point
+  uint32_t* cursor = nullptr;
+  PushUndoRecord(NewUndoRecord(&spec, 0, 0, &cursor), false);
+  EXPECT_EQ(CommandItemText(kUndoTemplateText, kTextUndoRedo), "撤销 构造 点(&U)");
+  ReplayUndoRecord(1);
+  EXPECT_EQ(CommandItemText(kRedoTemplateText, kTextUndoRedo), "重复 构造 点(&R)");
 }
 
 TEST_F(MenuBuilderTest, AnAcceleratorRunsItsCommandInTheShownWindow) {

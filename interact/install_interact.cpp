@@ -2,8 +2,12 @@
 
 #include "core/model/construction_codes.h"
 #include "core/model/layer_hooks.h"
+#include "interact/buttons/buttons.h"
 #include "interact/commands/engine_commands.h"
+#include "interact/editing/edit_commands.h"
 #include "interact/editing/editing_support.h"
+#include "interact/editing/split_merge.h"
+#include "interact/motion/controller_types.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
 #include "interact/targets/action_buttons.h"
@@ -14,6 +18,7 @@
 #include "interact/tools/custom_tools.h"
 #include "interact/tools/dialog_pick.h"
 #include "interact/tools/stored_construction.h"
+#include "interact/targets/stand_ins.h"
 #include "interact/tools/tool_list.h"
 #include "text/labels/auto_labels.h"
 
@@ -61,6 +66,11 @@ constexpr ConstructionEntries kConstructionEntries = {
 void InstallInteraction() {
   InstallInteractionLayerHooks();
   InstallMotionCommands();
+  InstallMotionControllers();
+  InstallButtonKind();
+  InstallButtonActions();
+  InstallSplitMerge();
+  InstallEditCommands();
   SetButtonCaptionSource(DefaultButtonCaption);
   RegisterConstructionCompute(kCodeIndependent, IndependentObjectCompute);
   InstallSelectAllCommand();

@@ -25,8 +25,11 @@
 #include "core/services/host_settings.h"
 #include "core/services/number_format.h"
 #include "core/services/ui_services.h"
-#include "interact/editing/key_commands.h"
+#include "interact/buttons/buttons.h"
+#include "interact/editing/edit_commands.h"
+#include "interact/keys/key_commands.h"
 #include "interact/install_interact.h"
+#include "interact/keys/key_commands.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
 #include "interact/toolbox/toolbox.h"
@@ -46,13 +49,13 @@
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/doc_template.h"
 #include "shell/frames/main_frame.h"
-#include "shell/frames/picture_paste_stand_in.h"
 #include "shell/views/dvl_view.h"
 #include "shell/views/idle_step.h"
 #include "text/editor/markup_editor.h"
 #include "text/install_text.h"
 #include "text/sketch/caption_edit.h"
 #include "text/sketch/text_styles.h"
+#include "winport/clipboard_qt.h"
 #include "winport/engine_entries.h"
 #include "winport/font_table.h"
 #include "winport/font_table_qt.h"
@@ -98,6 +101,8 @@ void InstallProgramEngineEntries() {
   entries.CanvasDoubleClick = CanvasDoubleClick;
   entries.RefreshConstructionFeedback = RefreshConstructionFeedback;
   entries.ForgetLastPointer = ForgetLastPointer;
+  entries.SketchKeyCommand = SketchKeyCommand;
+  entries.SketchKeyChar = SketchKeyChar;
   entries.PointerCursorState = GetPointerCursor;
   entries.IdleUpdate = [](int32_t idleCount) -> int32_t { return winport::IdleUpdate(idleCount) ? 1 : 0; };
   entries.MapKeyToCommand = [](int32_t key) -> int32_t { return winport::MapKeyToCommand(key) ? 1 : 0; };
@@ -156,7 +161,9 @@ void InstallProgramEngineEntries() {
     if (style) ApplyTextStyle(*style, 0, keepDefaults);
   };
   entries.ChooseTextStyleCommand = ChooseTextStyleCommand;
-  entries.ApplyTextColor = [](ColorRef colour) { ApplyTextColor(colour, 0); };
+  entries.PressButtonsOnOpen = [] { PressButtonsOnOpen(); };
+  entries.UpdatePasteAvailability = winport::UpdatePasteAvailability;
+  entries.ApplyTextColor = ApplyTextColor;
   InstallEngineEntries(entries);
 }
 
@@ -288,7 +295,6 @@ bool CSketchApp::InitInstance() {
     PlatformMessageBox(kSeriousProblem, kInitializationFailed, kButtonsOk);
     return false;
   }
-  shell::InstallPicturePasteStandIn();
   ChooseSymbolFont();
   menusBuilt_ = screenSaverRunning_ = false;
   previewOpen_ = 0;
@@ -490,6 +496,10 @@ void CSketchApp::DeliverPointerEvent(CDVLView* view, bool refresh) {
 */
 bool CSketchApp::PreTranslateMessage(QObject* receiver, QEvent* event) {
   auto* input = dynamic_cast<QInputEvent*>(event);
+  // Qt gives an input event to the widget's window first and then the same
+  // event to the widget; only the widget's pass is filtered, or the window's
+  // would take the event's one turn and the frame would never see its keys.
+  if (input && !receiver->isWidgetType()) return false;
   if (input && event == lastFiltered_ && input->timestamp() == lastFilteredTime_) return false;
   if (input) {
     lastFiltered_ = event;

@@ -524,9 +524,20 @@ bool CMainFrame::OnCommand(int32_t id) {
   }
 }
 
-/* The button of a root entry shows its tool's picture and is the checked one. */
+/*
+** The button of a root entry shows its tool's picture and is the checked one.
+** The engine calls this whenever its Toolbox position changes, also when it
+** chose the tool itself (Escape, Shift with an arrow): a picture is numbered
+** as its tool, so the tool it shows becomes the current one here too (and
+** its family's variant), which is what the buttons are checked by.
+*/
 void CMainFrame::ShowToolboxTool(int32_t button, int32_t image) {
   if (!toolbox_ || button < 0 || button >= static_cast<int32_t>(std::size(kToolboxButtons))) return;
+  if (image >= 0) {
+    toolboxTools_[0] = image;
+    if (kToolboxButtons[button].command == kCmdArrowTool) toolboxTools_[1] = image;
+    if (kToolboxButtons[button].command == kCmdStraightedgeTool) toolboxTools_[2] = image;
+  }
   for (int32_t i = 0; i < static_cast<int32_t>(std::size(kToolboxButtons)); ++i) {
     QAction* a = ToolboxAction(kToolboxButtons[i].command);
     if (!a) continue;

@@ -29,6 +29,7 @@
 #include "shell/frames/main_frame.h"
 #include "shell/views/dvl_view.h"
 #include "winport/engine_entries.h"
+#include "winport/input_polling.h"
 #include "winport/menu_builder_qt.h"
 #include "winport/resource_strings.h"
 #include "winport/view_registry.h"
@@ -64,6 +65,11 @@ bool CMainFrame::PreTranslateMessage(QObject* receiver, QEvent* event) {
     if (mouse->button() != Qt::MiddleButton || !IsToolboxVisible()) return false;
     entries::SketchKeyCommand(kKeyRight, 1);  // the next tool of the Toolbox group
     return true;
+  }
+  if (event->type() == QEvent::WindowDeactivate) winport::ClearHeldArrows();
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    auto* held = static_cast<QKeyEvent*>(event);
+    winport::TrackArrowKey(held->key(), event->type() == QEvent::KeyPress, held->isAutoRepeat());
   }
   if (event->type() != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);

@@ -73,9 +73,11 @@ ROOMS = {
         ("motion",     ("targets", "toolbox")),
         ("pointer",    ("targets", "toolbox", "motion")),
         ("tools",      ("targets", "toolbox", "motion", "pointer")),
-        ("editing",    ("targets", "toolbox", "motion", "pointer", "tools")),
+        ("buttons",    ("targets", "toolbox", "motion", "pointer", "tools")),
+        ("editing",    ("targets", "toolbox", "motion", "pointer", "tools", "buttons")),
+        ("keys",       ("targets", "toolbox", "motion", "pointer", "tools", "buttons", "editing")),
         ("toolfolder", ("targets", "toolbox", "motion", "pointer", "tools")),
-        ("commands",   ("targets", "toolbox", "motion", "pointer", "tools", "editing", "toolfolder")),
+        ("commands",   ("targets", "toolbox", "motion", "pointer", "tools", "buttons", "editing", "keys", "toolfolder")),
     ),
     "shell": (
         ("documents",  ()),

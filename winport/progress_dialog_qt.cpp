@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "platform/control_ids_qt.h"
 #include "platform/modal_qt.h"
@@ -25,7 +26,8 @@ QDialog* MakeProgressDialog(const char* message, int32_t range, bool cancelAllow
 }
 
 void SetProgressDialogPosition(QDialog* dialog, int32_t position) {
-  if (auto* bar = FindControl<QProgressBar>(dialog, kProgressBarId)) bar->setValue(position);
+  auto* bar = FindControl<QProgressBar>(dialog, kProgressBarId);
+  if (bar && bar->maximum() > bar->minimum()) bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
 }
 
 }  // namespace winport

@@ -26,7 +26,7 @@ ProgressDialogFactory RegisterProgressDialogFactory(ProgressDialogFactory factor
 /* A progress dialog owned by the dialog owner; null without a registered one or when it cannot be made. */
 QDialog* MakeProgressDialog(const char* message, int32_t range, bool cancelAllowed, int32_t* goOn);
 
-/* Moves the dialog's bar to the position; nothing for a dialog without a bar. */
+/* Moves the dialog's bar to the position, held within its range; nothing for a dialog without a bar. */
 void SetProgressDialogPosition(QDialog* dialog, int32_t position);
 
 }  // namespace winport

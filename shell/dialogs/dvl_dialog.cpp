@@ -5,7 +5,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QShortcut>
+#include <QShowEvent>
+#include <QKeyEvent>
 #include <algorithm>
 #include <string>
 
@@ -35,10 +36,7 @@ void ShowWindowMessage(QWidget* owner, const char* text) {
 }  // namespace
 
 CDVLDialog::CDVLDialog(int32_t templateId, QWidget* parent)
-    : QDialog(parent ? parent : DialogOwner()), templateId_(templateId) {
-  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-  connect(help, &QShortcut::activated, this, [this] { ShowHelp(); });
-}
+    : QDialog(parent ? parent : DialogOwner()), templateId_(templateId) {}
 
 CDVLDialog::CDVLDialog(int32_t templateId, void* fieldBlock, FieldChangeCallback onChange, bool pick)
     : CDVLDialog(templateId, nullptr) {
@@ -200,13 +198,14 @@ bool CDVLDialog::OnInitDialog() {
   updating_ = false;
   if (!caption_.isEmpty()) setWindowTitle(caption_);
   UpdateData(false);
+  ensurePolished();
+  if (layout()) {
+    if (!resizable_ && !grip_) layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
+  }
   adjustSize();
   minimumTrack_ = size();
-  if (resizable_ || grip_) {
-    setMinimumSize(minimumTrack_);
-  } else if (layout()) {
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-  }
+  if (resizable_ || grip_) setMinimumSize(minimumTrack_);
   referenceWidth_ = width();
   referenceHeight_ = height();
   SetPickingActivation(false);
@@ -254,9 +253,11 @@ void CDVLDialog::SavePositionOnDestroy() {
   positionSaved_ = true;
 }
 
+/* Shown, the window's frame is known: it is kept on the desktop with it. */
 void CDVLDialog::showEvent(QShowEvent* event) {
   EnsureInitialised();
   positionSaved_ = false;
+  if (!event->spontaneous()) PlaceDialogOnDesktop(this, x(), y());
   QDialog::showEvent(event);
 }
 
@@ -288,6 +289,16 @@ void CDVLDialog::ApplyLayoutTable() {
       controls[i]->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
   }
+}
+
+/* F1, which no control takes, asks for the dialog's help. */
+void CDVLDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    ShowHelp();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void CDVLDialog::mousePressEvent(QMouseEvent* event) {

@@ -2,8 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QShowEvent>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -53,8 +54,6 @@ CDVLPropSheet::CDVLPropSheet(const QString& caption, bool pick, void* fieldBlock
   connect(ok_, &QPushButton::clicked, this, &CDVLPropSheet::accept);
   connect(cancel_, &QPushButton::clicked, this, &CDVLPropSheet::reject);
   connect(help_, &QPushButton::clicked, this, &CDVLPropSheet::ShowPageHelp);
-  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-  connect(f1, &QShortcut::activated, this, &CDVLPropSheet::ShowPageHelp);
   connect(tabs_, &QTabWidget::currentChanged, this, &CDVLPropSheet::OnCurrentChanged);
 }
 
@@ -121,6 +120,15 @@ void CDVLPropSheet::OnCurrentChanged(int index) {
   }
   shown_ = index;
   if (DVLPropPage* page = Page(index)) page->OnSetActive();
+}
+
+void CDVLPropSheet::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    ShowPageHelp();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void CDVLPropSheet::ShowPageHelp() {
@@ -228,6 +236,7 @@ void CDVLPropSheet::SavePositionOnDestroy() {
 void CDVLPropSheet::showEvent(QShowEvent* event) {
   EnsureInitialised();
   positionSaved_ = false;
+  if (!event->spontaneous()) PlaceDialogOnDesktop(this, x(), y());
   QDialog::showEvent(event);
 }
 

@@ -81,6 +81,7 @@ class CDVLPropSheet : public QDialog, public ControlHost, public DialogInputTarg
   virtual RememberedPosition& PositionPair();
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OnCurrentChanged(int index);

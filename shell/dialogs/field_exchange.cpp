@@ -167,7 +167,7 @@ bool ReadIntegerEdit(QWidget* dialog, QWidget* control, FieldRecord* record) {
   return false;
 }
 
-bool ExchangeInteger(QWidget* dialog, QWidget* control, FieldRecord* record, bool into) {
+bool ExchangeInteger(QWidget* dialog, QWidget* control, FieldRecord* record, bool into, DataExchange* exchange) {
   if (auto* slider = qobject_cast<QAbstractSlider*>(control)) {
     if (into) {
       slider->blockSignals(true);
@@ -192,7 +192,9 @@ bool ExchangeInteger(QWidget* dialog, QWidget* control, FieldRecord* record, boo
     SetControlText(control, QString::number(record->value.integer));
     return true;
   }
-  return ReadIntegerEdit(dialog, control, record);
+  if (ReadIntegerEdit(dialog, control, record)) return true;
+  if (exchange) exchange->Fail();
+  return false;
 }
 
 /*
@@ -225,6 +227,7 @@ bool ExchangeReal(QWidget* control, FieldRecord* record, bool into, bool require
                             winport::ResourceString(winport::kStringTypeValidNumber), winport::kMessageOk, 0, false);
   control->setFocus(Qt::OtherFocusReason);
   if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
+  if (exchange) exchange->Fail();
   return false;
 }
 
@@ -318,7 +321,7 @@ bool ExchangeFieldRecord(QWidget* dialog, int32_t id, FieldRecord* record, bool 
       ExchangeText(control, record, intoControl);
       break;
     case kFieldInteger:
-      result = ExchangeInteger(dialog, control, record, intoControl);
+      result = ExchangeInteger(dialog, control, record, intoControl, exchange);
       break;
     case kFieldReal:
       result = ExchangeReal(control, record, intoControl, required, exchange);
@@ -337,6 +340,5 @@ bool ExchangeFieldRecord(QWidget* dialog, int32_t id, FieldRecord* record, bool 
   } else {
     ShowAndEnable(control, flags);
   }
-  if (!result && exchange && !exchange->Failed()) exchange->Fail();
   return result;
 }

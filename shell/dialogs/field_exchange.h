@@ -35,10 +35,13 @@ class QWidget;
 /*
 ** Moves one record between its control and the record in the exchange's
 ** direction (into the control when intoControl). False when the user's
-** entry was refused: the refusal has been shown, the control focused and
-** the exchange failed. A record bound to id 0 or to a control the dialog
-** does not have is left alone (true). required: an empty real field is
-** refused too (the property pages require every value).
+** entry was refused. A refusal with a message (a number out of range or no
+** number) has been shown, the control focused and the exchange failed; a
+** quiet one (a number field asked while a change is being notified or the
+** user leaves, an owned string without memory) leaves the exchange to the
+** caller. A record bound to id 0 or to a control the dialog does not have
+** is left alone (true). required: an empty real field is refused too (the
+** property pages require every value).
 */
 bool ExchangeFieldRecord(QWidget* dialog, int32_t id, FieldRecord* record, bool intoControl, bool required,
                          DataExchange* exchange);

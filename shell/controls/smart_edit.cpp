@@ -1,6 +1,5 @@
 #include "shell/controls/smart_edit.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLayout>
@@ -11,7 +10,6 @@
 #include "core/model/sketch.h"
 #include "core/services/number_format.h"
 #include "kinds/calc/calc_evaluate.h"
-#include "platform/control_ids_qt.h"
 #include "platform/modal_qt.h"
 #include "shell/controls/control_host.h"
 #include "shell/controls/data_exchange.h"

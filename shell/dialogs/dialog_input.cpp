@@ -87,11 +87,11 @@ DialogInputFilter::~DialogInputFilter() {
 }
 
 bool DialogInputFilter::eventFilter(QObject* receiver, QEvent* event) {
-  TrackLeaving(receiver, event);
-  return hooked_ && Hook(receiver, event);
+  PreTranslateMessage(receiver, event);
+  return hooked_ && DialogMouseHookProc(receiver, event);
 }
 
-void DialogInputFilter::TrackLeaving(QObject* receiver, QEvent* event) {
+void DialogInputFilter::PreTranslateMessage(QObject* receiver, QEvent* event) {
   QDialog* dialog = target_->InputDialog();
   if (event->type() == QEvent::KeyPress) {
     if (!qobject_cast<QWidget*>(receiver) || !InsideDialog(receiver, dialog)) return;
@@ -110,7 +110,7 @@ void DialogInputFilter::TrackLeaving(QObject* receiver, QEvent* event) {
 ** window is over the dialog (Qt's modality guards the rest then). Anything
 ** else the user does to another window is swallowed.
 */
-bool DialogInputFilter::Hook(QObject* receiver, QEvent* event) {
+bool DialogInputFilter::DialogMouseHookProc(QObject* receiver, QEvent* event) {
   const QEvent::Type type = event->type();
   const bool mouse = IsMouseEvent(type), key = IsKeyEvent(type);
   if (!mouse && !key && type != QEvent::Close && type != QEvent::WindowActivate) return false;

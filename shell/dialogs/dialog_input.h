@@ -49,8 +49,10 @@ class DialogInputFilter : public QObject {
   bool eventFilter(QObject* receiver, QEvent* event) override;
 
  private:
-  void TrackLeaving(QObject* receiver, QEvent* event);
-  bool Hook(QObject* receiver, QEvent* event);
+  /* The leaving flag (the dialog's PreTranslateMessage). */
+  void PreTranslateMessage(QObject* receiver, QEvent* event);
+  /* The mouse hook's stand-in: true when the event is swallowed. */
+  bool DialogMouseHookProc(QObject* receiver, QEvent* event);
 
   DialogInputTarget* target_;
   bool hooked_ = false;

@@ -137,6 +137,8 @@ class CDVLDialog : public QDialog, public ControlHost, public DialogInputTarget 
   virtual bool OnInitDialog();
   /* The class's remembered pair; a class without one shares this base's. */
   virtual RememberedPosition& PositionPair();
+  /* A word of the dialog's own, 1 at construction. */
+  int32_t& Status() { return status_; }
 
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -167,7 +169,4 @@ class CDVLDialog : public QDialog, public ControlHost, public DialogInputTarget 
   std::vector<int32_t> skipIds_;
   bool initialised_ = false;
   bool positionSaved_ = false;
-
- protected:
-  int32_t& Status() { return status_; }
 };

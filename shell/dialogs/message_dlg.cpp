@@ -19,7 +19,7 @@ constexpr int kMargin = 7;
 constexpr int kTextWidth = 212;
 constexpr int kButtonWidth = 35;
 constexpr int kButtonHeight = 14;
-constexpr int kButtonGap = 5;  // the row under the text: 26 - (7 + 10) less the layout's spacing
+constexpr int kButtonGap = 5;  // between the text and the buttons: 26 - 7 - 10 in the template, less the spacing
 
 QString ButtonText(int32_t id) { return QString::fromUtf8(winport::ResourceString(id)); }
 

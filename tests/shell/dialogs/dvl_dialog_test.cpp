@@ -16,6 +16,8 @@
 #include <QWindow>
 #include <vector>
 
+#include "core/base/screen_rects.h"
+#include "core/model/sketch.h"
 #include "platform/control_ids_qt.h"
 #include "platform/modal_qt.h"
 #include "shell/controls/data_exchange.h"
@@ -146,18 +148,23 @@ QDialog* MakeFieldDialog(void* data, FieldChangeCallback onChange, int32_t, QWid
 TEST_F(DVLDialogTest, WithoutAVisibleMainWindowADialogAnswersCancelAndShowsNothing) {
   FieldRecord fields[2] = {IntegerField(3), RealField(0)};
   winport::DialogFactory previous = winport::RegisterDialogFactory(0, MakeFieldDialog);
-  bool shown = false;
+  bool shown = false, painted = false;
+  ScopedCurrentPage current(page());  // as in an engine command
   DialogSteps steps({[&](QDialog* d) {
     shown = d->isVisible();
+    painted = IsEmptyRect(page()->invalidRect);
     Press(kIdOk)(d);
   }});
   frame()->hide();
   EXPECT_EQ(winport::RunModalDialog(0, fields, nullptr, 2, 0), 0);
   EXPECT_TRUE(steps.classes.empty()) << "the dialog never ran";
   frame()->show();
+  QApplication::processEvents();
+  page()->invalidRect = {10, 10, 60, 40};
   EXPECT_EQ(winport::RunModalDialog(0, fields, nullptr, 2, 0), 1);
   EXPECT_EQ(steps.classes, (std::vector<std::string>{"CDVLDialog"}));
   EXPECT_TRUE(shown);
+  EXPECT_TRUE(painted) << "the sketch's pending repaint is done before the dialog's loop";
   winport::RegisterDialogFactory(0, previous);
 }
 

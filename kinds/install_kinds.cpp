@@ -2,12 +2,15 @@
 
 #include "core/model/layer_hooks.h"
 #include "core/model/object_kinds.h"
+#include "kinds/calculator/calc_commands.h"
+#include "kinds/colour/param_colour.h"
 #include "kinds/coords/coordinate_systems.h"
 #include "kinds/data/arc_kind_data.h"
 #include "kinds/data/coord_system_kind_data.h"
 #include "kinds/data/iterated_image_kind_data.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/line_record.h"
+#include "kinds/definitions/calc_edits.h"
 #include "kinds/data/locus_kind_data.h"
 #include "kinds/geometry/arcs.h"
 #include "kinds/geometry/circles.h"
@@ -46,6 +49,9 @@ void InstallConstructionKinds() {
   InstallEquationComputes();
   InstallCalculationKind();
   InstallComposerSources();
+  InstallCalculationEdits();
+  InstallCalculationCommands();
+  InstallParamColour();
   // Stand-ins: until the kinds below install their own entries, their
   // records hold the kind data that the path rows, the intersections and the
   // points read of them, so no read passes the end of such an object.

@@ -3,6 +3,8 @@
 #include "core/model/layer_hooks.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
+#include "kinds/calculator/calc_commands.h"
+#include "kinds/params/parameters.h"
 
 namespace targets {
 
@@ -49,9 +51,9 @@ bool HitArcInteriorEdge(PointerPoint point, SketchObject* interior) { return fal
 void AppendTableEntry(SketchObject* table) {}
 void RemoveLastTableEntry(SketchObject* table) {}
 bool TableCanRemoveEntry(SketchObject* table) { return false; }
-bool IsParameter(const SketchObject* object) { return false; }
-void EditParameterDialog(SketchObject* parameter) {}
-void CalculatorCommand(int32_t flags) {}
+bool IsParameter(const SketchObject* object) { return ::IsParameter(object); }
+void EditParameterDialog(SketchObject* parameter) { ::EditParameterDialog(parameter, nullptr, nullptr, nullptr, 0); }
+void CalculatorCommand(int32_t flags) { ::CalculatorCommand(static_cast<uint32_t>(flags)); }
 void RunObjectProperties(SketchObject* object) {}
 
 }  // namespace targets

@@ -6,7 +6,8 @@
 //
 // Least forms: these belong to parts of the layers below that are not built
 // yet (the label engine and the text editor, loci, pictures, polygons and
-// arcs, tables, calculations and parameters, the properties model). Until
+// arcs, tables, the properties model; parameters and the calculator commands
+// are passed on to the kinds). Until
 // they are, no handle, edge, editor or table is ever hit, a label shows or
 // hides without being placed, and nothing opens or is created. They live in
 // a namespace of their own, so that the real ones can take the plain names.

@@ -453,6 +453,11 @@ int ComputeFunctionObject(SketchObject* object, SketchObject* const*) {
   return 1;
 }
 
+void ResetFunctionText(SketchObject* object) {
+  CaptionText* text = IsFunctionObject(object) ? CaptionTextOf(object) : nullptr;
+  if (text && text->cache) SetCacheItem(text->cache, kFunctionBuiltItem, 0);
+}
+
 int ComputeCalculationObject(SketchObject* object, SketchObject* const* parents) {
   if (IsFunctionObject(object)) return ComputeFunctionObject(object, parents);
   return RecomputeMeasurement(object, parents);

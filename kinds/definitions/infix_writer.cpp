@@ -11,7 +11,6 @@ namespace {
 // Deeper trees are not written (the compiler could not read them back
 // either): a derivative that deep stays approximate.
 constexpr int32_t kMaxWriteDepth = 2000;
-constexpr int32_t kNumberPrecision = 7;
 
 bool Append(CalcDefinition* out, CalcToken t) { return InsertCalcTokenAt(out, out->count, t); }
 
@@ -112,8 +111,7 @@ bool WriteInfixTokens(const RewriteBuffer& buffer, CalcDefinition* output, int32
 bool WriteNumberTokens(double value, CalcDefinition* output) {
   if (!std::isfinite(value)) return true;
   char text[40];
-  const std::to_chars_result r =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::general, kNumberPrecision);
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
   if (r.ec != std::errc()) return true;
   const char* end = r.ptr;
   bool exponent = false;

@@ -24,7 +24,9 @@
 bool WriteInfixTokens(const RewriteBuffer& buffer, CalcDefinition* output, int32_t position, ExprToken parent);
 
 /*
-** A number as calculator tokens, from its "%.7g" text in the C locale: the
+** A number as calculator tokens, from its shortest text that reads back as
+** the same double (C locale; "%.7g" would round every constant of a
+** derivative to 7 digits, and cancelling terms then lose every digit): the
 ** point, digits, a minus as unary minus; an exponent as times 1 0 power and
 ** the exponent without its plus sign or leading zeros, the whole in
 ** brackets (1e-06 gives (1 x 10 ^ -6)). A non-finite value writes nothing.

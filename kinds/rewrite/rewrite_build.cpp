@@ -22,9 +22,11 @@ constexpr ExprToken kDivide = kExprOperator + kOpDivide;
 constexpr ExprToken kPower = kExprOperator + kOpPower;
 constexpr ExprToken kNegate = kExprOperator + kOpNegate;
 constexpr int32_t kMaxChainFactors = 64;
-// A buffer never grows past this many tokens (a function that calls itself,
-// from a damaged document, would expand without end): the limits, status 2.
-constexpr int32_t kMaxRewriteTokens = 1 << 18;
+// A buffer never grows past this many tokens: a function that calls itself
+// (from a damaged document) would expand without end, and a power of an
+// expanded power of a sum, ((x + 1) ^ 13) ^ 8, grows into hundreds of
+// thousands of terms. The limits, status 2.
+constexpr int32_t kMaxRewriteTokens = 1 << 15;
 
 // Writing into the run's scratch.
 class Writer {

@@ -518,7 +518,7 @@ int32_t CalculationText(const SketchObject* object, int32_t size, char* buffer, 
     } else if (TokenClass(t) == kClassCall && p) {
       AddName(&out, p, 1);
     } else {
-      CalcTokenText(t, d->form, token, sizeof token, false, object->parents);
+      CalcTokenText(t, d->form, token, sizeof token, true, object->parents);  // a function opens its bracket
       out.Add(token);
     }
   }

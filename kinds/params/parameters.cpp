@@ -204,15 +204,15 @@ int32_t NumberToCalcTokens(CalcDefinition* definition, int32_t room, double valu
   if (length <= 0 || static_cast<size_t>(length) >= sizeof text || room < length + 5) return 0;
   std::string_view mantissa(text, static_cast<size_t>(length));
   std::string_view exponent;
+  bool negativeExponent = false;
   const size_t separator = mantissa.find_first_of(".,");
   if (separator != std::string_view::npos) {
     if (const size_t mark = mantissa.find_first_of("eE"); mark != std::string_view::npos) {
       exponent = mantissa.substr(mark + 1);
       mantissa = mantissa.substr(0, mark);
-      const bool negative = !exponent.empty() && exponent[0] == '-';
+      negativeExponent = !exponent.empty() && exponent[0] == '-';
       if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.remove_prefix(1);
       while (exponent.size() > 1 && exponent[0] == '0') exponent.remove_prefix(1);
-      if (negative) exponent = std::string_view(exponent.data() - 1, exponent.size() + 1);  // keep the minus
     }
     while (!mantissa.empty() && mantissa.back() == '0') mantissa.remove_suffix(1);
     if (!mantissa.empty() && (mantissa.back() == '.' || mantissa.back() == ',')) mantissa.remove_suffix(1);
@@ -227,6 +227,7 @@ int32_t NumberToCalcTokens(CalcDefinition* definition, int32_t room, double valu
   if (ok && !exponent.empty()) {
     ok = AppendToken(&out, static_cast<CalcToken>(kClassOperator + kOpTimes)) && AppendToken(&out, 1) &&
          AppendToken(&out, 0) && AppendToken(&out, static_cast<CalcToken>(kClassOperator + kOpPower)) &&
+         (!negativeExponent || AppendToken(&out, static_cast<CalcToken>(kClassOperator + kOpNegate))) &&
          AppendNumberText(&out, exponent);
   }
   if (!ok) {

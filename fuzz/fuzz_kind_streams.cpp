@@ -1,9 +1,10 @@
 // Reads an arbitrary stored record into a live object through the geometry
 // and kind-data streams of points, straight objects, circles, axes, arcs,
 // polygons and loci, through the value blocks of unit points and plotted
-// points, and through the parameter blocks of transformed images, then
-// computes or tests the object. The first byte chooses the reader, the rest
-// is the record.
+// points, through the parameter blocks of transformed images and through
+// the colour block of parametrically coloured images, then computes or
+// tests the object. The first byte chooses the reader (bytes 240 and above
+// the colour block), the rest is the record.
 //
 // Checked: a record shorter than the kind's is refused (35) and changes
 // nothing; any record the reader takes is written back byte for byte (its
@@ -11,7 +12,9 @@
 // screen value comes from a non-finite position (the object is undefined
 // instead); a polygon takes only its own vertex count; a locus keeps a form,
 // a mode and a count it can have; a parameter block reads back the same
-// after it is written in its own layout; nothing reads past the record.
+// after it is written in its own layout; a colour block that is taken can
+// colour, and its image is undefined or defined at a finite position;
+// nothing reads past the record.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -32,6 +35,8 @@
 #include "kinds/data/point_kind_data.h"
 #include "kinds/data/polygon_kind_data.h"
 #include "kinds/data/straight_kind_data.h"
+#include "kinds/colour/param_colour.h"
+#include "kinds/data/object_values.h"
 #include "kinds/install_kinds.h"
 #include "kinds/loci/loci.h"
 #include "kinds/paths/path_table.h"
@@ -65,6 +70,51 @@ void Free(SketchObject* o) {
   if (const ObjectKind* k = GetObjectKind(o->kind); k && k->freeData) k->freeData(o);
   ReleaseObjectHandle(o->handle);
   EngineFree(o);
+}
+
+bool ReadValue(const SketchObject* o, double* v) {
+  *v = o ? o->changeCounter * 0.25 : 0;
+  return o && o->defined;
+}
+
+/*
+** A coloured image of a point read from the record (the first byte gives
+** one value or three), then computed: a block the reader takes can colour.
+*/
+void ColouredImage(const uint8_t* record, size_t length) {
+  SetObjectValueReader(ReadValue);
+  const int values = length > 0 && (record[0] & 1) ? 3 : 1;
+  SketchObject* source = Make(kKindPoint, 10, kCodeIndependent);
+  *KindData<PointKindData>(source) = {12, -7};
+  SketchObject* image = Make(kKindPoint, 10, kCodeParamColoredImage);
+  SketchObject* parents[4] = {source};
+  if (!ListAppendObject(&image->parents, source)) std::abort();
+  for (int i = 1; i <= values; ++i) {
+    parents[i] = Make(kKindMeasurement, 28, kCodeIndependent);
+    parents[i]->changeCounter = length > static_cast<size_t>(i) ? record[i] - 128 : i;
+    if (!ListAppendObject(&image->parents, parents[i])) std::abort();
+  }
+  TransferContext in;
+  in.source = StoredEnd(record, static_cast<int32_t>(length));
+  in.target = LiveEnd(image);
+  const ResultCode r = GetConstructionOps(kCodeParamColoredImage)->data(&in);
+  if (in.target.valueList) {
+    if (IsFatalError(r)) std::abort();
+    ParamColorBlock block;
+    uint32_t count = 0;
+    const uint32_t* words = ListItemsAndCount(in.target.valueList, &count);
+    if (!ReadParamColorBlock(words, count, &block)) std::abort();
+    image->values = in.target.valueList;
+    ComputeConstruction(image, parents);
+    const PointKindData* at = KindData<PointKindData>(image);
+    if (image->defined && !Finite(&at->x, 2)) std::abort();
+  } else if (!IsFatalError(r)) {
+    std::abort();
+  }
+  for (int i = 1; i <= values; ++i) Free(parents[i]);
+  Free(image);
+  Free(source);
+  SetObjectValueReader(nullptr);
 }
 
 /*
@@ -130,6 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t selector = data[0] % 10;
   const uint8_t* record = data + 1;
   const size_t length = size - 1;
+  if (data[0] >= 240) {
+    ColouredImage(record, length);
+    FreeCurrentListPool();
+    SetCurrentListPool(previous);
+    return 0;
+  }
 
   switch (selector) {
     case 0: {  // a point's position

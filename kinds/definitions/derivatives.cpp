@@ -81,7 +81,7 @@ int32_t DifferentiateFunction(CalcDefinition* definition, HandleList* parents, S
   if (!written) {
     FreeCalcDefinition(definition);
     ListFree(parents);
-    return kAlertTooComplex;  // out of memory or too deep to write: shown as too complex
+    return kAlertTooComplex;  // out of memory, too deep or a constant that cannot be written: too complex
   }
   return 0;
 }

@@ -20,6 +20,41 @@ bool IsE(double v) { return v == kCalcE || v == std::numbers::e; }
 /* A token that starts a number literal the compiler would read a leading minus into. */
 bool StartsNumber(CalcToken t) { return IsDigitToken(t) || t == kTokenPoint || t == kTokenPi || t == kTokenE; }
 
+/*
+** The number's tokens, a unit suffix (0: none) after its mantissa: with an
+** exponent, (m suffix x 10 ^ e), which reads back with its unit.
+*/
+bool WriteNumber(double value, CalcDefinition* output, CalcToken suffix) {
+  if (!std::isfinite(value)) return false;  // no text the calculator reads back
+  char text[40];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+  if (r.ec != std::errc()) return false;
+  const char* end = r.ptr;
+  bool exponent = false;
+  for (const char* c = text; c < end; ++c) exponent = exponent || *c == 'e';
+  if (exponent && !Append(output, kTokenOpen)) return false;
+  bool afterMark = false;  // between the exponent mark and its first nonzero digit
+  for (const char* c = text; c < end; ++c) {
+    bool ok = true;
+    if (*c == '.') {
+      ok = Append(output, kTokenPoint);
+    } else if (*c >= '0' && *c <= '9') {
+      if (afterMark && *c == '0') continue;
+      afterMark = false;
+      ok = Append(output, static_cast<CalcToken>(*c - '0'));
+    } else if (*c == '-') {
+      ok = Append(output, static_cast<CalcToken>(kClassOperator + kOpNegate));
+    } else if (*c == 'e') {
+      afterMark = true;
+      ok = (!suffix || Append(output, suffix)) && Append(output, static_cast<CalcToken>(kClassOperator + kOpTimes)) &&
+           Append(output, 1) && Append(output, 0) && Append(output, static_cast<CalcToken>(kClassOperator + kOpPower));
+    }  // a plus sign after the mark, and anything else, is skipped
+    if (!ok) return false;
+  }
+  if (suffix && !exponent && !Append(output, suffix)) return false;
+  return !exponent || Append(output, kTokenClose);
+}
+
 class InfixWriter {
  public:
   InfixWriter(const RewriteBuffer& b, CalcDefinition* out) : b_(b), out_(out) {}
@@ -40,14 +75,14 @@ class InfixWriter {
       case kExprAngle: {
         if (index >= b_.constantCount) return false;
         const bool radians = CurrentPageUnits().angleUnit == kAngleRadians;
-        return WriteNumberTokens(AngleInSketchUnits(b_.constants[index], true), out_) &&
-               Append(out_, static_cast<CalcToken>(kClassAngleUnit + (radians ? 0 : 2)));
+        return WriteNumber(AngleInSketchUnits(b_.constants[index], true), out_,
+                           static_cast<CalcToken>(kClassAngleUnit + (radians ? 0 : 2)));
       }
       case kExprDistance: {
         if (index >= b_.constantCount) return false;
         const int32_t unit = CurrentPageUnits().distanceUnit;
-        return WriteNumberTokens(DistanceInSketchUnits(b_.constants[index]), out_) &&
-               Append(out_, static_cast<CalcToken>(kClassDistanceUnit + unit));
+        return WriteNumber(DistanceInSketchUnits(b_.constants[index]), out_,
+                           static_cast<CalcToken>(kClassDistanceUnit + unit));
       }
       case kExprValue:
         return Append(out_, t);
@@ -108,32 +143,4 @@ bool WriteInfixTokens(const RewriteBuffer& buffer, CalcDefinition* output, int32
   return writer.Write(position, parent, kLeftOperand, 0);
 }
 
-bool WriteNumberTokens(double value, CalcDefinition* output) {
-  if (!std::isfinite(value)) return true;
-  char text[40];
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
-  if (r.ec != std::errc()) return true;
-  const char* end = r.ptr;
-  bool exponent = false;
-  for (const char* c = text; c < end; ++c) exponent = exponent || *c == 'e';
-  if (exponent && !Append(output, kTokenOpen)) return false;
-  bool afterMark = false;  // between the exponent mark and its first nonzero digit
-  for (const char* c = text; c < end; ++c) {
-    bool ok = true;
-    if (*c == '.') {
-      ok = Append(output, kTokenPoint);
-    } else if (*c >= '0' && *c <= '9') {
-      if (afterMark && *c == '0') continue;
-      afterMark = false;
-      ok = Append(output, static_cast<CalcToken>(*c - '0'));
-    } else if (*c == '-') {
-      ok = Append(output, static_cast<CalcToken>(kClassOperator + kOpNegate));
-    } else if (*c == 'e') {
-      afterMark = true;
-      ok = Append(output, static_cast<CalcToken>(kClassOperator + kOpTimes)) && Append(output, 1) &&
-           Append(output, 0) && Append(output, static_cast<CalcToken>(kClassOperator + kOpPower));
-    }  // a plus sign after the mark, and anything else, is skipped
-    if (!ok) return false;
-  }
-  return !exponent || Append(output, kTokenClose);
-}
+bool WriteNumberTokens(double value, CalcDefinition* output) { return WriteNumber(value, output, 0); }

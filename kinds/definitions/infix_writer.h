@@ -19,7 +19,8 @@
 ** and its operand, bracketed when the operand would start with a number
 ** (the compiler would read the minus into it). An operator is bracketed
 ** when the compiler's bracket test says so against the parent operator
-** (0: none). False when memory is short or the tree is too deep to write.
+** (0: none). False when memory is short, the tree is too deep to write or a
+** constant is no finite number in the page's units.
 */
 bool WriteInfixTokens(const RewriteBuffer& buffer, CalcDefinition* output, int32_t position, ExprToken parent);
 
@@ -29,7 +30,7 @@ bool WriteInfixTokens(const RewriteBuffer& buffer, CalcDefinition* output, int32
 ** derivative to 7 digits, and cancelling terms then lose every digit): the
 ** point, digits, a minus as unary minus; an exponent as times 1 0 power and
 ** the exponent without its plus sign or leading zeros, the whole in
-** brackets (1e-06 gives (1 x 10 ^ -6)). A non-finite value writes nothing.
-** False when memory is short.
+** brackets (1e-06 gives (1 x 10 ^ -6)). False, nothing written, for a
+** value that is no finite number; false when memory is short.
 */
 bool WriteNumberTokens(double value, CalcDefinition* output);

@@ -69,7 +69,9 @@ void FreeRewriteBuffer(RewriteBuffer* buffer);
 ** node in one visit, at most 4095 constants. parents is the list the
 ** buffer's value and call references index (the derivative's references);
 ** expanding a call adds the callee's references to it. The progress record
-** (null: none) is polled at the node visits. Answers 0, or 132 (limits, a
+** (null: none) is polled at the node visits. A buffer with a token the
+** rewriting does not know, a constant outside its pool or a reference
+** outside the parents list is malformed. Answers 0, or 132 (limits, a
 ** malformed buffer, a full pool), 134 (interrupted) or 100 (out of memory);
 ** on a failure the buffer and the parents list are freed.
 */

@@ -90,6 +90,17 @@ enum RuleListId : int32_t {
 /* The words of a list (flags, pattern, 0x803B, replacement, 0x803A; ... ; flags 0x803A). */
 std::span<const uint16_t> RuleListWords(int32_t list);
 
+// Where a rule's parts lie in its list's words (worked out when the table is built).
+struct RuleIndex {
+  uint16_t flags;
+  uint16_t pattern;      // the first pattern word
+  uint16_t patternEnd;   // the 0x803B after the pattern
+  uint16_t replacement;  // the first replacement word
+};
+
+/* The rules of a list, in order: those that apply in a visit of the mode (every rule for another mode). */
+std::span<const RuleIndex> RuleListRules(int32_t list, uint16_t mode);
+
 /* The list of a root token: its own, or the general one (also for leaves). */
 int32_t RuleListOf(ExprToken root);
 

@@ -374,29 +374,33 @@ bool MatchPattern(RewriteRun* run, const uint16_t* words, const uint16_t* end, i
   return true;
 }
 
+/* Whether a pattern word consumes a number (class 0x3000) first. */
+constexpr bool NeedsNumber(uint16_t word) {
+  return (word >= kNumberSlot0 && word <= kPlainNumberSlot0 + 2) || (word >= kNumberZero && word <= kNumberE) ||
+         word == kNegativeSlot0;
+}
+
 /* The first rule of the node's list that matches in the run's mode: its replacement words. */
 const uint16_t* MatchList(RewriteRun* run, int32_t root, int32_t* position, MatchState* state) {
   const RewriteBuffer& b = *run->buffer;
   const int32_t list = RuleListOf(b.tokens[root]);
   const std::span<const uint16_t> words = RuleListWords(list);
   const int32_t start = list == kRulesGeneral ? root : root - 1;
-  size_t i = 0;
-  while (i + 1 < words.size() && words[i + 1] != kEndRule) {
-    const uint16_t flags = words[i];
-    size_t pattern = i + 1, replacement = pattern;
-    while (words[replacement] != kEndPattern) ++replacement;
-    size_t end = replacement + 1;
-    while (words[end] != kEndRule) ++end;
-    if ((flags & run->mode) == run->mode) {
-      *state = MatchState{};
-      int32_t pos = start;
-      if (MatchPattern(run, &words[pattern], &words[replacement], &pos, state)) {
-        *position = pos + 1;
-        return &words[replacement + 1];
-      }
-      if (run->status >= kRewriteLimits) return nullptr;
+  const ExprToken first = start >= 0 ? b.tokens[start] : 0;
+  for (const RuleIndex& rule : RuleListRules(list, run->mode)) {
+    if ((rule.flags & run->mode) != run->mode) continue;
+    // A rule whose first word is a token that is not the one there, or a number where there is none,
+    // cannot match.
+    const uint16_t lead = words[rule.pattern];
+    if (lead < 0x8000 && (start < 0 || lead != first)) continue;
+    if (NeedsNumber(lead) && (start < 0 || (first & 0xF000) != kExprConstant)) continue;
+    state->optional = 0;  // every other field a replacement reads is set by its own pattern's words
+    int32_t pos = start;
+    if (MatchPattern(run, &words[rule.pattern], &words[rule.patternEnd], &pos, state)) {
+      *position = pos + 1;
+      return &words[rule.replacement];
     }
-    i = end + 1;
+    if (run->status >= kRewriteLimits) return nullptr;
   }
   return nullptr;
 }

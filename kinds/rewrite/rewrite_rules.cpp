@@ -292,7 +292,52 @@ constexpr std::array<uint16_t, Size> BuildList(const RuleText (&rules)[N]) {
   return words;
 }
 
-#define RULE_LIST(name, rules) constexpr auto name = BuildList<ListSize(rules)>(rules)
+/* The rules' places in a list's words. */
+template <size_t Rules, size_t Size>
+constexpr std::array<RuleIndex, Rules> IndexList(const std::array<uint16_t, Size>& words) {
+  std::array<RuleIndex, Rules> index{};
+  size_t at = 0;
+  for (size_t r = 0; r < Rules; ++r) {
+    RuleIndex& i = index[r];
+    i.flags = words[at];
+    i.pattern = static_cast<uint16_t>(at + 1);
+    size_t end = at + 1;
+    while (words[end] != kEndPattern) ++end;
+    i.patternEnd = static_cast<uint16_t>(end);
+    i.replacement = static_cast<uint16_t>(end + 1);
+    while (words[end] != kEndRule) ++end;
+    at = end + 1;
+  }
+  if (words[at + 1] != kEndRule) throw "the list's rules were miscounted";
+  return index;
+}
+
+/* How many of the rules apply in a visit of the mode. */
+template <size_t N>
+constexpr size_t CountForMode(const std::array<RuleIndex, N>& index, uint16_t mode) {
+  size_t n = 0;
+  for (const RuleIndex& r : index) n += (r.flags & mode) == mode;
+  return n;
+}
+
+/* The rules that apply in a visit of the mode, in order. */
+template <size_t M, size_t N>
+constexpr std::array<RuleIndex, M> ForMode(const std::array<RuleIndex, N>& index, uint16_t mode) {
+  std::array<RuleIndex, M> out{};
+  size_t at = 0;
+  for (const RuleIndex& r : index) {
+    if ((r.flags & mode) == mode) out[at++] = r;
+  }
+  return out;
+}
+
+#define RULE_LIST(name, rules)                                                                     \
+  constexpr auto name = BuildList<ListSize(rules)>(rules);                                         \
+  constexpr auto name##Index = IndexList<std::size(rules)>(name);                                  \
+  constexpr auto name##TopDown = ForMode<CountForMode(name##Index, kVisitTopDown)>(name##Index, kVisitTopDown); \
+  constexpr auto name##BottomUp =                                                                  \
+      ForMode<CountForMode(name##Index, kVisitBottomUp)>(name##Index, kVisitBottomUp);             \
+  constexpr auto name##Leaf = ForMode<CountForMode(name##Index, kVisitLeaf)>(name##Index, kVisitLeaf)
 RULE_LIST(kPlusWords, kPlus);
 RULE_LIST(kTimesWords, kTimes);
 RULE_LIST(kMinusWords, kMinus);
@@ -316,12 +361,36 @@ static_assert(int32_t{kRulesMinus} == int32_t{kOpMinus} && int32_t{kRulesTimes} 
 constexpr std::span<const uint16_t> kLists[kRuleListCount] = {
     kPlusWords, kMinusWords, kTimesWords, kDivideWords, kPowerWords, kNegateWords, kDerivativeWords, kGeneralWords,
 };
+constexpr std::span<const RuleIndex> kIndexes[kRuleListCount] = {
+    kPlusWordsIndex,  kMinusWordsIndex,  kTimesWordsIndex,      kDivideWordsIndex,
+    kPowerWordsIndex, kNegateWordsIndex, kDerivativeWordsIndex, kGeneralWordsIndex,
+};
+// The rules of each list by the visit of a differentiation run: top-down, bottom-up, a leaf's.
+#define MODE_LISTS(suffix)                                                                                   \
+  {kPlusWords##suffix, kMinusWords##suffix, kTimesWords##suffix, kDivideWords##suffix, kPowerWords##suffix, \
+   kNegateWords##suffix, kDerivativeWords##suffix, kGeneralWords##suffix}
+constexpr std::span<const RuleIndex> kTopDown[kRuleListCount] = MODE_LISTS(TopDown);
+constexpr std::span<const RuleIndex> kBottomUp[kRuleListCount] = MODE_LISTS(BottomUp);
+constexpr std::span<const RuleIndex> kLeaf[kRuleListCount] = MODE_LISTS(Leaf);
+#undef MODE_LISTS
+static_assert(kGeneralWordsLeaf.size() == 8 && kTimesWordsTopDown.size() == 2 && kDivideWordsBottomUp.size() == 11,
+              "a leaf visit takes every general rule, a top-down visit the F and D rules, no visit divide rule 1");
 
 }  // namespace
 
 std::span<const uint16_t> RuleListWords(int32_t list) {
   if (list < 0 || list >= kRuleListCount) return kLists[kRulesGeneral];
   return kLists[list];
+}
+
+std::span<const RuleIndex> RuleListRules(int32_t list, uint16_t mode) {
+  if (list < 0 || list >= kRuleListCount) list = kRulesGeneral;
+  switch (mode) {
+    case kVisitTopDown: return kTopDown[list];
+    case kVisitBottomUp: return kBottomUp[list];
+    case kVisitLeaf: return kLeaf[list];
+    default: return kIndexes[list];
+  }
 }
 
 int32_t RuleListOf(ExprToken root) {

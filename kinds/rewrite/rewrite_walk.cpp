@@ -32,18 +32,20 @@ int32_t ArityOf(ExprToken t) {
   }
 }
 
-/* Every token known, every constant in the pool, one whole expression. */
-bool WellFormed(const RewriteBuffer& b) {
+/* Every token known, every constant in the pool, every reference in the parents list, one whole expression. */
+bool WellFormed(const RewriteBuffer& b, const HandleList* parents) {
   if (b.count < 1 || !b.tokens) return false;
   if (b.functionMode && b.constantCount < 1) return false;
+  const uint32_t references = parents ? ListCount(*parents) : 0;
   for (int32_t k = 0; k < b.count; ++k) {
     const ExprToken t = b.tokens[k];
     const ExprToken cls = t & 0xF000;
+    const uint32_t index = t & kTokenIndexMask;
     if (ArityOf(t) < 0) return false;
-    if ((cls == kExprConstant || cls == kExprAngle || cls == kExprDistance) &&
-        (t & kTokenIndexMask) >= b.constantCount) {
+    if ((cls == kExprConstant || cls == kExprAngle || cls == kExprDistance) && index >= static_cast<uint32_t>(b.constantCount)) {
       return false;
     }
+    if ((cls == kExprValue || cls == kExprCall) && index >= references) return false;
   }
   return RewriteSubtreeStart(b.tokens, b.count - 1) == 0;
 }
@@ -282,7 +284,7 @@ int32_t ApplyRewriteRules(RewriteBuffer* buffer, HandleList* parents, bool diffe
   run.parents = parents;
   run.progress = progress;
   buffer->functionMode = functionMode ? 1 : 0;
-  if (!WellFormed(*buffer)) {
+  if (!WellFormed(*buffer, parents)) {
     run.status = kRewriteLimits;
   } else {
     for (int32_t pass = 0;; ++pass) {

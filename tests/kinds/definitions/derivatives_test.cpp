@@ -25,7 +25,7 @@ constexpr CalcToken kMinusToken = 0x1005, kTimesToken = 0x1002, kPowerToken = 0x
 
 std::vector<CalcToken> NumberTokens(double v) {
   CalcDefinition d = {kFormPlain, 0, nullptr, 0};
-  EXPECT_TRUE(WriteNumberTokens(v, &d));
+  EXPECT_EQ(WriteNumberTokens(v, &d), std::isfinite(v));
   std::vector<CalcToken> tokens(d.tokens, d.tokens + d.count);
   FreeCalcDefinition(&d);
   return tokens;

@@ -240,6 +240,7 @@ TEST_F(RewriteTest, MalformedBuffersFailWithoutReadingOutside) {
       {{kExprConstant, 0x8001, kExprOperator + kOpPlus}, 1},              // a token of no class
       {{kExprConstant + 3, kExprFunction + kFnDerivative}, 1},            // a constant past the pool
       {{kExprConstant, kExprOperator + 7, kExprConstant}, 1},             // no such operator
+      {{kExprValue + 0}, 1},                                               // a reference past the parents
   };
   for (const auto& c : cases) {
     RewriteBuffer b = {};

@@ -136,6 +136,13 @@ void WriteBlock(uint32_t* payload, const CalcEditBlock& block) {
   std::memcpy(payload + 1, block.records, sizeof(CalcEditRecord) * static_cast<size_t>(block.count));
 }
 
+void FreeRecord(CalcEditRecord* r) {
+  ListFree(&r->parents);
+  EngineFree(r->tokens);
+  r->tokens = nullptr;
+  FreeCompiledExpression(&r->compiled);
+}
+
 ResultCode ApplyEditEntry(int32_t undo, uint32_t* payload, uint32_t length, uint32_t*, uint32_t) {
   CalcEditBlock block;
   if (!ReadBlock(payload, length, &block)) return block.records ? kResultDamaged : kResultOutOfMemory;
@@ -145,10 +152,17 @@ ResultCode ApplyEditEntry(int32_t undo, uint32_t* payload, uint32_t length, uint
   return done ? kResultOk : kResultOutOfMemory;
 }
 
+/* Frees what the entry's records hold, one record at a time (no memory is needed to release). */
 void ReleaseEditEntry(uint32_t* payload, uint32_t length) {
-  CalcEditBlock block;
-  if (!ReadBlock(payload, length, &block)) return;
-  FreeFunctionEditRecords(&block);
+  if (length < kCountBytes) return;
+  const int32_t count = static_cast<int32_t>(payload[0]);
+  if (count < 0 || BlockBytes(count) > length) return;
+  const auto* records = reinterpret_cast<const uint8_t*>(payload + 1);
+  for (int32_t k = 0; k < count; ++k) {
+    CalcEditRecord r;
+    std::memcpy(&r, records + sizeof r * static_cast<size_t>(k), sizeof r);
+    FreeRecord(&r);
+  }
 }
 
 /* A record of an object's new definition (taken over). */
@@ -180,12 +194,6 @@ bool ApproximateRecord(SketchObject* derivative, CalcEditRecord* out) {
   return true;
 }
 
-void FreeRecord(CalcEditRecord* r) {
-  ListFree(&r->parents);
-  EngineFree(r->tokens);
-  r->tokens = nullptr;
-  FreeCompiledExpression(&r->compiled);
-}
 
 /*
 ** One undo record of the block (the records copied into its entry, their

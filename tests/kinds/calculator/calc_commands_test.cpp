@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "core/base/engine_memory.h"
 #include <vector>
 
 #include "core/commands/command_table.h"
@@ -49,16 +51,15 @@ bool PlayCalculator(int32_t topic, int32_t title) {
   g_calculator.topic = topic;
   g_calculator.title = title;
   if (g_calculator.newParameter) {
-    int32_t counter = 1;
-    EXPECT_TRUE(BuildCalcPopupItems(nullptr, kCalcPopupValues, &counter));
-    EXPECT_TRUE(PickCalcPopupItem(g_newParameterItem, nullptr));
+    int32_t counter = 1;  // (short of memory either may fail, as the dialog's would)
+    if (BuildCalcPopupItems(nullptr, kCalcPopupValues, &counter)) PickCalcPopupItem(g_newParameterItem, nullptr);
     FreeCalcPopupItems();
   }
   if (g_calculator.clear) {
     CalcEditorKey(kCalcKeySelectAll, false, nullptr);
     CalcEditorKey(kCalcKeyBackspace, false, nullptr);
   }
-  for (CalcToken t : g_calculator.typed) EXPECT_TRUE(InsertCalcToken(t, nullptr));
+  for (CalcToken t : g_calculator.typed) InsertCalcToken(t, nullptr);
   return g_calculator.ok;
 }
 
@@ -140,6 +141,36 @@ TEST_F(CalcCommandTest, NewCalculationWithANewParameterIsOneStepOrNothing) {
   EXPECT_EQ(MarkCount(kSetCalculationEdit), 0);
   ASSERT_EQ(UndoCommand(0), kResultOk);
   EXPECT_EQ(OrderOf(page()).size(), objects);
+}
+
+TEST_F(CalcCommandTest, OutOfMemoryAnyWhereLeavesThePageAsItWas) {
+  SketchObject* m = Length(3);
+  SelectObject(m);
+  const size_t objects = OrderOf(page()).size();
+  const int depth = UndoDepth(page());
+  int made = 0;
+  for (int64_t succeed = 0; succeed < 3000; succeed += 11) {
+    g_calculator = {true, false, Tokens("*m1"), true};  // a new parameter times m
+    int32_t r = 0;
+    {
+      AllocFaultPlan plan;
+      plan.succeedFirst = succeed;
+      ScopedAllocFaults faults(plan);
+      r = Run(0);
+    }
+    if (r) {
+      ++made;
+      EXPECT_EQ(OrderOf(page()).size(), objects + 2) << succeed;
+      ASSERT_EQ(UndoCommand(0), kResultOk);
+    }
+    EXPECT_EQ(OrderOf(page()).size(), objects) << succeed;
+    EXPECT_EQ(UndoDepth(page()), depth) << succeed;
+    EXPECT_EQ(MarkCount(kSetCalculationEdit2), 0) << succeed;
+    EXPECT_EQ(MarkCount(kSetCalculationEdit), 0) << succeed;
+    DeselectAll();
+    SelectObject(m);
+  }
+  EXPECT_GT(made, 0);
 }
 
 TEST_F(CalcCommandTest, NewParameterAndANumberTypedAsACalculationAreParameters) {

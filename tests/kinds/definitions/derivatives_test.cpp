@@ -175,6 +175,37 @@ TEST_F(DerivativeTest, TheDerivativeCommandIsOneUndoStepThenRebuiltExactly) {
   EXPECT_EQ(OrderOf(page()).size(), made.size() + 2 - 2);
 }
 
+TEST_F(DerivativeTest, OutOfMemoryLeavesADerivativeApproximateOrNone) {
+  SketchObject* f = Function("sin(x)^2");
+  const size_t objects = OrderOf(page()).size();
+  const int depth = UndoDepth(page());
+  int exact = 0;
+  for (int64_t succeed = 0; succeed < 1500; succeed += 13) {
+    DeselectAll();
+    SelectObject(f);
+    int32_t made = 0;
+    {
+      AllocFaultPlan plan;
+      plan.succeedFirst = succeed;
+      ScopedAllocFaults faults(plan);
+      made = GetCommandHandler(50)(0);
+    }
+    if (!made) {
+      EXPECT_EQ(OrderOf(page()).size(), objects) << succeed;
+      continue;
+    }
+    SketchObject* d = OrderOf(page()).back();
+    ASSERT_EQ(d->constructionCode, kCodeDerivative) << succeed;
+    exact += d->type == kTypeExactDerivative;
+    double v = 0;
+    EXPECT_TRUE(At(d, 1, &v)) << succeed;  // exact or approximate, it has a definition
+    ASSERT_EQ(UndoCommand(0), kResultOk);
+    EXPECT_EQ(OrderOf(page()).size(), objects) << succeed;
+    EXPECT_EQ(UndoDepth(page()), depth) << succeed;
+  }
+  EXPECT_GT(exact, 0);
+}
+
 // The progress service's record, given when the rebuild asks for one.
 ProgressRecord g_progress;
 void GiveProgress(int32_t, int32_t, int32_t, ProgressRecord** record) { *record = &g_progress; }

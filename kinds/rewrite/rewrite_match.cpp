@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "core/base/work_array.h"
 #include "core/model/object_kinds.h"
 #include "kinds/calc/calculation_kind_data.h"
 #include "kinds/data/kind_access.h"
@@ -193,17 +194,53 @@ bool Inert(RewriteRun* run, int32_t at) {
   return !matched;
 }
 
-/* A call of a function object whose compiled definition can replace the call. */
+/* A function object with a compiled definition a call can be replaced by, or null. */
+const CalculationKindData* Callee(const SketchObject* f) {
+  const CalculationKindData* d = KindDataOf<CalculationKindData>(f, kKindCalculation);
+  if (!d || !FormHasVariable(d->form) || !d->compiled.tokens || d->compiled.tokenCount < 1 ||
+      d->compiled.constantCount < 1) {
+    return nullptr;
+  }
+  return d;
+}
+
+/*
+** Whether the function's calls lead back to it (a damaged document: parents
+** precede their children otherwise): its expansion would never end. Each
+** function met is looked at once; more than 4096 of them, or memory short,
+** count as a yes.
+*/
+bool CallsItself(const SketchObject* function) {
+  WorkArray<const SketchObject*, 16> stack;
+  WorkArray<const SketchObject*, 16> seen;
+  if (!stack.Push(function)) return true;
+  while (!stack.Empty()) {
+    const SketchObject* f = stack.Back();
+    stack.Pop();
+    const CalculationKindData* d = Callee(f);
+    bool met = false;
+    for (size_t i = 0; i < seen.Size() && !met; ++i) met = seen[i] == f;
+    if (!d || met) continue;
+    if (seen.Size() >= 4096 || !seen.Push(f)) return true;
+    const uint32_t references = ListCount(f->parents);
+    for (int32_t k = 0; k < d->compiled.tokenCount; ++k) {
+      const ExprToken t = d->compiled.tokens[k];
+      if ((t & 0xF000) != kExprCall || (t & kTokenIndexMask) >= references) continue;
+      const SketchObject* g = ObjectAt(f->parents, static_cast<uint16_t>(t & kTokenIndexMask));
+      if (g == function) return true;
+      if (!stack.Push(g)) return true;
+    }
+  }
+  return false;
+}
+
+/* A call of a function object whose compiled definition can replace the call (and that does not call itself). */
 bool ExpandableCall(const RewriteRun& run, ExprToken t, int32_t* index) {
   if ((t & 0xF000) != kExprCall || !run.parents) return false;
   const uint32_t i = t & kTokenIndexMask;
   if (i >= ListCount(*run.parents)) return false;
   const SketchObject* f = ObjectAt(*run.parents, static_cast<uint16_t>(i));
-  const CalculationKindData* d = KindDataOf<CalculationKindData>(f, kKindCalculation);
-  if (!d || !FormHasVariable(d->form) || !d->compiled.tokens || d->compiled.tokenCount < 1 ||
-      d->compiled.constantCount < 1) {
-    return false;
-  }
+  if (!Callee(f) || CallsItself(f)) return false;
   *index = static_cast<int32_t>(i);
   return true;
 }

@@ -146,12 +146,35 @@ TEST_F(DerivativeTest, ExactDerivativesOfAMeasurementAndOfADerivative) {
 }
 
 TEST_F(DerivativeTest, ACallChainOfMoreThan301ExpansionsIsTooComplex) {
+  // Each call expands into the next call at the same node, all in one visit.
   SketchObject* f = Function("x+1");
-  for (int i = 0; i < 310; ++i) f = Function("f0(x)", {f});
+  for (int i = 0; i < 290; ++i) f = Function("f0(x)", {f});
+  SketchObject* within = Exact(f);
+  EXPECT_EQ(within->type, kTypeExactDerivative);
+  EXPECT_EQ(TokensOf(within), Tokens("1"));
+  for (int i = 0; i < 20; ++i) f = Function("f0(x)", {f});
   SketchObject* d = Derivative(f);
   EXPECT_EQ(ExactDerivative(d, true, nullptr), kAlertTooComplex);
   EXPECT_EQ(d->type, kTypeApproximateDerivative);  // never without a definition
   EXPECT_EQ(TokensOf(d), Tokens("(f0(x+0.005)-f0(x-0.005))/0.01"));
+}
+
+TEST_F(DerivativeTest, AFunctionThatCallsItselfIsNotExpanded) {
+  // Only a damaged document makes one: f calls g, which calls f.
+  SketchObject* g = Function("x");
+  SketchObject* f = Function("f0(x)*2", {g});
+  CalculationKindData* gd = CalculationDataOf(g);
+  ASSERT_TRUE(ListAppendObject(&g->parents, f));
+  gd->compiled.tokens[0] = kExprConstant;  // g(x) = f(x): x, call of parent 0
+  ExprToken* grown = gd->compiled.tokens;
+  ASSERT_TRUE(EngineReallocT(&grown, 2 * sizeof(ExprToken), false));
+  grown[1] = kExprCall + 0;
+  gd->compiled.tokens = grown;
+  gd->compiled.tokenCount = 2;
+  SketchObject* d = Derivative(f);
+  EXPECT_EQ(ExactDerivative(d, true, nullptr), kAlertTooComplex);
+  EXPECT_EQ(d->type, kTypeApproximateDerivative);
+  ListRemove(g->parents, f->handle, true);
 }
 
 TEST_F(DerivativeTest, TheDerivativeCommandIsOneUndoStepThenRebuiltExactly) {

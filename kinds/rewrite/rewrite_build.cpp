@@ -277,5 +277,6 @@ bool BuildReplacement(RewriteRun* run, const uint16_t* words, int32_t first, int
   std::memcpy(b->tokens + first, run->scratch, static_cast<size_t>(written) * sizeof(ExprToken));
   b->count = count;
   *root = first + written - 1;
+  ++run->generation;  // every subtree start found so far may have moved
   return true;
 }

@@ -150,7 +150,15 @@ struct RewriteRun {
   ExprToken* scratch;
   int32_t scratchCount;
   int32_t scratchCapacity;
+  // The subtree starts the matcher found, by position, while the buffer is as it was (generation).
+  int32_t* starts;
+  uint32_t* startGenerations;
+  int32_t startCapacity;
+  uint32_t generation;
 };
+
+/* RewriteSubtreeStart through the run's cache (a pattern asks the same node many times). */
+int32_t CachedSubtreeStart(RewriteRun* run, int32_t last);
 
 /*
 ** Matches the node at *position against its list: the replacement words of

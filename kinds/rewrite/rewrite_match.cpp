@@ -255,7 +255,11 @@ bool MatchPattern(RewriteRun* run, const uint16_t* words, const uint16_t* end, i
   const ExprToken* t = b.tokens;
   int32_t pos = *position;
   auto subtree = [&](TokenRun* out) {
-    if (SubtreeAt(t, pos, out)) return true;
+    const int32_t start = pos >= 0 ? CachedSubtreeStart(run, pos) : -1;
+    if (start >= 0) {
+      *out = {start, pos - start + 1};
+      return true;
+    }
     if (pos >= 0) run->status = kRewriteLimits;  // the tokens ran out: a malformed buffer
     return false;
   };

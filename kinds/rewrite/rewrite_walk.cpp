@@ -147,7 +147,7 @@ void WalkOnce(RewriteRun* run, bool differentiate) {
         break;
       }
       case 1: {
-        const int32_t rightStart = RewriteSubtreeStart(b->tokens, position - 1);
+        const int32_t rightStart = CachedSubtreeStart(run, position - 1);
         if (rightStart <= 0) {
           run->status = kRewriteLimits;
           break;
@@ -177,6 +177,31 @@ int32_t RewriteSubtreeStart(const ExprToken* tokens, int32_t last) {
     if (needed == 0) return k;
   }
   return -1;
+}
+
+int32_t CachedSubtreeStart(RewriteRun* run, int32_t last) {
+  const RewriteBuffer& b = *run->buffer;
+  if (last < 0 || last >= b.count) return -1;
+  if (run->startCapacity < b.count) {
+    const int32_t grown = b.count + b.count / 2 + 16;
+    int32_t* starts = run->starts;
+    uint32_t* generations = run->startGenerations;
+    if (!EngineReallocT(&starts, static_cast<size_t>(grown) * sizeof(int32_t), false)) {
+      return RewriteSubtreeStart(b.tokens, last);
+    }
+    run->starts = starts;
+    if (!EngineReallocT(&generations, static_cast<size_t>(grown) * sizeof(uint32_t), false)) {
+      return RewriteSubtreeStart(b.tokens, last);
+    }
+    for (int32_t i = run->startCapacity; i < grown; ++i) generations[i] = 0;
+    run->startGenerations = generations;
+    run->startCapacity = grown;
+  }
+  if (run->startGenerations[last] == run->generation + 1) return run->starts[last];
+  const int32_t start = RewriteSubtreeStart(b.tokens, last);
+  run->starts[last] = start;
+  run->startGenerations[last] = run->generation + 1;
+  return start;
 }
 
 bool LoadRewriteBuffer(RewriteBuffer* buffer, const CompiledExpression& expression, bool functionMode) {
@@ -298,6 +323,8 @@ int32_t ApplyRewriteRules(RewriteBuffer* buffer, HandleList* parents, bool diffe
     }
   }
   EngineFree(run.scratch);
+  EngineFree(run.starts);
+  EngineFree(run.startGenerations);
   switch (run.status) {
     case kRewriteUnchanged:
       CollectUnusedConstants(buffer);

@@ -1,7 +1,8 @@
 // The shell's dialogs handed to the window side's services: the message
-// dialog that engine alerts and refused entries show, and the progress
-// dialog of long operations. The main frame installs them when it is made
-// and takes them back when it goes.
+// dialog that engine alerts and refused entries show, the progress dialog
+// of long operations, the command dialogs the engine asks for by dialog kind
+// and the New Tool dialog. The main frame installs them when it is made and
+// takes them back when it goes.
 #pragma once
 
 namespace shell {

@@ -330,7 +330,15 @@ int32_t CIterateDlg::CommandOfKey(const QKeyEvent* event) const {
   return -1;
 }
 
+/*
+** The dialog's keys are its own: the main window's shortcuts (Ctrl+A
+** selects all there) are overridden while the dialog has them.
+*/
 bool CIterateDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && CommandOfKey(static_cast<QKeyEvent*>(event)) >= 0) {
+    event->accept();
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     const int32_t command = CommandOfKey(static_cast<QKeyEvent*>(event));
     if (command >= 0) {

@@ -46,9 +46,13 @@ CNewParameterDlg::CNewParameterDlg(FieldRecord* fields, FieldChangeCallback onCh
   value_ = MakeNumberField(this, kIdParameterValue, kValueWidth);
   unit_ = MakeLabel(this, kIdUnitDisplay, {});
   auto* rows = new QGridLayout;
-  rows->addWidget(new QLabel(Utf8("名称(&N):"), this), 0, 0);
+  auto* nameLabel = new QLabel(Utf8("名称(&N):"), this);
+  nameLabel->setBuddy(name);  // the label's mnemonic goes to its field
+  auto* valueLabel = new QLabel(Utf8("值(&V):"), this);
+  valueLabel->setBuddy(value_);
+  rows->addWidget(nameLabel, 0, 0);
   rows->addWidget(name, 0, 1, 1, 2);
-  rows->addWidget(new QLabel(Utf8("值(&V):"), this), 1, 0);
+  rows->addWidget(valueLabel, 1, 0);
   rows->addWidget(value_, 1, 1);
   rows->addWidget(unit_, 1, 2);
   rows->setColumnStretch(2, 1);

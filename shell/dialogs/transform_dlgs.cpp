@@ -51,6 +51,7 @@ constexpr int kEditWidth = 50;
 constexpr int kDisplayWidth = 100;
 constexpr int kWideDisplayWidth = 130;
 constexpr int kDisplayHeight = 16;
+constexpr int kUnitWidth = 28;  // room for the longest unit word before the marked radio
 
 QString UnitWord(int item, int32_t unit) {
   const std::string_view word = ListString(kUnitList, item + std::clamp(unit, 0, 2));
@@ -209,6 +210,9 @@ CTranslateDlg::CTranslateDlg(TransformDialogRecord* record, FieldChangeCallback 
   distanceUnit_ = MakeLabel(this, kIdDistanceUnit, {});
   verticalUnit_ = MakeLabel(this, kIdVerticalUnit, {});
   angleUnit_ = MakeLabel(this, kIdAngleUnit, {});
+  for (QLabel* unit : {distanceUnit_, verticalUnit_, angleUnit_}) {
+    unit->setMinimumWidth(DialogUnitsX(QFontMetrics(font()), kUnitWidth));
+  }
   markedDistance_ = MakeDisplay(this, kIdTranslateMarkedDistance, kDisplayWidth, kDisplayHeight);
   markedVertical_ = MakeDisplay(this, kIdTranslateMarkedVertical, kDisplayWidth, kDisplayHeight);
   markedAngle_ = MakeDisplay(this, kIdTranslateMarkedAngle, kDisplayWidth, kDisplayHeight);

@@ -2,15 +2,15 @@
 
 #include <QString>
 
-#include "shell/dialogs/color_param_dlgs.h"
-#include "shell/dialogs/iterate_dlg.h"
+#include "shell/dialogs/commands/color_param_dlgs.h"
+#include "shell/dialogs/transforms/iterate_dlg.h"
 #include "shell/dialogs/message_dlg.h"
-#include "shell/dialogs/new_tool_dlg.h"
-#include "shell/dialogs/parameter_dlg.h"
-#include "shell/dialogs/plot_points_dlg.h"
+#include "shell/dialogs/commands/new_tool_dlg.h"
+#include "shell/dialogs/commands/parameter_dlg.h"
+#include "shell/dialogs/commands/plot_points_dlg.h"
 #include "shell/dialogs/progress_dlg.h"
-#include "shell/dialogs/table_data_dlgs.h"
-#include "shell/dialogs/transform_dlgs.h"
+#include "shell/dialogs/commands/table_data_dlgs.h"
+#include "shell/dialogs/transforms/transform_dlgs.h"
 #include "winport/progress_dialog_qt.h"
 #include "winport/ui_dialogs_qt.h"
 

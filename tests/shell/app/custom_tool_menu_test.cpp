@@ -30,7 +30,7 @@
 #include "platform/input_state.h"
 #include "platform/modal_qt.h"
 #include "shell/app/sketch_app.h"
-#include "shell/dialogs/new_tool_dlg.h"
+#include "shell/dialogs/commands/new_tool_dlg.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/main_frame.h"
 #include "shell/views/dvl_view.h"

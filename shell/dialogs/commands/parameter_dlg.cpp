@@ -1,4 +1,4 @@
-#include "shell/dialogs/parameter_dlg.h"
+#include "shell/dialogs/commands/parameter_dlg.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "shell/dialogs/iterate_dlg.h"
+#include "shell/dialogs/transforms/iterate_dlg.h"
 
 #include <QAction>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "shell/dialogs/plot_points_dlg.h"
+#include "shell/dialogs/commands/plot_points_dlg.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

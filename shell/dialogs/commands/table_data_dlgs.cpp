@@ -1,4 +1,4 @@
-#include "shell/dialogs/table_data_dlgs.h"
+#include "shell/dialogs/commands/table_data_dlgs.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "shell/dialogs/transform_dlgs.h"
+#include "shell/dialogs/transforms/transform_dlgs.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

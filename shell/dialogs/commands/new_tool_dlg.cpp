@@ -1,4 +1,4 @@
-#include "shell/dialogs/new_tool_dlg.h"
+#include "shell/dialogs/commands/new_tool_dlg.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

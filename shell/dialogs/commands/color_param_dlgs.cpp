@@ -1,4 +1,4 @@
-#include "shell/dialogs/color_param_dlgs.h"
+#include "shell/dialogs/commands/color_param_dlgs.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

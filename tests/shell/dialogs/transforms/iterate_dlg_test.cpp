@@ -21,7 +21,7 @@
 #include "platform/control_ids_qt.h"
 #include "platform/modal_qt.h"
 #include "shell/controls/popup_menu_button.h"
-#include "shell/dialogs/iterate_dlg.h"
+#include "shell/dialogs/transforms/iterate_dlg.h"
 #include "tests/shell/dialogs/dialog_steps.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/test_constructions.h"

@@ -23,7 +23,7 @@
 #include "kinds/transforms/transform_dialog.h"
 #include "platform/control_ids_qt.h"
 #include "shell/controls/smart_edit.h"
-#include "shell/dialogs/transform_dlgs.h"
+#include "shell/dialogs/transforms/transform_dlgs.h"
 #include "tests/shell/dialogs/dialog_steps.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/test_constructions.h"

@@ -1,6 +1,7 @@
 #include "winport/ui_services_qt.h"
 
 #include "core/base/screen_rects.h"
+#include "core/model/sketch.h"
 #include "core/services/ui_services.h"
 #include "platform/draw_port.h"
 #include "platform/message_box.h"
@@ -14,6 +15,8 @@
 #include "winport/link_opening.h"
 #include "winport/mark_animation.h"
 #include "winport/menu_builder_qt.h"
+#include "winport/output/print_layout.h"
+#include "winport/progress/progress_feedback.h"
 #include "winport/render_framework.h"
 #include "winport/script_view_services.h"
 #include "winport/shell_services.h"
@@ -80,6 +83,13 @@ void EndGdiCommentGroupEntry(DrawPort* port, SketchObject* /*object*/) {
 
 int32_t ScreenPixelsPerInch() { return ScreenDpi(); }
 
+// --- Printing ------------------------------------------------------------------
+
+// The engine's form takes a port it does not need; the layout is the current page's.
+void SetPrintScaleEntry(PrintSettings* settings, DrawPort* /*port*/) {
+  winport::SetPrintScale(settings ? CurrentPage() : nullptr, settings);
+}
+
 const UiServices kPlatformServices = {
     .GetTickCount = PlatformTickCount,
     .GetSystemWindowColor = SystemWindowColor,
@@ -117,6 +127,9 @@ const UiServices kPlatformServices = {
     .ShowMessageDialog = winport::ShowMessageDialog,
     .ShowMessageBox = winport::ShowMessageBox,
     .AlertBeep = winport::AlertBeep,
+    .BeginProgress = winport::BeginProgress,
+    .UpdateProgress = winport::UpdateProgress,
+    .EndProgress = winport::EndProgress,
     .PollUserInterrupt = winport::PollUserInterrupt,
     .IsShiftDown = winport::IsShiftDown,
     .PollArrowKeys = winport::PollArrowKeys,
@@ -150,6 +163,8 @@ const UiServices kPlatformServices = {
     .CanSaveWithoutPrompt = winport::CanSaveWithoutPrompt,
     .InitDisplayMetrics = winport::InitDisplayMetrics,
     .GetScreenPixelsPerInch = ScreenPixelsPerInch,
+    .InitPrintSettings = winport::InitPrintSettings,
+    .SetPrintScale = SetPrintScaleEntry,
     .MeasureStyledText = winport::MeasureStyledText,
     .DrawStyledText = winport::DrawStyledText,
     .OpenLinkTarget = winport::OpenLinkTarget,

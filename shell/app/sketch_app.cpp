@@ -50,6 +50,7 @@
 #include "text/install_text.h"
 #include "winport/engine_entries.h"
 #include "winport/idle_update.h"
+#include "winport/output/print_layout.h"
 #include "winport/input_polling.h"
 #include "winport/install_renderers.h"
 #include "winport/render_framework.h"
@@ -123,6 +124,13 @@ void InstallProgramEngineEntries() {
     return GetCurrentCustomTool(&list, &index) && SelectCustomTool(list, index);
   };
   entries.StopAllDocumentsMotion = StopAllDocumentsMotion;
+  entries.ComputePrintBounds = winport::ComputePrintBounds;
+  entries.BeginPrintOutput = winport::BeginPrintOutput;
+  entries.PrintPageCount = [](Sketch* page, const PrintSettings* s) { return winport::PageCount(page, s); };
+  entries.PrintPage = [](DrawPort* port, Sketch* page, PrintSettings* settings) {
+    winport::PrintPage(page, port, settings);
+  };
+  entries.EndPrintOutput = winport::EndPrintOutput;
   InstallEngineEntries(entries);
 }
 

@@ -40,6 +40,7 @@
 #include "shell/frames/doc_template.h"
 #include "shell/frames/document_services.h"
 #include "shell/frames/toolbox_button.h"
+#include "winport/progress/progress_feedback.h"
 #include "shell/views/dvl_view.h"
 #include "winport/display_setup.h"
 #include "winport/engine_entries.h"
@@ -700,6 +701,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   event->ignore();
+  if (winport::ProgressRunning()) {
+    winport::DeferCloseRequest();  // the engine is busy: asked again once its operation ends
+    return;
+  }
   int32_t row, entry;
   if (!CommandRowAtPosition(kQuitCommandPosition, &row) || !FindMenuEntry(row, &entry)) return;
   winport::RunMenuModelCommand(entry);

@@ -35,6 +35,7 @@
 #include "winport/display_setup.h"
 #include "winport/engine_entries.h"
 #include "winport/render_framework.h"
+#include "winport/progress/progress_feedback.h"
 #include "winport/resource_strings.h"
 #include "winport/shell_services.h"
 #include "winport/view_painting.h"
@@ -716,7 +717,7 @@ void CDVLView::keyPressEvent(QKeyEvent* event) {
 
 void CDVLView::SetViewCursor() {
   ViewCursor shape;
-  if (winport::LongOperationBusy()) {
+  if (winport::LongOperationBusy() || winport::WaitCursorShown()) {
     shape = ViewCursor::kWait;
   } else if (!IsFrontPage() || (document_ && document_->menuJustLeft && PrimaryButtonDown())) {
     shape = ViewCursor::kArrow;

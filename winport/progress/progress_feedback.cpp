@@ -17,12 +17,8 @@
 #include "core/services/progress_record.h"
 #include "platform/idle_pump.h"
 #include "platform/ticks.h"
+#include "winport/progress/progress_window_qt.h"
 #include "winport/shell_services.h"
-
-// The window side's progress dialog, as the engine's record names it.
-struct ProgressWindow {
-  QProgressDialog dialog;
-};
 
 namespace winport {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <utility>
 #include <cstring>
 
 #include "platform/dc_objects.h"
@@ -100,9 +102,9 @@ DcRect RecorderBase::PenBounds(const DcPoint* points, size_t count) {
   DcLogPen pen{};
   shadow_->GetLogPen(shadow_->GetCurrentObject(kDcObjectPen), &pen);
   DcPoint corner[2] = {{0, 0}, {std::max(pen.width, 1), 0}};
-  shadow_->LogicalToDevice(corner);
+  LogicalToDevice(corner);
   int32_t half = std::abs(corner[1].x - corner[0].x) / 2 + 1;
-  return DeviceBounds(shadow_.get(), points, count, half);
+  return DeviceBounds(this, points, count, half);
 }
 
 int32_t RecorderBase::StockNumber(DcObject object) {
@@ -197,7 +199,7 @@ DcObject RecorderBase::SelectObject(DcObject object) {
 
 int32_t RecorderBase::SaveDc() {
   if (!broken_) Record(WriteSaveDc());
-  saved_.push_back({hasClip_, clip_});
+  saved_.push_back({hasClip_, clip_, mapping_});
   return shadow_->SaveDc();
 }
 
@@ -208,6 +210,7 @@ bool RecorderBase::RestoreDc(int32_t level) {
   if (!broken_) Record(WriteRestoreDc(target - depth - 1));
   hasClip_ = saved_[target - 1].hasClip;
   clip_ = saved_[target - 1].clip;
+  mapping_ = saved_[target - 1].mapping;
   saved_.resize(target - 1);
   bool restored = shadow_->RestoreDc(level);
   FlushPendingDeletes();
@@ -227,7 +230,6 @@ DVL_STATE_SETTER(SetRop2, int32_t, StateRecord::kRop2)
 DVL_STATE_SETTER(SetPolyFillMode, int32_t, StateRecord::kFillMode)
 DVL_STATE_SETTER(SetStretchBltMode, int32_t, StateRecord::kStretchMode)
 DVL_STATE_SETTER(SetTextAlign, uint32_t, StateRecord::kTextAlign)
-DVL_STATE_SETTER(SetMapMode, int32_t, StateRecord::kMapMode)
 #undef DVL_STATE_SETTER
 
 DcColor RecorderBase::GetTextColor() { return shadow_->GetTextColor(); }
@@ -246,7 +248,13 @@ DcPoint RecorderBase::GetBrushOrg() { return shadow_->GetBrushOrg(); }
 
 // --- Mapping ---------------------------------------------------------------------
 
-DcMapping RecorderBase::GetMapping() { return shadow_->GetMapping(); }
+int32_t RecorderBase::SetMapMode(int32_t mode) {
+  if (mode != kMapText && mode != kMapIsotropic && mode != kMapAnisotropic) return 0;
+  if (!broken_) Record(WriteState(StateRecord::kMapMode, static_cast<uint32_t>(mode)));
+  return std::exchange(mapping_.mode, mode);
+}
+
+DcMapping RecorderBase::GetMapping() { return mapping_; }
 
 void RecorderBase::SetMapping(const DcMapping& m, bool withOrigins) {
   SetMapMode(m.mode);
@@ -260,29 +268,59 @@ void RecorderBase::SetMapping(const DcMapping& m, bool withOrigins) {
 
 DcPoint RecorderBase::SetWindowOrg(int32_t x, int32_t y) {
   if (!broken_) Record(WritePoint(PointRecord::kWindowOrg, x, y));
-  return shadow_->SetWindowOrg(x, y);
+  return std::exchange(mapping_.windowOrigin, DcPoint{x, y});
 }
 DcSize RecorderBase::SetWindowExt(int32_t cx, int32_t cy) {
   if (!broken_) Record(WritePoint(PointRecord::kWindowExt, cx, cy));
-  return shadow_->SetWindowExt(cx, cy);
+  DcSize old = mapping_.windowExtent;
+  if (mapping_.mode != kMapText && cx != 0 && cy != 0) mapping_.windowExtent = {cx, cy};
+  return old;
 }
 DcPoint RecorderBase::SetViewportOrg(int32_t x, int32_t y) {
   if (!broken_) Record(WritePoint(PointRecord::kViewportOrg, x, y));
-  return shadow_->SetViewportOrg(x, y);
+  return std::exchange(mapping_.viewportOrigin, DcPoint{x, y});
 }
 DcSize RecorderBase::SetViewportExt(int32_t cx, int32_t cy) {
   if (!broken_) Record(WritePoint(PointRecord::kViewportExt, cx, cy));
-  return shadow_->SetViewportExt(cx, cy);
+  DcSize old = mapping_.viewportExtent;
+  if (mapping_.mode != kMapText && cx != 0 && cy != 0) mapping_.viewportExtent = {cx, cy};
+  return old;
 }
-void RecorderBase::LogicalToDevice(std::span<DcPoint> points) { shadow_->LogicalToDevice(points); }
-void RecorderBase::DeviceToLogical(std::span<DcPoint> points) { shadow_->DeviceToLogical(points); }
+
+void RecorderBase::LogicalToDevice(std::span<DcPoint> points) {
+  const DcMapping& m = mapping_;
+  for (DcPoint& p : points) {
+    if (m.mode == kMapText) {
+      p = {p.x - m.windowOrigin.x + m.viewportOrigin.x, p.y - m.windowOrigin.y + m.viewportOrigin.y};
+    } else {
+      p = {static_cast<int32_t>(std::llround(static_cast<double>(p.x - m.windowOrigin.x) * m.viewportExtent.cx /
+                                             m.windowExtent.cx)) + m.viewportOrigin.x,
+           static_cast<int32_t>(std::llround(static_cast<double>(p.y - m.windowOrigin.y) * m.viewportExtent.cy /
+                                             m.windowExtent.cy)) + m.viewportOrigin.y};
+    }
+  }
+}
+
+void RecorderBase::DeviceToLogical(std::span<DcPoint> points) {
+  const DcMapping& m = mapping_;
+  for (DcPoint& p : points) {
+    if (m.mode == kMapText) {
+      p = {p.x - m.viewportOrigin.x + m.windowOrigin.x, p.y - m.viewportOrigin.y + m.windowOrigin.y};
+    } else {
+      p = {static_cast<int32_t>(std::llround(static_cast<double>(p.x - m.viewportOrigin.x) * m.windowExtent.cx /
+                                             m.viewportExtent.cx)) + m.windowOrigin.x,
+           static_cast<int32_t>(std::llround(static_cast<double>(p.y - m.viewportOrigin.y) * m.windowExtent.cy /
+                                             m.viewportExtent.cy)) + m.windowOrigin.y};
+    }
+  }
+}
 
 // --- Clipping --------------------------------------------------------------------
 
 int32_t RecorderBase::IntersectClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (!broken_) Record(WriteBox(BoxRecord::kIntersectClip, {left, top, right, bottom}, {}, {}, {}));
   DcPoint c[2] = {{left, top}, {right, bottom}};
-  shadow_->LogicalToDevice(c);
+  LogicalToDevice(c);
   DcRect r{std::min(c[0].x, c[1].x), std::min(c[0].y, c[1].y), std::max(c[0].x, c[1].x), std::max(c[0].y, c[1].y)};
   if (hasClip_) {
     r = {std::max(r.left, clip_.left), std::max(r.top, clip_.top), std::min(r.right, clip_.right),
@@ -305,7 +343,7 @@ int32_t RecorderBase::GetClipBox(DcRect* box) {
     return kRegionSimple;
   }
   DcPoint c[2] = {{clip_.left, clip_.top}, {clip_.right, clip_.bottom}};
-  shadow_->DeviceToLogical(c);
+  DeviceToLogical(c);
   *box = {std::min(c[0].x, c[1].x), std::min(c[0].y, c[1].y), std::max(c[0].x, c[1].x), std::max(c[0].y, c[1].y)};
   return clip_.left >= clip_.right || clip_.top >= clip_.bottom ? kRegionNull : kRegionSimple;
 }
@@ -401,7 +439,7 @@ bool RecorderBase::InvertRect(const DcRect& rect) {
 DcColor RecorderBase::SetPixel(int32_t x, int32_t y, DcColor color) {
   if (broken_) return kDcInvalidColor;
   DcPoint p{x, y};
-  DcRect b = DeviceBounds(shadow_.get(), &p, 1, 0);
+  DcRect b = DeviceBounds(this, &p, 1, 0);
   AddBounds(b);
   return Record(WriteSetPixel(x, y, color & 0xFFFFFF, b)) ? (color & 0xFFFFFF) : kDcInvalidColor;
 }
@@ -414,7 +452,7 @@ bool RecorderBase::PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, u
   if (broken_) return false;
   DcPoint c[2];
   Corners(x, y, x + width, y + height, c);
-  DcRect b = DeviceBounds(shadow_.get(), c, 2, 0);
+  DcRect b = DeviceBounds(this, c, 2, 0);
   AddBounds(b);
   return Record(WritePatBlt({x, y, width, height}, rop3, b));
 }
@@ -444,7 +482,7 @@ bool RecorderBase::StretchPixels(int32_t x, int32_t y, int32_t width, int32_t he
   if (!MakeDib(pixels, xs, ys, ws, hs, &dib)) return false;
   DcPoint c[2];
   Corners(x, y, x + width, y + height, c);
-  DcRect b = DeviceBounds(shadow_.get(), c, 2, 0);
+  DcRect b = DeviceBounds(this, c, 2, 0);
   AddBounds(b);
   return Record(WriteDib({x, y, width, height}, dib, rop3, b));
 }
@@ -466,7 +504,7 @@ bool RecorderBase::TextOut(int32_t x, int32_t y, std::string_view text) {
   if ((align & kAlignBaseline) == kAlignBaseline) top -= tm.ascent;
   else if ((align & kAlignBaseline) == kAlignBottom) top -= tm.height;
   DcPoint c[2] = {{left, top}, {left + size.cx - 1, top + size.cy - 1}};
-  DcRect b = DeviceBounds(shadow_.get(), c, 2, std::max(1, tm.height / 4));
+  DcRect b = DeviceBounds(this, c, 2, std::max(1, tm.height / 4));
   AddBounds(b);
   bool ok = Record(WriteText(x, y, text, nullptr, b));
   if ((align & kAlignUpdateCp) && (align & kAlignCenter) == kAlignLeft) shadow_->MoveTo(ref.x + size.cx, ref.y);
@@ -521,10 +559,10 @@ int32_t RecorderBase::DrawText(std::string_view text, DcRect* rect, uint32_t for
       if (format & kDtRight) x = rect->right - size.cx;
       else if (format & kDtCenter) x = rect->left + (rect->right - rect->left - size.cx) / 2;
       DcPoint c[2] = {{x, y}, {x + size.cx - 1, y + size.cy - 1}};
-      DcRect b = DeviceBounds(shadow_.get(), c, 2, std::max(1, tm.height / 4));
+      DcRect b = DeviceBounds(this, c, 2, std::max(1, tm.height / 4));
       if (clip) {
         DcPoint k[2] = {{clip->left, clip->top}, {clip->right - 1, clip->bottom - 1}};
-        DcRect cb = DeviceBounds(shadow_.get(), k, 2, 0);
+        DcRect cb = DeviceBounds(this, k, 2, 0);
         b = {std::max(b.left, cb.left), std::max(b.top, cb.top), std::min(b.right, cb.right),
              std::min(b.bottom, cb.bottom)};
       }

@@ -206,6 +206,7 @@ class RecorderBase : public MetafileRecorder {
   struct Saved {
     bool hasClip;
     DcRect clip;  // device pixels
+    DcMapping mapping;
   };
 
  private:
@@ -226,6 +227,10 @@ class RecorderBase : public MetafileRecorder {
   std::vector<Pending> pendingDeletes_;  // deleted while selected
   bool hasClip_ = false;
   DcRect clip_{0, 0, 0, 0};
+  // The picture's mapping, kept apart from the measuring context: texts are
+  // measured in logical units at one logical unit a pixel, as on the screen,
+  // so a picture lays out its labels exactly as the view does.
+  DcMapping mapping_{kMapText, {0, 0}, {1, 1}, {0, 0}, {1, 1}};
   std::vector<Saved> saved_;
 };
 

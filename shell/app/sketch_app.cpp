@@ -40,6 +40,7 @@
 #include "platform/message_box.h"
 #include "platform/modal_qt.h"
 #include "shell/app/single_instance.h"
+#include "shell/documents/document_exporters.h"
 #include "shell/documents/document_host.h"
 #include "shell/documents/program_message_box.h"
 #include "shell/documents/scribble_doc.h"
@@ -50,6 +51,7 @@
 #include "text/install_text.h"
 #include "winport/engine_entries.h"
 #include "winport/idle_update.h"
+#include "winport/output/picture_export.h"
 #include "winport/output/print_layout.h"
 #include "winport/input_polling.h"
 #include "winport/install_renderers.h"
@@ -132,6 +134,18 @@ void InstallProgramEngineEntries() {
   };
   entries.EndPrintOutput = winport::EndPrintOutput;
   InstallEngineEntries(entries);
+}
+
+/* The picture writers of the save dialog's picture types. */
+void InstallPictureExporters() {
+  DocumentExporters exporters = InstalledDocumentExporters();
+  exporters.writePlaceableMetafile = [](const Rect16* rect, const char* path) -> ResultCode {
+    return rect ? winport::WritePlaceableMetafile(*rect, path) : kResultDataMissing;
+  };
+  exporters.writeEnhancedMetafile = [](const Rect16* rect, const char* path) {
+    return rect && winport::WriteEnhancedMetafile(*rect, path, nullptr);
+  };
+  InstallDocumentExporters(exporters);
 }
 
 CSketchApp* g_app = nullptr;
@@ -253,6 +267,7 @@ bool CSketchApp::InitInstance() {
   InstallTextEngine();
   InstallInteraction();
   InstallProgramEngineEntries();
+  InstallPictureExporters();
   winport::InstallRenderers();
   InstallDocumentCommandStates();
   if (!EngineInit() || !InitNumberLocale()) {

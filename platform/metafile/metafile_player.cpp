@@ -279,7 +279,11 @@ bool PlayEmfRecord(uint32_t type, const Record& r, DeviceContext* dc, const Play
     case 42:
     case 43: {
       DcRect b = box(8);
-      type == 42 ? dc->Ellipse(b.left, b.top, b.right, b.bottom) : dc->Rectangle(b.left, b.top, b.right, b.bottom);
+      if (type == 42) {
+        dc->Ellipse(b.left, b.top, b.right, b.bottom);
+      } else {
+        dc->Rectangle(b.left, b.top, b.right, b.bottom);
+      }
       ++stats->shapes;
       return true;
     }
@@ -486,10 +490,11 @@ bool PlayWmfRecord(uint16_t function, const Record& r, DeviceContext* dc, const 
       ++stats->shapes;
       return true;
     }
-    case 0x041B:
+    case 0x041B: {
       dc->Rectangle(w(3), w(2), w(1), w(0));
       ++stats->shapes;
       return true;
+    }
     case 0x0418:
       dc->Ellipse(w(3), w(2), w(1), w(0));
       ++stats->shapes;

@@ -24,7 +24,7 @@ constexpr uint16_t kMetaSelectClipRegion = 0x012C;
 constexpr size_t kMetaHeaderBytes = 18;
 constexpr size_t kMaxPolyPoints = 8000;  // points of one poly record (a longer line goes in pieces)
 
-bool Fits(int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
+bool Fits(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 U_POINT16 P16(int32_t x, int32_t y) { return point16_set(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
 U_COLORREF Colorref(DcColor c) { return colorref3_set(DcRed(c), DcGreen(c), DcBlue(c)); }
 U_RECT16 R16(const DcRect& r) { return U_RECT16_set(P16(r.left, r.top), P16(r.right, r.bottom)); }
@@ -191,9 +191,29 @@ class WmfDc final : public RecorderBase {
     return true;
   }
 
+  /*
+  ** A fill with the brush (PATCOPY) goes as a rectangle under a null pen,
+  ** made and deleted around it, one pixel larger to the right and bottom
+  ** (a null-pen rectangle leaves those edges out), which readers of the
+  ** format draw; other raster operations as META_PATBLT.
+  */
   bool WritePatBlt(const DcRect& box, uint32_t rop3, const DcRect&) override {
-    if (!Fits(box.left) || !Fits(box.top) || !Fits(box.right) || !Fits(box.bottom)) return true;
-    return Append(U_WMRPATBLT_set(P16(box.left, box.top), P16(box.right, box.bottom), rop3));
+    if (!Fits(box.left) || !Fits(box.top) || !Fits(int64_t{box.left} + box.right + 1) ||
+        !Fits(int64_t{box.top} + box.bottom + 1)) {
+      return true;
+    }
+    if (rop3 != kRopPatCopy) return Append(U_WMRPATBLT_set(P16(box.left, box.top), P16(box.right, box.bottom), rop3));
+    uint32_t nullPen = 0;
+    if (!Append(wcreatepenindirect_set(&nullPen, handles_, U_PEN_set(U_PS_NULL, 0, colorref3_set(0, 0, 0)))) ||
+        !WriteSelect(nullPen)) {
+      return false;
+    }
+    const int32_t l = std::min(box.left, box.left + box.right), r0 = std::max(box.left, box.left + box.right);
+    const int32_t t = std::min(box.top, box.top + box.bottom), b0 = std::max(box.top, box.top + box.bottom);
+    if (l == r0 || t == b0) return ReselectCurrent(kDcObjectPen) && WriteDelete(nullPen);  // fills nothing
+    U_RECT16 r = R16({l, t, r0 + 1, b0 + 1});
+    if (!Append(U_WMRRECTANGLE_set(r))) return false;
+    return ReselectCurrent(kDcObjectPen) && WriteDelete(nullPen);
   }
 
   bool WriteDib(const DcRect& box, const DibBlock& dib, uint32_t rop3, const DcRect&) override {

@@ -11,9 +11,9 @@
 //   dravelin-doc render FILE PAGE OUT.png [WIDTHxHEIGHT]
 //     draws page PAGE (from 0) at the size (the document's window size, else
 //     800x600); exits 0 when the picture was written.
-//   dravelin-doc export FILE PAGE OUT.emf|OUT.wmf [--select-all]
+//   dravelin-doc export FILE PAGE OUT.emf|OUT.wmf [--select-all] [--background RRGGBB]
 //     writes a picture of the selected objects (all of them with
-//     --select-all) through the program's export, reads it back and prints
+//     --select-all; on a page of the background colour given) through the program's export, reads it back and prints
 //     "export KIND bytes B records R objects O groups G shapes S differ D":
 //     the records libuemf's checks accept (enhanced metafiles; R is then
 //     -1 when one fails or the header's counts do not match the file), the
@@ -23,7 +23,8 @@
 //     file was written and read back whole.
 //   dravelin-doc print FILE PAGE OUT.pdf [--dpi N] [--percent P|--fit] [--tiles DIR]
 //     prints the page to a PDF file through the program's printing and
-//     prints "print sheets N"; with --tiles the tiles drawn directly through
+//     prints "print sheets N tile WxH+X+Y" (the printed area of each sheet
+//     in pixels at the resolution); with --tiles the tiles drawn directly through
 //     the raster back end go to DIR/tile-N.png.
 #include <uemf.h>
 #include <uemf_safe.h>
@@ -78,7 +79,7 @@ int Usage() {
                "usage: dravelin-doc info FILE\n"
                "       dravelin-doc resave FILE OUT [--handheld]\n"
                "       dravelin-doc render FILE PAGE OUT.png [WIDTHxHEIGHT]\n"
-               "       dravelin-doc export FILE PAGE OUT.emf|OUT.wmf [--select-all]\n"
+               "       dravelin-doc export FILE PAGE OUT.emf|OUT.wmf [--select-all] [--background RRGGBB]\n"
                "       dravelin-doc print FILE PAGE OUT.pdf [--dpi N] [--percent P|--fit] [--tiles DIR]\n");
   return 2;
 }
@@ -279,7 +280,7 @@ struct PictureCanvas {
   std::unique_ptr<DeviceContext> dc;
 };
 
-int Export(const char* path, const char* pageText, const char* out, bool selectAll) {
+int Export(const char* path, const char* pageText, const char* out, bool selectAll, const char* background) {
   long index = PageArgument(pageText);
   const std::string name(out);
   const bool enhanced = name.size() > 4 && name.compare(name.size() - 4, 4, ".emf") == 0;
@@ -300,12 +301,22 @@ int Export(const char* path, const char* pageText, const char* out, bool selectA
     RenderView view(page, width, height);
     view.Paint();
     ScopedCurrentPage current(page);
+    if (background) {
+      uint32_t rgb = static_cast<uint32_t>(std::strtoul(background, nullptr, 16));
+      page->prefs.colours.colours[kColourBackground] = DcRgb(rgb >> 16, rgb >> 8, rgb);
+      view.Paint();
+    }
     if (selectAll) {
       for (SketchObject* o = page->firstObject; o; o = o->orderNext) {
         if (o->defined && !o->hidden && o->selectable) SelectObject(o);
       }
     }
     const Rect16 rect = PictureRect(page);
+    if (IsEmptyRect(rect)) {
+      std::printf("export none\n");  // nothing selected in the window: no picture is made
+      FreeSketchDocument(document);
+      return 0;
+    }
     const winport::PictureKind kind = enhanced ? winport::PictureKind::kEnhanced : winport::PictureKind::kWindows;
     bool written = enhanced ? winport::WriteEnhancedMetafile(rect, out, nullptr)
                             : !IsFatalError(winport::WritePlaceableMetafile(rect, out));
@@ -388,13 +399,19 @@ int Print(const char* path, const char* pageText, const char* out, int argc, cha
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromUtf8(out));
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    // A sheet of whole inches without margins: its pixels at the resolution are
+    // the PDF's pixels at that resolution, so a page can be compared pixel for pixel.
+    printer.setPageSize(QPageSize(QSizeF(8, 10), QPageSize::Inch, QStringLiteral("8 x 10 in")));
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
     printer.setResolution(dpi);
     PrintSettings settings{};
     bool printed = winport::PrintSketchOnPrinter(&printer, page, *view.Port(), &settings);
     ScopedCurrentPage current(page);
     const int32_t sheets = winport::PageCount(page, &settings);
-    std::printf("print sheets %d %dx%d\n", printed ? sheets : 0, settings.pageWidth, settings.pageHeight);
+    const QPoint corner = printer.pageLayout().paintRectPixels(dpi).topLeft();
+    std::printf("print sheets %d tile %dx%d+%d+%d\n", printed ? sheets : 0, settings.pageWidth, settings.pageHeight,
+                corner.x(), corner.y());
     if (printed && tiles) {
       // The protocol again, each tile drawn straight into an image.
       winport::ComputePrintBounds(settings.clipLargeLoci);
@@ -449,8 +466,20 @@ int main(int argc, char** argv) {
     status = Resave(argv[2], argv[3], argc == 5);
   } else if (command == "render" && (argc == 5 || argc == 6)) {
     status = Render(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
-  } else if (command == "export" && (argc == 5 || (argc == 6 && std::strcmp(argv[5], "--select-all") == 0))) {
-    status = Export(argv[2], argv[3], argv[4], argc == 6);
+  } else if (command == "export" && argc >= 5) {
+    bool selectAll = false;
+    const char* background = nullptr;
+    status = 0;
+    for (int i = 5; i < argc && status == 0; ++i) {
+      if (std::strcmp(argv[i], "--select-all") == 0) {
+        selectAll = true;
+      } else if (std::strcmp(argv[i], "--background") == 0 && i + 1 < argc) {
+        background = argv[++i];
+      } else {
+        status = Usage();
+      }
+    }
+    if (status == 0) status = Export(argv[2], argv[3], argv[4], selectAll, background);
   } else if (command == "print" && argc >= 5) {
     status = Print(argv[2], argv[3], argv[4], argc - 5, argv + 5);
   } else {

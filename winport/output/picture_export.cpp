@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/base/screen_rects.h"
 #include "core/model/draw_sketch.h"
 #include "core/model/sketch.h"
 #include "core/prefs/prefs.h"
@@ -111,7 +112,7 @@ void PlaceableHeader(const Rect16& r, int32_t s, int32_t unitsPerInch, uint8_t o
 
 bool DrawPicture(DeviceContext* dc, const Rect16& rect, PictureKind kind, bool mapping, PictureLayout* layout) {
   Sketch* page = CurrentPage();
-  if (!page || !dc) return false;
+  if (!page || !dc || IsEmptyRect(rect)) return false;
   const PictureLayout l = LayoutPicture(rect, kind, PictureScale(), SketchResolution());
   if (layout) *layout = l;
   ScopedFpuEnvironment fpu;

@@ -53,7 +53,7 @@ void PlaceableHeader(const Rect16& rect, int32_t scale, int32_t unitsPerInch, ui
 ** selected objects, and output mode ends. With mapping the layout's window
 ** and viewport are set on the context (a raster context drawing the same
 ** picture for comparison goes without). False without a current page or
-** view.
+** for an empty rectangle (a picture of nothing is not made).
 */
 bool DrawPicture(DeviceContext* dc, const Rect16& rect, PictureKind kind, bool mapping, PictureLayout* layout);
 

@@ -42,6 +42,8 @@ int32_t BandRows(int32_t width) {
 bool PaintInBands(QPainter* painter, int32_t width, int32_t height, int32_t dpi, int32_t bandRows,
                   const std::function<void(DeviceContext*)>& draw) {
   if (width <= 0 || height <= 0 || bandRows <= 0) return false;
+  // The PDF engine would compress the bands as JPEG otherwise.
+  painter->setRenderHint(QPainter::LosslessImageRendering);
   QImage band(width, std::min(bandRows, height), QImage::Format_RGB32);
   if (band.isNull()) return false;
   for (int32_t top = 0; top < height; top += bandRows) {

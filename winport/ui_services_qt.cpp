@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/raster_dc.h"
 #include "platform/ticks.h"
+#include "winport/clipboard/clipboard_formats.h"
 #include "winport/color_model.h"
 #include "winport/display_setup.h"
 #include "winport/file_commands.h"
@@ -167,6 +168,10 @@ const UiServices kPlatformServices = {
     .SetPrintScale = SetPrintScaleEntry,
     .MeasureStyledText = winport::MeasureStyledText,
     .DrawStyledText = winport::DrawStyledText,
+    .CopyToClipboard = winport::CopyToClipboard,
+    .PasteScriptFromClipboard = winport::PasteScriptFromClipboard,
+    .PutClipboardText = winport::PutClipboardText,
+    .GetClipboardBytes = winport::GetClipboardBytes,
     .OpenLinkTarget = winport::OpenLinkTarget,
     .GetHelpFolderUrl = winport::GetHelpFolderUrl,
     .OnPageSwitched = winport::OnPageSwitched,

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/base/engine_memory.h"
 #include "core/base/string_lists.h"
 
 namespace {
@@ -278,6 +279,37 @@ void DrawStyledText(DrawPort* port, const char* text, int32_t length, const Text
 }
 
 // --- Pictures ----------------------------------------------------------------
+
+void CopyToClipboard(int32_t withPicture, const Rect16* rect, SketchObject* picture, char* text, int32_t textLength,
+                     char* formatted, int32_t formattedLength, char* script, int32_t scriptLength,
+                     const void* header, int32_t headerLength) {
+  if (auto entry = g_services->CopyToClipboard) {
+    entry(withPicture, rect, picture, text, textLength, formatted, formattedLength, script, scriptLength, header,
+          headerLength);
+    return;
+  }
+  EngineFree(text);  // taken over without a clipboard too
+  EngineFree(formatted);
+  EngineFree(script);
+}
+
+char* PasteScriptFromClipboard(int32_t* length, void* header, int32_t expectedHeaderLength) {
+  Clear(length);
+  return CallUi<&UiServices::PasteScriptFromClipboard>(length, header, expectedHeaderLength);
+}
+
+ResultCode PutClipboardText(char* formatted, int32_t formattedLength, char* text, int32_t textLength) {
+  if (auto entry = g_services->PutClipboardText) return entry(formatted, formattedLength, text, textLength);
+  EngineFree(formatted);
+  EngineFree(text);
+  return kResultDataMissing;
+}
+
+ResultCode GetClipboardBytes(int32_t kind, char** buffer, int32_t* length) {
+  Clear(buffer);
+  Clear(length);
+  return CallUiOr<&UiServices::GetClipboardBytes>(ResultCode{kResultDataMissing}, kind, buffer, length);
+}
 
 bool PastePictureFromClipboard(PictureData* data) { return CallUi<&UiServices::PastePictureFromClipboard>(data); }
 void SetPictureData(SketchObject* picture, PictureData* data) { CallUi<&UiServices::SetPictureData>(picture, data); }

@@ -152,6 +152,14 @@ struct UiServices {
   ResultCode (*WritePictureChunks)(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout);
   ResultCode (*ReadPictureChunk)(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout);
 
+  // --- Clipboard --------------------------------------------------------------
+  void (*CopyToClipboard)(int32_t withPicture, const Rect16* rect, SketchObject* picture, char* text,
+                          int32_t textLength, char* formatted, int32_t formattedLength, char* script,
+                          int32_t scriptLength, const void* header, int32_t headerLength);
+  char* (*PasteScriptFromClipboard)(int32_t* length, void* header, int32_t expectedHeaderLength);
+  ResultCode (*PutClipboardText)(char* formatted, int32_t formattedLength, char* text, int32_t textLength);
+  ResultCode (*GetClipboardBytes)(int32_t kind, char** buffer, int32_t* length);
+
   // --- Links and help ---------------------------------------------------------
   ResultCode (*OpenLinkTarget)(const char* target);
   char* (*GetHelpFolderUrl)();
@@ -186,6 +194,7 @@ void* GetResourceInstance();
 bool IsPrimaryButtonDown();
 
 // The wrappers of the other groups.
+#include "core/services/ui_clipboard.h"
 #include "core/services/ui_dialogs.h"
 #include "core/services/ui_fonts.h"
 #include "core/services/ui_links.h"

@@ -40,6 +40,7 @@
 #include "shell/frames/doc_template.h"
 #include "shell/frames/document_services.h"
 #include "shell/frames/toolbox_button.h"
+#include "winport/clipboard/clipboard_formats.h"
 #include "winport/progress/progress_feedback.h"
 #include "shell/views/dvl_view.h"
 #include "winport/display_setup.h"
@@ -195,7 +196,7 @@ bool CMainFrame::OnCreate() {
   timer_ = new QTimer(this);
   connect(timer_, &QTimer::timeout, this, &CMainFrame::OnTimer);
   timer_->start(kScreenSaverPollMs);
-  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [] { entries::UpdatePasteAvailability(); });
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [] { winport::UpdatePasteAvailability(); });
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
 

@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "core/base/engine_memory.h"
+
 namespace {
 
 RecordingUi* g_current = nullptr;
@@ -179,6 +181,26 @@ const UiServices kRecordingServices = {
     RECORD(FreePictureData),
     RECORD(WritePictureChunks),
     RECORD(ReadPictureChunk),
+    // Clipboard: the buffers handed over are freed, as the platform frees them.
+    .CopyToClipboard = [](int32_t withPicture, const Rect16* rect, SketchObject* picture, char* text,
+                          int32_t textLength, char* formatted, int32_t formattedLength, char* script,
+                          int32_t scriptLength, const void* header, int32_t headerLength) {
+      RecordCall<decltype(UiServices::CopyToClipboard)>("CopyToClipboard", false, withPicture, rect, picture, text,
+                                                          textLength, formatted, formattedLength, script,
+                                                          scriptLength, header, headerLength);
+      EngineFree(text);
+      EngineFree(formatted);
+      EngineFree(script);
+    },
+    RECORD(PasteScriptFromClipboard),
+    .PutClipboardText = [](char* formatted, int32_t formattedLength, char* text, int32_t textLength) -> ResultCode {
+      ResultCode result = RecordCall<decltype(UiServices::PutClipboardText)>("PutClipboardText", false, formatted,
+                                                                              formattedLength, text, textLength);
+      EngineFree(formatted);
+      EngineFree(text);
+      return result;
+    },
+    RECORD(GetClipboardBytes),
     // Links and help.
     RECORD(OpenLinkTarget),
     RECORD(GetHelpFolderUrl),

@@ -185,6 +185,11 @@ bool PastePictureFromClipboard(PictureData* data) {
 QImage ImageFromDib(std::span<const uint8_t> dib) {
   DibLayout l{};
   if (!CheckPackedDib(dib, &l)) return {};
+  // Run codes may claim many pixels in few bytes: the image may outgrow its DIB as a conversion may.
+  if (uint64_t{4} * static_cast<uint64_t>(l.width) * static_cast<uint64_t>(l.height) >
+      4 * kMaxConversionGrowth * dib.size()) {
+    return {};
+  }
   QImage image(l.width, l.height, QImage::Format_RGB32);
   if (image.isNull()) return {};
   static_assert(sizeof(QRgb) == sizeof(uint32_t), "decoded pixels are 0xFFRRGGBB words");

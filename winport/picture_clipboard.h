@@ -63,7 +63,11 @@ bool ClipboardHasPicture();
 /* Takes the clipboard's picture as a DIB; false when it offers none (data cleared either way). */
 bool PastePictureFromClipboard(PictureData* data);
 
-/* A packed DIB as an RGB32 image, checked and decoded as a picture draws it; a null image for no DIB. */
+/*
+** A packed DIB as an RGB32 image, checked and decoded as a picture draws
+** it; a null image for no DIB, or one whose pixels would outgrow its bytes
+** more than 4 x kMaxConversionGrowth times.
+*/
 QImage ImageFromDib(std::span<const uint8_t> dib);
 
 /*

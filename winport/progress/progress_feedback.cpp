@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMetaObject>
-#include <QProgressDialog>
+#include <QDialog>
 #include <QWidget>
-#include <algorithm>
+#include <QWindow>
 #include <cstring>
 #include <new>
 #include <string>
@@ -18,6 +18,7 @@
 #include "platform/idle_pump.h"
 #include "platform/ticks.h"
 #include "winport/progress/progress_window_qt.h"
+#include "winport/progress_dialog_qt.h"
 #include "winport/shell_services.h"
 
 namespace winport {
@@ -57,39 +58,37 @@ void ProgressStatusText(char** text, StatusProvider* provider) {
 
 QWidget* MainFrame() { return static_cast<QWidget*>(ShellMainWindow()); }
 
-// --- The default window: a modeless QProgressDialog over the disabled frame ---
+// --- The default window: the registered progress dialog over the disabled frame ---
 
+/*
+** Opens the shell's progress dialog (null when none is registered or it
+** cannot be made). Its Cancel clears the flag every step answers. It is
+** made a window of its own, kept above the frame: as the frame's child it
+** would be disabled with it.
+*/
 ProgressWindow* OpenDialog(const char* title, int32_t range, bool cancelAllowed) {
-  auto* window = new (std::nothrow) ProgressWindow;
-  if (!window) return nullptr;
-  QProgressDialog& d = window->dialog;
-  d.setWindowTitle(QString::fromUtf8(title));
-  d.setLabelText(QString::fromUtf8(title));
-  d.setAutoClose(false);
-  d.setAutoReset(false);
-  d.setMinimumDuration(0);
-  if (range > 0) {
-    d.setRange(0, range);
-  } else {
-    d.setRange(0, 0);  // no bar: a busy indicator without a size
+  QDialog* dialog = MakeProgressDialog(title, range, cancelAllowed, &g_progressContinue);
+  if (!dialog) return nullptr;
+  auto* window = new (std::nothrow) ProgressWindow{dialog};
+  if (!window) {
+    delete dialog;
+    return nullptr;
   }
-  if (cancelAllowed) {
-    QObject::connect(&d, &QProgressDialog::canceled, [] { CancelProgress(); });
-  } else {
-    d.setCancelButton(nullptr);
-    d.setWindowFlags(d.windowFlags() & ~Qt::WindowSystemMenuHint & ~Qt::WindowCloseButtonHint);
+  QWidget* owner = dialog->parentWidget();
+  dialog->setParent(nullptr, dialog->windowFlags());
+  dialog->show();
+  if (owner && owner->windowHandle() && dialog->windowHandle()) {
+    dialog->windowHandle()->setTransientParent(owner->windowHandle());
   }
-  d.setValue(0);
-  d.show();
   return window;
 }
 
-void StepDialog(ProgressWindow* window, int32_t position) {
-  QProgressDialog& d = window->dialog;
-  if (d.maximum() > 0) d.setValue(std::clamp(position, 0, d.maximum()));
-}
+void StepDialog(ProgressWindow* window, int32_t position) { SetProgressDialogPosition(window->dialog, position); }
 
-void CloseDialog(ProgressWindow* window) { delete window; }
+void CloseDialog(ProgressWindow* window) {
+  delete window->dialog;
+  delete window;
+}
 
 constexpr ProgressWindowOps kDefaultOps = {OpenDialog, StepDialog, CloseDialog};
 ProgressWindowOps g_ops = kDefaultOps;

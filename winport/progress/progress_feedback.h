@@ -48,7 +48,9 @@ void DeferCloseRequest();
 
 // The progress window, replaceable (the program's progress dialog, tests).
 // open makes and shows the window (null when it cannot be made); step moves
-// its bar; close destroys it. The default is a modeless QProgressDialog.
+// its bar; close destroys it. The default is the shell's registered progress
+// dialog (none before it is registered: then only the hourglass and the status
+// text show).
 struct ProgressWindowOps {
   ProgressWindow* (*open)(const char* title, int32_t range, bool cancelAllowed);
   void (*step)(ProgressWindow* window, int32_t position);

@@ -1,9 +1,10 @@
-// The default progress window, as the engine's record names it: a modeless
-// QProgressDialog shown over the disabled main frame.
+// The progress window, as the engine's record names it: the shell's
+// progress dialog (winport/progress_dialog_qt.h), shown over the disabled
+// main frame.
 #pragma once
 
-#include <QProgressDialog>
+class QDialog;
 
 struct ProgressWindow {
-  QProgressDialog dialog;
+  QDialog* dialog;
 };

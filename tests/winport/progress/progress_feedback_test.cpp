@@ -5,14 +5,18 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QProgressDialog>
+#include <QDialog>
+#include <QProgressBar>
 #include <QWidget>
 #include <vector>
 
 #include "core/commands/status_line.h"
 #include "core/services/progress_record.h"
+#include "platform/control_ids_qt.h"
+#include "platform/modal_qt.h"
 #include "winport/progress/progress_feedback.h"
 #include "winport/progress/progress_window_qt.h"
+#include "winport/progress_dialog_qt.h"
 #include "winport/shell_services.h"
 
 namespace {
@@ -139,16 +143,44 @@ TEST_F(Progress, AWindowThatCannotBeMadeIsNotTriedAgain) {
   winport::EndProgress(record);
 }
 
-TEST_F(Progress, TheMainFrameIsDisabledWhileTheWindowIsUp) {
-  winport::SetProgressWindowOps(nullptr);  // the real dialog, on the offscreen platform
+/* A registered progress dialog as the shell's: owned by the dialog owner, its bar the control 1205. */
+QDialog* MakeBarDialog(const char*, int32_t range, bool, int32_t*, QWidget* parent) {
+  auto* dialog = new QDialog(parent);
+  auto* bar = new QProgressBar(dialog);
+  bar->setRange(0, range);
+  SetControlId(bar, winport::kProgressBarId);
+  return dialog;
+}
+
+TEST_F(Progress, TheMainFrameIsDisabledWhileTheRegisteredDialogIsUp) {
+  winport::SetProgressWindowOps(nullptr);  // the registered dialog, on the offscreen platform
+  winport::ProgressDialogFactory previous = winport::RegisterProgressDialogFactory(MakeBarDialog);
+  QWidget* owner = DialogOwner();
+  SetDialogOwner(&frame_);
   ProgressRecord* record = Run(kProgressOpening, 100, 1, {1000});
   ASSERT_NE(record->window, nullptr);
+  QDialog* dialog = record->window->dialog;
   EXPECT_FALSE(frame_.isEnabled());
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(dialog->isEnabled());  // not disabled with the frame it is shown over
   g_now += 100;
   EXPECT_TRUE(winport::UpdateProgress(50, record));
-  EXPECT_EQ(record->window->dialog.value(), 50);
+  EXPECT_EQ(FindControl<QProgressBar>(dialog, winport::kProgressBarId)->value(), 50);
   winport::EndProgress(record);
   EXPECT_TRUE(frame_.isEnabled());
+  SetDialogOwner(owner);
+  winport::RegisterProgressDialogFactory(previous);
+}
+
+TEST_F(Progress, WithoutARegisteredDialogOnlyTheBusyFeedbackShows) {
+  winport::SetProgressWindowOps(nullptr);
+  winport::ProgressDialogFactory previous = winport::RegisterProgressDialogFactory(nullptr);
+  ProgressRecord* record = Run(kProgressOpening, 100, 1, {1000, 1500});
+  EXPECT_EQ(record->window, nullptr);
+  EXPECT_TRUE(winport::WaitCursorShown());
+  EXPECT_TRUE(frame_.isEnabled());
+  winport::EndProgress(record);
+  winport::RegisterProgressDialogFactory(previous);
 }
 
 TEST_F(Progress, ACloseRequestWaitsForTheOperation) {

@@ -82,8 +82,10 @@ ROOMS = {
     "shell": (
         ("documents",  ()),
         ("views",      ("documents",)),
-        ("frames",     ("documents", "views")),
-        ("app",        ("documents", "views", "frames")),
+        ("controls",   ("documents", "views")),
+        ("bars",       ("documents", "views", "controls")),
+        ("frames",     ("documents", "views", "controls", "bars")),
+        ("app",        ("documents", "views", "controls", "bars", "frames")),
     ),
 }
 

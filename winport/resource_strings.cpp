@@ -37,6 +37,12 @@ constexpr ResourceStringRow kResourceStrings[] = {
     {kStringToolOptionsStatus, "使用工具选项对话框管理自定义工具"},
     {kStringShowToolScriptStatus, "以脚本方式显示当前选中工具"},
     {kStringChooseToolStatus, "选择这个工具用于画板"},
+    {kStringNotANumber, "这不是一个有效的数字。"},
+    {kStringSizeOutOfRange, "数字必须在1到1638之间。"},
+    {kStringPaletteSizeStatus, "改变选中文本的字体大小\n字体大小"},
+    {kStringPaletteFontStatus, "改变选中文本的字体\n字体"},
+    {kStringPaletteColorStatus, "设定选中文本的颜色\n颜色"},
+    {kStringPaletteSwatchStatus, "设定选中文本的颜色\n颜色"},
     {kStringSecondCopyQuestion, "Do you really want to run a second copy of Dravelin?"},
     {kStringApplicationTitle, "Dravelin"},
     // Written here: the class library's menu texts and its failure message.

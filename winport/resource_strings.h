@@ -37,6 +37,13 @@ enum ResourceStringId : int32_t {
   kStringToolOptionsStatus = 1380,
   kStringShowToolScriptStatus = 1381,
   kStringChooseToolStatus = 1382,
+  // The text palette: its refused sizes and the status texts of its controls.
+  kStringNotANumber = 214,
+  kStringSizeOutOfRange = 215,
+  kStringPaletteSizeStatus = 1246,
+  kStringPaletteFontStatus = 1247,
+  kStringPaletteColorStatus = 1248,
+  kStringPaletteSwatchStatus = 1249,
   kStringSecondCopyQuestion = 32777,
   kStringApplicationTitle = 57344,
   // The menus of the class library: the frame's menu without a document

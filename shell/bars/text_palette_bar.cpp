@@ -231,7 +231,8 @@ void CPaletteCombo::focusInEvent(QFocusEvent* event) {
 
 void CPaletteCombo::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
-  if (event->reason() != Qt::PopupFocusReason) emit focusLost();
+  // The list (or another pop-up) taking the focus for a while is no leaving.
+  if (event->reason() != Qt::PopupFocusReason && !QApplication::activePopupWidget()) emit focusLost();
 }
 
 CFontNameCombo::CFontNameCombo(QWidget* parent) : CPaletteCombo(kPaletteFontCombo, kFontNameCharacters, parent) {}
@@ -315,10 +316,6 @@ bool CTextPaletteBar::OnCreate() {
   colorButton_->setFixedSize(buttonSize);
   swatch_ = new CColorSwatch(this);
   swatch_->setFixedSize(buttonSize);
-  for (QWidget* w : {static_cast<QWidget*>(fontCombo_), static_cast<QWidget*>(sizeCombo_), colorButton_,
-                     static_cast<QWidget*>(swatch_)}) {
-    w->hide();  // until they take their places
-  }
 
   connect(fontCombo_, &CPaletteCombo::closedUp, this, [this](bool shift) {
     ApplyFontName(shift ? 1 : 0);
@@ -372,7 +369,6 @@ void CTextPaletteBar::LayoutTextPalette() {
     SetControlId(control, ControlId(controls[k]));
     removeAction(place);
     delete place;
-    controls[k]->show();
   }
 }
 

@@ -24,6 +24,8 @@
 #include "platform/input_state.h"
 #include "platform/modal_qt.h"
 #include "shell/controls/font_size_field.h"
+#include "shell/controls/popup_button_face.h"
+#include "shell/controls/popup_menu_button.h"
 #include "text/sketch/text_styles.h"
 #include "winport/color_chooser.h"
 #include "winport/color_model.h"
@@ -49,20 +51,9 @@ constexpr int kGlyphHeight = 15;
 constexpr int kSwatchInset = 3;
 constexpr int32_t kFontTypeTrueType = 4;
 constexpr int kTextPlaces[] = {0, 2, 7, 8};  // the font combo, the size combo, the colour button, the swatch
+static_assert(kPaletteColorCommand == kPaletteColorButton + kPopupButtonCommandOffset, "the colour button's own command");
 
 bool g_paletteGuard = false;
-
-// TEMPORARY until the custom controls land: the colour button and the face.
-QWidget* NewColorButton(QWidget* parent) {
-  auto* b = new QPushButton(parent);
-  SetControlId(b, kPaletteColorButton);
-  return b;
-}
-void DrawPopupButtonFace(QPainter* painter, const QPalette& palette, const QRect& item, bool, bool, const QString&) {
-  painter->fillRect(item, palette.button());
-  painter->setPen(palette.dark().color());
-  painter->drawRect(item.adjusted(0, 0, -1, -1));
-}
 
 bool ShiftHeld() { return (KeysDown() & kKeyShift) != 0; }
 
@@ -312,7 +303,12 @@ bool CTextPaletteBar::OnCreate() {
   sizeCombo_ = new CFontSizeCombo(this);
   sizeCombo_->setFixedWidth(kSizeComboCharWidths * charWidth_);
   sizeCombo_->SetLastShown(&lastShownText_);
-  colorButton_ = NewColorButton(this);
+  auto* colour = new CPopupMenuButton(this);  // no items: a press sends its command
+  SetControlId(colour, kPaletteColorButton);
+  connect(colour, &CPopupMenuButton::commandIssued, this, [this](int32_t id) {
+    if (id == kPaletteColorCommand) RunColorMenu();
+  });
+  colorButton_ = colour;
   colorButton_->setFixedSize(buttonSize);
   swatch_ = new CColorSwatch(this);
   swatch_->setFixedSize(buttonSize);

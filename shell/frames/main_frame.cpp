@@ -35,6 +35,7 @@
 #include "platform/modal_qt.h"
 #include "shell/bars/notation_bar.h"
 #include "shell/bars/text_palette_bar.h"
+#include "shell/dialogs/install_dialogs.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/application_host.h"
 #include "shell/frames/bar_images.h"
@@ -155,6 +156,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   setAcceptDrops(true);
   g_frame = this;
   SetDialogOwner(this);
+  shell::InstallShellDialogs();
   InstallViewDocumentHost();
   shell::InstallFrameDocumentHost();
 }
@@ -786,5 +788,6 @@ void CMainFrame::OnDestroy() {
   winport::FreeMenuBuilder();
   EngineShutdown();
   disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+  shell::RemoveShellDialogs();
   SetDialogOwner(nullptr);
 }

@@ -37,6 +37,10 @@ constexpr ResourceStringRow kResourceStrings[] = {
     {kStringToolOptionsStatus, "使用工具选项对话框管理自定义工具"},
     {kStringShowToolScriptStatus, "以脚本方式显示当前选中工具"},
     {kStringChooseToolStatus, "选择这个工具用于画板"},
+    {kStringCalcPrompt,
+     "\nCreate an expression using the keypad\nor keyboard and pop-up menus,\nor insert existing values and "
+     "functions\nby clicking them in the sketch."},
+    {kStringCalcTooComplex, "\nThat expression is too complex.\nPlease simplify it or break it\ninto multiple expressions."},
     {kStringNotANumber, "这不是一个有效的数字。"},
     {kStringSizeOutOfRange, "数字必须在1到1638之间。"},
     {kStringPaletteSizeStatus, "改变选中文本的字体大小\n字体大小"},

@@ -94,6 +94,8 @@ enum ResourceStringId : int32_t {
   // 171) and the progress dialog's Cancel (template 210).
   kStringIntegerRange = 1360,       // printf format: the minimum, then the maximum
   kStringValidNumber = 36888,
+  kStringCalcPrompt = 36904,      // the calculator with nothing entered
+  kStringCalcTooComplex = 36905,
   kStringValueNeeded = 36906,
   kStringValidExpression = 36907,
   kStringTypeValidNumber = 36908,

@@ -22,6 +22,7 @@ constexpr ResourceStringRow kResourceStrings[] = {
     {kStringTextMenuTitle, "文本(&X)"},
     {kStringIncreaseSize, "增大尺寸(&C)\tAlt+>"},
     {kStringDecreaseSize, "减小尺寸(&D)\tAlt+<"},
+    {kStringTextStyleItem, "文本样式(&X)..."},
     {kStringMotionBarTitle, "运动控制台"},
     {kStringTextPaletteTitle, "文本栏"},
     {kStringNotationBarTitle, "符号"},

@@ -18,6 +18,7 @@ enum ResourceStringId : int32_t {
   kStringTextMenuTitle = 213,
   kStringIncreaseSize = 21301,
   kStringDecreaseSize = 21302,
+  kStringTextStyleItem = 21303,  // the Text submenu's item of the text style dialog
   // Bar titles.
   kStringMotionBarTitle = 1199,
   kStringTextPaletteTitle = 1204,

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <iterator>
@@ -265,11 +266,14 @@ void CCalcDialog::BuildControls() {
   message_ = new QLabel(upper);
   SetControlId(message_, kCalcMessage);
   message_->setAlignment(Qt::AlignCenter);
-  message_->hide();
+  // One of the two shows at a time; the pane is tall enough for either (the prompt's five lines).
   auto* upperLayout = new QVBoxLayout(upper);
   upperLayout->setContentsMargins(2, 2, 2, 2);
-  upperLayout->addWidget(display_);
-  upperLayout->addWidget(message_);
+  upperStack_ = new QStackedLayout;
+  upperStack_->addWidget(display_);
+  upperStack_->addWidget(message_);
+  upperLayout->addLayout(upperStack_);
+  message_->setText(Res(winport::kStringCalcPrompt));
 
   auto* lower = new QFrame(this);
   SetControlId(lower, kCalcExpressionFrame);
@@ -435,12 +439,10 @@ void CCalcDialog::RefreshDisplay(bool force) {
   int32_t status = 0;
   if (!GetCalcCompileStatus(&status) && !force) return;
   if (status == 6 || status == 7) {
-    display_->hide();
     message_->setText(Res(status == 6 ? winport::kStringCalcPrompt : winport::kStringCalcTooComplex));
-    message_->show();
+    upperStack_->setCurrentWidget(message_);
   } else {
-    message_->hide();
-    display_->show();
+    upperStack_->setCurrentWidget(display_);
     display_->SetExpression(BuildCalcDisplayMarkup());
   }
   area_->setFocus(Qt::OtherFocusReason);

@@ -30,6 +30,7 @@ class DcTextPort;
 class QLabel;
 class QPushButton;
 class QSplitter;
+class QStackedLayout;
 class QTimer;
 class WindowSurface;
 struct PlatformFont;
@@ -147,6 +148,7 @@ class CCalcDialog : public CDVLDialog {
   CExpressionDisplay* display_ = nullptr;
   QLabel* message_ = nullptr;
   QSplitter* splitter_ = nullptr;
+  QStackedLayout* upperStack_ = nullptr;  // the display or the message
   std::array<CPopupMenuButton*, 4> popups_{};  // Values, Functions, Units, Equation
   PlatformFont* displayFont_ = nullptr;
   QTimer* idle_ = nullptr;

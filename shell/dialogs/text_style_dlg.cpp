@@ -210,6 +210,7 @@ void CTextStyleDlg::BuildControls() {
   sample_->setMinimumHeight(kSampleHeight);
   connect(fonts_, &QComboBox::currentIndexChanged, sample_, [this] { sample_->update(); });
   connect(sizes_, &QComboBox::currentIndexChanged, sample_, [this] { sample_->update(); });
+  connect(sizes_->lineEdit(), &QLineEdit::textChanged, sample_, [this] { sample_->update(); });
 
   auto* grid = new QGridLayout;
   auto* fontLabel = new QLabel(QString::fromUtf8("字体(&F):"), this);

@@ -161,9 +161,9 @@ TEST_F(CalcDialogTest, APlainCalculationHasNoVariableKeyAndAWideZero) {
   EXPECT_EQ(RunNewCalculation(), 0);
 }
 
-TEST_F(CalcDialogTest, EditingKeysBackspaceAndSpaceGoToTheModel) {
+TEST_F(CalcDialogTest, EditingKeysBackspaceSpaceAndSelectAllGoToTheModel) {
   std::vector<CalcToken> afterBackspace, afterHome;
-  int32_t selectionStart = -1, selectionEnd = -1;
+  int32_t selectionStart = -1, selectionEnd = -1, allStart = -1, allEnd = -1;
   DialogSteps steps({[&](QDialog* dialog) {
     auto* d = qobject_cast<CCalcDialog*>(dialog);
     // The dialog's window active, as the window system leaves it: the main window's shortcuts
@@ -179,6 +179,8 @@ TEST_F(CalcDialogTest, EditingKeysBackspaceAndSpaceGoToTheModel) {
     QTest::mouseClick(Key(d, kCalcFirstKey + 7), Qt::LeftButton);
     afterHome.assign(tokens, tokens + GetCalcEditorTokens(tokens, 8));
     GetCalcSelection(&selectionStart, &selectionEnd);
+    QTest::keyClick(d->ExpressionArea(), Qt::Key_A, Qt::ControlModifier);  // the menus' Select All shortcut
+    GetCalcSelection(&allStart, &allEnd);
     d->reject();
   }});
   RunNewCalculation();
@@ -186,6 +188,8 @@ TEST_F(CalcDialogTest, EditingKeysBackspaceAndSpaceGoToTheModel) {
   EXPECT_EQ(afterHome, (std::vector<CalcToken>{7, 1, 2})) << "Home, then the 7 key at the start";
   EXPECT_EQ(selectionStart, 1);
   EXPECT_EQ(selectionEnd, 1);
+  EXPECT_EQ(allStart, 0) << "Ctrl+A selects the whole expression";
+  EXPECT_EQ(allEnd, 3);
 }
 
 }  // namespace

@@ -507,6 +507,7 @@ void CCalcDialog::OnPopup(int32_t command) {
     RefreshAfterEdit();
     area_->update();
   }
+  area_->setFocus(Qt::PopupFocusReason);  // typing goes on in the expression
   FreeCalcPopupItems();
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStackedLayout>
 #include <QTest>
 #include <QWindow>
@@ -159,6 +160,27 @@ TEST_F(CalcDialogTest, APlainCalculationHasNoVariableKeyAndAWideZero) {
     d->reject();
   }});
   EXPECT_EQ(RunNewCalculation(), 0);
+}
+
+TEST_F(CalcDialogTest, TheDividerLeavesEachPaneItsMinimum) {
+  std::vector<int> upper, lower;
+  DialogSteps steps({[&](QDialog* dialog) {
+    QSplitter* divider = qobject_cast<CCalcDialog*>(dialog)->Divider();
+    const int total = divider->widget(0)->height() + divider->widget(1)->height();
+    for (QList<int> sizes : {QList<int>{0, total}, QList<int>{total, 0}}) {
+      divider->setSizes(sizes);
+      QApplication::processEvents();
+      upper.push_back(divider->widget(0)->height());
+      lower.push_back(divider->widget(1)->height());
+    }
+    dialog->reject();
+  }});
+  RunNewCalculation();
+  ASSERT_EQ(upper.size(), 2u);
+  EXPECT_EQ(upper[0], kCalcPaneMinimum) << "the display pane dragged to the top";
+  EXPECT_GT(lower[0], kCalcPaneMinimum);
+  EXPECT_EQ(lower[1], kCalcPaneMinimum) << "the expression dragged to the bottom";
+  EXPECT_GT(upper[1], kCalcPaneMinimum);
 }
 
 TEST_F(CalcDialogTest, EditingKeysBackspaceSpaceAndSelectAllGoToTheModel) {

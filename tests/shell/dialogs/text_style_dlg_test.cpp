@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -176,6 +177,27 @@ TEST_F(TextStyleDlgTest, TheColourMenusChoiceIsLaidOverTheStyleAlone) {
   EXPECT_EQ(colour, ChooserCustomColors()[2]);
   EXPECT_EQ(style.bold, kStyleOn);
   EXPECT_EQ(style.size, 0);
+}
+
+TEST_F(TextStyleDlgTest, TheSwatchOpensTheChooserOnTheStylesColour) {
+  TextStyle style{};
+  ColorToTriple(Rgb(10, 20, 30), &style);
+  QColor opened;
+  const int end = Run(&style, [&](QDialog* d) {
+    QTest::mouseClick(FindControl<QPushButton>(d, kStyleSwatch), Qt::LeftButton);
+    Ok(d);
+  }, {[&](QDialog* chooser) {
+    auto* colours = qobject_cast<QColorDialog*>(chooser);
+    ASSERT_NE(colours, nullptr);
+    opened = colours->currentColor();
+    colours->setCurrentColor(QColor(1, 2, 3));
+    colours->accept();
+  }});
+  EXPECT_EQ(end, kEndOk);
+  EXPECT_EQ(opened, QColor(10, 20, 30));
+  ColorRef colour = kNoColour;
+  TripleToColor(&style, &colour);
+  EXPECT_EQ(colour, Rgb(1, 2, 3));
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "core/base/text_style.h"
+#include "core/model/sketch.h"
+#include "core/services/ui_views.h"
+#include "platform/draw_port.h"
 #include "platform/modal_qt.h"
 #include "winport/resource_strings.h"
 
@@ -65,6 +69,20 @@ bool ChooseColorDialog(ColorRef* colour) {
   if (ok) *colour = FromQColor(dialog.selectedColor());
   if (focus) focus->setFocus();
   return ok;
+}
+
+ColorRef FrontContrastColour() {
+  DrawPort* port = FrontPage() ? GetViewPort(FrontPage()) : nullptr;
+  return port ? port->contrastColor : kBlack;
+}
+
+bool ChooseTextColor(const TextStyle* style, ColorRef* colour) {
+  ColorRef c = kNoColour;
+  if (style) TripleToColor(style, &c);
+  if (c == kNoColour) c = FrontContrastColour();
+  if (!ChooseColorDialog(&c)) return false;
+  *colour = c;
+  return true;
 }
 
 }  // namespace winport

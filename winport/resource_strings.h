@@ -27,6 +27,7 @@ enum ResourceStringId : int32_t {
   kStringTextMenuTitle = 213,
   kStringIncreaseSize = 21301,
   kStringDecreaseSize = 21302,
+  kStringTextStyleItem = 21303,  // the Text submenu's item of the text style dialog
   // Bar titles.
   kStringMotionBarTitle = 1199,
   kStringTextPaletteTitle = 1204,
@@ -46,6 +47,13 @@ enum ResourceStringId : int32_t {
   kStringToolOptionsStatus = 1380,
   kStringShowToolScriptStatus = 1381,
   kStringChooseToolStatus = 1382,
+  // The text palette: its refused sizes and the status texts of its controls.
+  kStringNotANumber = 214,
+  kStringSizeOutOfRange = 215,
+  kStringPaletteSizeStatus = 1246,
+  kStringPaletteFontStatus = 1247,
+  kStringPaletteColorStatus = 1248,
+  kStringPaletteSwatchStatus = 1249,
   kStringSecondCopyQuestion = 32777,
   kStringApplicationTitle = 57344,
   // The menus of the class library: the frame's menu without a document
@@ -96,6 +104,8 @@ enum ResourceStringId : int32_t {
   // 171) and the progress dialog's Cancel (template 210).
   kStringIntegerRange = 1360,       // printf format: the minimum, then the maximum
   kStringValidNumber = 36888,
+  kStringCalcPrompt = 36904,      // the calculator with nothing entered
+  kStringCalcTooComplex = 36905,
   kStringValueNeeded = 36906,
   kStringValidExpression = 36907,
   kStringTypeValidNumber = 36908,

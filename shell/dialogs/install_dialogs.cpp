@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include "core/services/field_record.h"
+#include "shell/dialogs/calc_dialog.h"
 #include "shell/dialogs/message_dlg.h"
 #include "shell/dialogs/progress_dlg.h"
+#include "shell/dialogs/text_style_dlg.h"
 #include "winport/progress_dialog_qt.h"
 #include "winport/ui_dialogs_qt.h"
 
@@ -25,11 +28,15 @@ QDialog* MakeProgressDialog(const char* message, int32_t range, bool cancelAllow
 void InstallShellDialogs() {
   winport::RegisterMessageDialogFactory(MakeMessageDialog);
   winport::RegisterProgressDialogFactory(MakeProgressDialog);
+  winport::RegisterCalculatorFactory(MakeCalculatorDialog);
+  winport::RegisterDialogFactory(kDialogTextStyle, MakeTextStyleDialog);
 }
 
 void RemoveShellDialogs() {
   winport::RegisterMessageDialogFactory(nullptr);
   winport::RegisterProgressDialogFactory(nullptr);
+  winport::RegisterCalculatorFactory(nullptr);
+  winport::RegisterDialogFactory(kDialogTextStyle, nullptr);
 }
 
 }  // namespace shell

@@ -1,7 +1,9 @@
 #include "interact/targets/stand_ins.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "core/base/engine_memory.h"
 #include "core/base/units.h"
@@ -42,6 +44,36 @@ bool GetParameterLimits(SketchObject* parameter, double* low, double* high, doub
   if (keyStep) *keyStep = s.increment;
   if (continuous) *continuous = (s.flags & kSettingsDiscrete) ? 0 : 1;
   if (direction) *direction = s.flags & kSettingsDirectionMask;
+  return true;
+}
+
+bool ValidateParameterLimits(SketchObject* parameter, double start, double end, double speed, double seconds,
+                             double keyStep, int32_t continuous, int32_t direction) {
+  if (!IsParameter(parameter)) return false;
+  auto finite = [](double v, double otherwise) { return std::isfinite(v) ? v : otherwise; };
+  start = finite(start, 0);
+  end = finite(end, start + 1);
+  if (start > end) std::swap(start, end);
+  if (start == end) start = end - 1;
+  start = std::max(start, -1e6);
+  end = std::min(end, 1e6);
+  speed = finite(speed, 1);
+  if (speed < 0) {
+    speed = -speed;
+    if (direction == 0 || direction == 1) direction ^= 1;
+  }
+  if (speed == 0) speed = 1;
+  speed = std::min(speed, 500000.0);
+  seconds = std::clamp(finite(seconds, 1), 0.001, 3600.0);
+  keyStep = finite(keyStep, 1);
+  if (keyStep == 0) keyStep = 1;
+  ParameterSettings& s = CalculationDataOf(parameter)->settings;
+  s.rangeStart = start;
+  s.rangeEnd = end;
+  s.speed = speed;
+  s.period = seconds;
+  s.increment = std::fabs(keyStep);
+  s.flags = static_cast<uint16_t>((continuous ? 0 : kSettingsDiscrete) | (direction & kSettingsDirectionMask));
   return true;
 }
 

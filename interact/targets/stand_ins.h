@@ -28,6 +28,18 @@ bool IsParameter(const SketchObject* object);
 bool GetParameterLimits(SketchObject* parameter, double* low, double* high, double* amount, double* seconds,
                         double* keyStep, int32_t* continuous, int32_t* direction, int32_t raw);
 
+/*
+** Puts entered settings in order and stores them: the ends swapped when
+** reversed (equal ends make the start one less), held to -1e6 .. 1e6; a
+** negative speed made positive with directions 0 and 1 exchanged, a speed
+** of 0 made 1 and one above 500000 held there; the seconds held to
+** 0.001 .. 3600; a keyboard step of 0 made 1 and stored as its size; bit 2
+** set when not continuous, bits 0-1 the direction. As GetParameterLimits,
+** without unit conversion. False for an object that is no parameter.
+*/
+bool ValidateParameterLimits(SketchObject* parameter, double start, double end, double speed, double seconds,
+                             double keyStep, int32_t continuous, int32_t direction);
+
 /* The current value of a parameter, in the page's units (0 when it has none). */
 double GetParameterValue(const SketchObject* parameter);
 

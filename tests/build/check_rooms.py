@@ -84,8 +84,10 @@ ROOMS = {
     "shell": (
         ("documents",  ()),
         ("views",      ("documents",)),
-        ("frames",     ("documents", "views")),
-        ("app",        ("documents", "views", "frames")),
+        ("controls",   ("documents", "views")),
+        ("dialogs",    ("documents", "views", "controls")),
+        ("frames",     ("documents", "views", "controls", "dialogs")),
+        ("app",        ("documents", "views", "controls", "dialogs", "frames")),
     ),
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/base/engine_memory.h"
+#include "core/base/utf8_text.h"
 #include "core/commands/command_table.h"
 #include "core/commands/status_line.h"
 #include "core/document/sketch_document.h"
@@ -80,9 +81,7 @@ void FollowLabelText(PropertyPageSet* set) {
   int32_t& choice = value[kValueItemName].value.integer;
   if (!text.empty() && choice == d->nameStyle) choice = kValueNameLabel;
   if (text.empty() && choice == kValueNameLabel) choice = kValueNoName;
-  const size_t n = std::min(text.size(), sizeof m->lastSeen - 1);
-  std::memcpy(m->lastSeen, text.data(), n);
-  m->lastSeen[n] = '\0';
+  CopyUtf8(m->lastSeen, sizeof m->lastSeen, text);
 }
 
 int32_t PropertiesCommand(uint32_t) { return ReopenLastPropertiesPage(); }

@@ -176,10 +176,10 @@ void ExchangeScrollProps(int32_t direction, SketchObject* o, FieldRecord* r, Pro
 }
 
 /*
-** The Link page: a URL (the default address when the button has none), or
-** a target page (its index + 1) and the button to press there (its place
-** among the page's pressable buttons). A chosen button without an id gets
-** a fresh one, which the link presses.
+** The Link page: a URL (the default address when the button has none,
+** which applying takes as none), or a target page (its index + 1) and the
+** button to press there (its place among the page's pressable buttons). A
+** chosen button without an id gets a fresh one, which the link presses.
 */
 void ExchangeLinkProps(int32_t direction, SketchObject* o, FieldRecord* r, PropertyPageSet*) {
   ActionButton* b = ButtonData(o);
@@ -201,9 +201,11 @@ void ExchangeLinkProps(int32_t direction, SketchObject* o, FieldRecord* r, Prope
     return;
   }
   if (direction == kExchangeApply) {
+    // The default address alone is only an offer: no URL (a link to a URL
+    // without one answers that it has none when pressed).
     const std::string_view text = url ? url : "";
     const bool toUrl = r[kLinkItemToUrl].value.integer == 1;
-    char* kept = !toUrl && (text.empty() || text == kDefaultLinkUrl) ? nullptr : CopyText(text);
+    char* kept = text.empty() || text == kDefaultLinkUrl ? nullptr : CopyText(text);
     EngineFree(b->url);
     b->url = kept;
     b->type = toUrl ? kButtonLinkUrl : kButtonLinkPage;

@@ -12,7 +12,7 @@
 #include "interact/properties/pages/page_exchanges.h"
 #include "interact/properties/property_pages.h"
 #include "interact/targets/action_buttons.h"
-#include "interact/targets/stand_ins.h"
+#include "kinds/params/parameters.h"
 #include "kinds/calc/calc_tokens.h"
 #include "kinds/loci/loci.h"
 #include "kinds/values/calculations.h"

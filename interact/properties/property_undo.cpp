@@ -18,7 +18,7 @@
 #include "interact/properties/pages/page_exchanges.h"
 #include "interact/properties/property_pages.h"
 #include "interact/targets/action_buttons.h"
-#include "interact/targets/stand_ins.h"
+#include "kinds/params/parameters.h"
 #include "kinds/calc/calculation_kind_data.h"
 #include "kinds/iteration/iterations.h"
 #include "kinds/loci/loci.h"

@@ -15,7 +15,7 @@
 #include "core/model/sketch_object.h"
 #include "core/prefs/prefs.h"
 #include "interact/properties/pages/page_exchanges.h"
-#include "interact/targets/stand_ins.h"
+#include "kinds/params/parameters.h"
 #include "kinds/calc/calculation_kind_data.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/iteration/iterations.h"

@@ -205,6 +205,21 @@ int PropertiesChanged(void* data) {
   return 0;
 }
 
+int32_t ExchangeAnimationPage(PropertyPageSet* set) {
+  auto* m = static_cast<AnimationPageModel*>(PropertyPageModel(set, kPageAnimation));
+  return m ? ExchangeAnimationItems(set->pages[kPageAnimation], m) : 0;
+}
+
+size_t AnimationTargetText(PropertyPageSet* set, int32_t target, char* buffer, size_t size) {
+  auto* m = static_cast<AnimationPageModel*>(PropertyPageModel(set, kPageAnimation));
+  if (!m) {
+    if (buffer && size) buffer[0] = '\0';
+    return 0;
+  }
+  m->record.entries = static_cast<HandleList>(set->pages[kPageAnimation][kAnimationItemEntries].value.integer);
+  return FormatAnimationTargetText(&m->record, target, buffer, size);
+}
+
 int PropertiesAcceptPick(SketchObject* object, void*) {
   if (!object) {
     ClearStatusProvider(0);

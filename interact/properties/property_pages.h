@@ -281,6 +281,15 @@ using PropertiesFollowUp = int (*)(void* set);
 */
 int SwitchPropertiesObject(void* set);
 
+/* The Animation page's fields and its shown target's entry, exchanged once (ExchangeAnimationEntry): 1 when the page must load again. */
+int32_t ExchangeAnimationPage(PropertyPageSet* set);
+
+/* The sentence of the Animation page's target (from 1) for its list; its length. */
+size_t AnimationTargetText(PropertyPageSet* set, int32_t target, char* buffer, size_t size);
+
+/* The pressable button (an action button that is no link) at place n (from 1) on page pageIndex of the current document; null past the last. */
+SketchObject* LinkPageButton(int32_t pageIndex, int32_t n);
+
 // --- Captions for the sheet -----------------------------------------------------------------
 
 /* The caption of a plot's domain group: "区域", or "Domain (in degrees):" / "(in radians):" for an angle domain. */

@@ -51,7 +51,7 @@ constexpr FieldTemplate kLocusTemplate[kLocusItemCount] = {
     {kFieldCustom,        0,       0,    0,   0},  // a plot's second parent
 };
 constexpr FieldTemplate kValueTemplate[kValueItemCount] = {
-    {kFieldListIndex,     kUsable, 2,    5,   0},  // precision
+    {kFieldSelection,     kUsable, 2,    5,   0},  // precision
     {kFieldChoice,        kUsable, 0,    3,   0},  // name style
     {kFieldReal,          0,       0,    0,   0},  // a parameter's value
     {kFieldChoice,        0,       0,    2,   0},  // its unit kind
@@ -78,7 +78,7 @@ constexpr FieldTemplate kHideShowTemplate[kHideShowItemCount] = {
     {kFieldButton,        kUsable, 0,    0,   0},  // fade
 };
 constexpr FieldTemplate kMoveTemplate[kMoveItemCount] = {
-    {kFieldListIndex,     kUsable, 0,    3,   0},  // speed
+    {kFieldSelection,     kUsable, 0,    3,   0},  // speed
     {kFieldChoice,        kUsable, 0,    1,   0},  // destinations
 };
 constexpr FieldTemplate kScrollTemplate[kScrollItemCount] = {

@@ -4,6 +4,7 @@
 
 #include "shell/dialogs/message_dlg.h"
 #include "shell/dialogs/progress_dlg.h"
+#include "shell/dialogs/properties/prop_dlg.h"
 #include "winport/progress_dialog_qt.h"
 #include "winport/ui_dialogs_qt.h"
 
@@ -25,11 +26,13 @@ QDialog* MakeProgressDialog(const char* message, int32_t range, bool cancelAllow
 void InstallShellDialogs() {
   winport::RegisterMessageDialogFactory(MakeMessageDialog);
   winport::RegisterProgressDialogFactory(MakeProgressDialog);
+  InstallPropertiesSheet();
 }
 
 void RemoveShellDialogs() {
   winport::RegisterMessageDialogFactory(nullptr);
   winport::RegisterProgressDialogFactory(nullptr);
+  InstallPropertiesSheet(false);
 }
 
 }  // namespace shell

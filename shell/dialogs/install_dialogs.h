@@ -1,6 +1,6 @@
 // The shell's dialogs handed to the window side's services: the message
 // dialog that engine alerts and refused entries show, and the progress
-// dialog of long operations. The main frame installs them when it is made
+// dialog of long operations, the object Properties sheet. The main frame installs them when it is made
 // and takes them back when it goes.
 #pragma once
 

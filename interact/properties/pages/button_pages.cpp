@@ -74,6 +74,11 @@ int32_t TargetPageIndex(const ActionButton* b) {
 
 }  // namespace
 
+SketchObject* LinkPageButton(int32_t pageIndex, int32_t n) {
+  const Sketch* current = CurrentPage();
+  return n > 0 && current ? PressableAt(GetDocumentPage(current->document, pageIndex), n) : nullptr;
+}
+
 int32_t ExchangeAnimationItems(FieldRecord* r, AnimationPageModel* m) {
   AnimationPageRecord& rec = m->record;
   rec.shown = r[kAnimationItemShown].value.integer;

@@ -13,10 +13,7 @@
 
 struct SketchObject;
 
-// Field types of the pages beyond the common ones (field_record.h): a
-// combo box's index, exchanged as a list's, and an entry list without a
-// control.
-inline constexpr int32_t kFieldListIndex = 10;
+// The field type of an entry list, data without a control.
 inline constexpr int32_t kFieldEntryList = 11;
 
 // A template row: what loading starts from.

@@ -114,14 +114,14 @@ PropAnimationPage::PropAnimationPage(FieldRecord* fields, SketchObject* object)
     : PropPage(183, "动画", fields, object, kPageAnimation) {
   Static(0, "目标(&T):", 7, 7, 60, 8);
   QListWidget* targets = List(1293, 7, 17, 226, 43);
-  Static(1329, "方向(&D):", 7, 66, 36, 8);
-  CPopupMenuButton* direction = Popup(1330, "", 45, 64, 70, 14);
-  Static(1321, "速度(&S):", 122, 66, 36, 8);
-  CPopupMenuButton* speed = Popup(1322, "", 160, 64, 52, 14);
-  Number(1323, 214, 65, 24, 12);
-  Check(1133, "只播放一次", 7, 84, 100, 10);
-  Choices(1310, {{"连续", 110, 84, 50, 10}, {"不连续", 165, 84, 60, 10}});
-  Group(1320, "", 118, 58, 120, 24);
+  Static(1329, "方向(&D):", 7, 67, 36, 8);
+  CPopupMenuButton* direction = Popup(1330, "", 45, 64, 68, 14);
+  Group(1320, "", 117, 60, 116, 22);
+  Static(1321, "速度(&S):", 121, 67, 34, 8);
+  CPopupMenuButton* speed = Popup(1322, "", 156, 64, 48, 14);
+  Number(1323, 206, 65, 24, 12);
+  Check(1133, "只播放一次", 7, 85, 100, 10);
+  Choices(1310, {{"连续", 110, 85, 50, 10}, {"不连续", 165, 85, 60, 10}});
   Group(1324, "改变数值", 7, 97, 226, 60);
   Static(1309, "随机改变", 14, 111, 40, 8);
   Static(1312, "改变", 14, 111, 40, 8);

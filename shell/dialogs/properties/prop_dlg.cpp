@@ -177,7 +177,21 @@ void CPropDlg::SuspendPages(bool suspend) {
   }
 }
 
-void CPropDlg::Grow(QSize delta) { resize(size() + delta); }
+void CPropDlg::Grow(QSize delta) {
+  if (!isVisible()) {
+    pendingGrowth_ += delta;
+    return;
+  }
+  resize(size() + delta);
+}
+
+/* The base sizes the sheet to its pages when first shown; a growth asked for by the page in front comes after. */
+void CPropDlg::showEvent(QShowEvent* event) {
+  CDVLPropSheet::showEvent(event);
+  if (pendingGrowth_.isNull()) return;
+  resize(size() + pendingGrowth_);
+  pendingGrowth_ = QSize();
+}
 
 void CPropDlg::UpdateCaption() {
   if (SketchObject* object = Object()) setWindowTitle(PropertiesCaption(object));
@@ -219,13 +233,23 @@ QRect PropPage::Units(int x, int y, int w, int h) const { return DialogUnitsRect
 
 template <class T>
 T* Placed(PropPage* page, T* control, int32_t id, const QRect& rect) {
+  page->Placing(control);
   if (id) SetControlId(control, id);
   control->setGeometry(rect);
   return control;
 }
 
+void PropPage::Placing(QWidget* control) {
+  if (pendingBuddy_ && !qobject_cast<QLabel*>(control) && !qobject_cast<QGroupBox*>(control)) {
+    pendingBuddy_->setBuddy(control);
+    pendingBuddy_ = nullptr;
+  }
+}
+
 QLabel* PropPage::Static(int32_t id, const char* text, int x, int y, int w, int h) {
-  return Placed(this, new QLabel(QString::fromUtf8(text), this), id, Units(x, y, w, h));
+  QLabel* label = Placed(this, new QLabel(QString::fromUtf8(text), this), id, Units(x, y, w, h));
+  if (label->text().contains(QLatin1Char('&'))) pendingBuddy_ = label;
+  return label;
 }
 
 QGroupBox* PropPage::Group(int32_t id, const char* text, int x, int y, int w, int h) {

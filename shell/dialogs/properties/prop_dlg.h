@@ -46,11 +46,16 @@ class CPropDlg : public CDVLPropSheet {
   void RemovePages();
   void SuspendPages(bool suspend) override;
 
-  /* Grows (or, negative, shrinks) the sheet; its tabs and buttons follow. */
+  /* Grows (or, negative, shrinks) the sheet; its tabs and buttons follow. Before it is shown, once it is. */
   void Grow(QSize delta);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void UpdateCaption();
+
+  QSize pendingGrowth_;  // asked for before the sheet took its first size
 };
 
 /* The caption "^A 的属性" for the object; past 45 characters the label stands for ^A, past that the label alone. */

@@ -86,8 +86,13 @@ class PropPage : public DVLPropPage {
 
   FieldRecord& Field(int32_t item) const { return Fields()[item]; }
 
+ public:
+  /* A control placed after a static with a mnemonic becomes that static's buddy, so "&" marks its key. */
+  void Placing(QWidget* control);
+
  private:
   QSize templateSize_;
+  QLabel* pendingBuddy_ = nullptr;
 };
 
 class PropObjectPage : public PropPage {

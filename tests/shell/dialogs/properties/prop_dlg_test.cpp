@@ -313,6 +313,18 @@ TEST_F(PropDlgTest, TheAnimationPageGrowsTheSheetWhileItIsInFront) {
   EXPECT_EQ(after, before);
   EXPECT_EQ(okFromCornerGrown, okFromCorner) << "OK keeps its place from the bottom-right corner";
   EXPECT_EQ(targets, 1);
+
+  // Opened on the Animation page, the sheet is grown once it has its first size.
+  bool fits = false;
+  Show(
+      animate,
+      [&](CPropDlg* sheet) {
+        QWidget* group = FindControl<QWidget>(sheet, 1324);
+        const QRect inTabs(group->mapTo(sheet->Tabs(), QPoint(0, 0)), group->size());
+        fits = sheet->Tabs()->rect().contains(inTabs);
+      },
+      kPageAnimation);
+  EXPECT_TRUE(fits) << "the lowest group lies within the tabs";
 }
 
 }  // namespace

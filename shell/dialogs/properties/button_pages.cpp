@@ -464,7 +464,7 @@ PropPresentButtonPage::PropPresentButtonPage(FieldRecord* fields, SketchObject* 
   Group(1333, "动作间暂停", 7, 43, 198, 26);
   Number(1253, 14, 53, 40, 12);
   Static(1334, "秒", 58, 55, 20, 8);
-  Static(1337, "这个按钮只展示一个动作(无参数可选)", 7, 80, 198, 8);
+  Static(1337, "这个按钮只展示一个动作(无参数可选)", 7, 7, 198, 8);  // in the place of the order choice it stands for
   for (std::vector<ChoiceButton*>* group : {&order, &stop}) {
     for (ChoiceButton* b : *group) {
       connect(b, &QAbstractButton::clicked, this, [this] {

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@
 #include "shell/dialogs/dvl_prop_page.h"
 #include "shell/dialogs/properties/prop_dlg.h"
 #include "shell/documents/scribble_doc.h"
+#include "shell/frames/main_frame.h"
+#include "shell/views/dvl_view.h"
 #include "tests/kinds/iteration/iteration_fixture.h"
 #include "tests/shell/dialogs/dialog_steps.h"
 #include "tests/shell/shell_fixture.h"
@@ -206,6 +209,28 @@ TEST_F(PropDlgTest, TheParentsButtonListsEachParentAndTakesTheSheetThere) {
   EXPECT_TRUE(highlighted) << "the entry under the pointer highlights its object";
   EXPECT_EQ(shownAfter, ObjectAt(mid->parents, 0));
   EXPECT_EQ(tabsAfter, (std::vector<std::string>{"对象", "标签"}));
+}
+
+TEST_F(PropDlgTest, APickInTheSketchRebuildsThePagesForThePickedObject) {
+  SketchObject* length =
+      MakeObject(kCodeMeasureLength, {MakeObject(kCodeSegment, {MakeFreePoint(300, 200), MakeFreePoint(380, 240)})});
+  const PointerPoint at = view()->ClientToSketch(60, 40);
+  SketchObject* point = MakeFreePoint(at.x, at.y);
+  std::vector<std::string> before, after;
+  SketchObject* shown = nullptr;
+  Show(length, [&](CPropDlg* sheet) {
+    before = Tabs(sheet);
+    QWindow* window = frame()->windowHandle();
+    const QPoint click = view()->viewport()->mapTo(frame(), QPoint(60, 40));
+    QTest::mouseMove(window, click + QPoint(4, 4));
+    QTest::mouseMove(window, click);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, click);
+    after = Tabs(sheet);
+    shown = sheet->Object();
+  });
+  EXPECT_EQ(before, (std::vector<std::string>{"对象", "标签", "值"}));
+  EXPECT_EQ(after, (std::vector<std::string>{"对象", "标签"}));
+  EXPECT_EQ(shown, point);
 }
 
 TEST_F(PropDlgTest, TheValuePageShowsNameStyleTwoAsNoneAndKeepsIt) {

@@ -1,14 +1,17 @@
 // The Properties sheet over the engine's pages, run as Edit > Properties
 // runs it (RunObjectProperties through the modal runner): the tabs of each
 // kind of object in order, the caption counted in characters, the parents
-// button and its menu, the Value page's three name buttons, the Link page
-// in a one-page document and its page menu bringing the current page back,
-// and the Animation page growing the sheet while it is in front.
+// button and its menu, a pick in the sketch rebuilding the pages, the Value
+// page's three name buttons and the label typed moving its name, what the
+// button pages enable, the Link page in a one-page document and its page
+// menu bringing the current page back, and the Animation page growing the
+// sheet while it is in front.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -253,6 +256,61 @@ TEST_F(PropDlgTest, TheValuePageShowsNameStyleTwoAsNoneAndKeepsIt) {
   }});
   EXPECT_NE(RunObjectProperties(length, kPageObject, nullptr), 0);
   EXPECT_EQ(ValueDataOf(length)->nameStyle, 3);
+}
+
+TEST_F(PropDlgTest, TypingALabelMovesTheValuePagesNameToTheCurrentLabel) {
+  SketchObject* length =
+      MakeObject(kCodeMeasureLength, {MakeObject(kCodeSegment, {MakeFreePoint(10, 10), MakeFreePoint(90, 40)})});
+  bool current = false;
+  Show(length, [&](CPropDlg* sheet) {
+    QWidget* label = Front(sheet, kPageLabel);
+    auto* text = FindControl<QLineEdit>(label, 1064);
+    text->setFocus();
+    QTest::keyClicks(text, "AB");
+    QWidget* value = Front(sheet, kPageValue);
+    current = FindControl<QAbstractButton>(value, 1268)->isChecked();
+  });
+  EXPECT_TRUE(current);
+}
+
+TEST_F(PropDlgTest, ButtonPagesEnableWhatTheirChoicesMeanAndOtherSpeedFocusesItsField) {
+  SketchObject* a = MakeFreePoint(100, 100);
+  SketchObject* b = MakeFreePoint(200, 100);
+  std::vector<bool> selectAfterShowing;
+  Show(Button(kButtonHide, {a}), [&](CPropDlg* sheet) {
+    QWidget* page = Front(sheet, kPageHideShow);
+    for (int32_t id : {1266, 1267, 1268}) {
+      FindControl<QAbstractButton>(page, id)->click();
+      selectAfterShowing.push_back(FindControl<QWidget>(page, 1129)->isEnabled());
+    }
+  });
+  EXPECT_EQ(selectAfterShowing, (std::vector<bool>{true, false, true}));
+
+  std::vector<bool> destinations;
+  Show(Button(kButtonMove, {a, b}), [&](CPropDlg* sheet) {
+    QWidget* page = Front(sheet, kPageMove);
+    for (int speed : {3, 0}) {
+      FindControl<QComboBox>(page, 1130)->setCurrentIndex(speed);
+      destinations.push_back(FindControl<QWidget>(page, 1266)->isEnabled());
+    }
+  });
+  EXPECT_EQ(destinations, (std::vector<bool>{false, true})) << "an instant move has no destinations to follow";
+
+  SketchObject* circle = MakeObject(kCodeCircleByPoint, {MakeFreePoint(400, 300), MakeFreePoint(450, 300)});
+  SketchObject* driver = MakeObject(kCodePointOnPath, {circle}, {1.0, 0.0});
+  SetPopupDriver([](QMenu* menu) { return menu->actions().last(); });  // "other..."
+  bool focused = false;
+  QString caption;
+  Show(Button(kButtonAnimate, {driver}), [&](CPropDlg* sheet) {
+    QWidget* page = Front(sheet, kPageAnimation);
+    auto* speed = FindControl<QPushButton>(page, 1322);
+    QTest::mouseClick(speed, Qt::LeftButton);
+    caption = speed->text();
+    auto* custom = FindControl<QLineEdit>(page, 1323);
+    focused = sheet->focusWidget() == custom && custom->selectedText() == custom->text();
+  });
+  EXPECT_EQ(caption, QStringLiteral("other..."));
+  EXPECT_TRUE(focused) << "the custom speed takes the cursor";
 }
 
 TEST_F(PropDlgTest, TheLinkPageOfAOnePageDocumentOffersOnlyTheUrl) {

@@ -41,6 +41,8 @@
 #include "shell/frames/doc_template.h"
 #include "shell/frames/document_services.h"
 #include "shell/frames/toolbox_button.h"
+#include "winport/clipboard/clipboard_formats.h"
+#include "winport/progress/progress_feedback.h"
 #include "shell/views/dvl_view.h"
 #include "winport/display_setup.h"
 #include "winport/engine_entries.h"
@@ -198,7 +200,8 @@ bool CMainFrame::OnCreate() {
   timer_ = new QTimer(this);
   connect(timer_, &QTimer::timeout, this, &CMainFrame::OnTimer);
   timer_->start(kScreenSaverPollMs);
-  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [] { entries::UpdatePasteAvailability(); });
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [] { winport::UpdatePasteAvailability(); });
+  winport::UpdatePasteAvailability();  // what the clipboard held before the frame joined it
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
 
@@ -718,6 +721,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   event->ignore();
+  if (winport::ProgressRunning()) {
+    winport::DeferCloseRequest();  // the engine is busy: asked again once its operation ends
+    return;
+  }
   int32_t row, entry;
   if (!CommandRowAtPosition(kQuitCommandPosition, &row) || !FindMenuEntry(row, &entry)) return;
   winport::RunMenuModelCommand(entry);

@@ -111,6 +111,18 @@ constexpr ResourceStringRow kResourceStrings[] = {
     {kStringButtonNo, "否(&N)"},
     {kStringButtonHelp, "帮助(&H)"},
     {kStringProgressCancel, "取消"},
+    {kStringLabelStyleTitle, "标签样式"},
+    {kStringPrecisionUnits, "单位"},
+    {kStringPrecisionUnits + 1, "十分之一"},
+    {kStringPrecisionUnits + 2, "百分之一"},
+    {kStringPrecisionUnits + 3, "千分之一"},
+    {kStringPrecisionUnits + 4, "万分之一"},
+    {kStringPrecisionUnits + 5, "十万分之一"},
+    {kStringNoButton, "(无)"},
+    {kStringUnitsPer, "单位每"},
+    {kStringPerUnit, "每单位"},
+    {kStringMissingPage, "(丢失)"},
+    {kStringPageNumber, "%d 页"},
 };
 
 }  // namespace

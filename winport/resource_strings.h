@@ -115,6 +115,16 @@ enum ResourceStringId : int32_t {
   kStringButtonNo = 17107,
   kStringButtonHelp = 17199,
   kStringProgressCancel = 21002,
+  // The Properties sheet: the label style's title, the precision names
+  // (1398 units to 1403 hundred-thousandths), the Link page's captions and
+  // the Parameter page's words between the speed and its seconds.
+  kStringLabelStyleTitle = 1391,
+  kStringPrecisionUnits = 1398,
+  kStringNoButton = 1411,
+  kStringUnitsPer = 1414,
+  kStringPerUnit = 1415,
+  kStringMissingPage = 1416,
+  kStringPageNumber = 1417,  // printf format: the page number
 };
 
 /* The string's UTF-8 text; empty for an id without one. */

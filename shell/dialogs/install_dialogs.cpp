@@ -7,6 +7,7 @@
 #include "shell/dialogs/message_dlg.h"
 #include "shell/dialogs/progress_dlg.h"
 #include "shell/dialogs/text_style_dlg.h"
+#include "shell/dialogs/properties/prop_dlg.h"
 #include "winport/progress_dialog_qt.h"
 #include "winport/ui_dialogs_qt.h"
 
@@ -30,6 +31,7 @@ void InstallShellDialogs() {
   winport::RegisterProgressDialogFactory(MakeProgressDialog);
   winport::RegisterCalculatorFactory(MakeCalculatorDialog);
   winport::RegisterDialogFactory(kDialogTextStyle, MakeTextStyleDialog);
+  InstallPropertiesSheet();
 }
 
 void RemoveShellDialogs() {
@@ -37,6 +39,7 @@ void RemoveShellDialogs() {
   winport::RegisterProgressDialogFactory(nullptr);
   winport::RegisterCalculatorFactory(nullptr);
   winport::RegisterDialogFactory(kDialogTextStyle, nullptr);
+  InstallPropertiesSheet(false);
 }
 
 }  // namespace shell

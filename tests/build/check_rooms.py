@@ -84,6 +84,8 @@ ROOMS = {
         ("keys",       ("targets", "toolbox", "motion", "pointer", "tools", "buttons", "editing")),
         ("toolfolder", ("targets", "toolbox", "motion", "pointer", "tools")),
         ("commands",   ("targets", "toolbox", "motion", "pointer", "tools", "buttons", "editing", "keys", "toolfolder")),
+        ("properties", ("targets", "toolbox", "motion", "pointer", "tools", "buttons", "editing", "keys", "toolfolder",
+                        "commands")),
     ),
     "shell": (
         ("documents",  ()),

@@ -10,6 +10,7 @@
 #include "interact/motion/controller_types.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
+#include "interact/preferences/preferences.h"
 #include "interact/targets/action_buttons.h"
 #include "interact/toolbox/tool_entries.h"
 #include "interact/toolbox/toolbox.h"
@@ -75,6 +76,7 @@ void InstallInteraction() {
   RegisterConstructionCompute(kCodeIndependent, IndependentObjectCompute);
   InstallSelectAllCommand();
   InstallEngineCommands();
+  InstallPreferencesCommand();
 }
 
 void InstallInteractionLayerHooks() {

@@ -77,7 +77,9 @@ ROOMS = {
         ("editing",    ("targets", "toolbox", "motion", "pointer", "tools", "buttons")),
         ("keys",       ("targets", "toolbox", "motion", "pointer", "tools", "buttons", "editing")),
         ("toolfolder", ("targets", "toolbox", "motion", "pointer", "tools")),
-        ("commands",   ("targets", "toolbox", "motion", "pointer", "tools", "buttons", "editing", "keys", "toolfolder")),
+        ("preferences", ("targets", "toolbox", "motion", "pointer", "tools", "buttons", "editing", "keys", "toolfolder")),
+        ("commands",   ("targets", "toolbox", "motion", "pointer", "tools", "buttons", "editing", "keys", "toolfolder",
+                        "preferences")),
     ),
     "shell": (
         ("documents",  ()),

@@ -471,7 +471,7 @@ TEST_F(MenuModelTest, EveryCommandRowShowsAndDoesWhatItsPartSays) {
      .check = [&] { return markedSlot(kSlotSecondDistance) == length; }},
     {.row = 73, .selection = "A B", .state = On(34, 5, 3), .outcome = Outcome::kChanges, .undoSteps = 0,
      .check = [&] { return markedSlot(kSlotVectorStart) == B; }},
-    {.row = 74, .selection = "", .outcome = Outcome::kWaits, .waitsFor = "the preferences dialog", .slots = {.states = {16}}},
+    {.row = 74, .selection = "", .state = On(125, 35, 0), .outcome = Outcome::kAsks, .asked = "RunModalDialog"},
     {.row = 75, .selection = "A", .outcome = Outcome::kWaits, .waitsFor = "the properties dialog", .slots = {.handlers = {36}}},
     {.row = 76, .selection = "", .state = On(134, 37, 1), .outcome = Outcome::kChanges, .undoSteps = 0,
      .check = [&] { return h.ui().CallsNamed("ShowToolbox").size() == 1; }},

@@ -4,6 +4,7 @@
 #include "core/model/layer_hooks.h"
 #include "interact/buttons/buttons.h"
 #include "interact/commands/engine_commands.h"
+#include "interact/docoptions/document_options.h"
 #include "interact/editing/edit_commands.h"
 #include "interact/editing/editing_support.h"
 #include "interact/editing/split_merge.h"
@@ -77,6 +78,7 @@ void InstallInteraction() {
   InstallSelectAllCommand();
   InstallEngineCommands();
   InstallPreferencesCommand();
+  InstallDocumentOptionsCommand();
 }
 
 void InstallInteractionLayerHooks() {

@@ -201,6 +201,8 @@ const UiServices kPlatformServices = {
     .ResetViewImages = winport::ResetViewImages,
     .ForEachDocument = winport::ForEachShellDocument,
     .GetDocumentTitle = winport::GetDocumentTitle,
+    .RebuildPageTabs = winport::RebuildPageTabs,
+    .UpdateDocumentTitle = winport::UpdateDocumentTitle,
 };
 
 }  // namespace

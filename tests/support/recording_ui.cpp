@@ -198,6 +198,8 @@ const UiServices kRecordingServices = {
     RECORD(ResetViewImages),
     RECORD(ForEachDocument),
     RECORD(GetDocumentTitle),
+    RECORD(RebuildPageTabs),
+    RECORD(UpdateDocumentTitle),
 };
 
 #undef RECORD

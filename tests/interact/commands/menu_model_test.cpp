@@ -497,7 +497,7 @@ TEST_F(MenuModelTest, EveryCommandRowShowsAndDoesWhatItsPartSays) {
     {.row = 91, .selection = "", .state = On(153, 48, 1), .outcome = Outcome::kChanges, .undoSteps = 0,
      .check = [&] { return h.ui().CallsNamed("ShowMotionControlBar").size() == 1; }},
     {.row = 92, .selection = "", .outcome = Outcome::kWaits, .waitsFor = "the calculator commands", .slots = {.handlers = {39}}},
-    {.row = 93, .selection = "", .outcome = Outcome::kWaits, .waitsFor = "the document options dialog", .slots = {.handlers = {41}}},
+    {.row = 93, .selection = "", .state = On(163, 41, 93), .outcome = Outcome::kNothing, .waitsFor = "a document to run on"},
     {.row = 94, .selection = "", .state = On(164, 58, 94), .outcome = Outcome::kWindow},
     {.row = 95, .selection = "", .state = On(165, 57, 95), .outcome = Outcome::kWindow},
     {.row = 96, .selection = "", .state = On(166, 56, 96), .outcome = Outcome::kWindow},

@@ -20,7 +20,7 @@
 #include "interact/tools/custom_tools.h"
 #include "interact/tools/dialog_pick.h"
 #include "interact/tools/stored_construction.h"
-#include "interact/targets/stand_ins.h"
+#include "kinds/params/parameters.h"
 #include "interact/tools/tool_list.h"
 #include "text/labels/auto_labels.h"
 

@@ -45,7 +45,7 @@ enum FieldType : int32_t {
   kFieldColour = 7,       // value.integer = a ColorRef; the page exchanges it itself
   kFieldOwnedPointer = 8, // value.pointer = engine data the page exchanges itself
   kFieldCustom = 9,       // engine data without a control (an object, a list)
-  kFieldListSelection = 10,  // as kFieldList
+  kFieldSelection = 10,   // a list or combo box, exchanged as kFieldList
   kFieldOwnedString = 13, // value.text = an engine-allocated string the dialog may replace
 };
 

@@ -19,7 +19,7 @@
 #include "interact/motion/motion_controller.h"
 #include "interact/targets/action_buttons.h"
 #include "interact/targets/pointer_targets.h"
-#include "interact/targets/stand_ins.h"
+#include "kinds/params/parameters.h"
 #include "kinds/data/kind_access.h"
 #include "text/labels/auto_labels.h"
 #include "text/labels/templates.h"

@@ -13,7 +13,7 @@
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
 #include "interact/targets/pointer_targets.h"
-#include "interact/targets/stand_ins.h"
+#include "kinds/params/parameters.h"
 #include "interact/toolbox/toolbox.h"
 #include "kinds/iteration/iterations.h"
 #include "kinds/loci/loci.h"

@@ -14,7 +14,7 @@
 #include "core/services/deadlines.h"
 #include "interact/motion/controller_types.h"
 #include "interact/motion/motion_controller.h"
-#include "interact/targets/stand_ins.h"
+#include "kinds/params/parameters.h"
 #include "kinds/data/object_values.h"
 
 namespace {
@@ -24,8 +24,6 @@ constexpr double kMinSeconds = 0.001, kMaxSeconds = 3600;
 constexpr double kRandomScale = 3.051850947599719e-05;  // 1 / 32767
 constexpr int32_t kWrapLimit = 5;
 constexpr int32_t kReflectPasses = 4;
-constexpr int32_t kTypeDistanceParameter = 63;
-constexpr int32_t kTypeAngleParameter = 64;
 
 enum UnitKind : int32_t { kNoUnit = 0, kAngleUnit = 1, kDistanceUnit = 2 };
 

@@ -84,11 +84,11 @@ void SetPrefsApplyScope(int32_t scope) { g_prefsSession.scope = std::clamp<int32
 // --- Units ----------------------------------------------------------------------------------
 
 void DefaultUnitPrefs(FieldRecord* r) {
-  r[kUnitRecordDistance] = ShownRecord(kFieldListSelection, kUnitChoices);
-  r[kUnitRecordDistancePrecision] = ShownRecord(kFieldListSelection, kPrecisionChoices);
-  r[kUnitRecordAngle] = ShownRecord(kFieldListSelection, kUnitChoices);
-  r[kUnitRecordAnglePrecision] = ShownRecord(kFieldListSelection, kPrecisionChoices);
-  r[kUnitRecordOtherPrecision] = ShownRecord(kFieldListSelection, kPrecisionChoices);
+  r[kUnitRecordDistance] = ShownRecord(kFieldSelection, kUnitChoices);
+  r[kUnitRecordDistancePrecision] = ShownRecord(kFieldSelection, kPrecisionChoices);
+  r[kUnitRecordAngle] = ShownRecord(kFieldSelection, kUnitChoices);
+  r[kUnitRecordAnglePrecision] = ShownRecord(kFieldSelection, kPrecisionChoices);
+  r[kUnitRecordOtherPrecision] = ShownRecord(kFieldSelection, kPrecisionChoices);
 }
 
 /*
@@ -178,8 +178,8 @@ void ExchangeTextPrefs(int32_t direction, FieldRecord* r) {
 
 void DefaultExportPrefs(FieldRecord* r) {
   r[kExportRecordArrows] = ShownRecord(kFieldButton);
-  r[kExportRecordQuality] = ShownRecord(kFieldListSelection, static_cast<int32_t>(std::size(kQualityFactors)) - 1);
-  r[kExportRecordScale] = ShownRecord(kFieldListSelection, static_cast<int32_t>(std::size(kScaleFactors)) - 1);
+  r[kExportRecordQuality] = ShownRecord(kFieldSelection, static_cast<int32_t>(std::size(kQualityFactors)) - 1);
+  r[kExportRecordScale] = ShownRecord(kFieldSelection, static_cast<int32_t>(std::size(kScaleFactors)) - 1);
 }
 
 void ExchangeExportPrefs(int32_t direction, FieldRecord* r) {

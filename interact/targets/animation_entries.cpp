@@ -12,7 +12,7 @@
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
 #include "core/model/type_hierarchy.h"
-#include "interact/targets/stand_ins.h"
+#include "kinds/params/parameters.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/paths/path_table.h"
 #include "text/format/value_format.h"
@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int32_t kTypeDistanceParameter = 63;
-constexpr int32_t kTypeAngleParameter = 64;
 constexpr int32_t kFirstUnionType = 68, kLastUnionType = 74;
 constexpr double kOldFormStep = 0.01;
 constexpr double kSpeeds[3] = {1, 3, 5};  // slow, medium, fast

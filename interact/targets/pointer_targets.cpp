@@ -4,6 +4,8 @@
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
 #include "core/services/engine_alerts.h"
+#include "kinds/calculator/calc_commands.h"
+#include "kinds/params/parameters.h"
 #include "kinds/pictures/picture_resize.h"
 #include "kinds/tables/tables.h"
 #include "text/editor/markup_editor.h"
@@ -71,9 +73,9 @@ bool HitArcInteriorEdge(PointerPoint point, SketchObject* interior) { return fal
 void AppendTableEntry(SketchObject* table) { ::AppendTableEntry(table); }
 void RemoveLastTableEntry(SketchObject* table) { ::RemoveLastTableEntry(table); }
 bool TableCanRemoveEntry(SketchObject* table) { return ::TableCanRemoveEntry(table); }
-bool IsParameter(const SketchObject* object) { return false; }
-void EditParameterDialog(SketchObject* parameter) {}
-void CalculatorCommand(int32_t flags) {}
+bool IsParameter(const SketchObject* object) { return ::IsParameter(object); }
+void EditParameterDialog(SketchObject* parameter) { ::EditParameterDialog(parameter, nullptr, nullptr, nullptr, 0); }
+void CalculatorCommand(int32_t flags) { ::CalculatorCommand(static_cast<uint32_t>(flags)); }
 void RunObjectProperties(SketchObject* object) {}
 
 }  // namespace targets

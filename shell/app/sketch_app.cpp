@@ -418,7 +418,9 @@ bool CSketchApp::OnIdle(int32_t idleCount) {
       ModalDepth() == 0) {
     runningCopy_->OpenWaitingDocuments();
   }
-  if (FrontPage()) DeliverPointerEventAtCursor();
+  // Inside a dialog's or a menu's loop the pointer belongs to it, as the
+  // application's own idle work runs only in the main loop.
+  if (FrontPage() && ModalDepth() == 0) DeliverPointerEventAtCursor();
   if (frame_) {
     frame_->UpdateNotationCommands();
     frame_->UpdateDocumentCommandUI();

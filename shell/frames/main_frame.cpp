@@ -33,6 +33,7 @@
 #include "core/services/ui_services.h"
 #include "platform/control_ids_qt.h"
 #include "platform/modal_qt.h"
+#include "shell/dialogs/install_dialogs.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/application_host.h"
 #include "shell/frames/bar_images.h"
@@ -153,6 +154,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   setAcceptDrops(true);
   g_frame = this;
   SetDialogOwner(this);
+  shell::InstallShellDialogs();
   InstallViewDocumentHost();
   shell::InstallFrameDocumentHost();
 }
@@ -756,5 +758,6 @@ void CMainFrame::OnDestroy() {
   winport::FreeMenuBuilder();
   EngineShutdown();
   disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+  shell::RemoveShellDialogs();
   SetDialogOwner(nullptr);
 }

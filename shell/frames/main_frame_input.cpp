@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include "interact/pointer/pointer.h"
 #include "platform/input_state.h"
 #include "platform/virtual_keys_qt.h"
+#include "shell/dialogs/dialog_input.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/application_host.h"
 #include "shell/frames/main_frame.h"
@@ -149,6 +151,11 @@ void CMainFrame::OnActivateApp(bool active) {
   CDVLView* view = ActiveView();
   PointerScreenPos s = CursorPosition();
   if (active) {
+    // A picking dialog that takes part in activation gets it back.
+    if (QDialog* picking = RegisteredPickingDialog(); picking && PickingActivation() && picking->isVisible()) {
+      picking->activateWindow();
+      return;
+    }
     if (view && FrontPage()) {
       QPoint p = view->viewport()->mapFromGlobal(QPoint(s.x, s.y));
       view->PointerMove(p.x(), p.y(), false);

@@ -58,6 +58,7 @@ ROOMS = {
         ("paths",      ("data",)),
         ("coords",     ("data",)),
         ("calc",       ("data",)),
+        ("rewrite",    ("data", "calc")),
         ("pictures",   ("data",)),
         ("values",     ("data", "paths", "coords", "calc")),
         ("transforms", ("data", "paths", "values")),
@@ -66,6 +67,11 @@ ROOMS = {
         ("graphs",     ("data", "paths", "coords", "values", "transforms", "geometry")),
         ("tables",     ("data", "paths", "coords", "calc", "values", "transforms", "geometry", "graphs")),
         ("iteration",  ("data", "paths", "coords", "calc", "values", "transforms", "geometry", "loci", "graphs", "tables")),
+        ("definitions", ("data", "paths", "coords", "calc", "rewrite", "values", "transforms", "geometry", "loci")),
+        ("params",     ("data", "calc", "values", "definitions")),
+        ("colour",     ("data", "paths", "values", "transforms")),
+        ("calculator", ("data", "paths", "coords", "calc", "rewrite", "values", "transforms", "geometry", "loci",
+                        "definitions", "params")),
     ),
     "interact": (
         ("targets",    ()),
@@ -86,8 +92,10 @@ ROOMS = {
     "shell": (
         ("documents",  ()),
         ("views",      ("documents",)),
-        ("frames",     ("documents", "views")),
-        ("app",        ("documents", "views", "frames")),
+        ("controls",   ("documents", "views")),
+        ("dialogs",    ("documents", "views", "controls")),
+        ("frames",     ("documents", "views", "controls", "dialogs")),
+        ("app",        ("documents", "views", "controls", "dialogs", "frames")),
     ),
 }
 

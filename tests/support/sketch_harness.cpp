@@ -25,7 +25,7 @@
 #include "interact/motion/motion_controller.h"
 #include "interact/pointer/pointer.h"
 #include "interact/toolbox/toolbox.h"
-#include "interact/targets/stand_ins.h"
+#include "kinds/params/parameters.h"
 #include "core/base/units.h"
 #include "kinds/calc/calc_tokens.h"
 #include "kinds/geometry/points.h"

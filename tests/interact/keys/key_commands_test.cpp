@@ -19,7 +19,7 @@
 #include "interact/motion/motion.h"
 #include "interact/motion/motion_controller.h"
 #include "interact/pointer/pointer.h"
-#include "interact/targets/stand_ins.h"
+#include "kinds/params/parameters.h"
 #include "interact/toolbox/toolbox.h"
 #include "tests/support/sketch_harness.h"
 

@@ -14,7 +14,7 @@
 #include "interact/motion/controller_types.h"
 #include "interact/motion/motion.h"
 #include "interact/motion/motion_controller.h"
-#include "interact/targets/stand_ins.h"
+#include "kinds/params/parameters.h"
 #include "kinds/calc/calc_tokens.h"
 #include "kinds/paths/path_table.h"
 #include "kinds/values/calculations.h"

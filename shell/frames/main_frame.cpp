@@ -34,6 +34,7 @@
 #include "platform/control_ids_qt.h"
 #include "platform/modal_qt.h"
 #include "shell/dialogs/install_dialogs.h"
+#include "shell/options/install_options.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/application_host.h"
 #include "shell/frames/bar_images.h"
@@ -155,6 +156,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   g_frame = this;
   SetDialogOwner(this);
   shell::InstallShellDialogs();
+  shell::InstallOptionDialogs();
   InstallViewDocumentHost();
   shell::InstallFrameDocumentHost();
 }
@@ -759,5 +761,6 @@ void CMainFrame::OnDestroy() {
   EngineShutdown();
   disconnect(QApplication::clipboard(), nullptr, this, nullptr);
   shell::RemoveShellDialogs();
+  shell::RemoveOptionDialogs();
   SetDialogOwner(nullptr);
 }

@@ -94,8 +94,9 @@ ROOMS = {
         ("views",      ("documents",)),
         ("controls",   ("documents", "views")),
         ("dialogs",    ("documents", "views", "controls")),
-        ("frames",     ("documents", "views", "controls", "dialogs")),
-        ("app",        ("documents", "views", "controls", "dialogs", "frames")),
+        ("options",    ("documents", "views", "controls", "dialogs")),
+        ("frames",     ("documents", "views", "controls", "dialogs", "options")),
+        ("app",        ("documents", "views", "controls", "dialogs", "options", "frames")),
     ),
 }
 

@@ -42,6 +42,7 @@ constexpr int kCopyingItem = 3;          // of list 19: "Copying..."
 constexpr int32_t kBlankPageCommand = 1;
 constexpr int32_t kFirstCopyCommand = 2;
 constexpr int kBrokenLinkMargin = 12;
+constexpr int kArrowRoom = 36;  // the button's margins and its drop arrow
 
 constexpr char kNoToolsText[] =
     "这个文档不包含工具。\n\n 若要添加工具:\n\n-选择一个完整的结构，然后从自定义工具菜单中选择“建立新工具”，或者\n\n"
@@ -118,6 +119,7 @@ CDocOptionsDlg::CDocOptionsDlg(FieldRecord* view, bool pick)
   SetControlId(noTools_, kIdNoToolsText);
   noTools_->setWordWrap(true);
   noTools_->setMinimumWidth(220);
+  noTools_->setMinimumHeight(220);  // the list, the name edit and its label, whose place it takes
   noTools_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   addButton_ = new CPopupMenuButton(this);
@@ -210,6 +212,8 @@ void CDocOptionsDlg::SetViewTexts() {
   addButton_->setText(Resource(pagesView_ ? winport::kStringAddPage : winport::kStringCopyTool));
   removeButton_->setText(Resource(pagesView_ ? winport::kStringRemovePage : winport::kStringRemoveTool));
   showCheck_->setText(Resource(pagesView_ ? winport::kStringShowPageTabs : winport::kStringShowScriptView));
+  // Room for the caption and the drop arrow at its right.
+  addButton_->setMinimumWidth(addButton_->fontMetrics().horizontalAdvance(addButton_->text()) + kArrowRoom);
 }
 
 void CDocOptionsDlg::FillList(int wanted) {

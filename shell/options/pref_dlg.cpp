@@ -1,5 +1,7 @@
 #include "shell/options/pref_dlg.h"
 
+#include <QTabWidget>
+
 #include "interact/preferences/preference_pages.h"
 #include "shell/options/pref_pages.h"
 #include "winport/resource_strings.h"
@@ -21,6 +23,7 @@ int TabOfActivePage(const PreferencePageBlock* block) {
 CPrefDlg::CPrefDlg(PreferencePageBlock* block, FieldChangeCallback onChange, QWidget* parent)
     : CDVLPropSheet(winport::kStringPreferencesCaption, false, block, true, onChange, parent, TabOfActivePage(block)),
       block_(block) {
+  Tabs()->setUsesScrollButtons(false);  // every page's tab in view: the sheet is as wide as they need
   SuspendPages(false);
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <type_traits>
 
 #include "core/base/string_lists.h"
 #include "core/services/colour_values.h"
@@ -68,6 +69,7 @@ template <class T>
 T* Make(QWidget* parent, int32_t id) {
   T* control = new T(parent);
   SetControlId(control, id);
+  if constexpr (std::is_same_v<T, QComboBox>) control->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   return control;
 }
 

@@ -18,6 +18,7 @@
 #include "core/base/units.h"
 #include "core/model/sketch.h"
 #include "core/prefs/prefs.h"
+#include "core/services/colour_values.h"
 #include "interact/preferences/preference_pages.h"
 #include "interact/preferences/preferences.h"
 #include "platform/control_ids_qt.h"
@@ -199,6 +200,49 @@ TEST_F(PrefDlgTest, TheSymbolFontListPrefersSymbol) {
   winport::FreeFontTable();
   EXPECT_EQ(selected, "Symbol");
   EXPECT_NE(std::find(listed.begin(), listed.end(), "Dingbats"), listed.end());
+}
+
+TEST_F(PrefDlgTest, TheColourMenuIsEditedOnACopyThatOkInstalls) {
+  for (bool ok : {false, true}) {
+    const ColorRef before = GetCustomColorTable() ? GetCustomColorTable()->colours[0] : ChooserCustomColors()[0];
+    const ColorRef chooserBefore = ChooserCustomColors()[0];
+    const QColor wanted = ok ? QColor(1, 2, 3) : QColor(4, 5, 6);
+    DialogSteps steps({[&](QDialog* d) {
+                         FindControl<QAbstractButton>(Shown(d), kIdEditColourMenu)->click();
+                         if (ok) {
+                           FindControl<QAbstractButton>(d, kIdOk)->click();
+                         } else {
+                           d->reject();
+                         }
+                       },
+                       [&](QDialog* d) {
+                         QColorDialog::setCustomColor(0, wanted);
+                         d->accept();
+                       }});
+    RunPreferences(kPrefsSystemForm);
+    const ColorRef after = GetCustomColorTable() ? GetCustomColorTable()->colours[0] : ChooserCustomColors()[0];
+    EXPECT_EQ(after, ok ? Rgb(1, 2, 3) : before) << ok;
+    if (!ok) EXPECT_EQ(ChooserCustomColors()[0], chooserBefore) << "a cancelled edit leaves the chooser's colours";
+  }
+}
+
+TEST_F(PrefDlgTest, ResetShowsTheFactorySettingsAtOnce) {
+  g_prefs.motionSpeed = 1.2;
+  std::string before, after;
+  DialogSteps steps({[&](QDialog* d) {
+    auto* speed = FindControl<QLineEdit>(Shown(d), 1252);
+    before = speed->text().toStdString();
+    FindControl<QAbstractButton>(Shown(d), kIdResetAll)->click();
+    after = speed->text().toStdString();
+    d->reject();
+  }});
+  RunPreferences(kPrefsSystemForm);
+  EXPECT_NE(before, after);
+  PrefsRecord factory;
+  SetPrefsDefaults(&factory);
+  EXPECT_EQ(g_prefs.motionSpeed, 1.2) << "Cancel after Reset keeps the preferences";
+  const double shown = std::stod(after);
+  EXPECT_NEAR(shown * g_prefs.pixelsPerUnit[page()->prefs.distanceUnit] / 187.5, factory.motionSpeed, 1e-3);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Document Options run by the engine's command on the fixture's document:
 // a double click closes on the page, dragging moves pages (not onto the
 // row right after), renaming and adding pages with OK or Cancel, the
-// controls of a one-page document, and the tools view of a document
-// without tools.
+// controls of a one-page document, the tools view of a document without
+// tools, and the broken-link box.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,9 +18,12 @@
 #include <vector>
 
 #include "core/document/sketch_document.h"
+#include "core/model/construction_codes.h"
+#include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/services/ui_shell.h"
 #include "interact/docoptions/document_options.h"
+#include "interact/targets/action_buttons.h"
 #include "platform/control_ids_qt.h"
 #include "platform/modal_qt.h"
 #include "shell/dialogs/dialog_run.h"
@@ -28,6 +32,7 @@
 #include "shell/options/doc_options_dlg.h"
 #include "tests/shell/dialogs/dialog_steps.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/sketch_harness.h"
 
 namespace {
 
@@ -195,6 +200,42 @@ TEST_F(DocOptionsDlgTest, TheToolsViewOfADocumentWithoutToolsExplains) {
   EXPECT_FALSE(listShown);
   EXPECT_EQ(remove, "&Remove Tool");
   EXPECT_EQ(check, "Show &Script View");
+}
+
+TEST_F(DocOptionsDlgTest, TheBrokenLinkBoxShowsOnlyForAFrontPageWithLinksToMissingPages) {
+  Pages(2);
+  SketchObject* button = nullptr;
+  {
+    ScopedCurrentPage on(Doc()->pages[0]);
+    button = MakeObject(kCodeActionButton, {MakeFreePoint(50, 50)});
+    ASSERT_NE(button, nullptr);
+    ButtonData(button)->type = kButtonLinkPage;
+    ButtonData(button)->link = {Doc()->pages[0]->pageId == 0x8001 ? 0x8002 : 0x8001, 0};  // a page it does not have
+    DeselectAll();
+  }
+  bool onFirst = false, onSecond = true, inTools = true;
+  int heightWith = 0, heightWithout = 0;
+  DialogSteps steps({[&](QDialog* d) {
+    auto* box = FindControl<QWidget>(d, kIdBrokenLinkGroup);
+    onFirst = box->isVisible();
+    heightWith = d->height();
+    FindControl<QAbstractButton>(d, kIdSelectButtons)->click();
+    Dlg(d)->List()->setCurrentRow(1);
+    onSecond = box->isVisible();
+    QApplication::processEvents();
+    heightWithout = d->height();
+    Dlg(d)->List()->setCurrentRow(0);
+    FindControl<QRadioButton>(d, kIdToolsView)->click();
+    inTools = box->isVisible();
+    FindControl<QAbstractButton>(d, kIdOk)->click();
+  }});
+  RunDocumentOptions(true);
+  EXPECT_TRUE(onFirst);
+  EXPECT_FALSE(onSecond);
+  EXPECT_FALSE(inTools);
+  EXPECT_LT(heightWithout, heightWith) << "the dialog ends above the box without it";
+  ScopedCurrentPage on(Doc()->pages[0]);
+  EXPECT_TRUE(IsSelected(button));
 }
 
 }  // namespace

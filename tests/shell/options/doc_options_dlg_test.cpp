@@ -21,9 +21,12 @@
 #include "core/model/construction_codes.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
+#include "core/services/ui_menus.h"
 #include "core/services/ui_shell.h"
 #include "interact/docoptions/document_options.h"
 #include "interact/targets/action_buttons.h"
+#include "interact/tools/custom_tools.h"
+#include "interact/tools/tool_definition.h"
 #include "platform/control_ids_qt.h"
 #include "platform/modal_qt.h"
 #include "shell/dialogs/dialog_run.h"
@@ -33,6 +36,7 @@
 #include "tests/shell/dialogs/dialog_steps.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/sketch_harness.h"
+#include "winport/script_view_services.h"
 
 namespace {
 
@@ -236,6 +240,43 @@ TEST_F(DocOptionsDlgTest, TheBrokenLinkBoxShowsOnlyForAFrontPageWithLinksToMissi
   EXPECT_LT(heightWithout, heightWith) << "the dialog ends above the box without it";
   ScopedCurrentPage on(Doc()->pages[0]);
   EXPECT_TRUE(IsSelected(button));
+}
+
+TEST_F(DocOptionsDlgTest, RenamingAToolRetitlesTheScriptViewWhileTypingAndCancelGivesTheTitleBack) {
+  Pages(1);
+  Sketch* tool = nullptr;
+  {
+    DialogSteps newTool({[](QDialog* d) { d->accept(); }});  // the New Tool dialog
+    ScopedCurrentPage on(page());
+    SketchObject* a = MakeFreePoint(100, 100);
+    SketchObject* b = MakeFreePoint(300, 100);
+    DeselectAll();
+    for (SketchObject* o : {a, b, MakeObject(kCodeSegment, {a, b})}) SelectObject(o);
+    ASSERT_EQ(DefineToolFromSelection(nullptr, &tool), kResultOk);
+  }
+  SetSketchName(tool, "Own", 255);
+  ASSERT_EQ(AttachDocumentItem(Doc(), tool, kDocumentTools), kResultOk);
+  SetCurrentTool(tool, Doc());
+  SetScriptViewTitle("Own");
+  std::vector<std::string> titles;
+  DialogSteps steps({[&](QDialog* d) {
+    FindControl<QRadioButton>(d, kIdToolsView)->click();
+    EXPECT_EQ(Dlg(d)->List()->count(), 1);
+    auto* edit = FindControl<QLineEdit>(d, kIdNameEdit);
+    edit->selectAll();
+    QTest::keyClicks(edit, "N");
+    titles.push_back(winport::CurrentScriptViewModel().title);
+    QTest::keyClicks(edit, "ew");
+    titles.push_back(winport::CurrentScriptViewModel().title);
+    d->reject();
+  }});
+  RunDocumentOptions(true);
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_NE(titles[0].find("N"), std::string::npos) << titles[0];
+  EXPECT_NE(titles[1].find("New"), std::string::npos) << titles[1];
+  EXPECT_EQ(winport::CurrentScriptViewModel().title.find("New"), std::string::npos);
+  EXPECT_NE(winport::CurrentScriptViewModel().title.find("Own"), std::string::npos);
+  SetCurrentTool(nullptr, nullptr);
 }
 
 }  // namespace

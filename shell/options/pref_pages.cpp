@@ -262,11 +262,13 @@ class PrefSamplePage : public DVLPropPage {
 
 // --- System ---------------------------------------------------------------------------------------
 
-/* The face name of a font number of the table, and whether it is a symbol font. */
-std::string FontName(int32_t number, bool* symbol) {
+/* The face name of a font number of the table, whether it is a symbol font and whether the built-in one. */
+std::string FontName(int32_t number, bool* symbol, bool* builtIn) {
   FontId font;
   if (!winport::GetFontEntry(&font, number)) return {};
+  const FontEntry* entry = FontEntryOfNumber(number);
   *symbol = (font.styleWord & kFontSymbolSet) != 0;
+  *builtIn = entry && entry->origin == kFontSymbol;
   return std::string(font.faceName, strnlen(font.faceName, sizeof font.faceName));
 }
 
@@ -321,20 +323,30 @@ class PrefSystemPage : public DVLPropPage {
   /*
   ** Every entry of the font table but the first, selecting a symbol font
   ** named "Symbol", else the stored name, else the first symbol font, else
-  ** the first entry.
+  ** the first entry. The built-in symbol font has two names ("符号" and
+  ** "Symbol"): stored under the other one, it keeps that name, so that OK
+  ** does not ask for a restart for the font in use.
   */
   static void FillFonts(QComboBox* list, const std::string& stored) {
     list->clear();
     int symbolNamed = -1, storedAt = -1, firstSymbol = -1;
+    bool symbolNamedBuiltIn = false, storedBuiltIn = false;
     for (int32_t number = 2; number <= winport::FontEntryCount(); ++number) {
-      bool symbol = false;
-      const std::string name = FontName(number, &symbol);
+      bool symbol = false, builtIn = false;
+      const std::string name = FontName(number, &symbol, &builtIn);
       const int row = list->count();
       list->addItem(QString::fromStdString(name));
-      if (symbol && symbolNamed < 0 && name == kSymbolFaceName) symbolNamed = row;
-      if (storedAt < 0 && name == stored) storedAt = row;
+      if (symbol && symbolNamed < 0 && name == kSymbolFaceName) {
+        symbolNamed = row;
+        symbolNamedBuiltIn = builtIn;
+      }
+      if (storedAt < 0 && name == stored) {
+        storedAt = row;
+        storedBuiltIn = builtIn;
+      }
       if (symbol && firstSymbol < 0) firstSymbol = row;
     }
+    if (symbolNamed >= 0 && symbolNamedBuiltIn && storedAt >= 0 && storedBuiltIn) symbolNamed = storedAt;
     int chosen = symbolNamed >= 0 ? symbolNamed : storedAt >= 0 ? storedAt : firstSymbol >= 0 ? firstSymbol : 0;
     list->setCurrentIndex(list->count() > 0 ? chosen : -1);
   }

@@ -182,24 +182,34 @@ TEST_F(PrefDlgTest, ASwatchOpensTheChooserAndOkKeepsTheColour) {
 }
 
 TEST_F(PrefDlgTest, TheSymbolFontListPrefersSymbol) {
-  // Another symbol font stored: "Symbol" is still the one selected.
+  // Another symbol font stored: "Symbol" is selected; the built-in font
+  // stored under its other name keeps it, and OK asks for no restart.
   std::vector<winport::EnumeratedFont> fonts = {{"DejaVu Sans", 0, 0, 400, false, 4},
                                                 {"Dingbats", 2, 0, 400, false, 4}};
   ASSERT_TRUE(winport::BuildFontTableFrom(fonts, "Sans Serif"));
-  std::snprintf(g_prefs.symbolFont, sizeof g_prefs.symbolFont, "%s", "Dingbats");
-  std::string selected;
-  std::vector<std::string> listed;
-  DialogSteps steps({[&](QDialog* d) {
-    EXPECT_EQ(Tabs(d)->currentIndex(), kPrefPageSystem);
-    auto* list = FindControl<QComboBox>(Shown(d), kIdSymbolFont);
-    selected = list->currentText().toStdString();
-    listed = Items(list);
-    d->reject();
-  }});
-  RunPreferences(kPrefsSystemForm);
+  struct Case {
+    const char* stored;
+    const char* selected;
+  } cases[] = {{"Dingbats", "Symbol"}, {"符号", "符号"}};
+  for (const Case& c : cases) {
+    std::snprintf(g_prefs.symbolFont, sizeof g_prefs.symbolFont, "%s", c.stored);
+    std::string selected;
+    std::vector<std::string> listed;
+    DialogSteps steps({[&](QDialog* d) {
+      EXPECT_EQ(Tabs(d)->currentIndex(), kPrefPageSystem);
+      auto* list = FindControl<QComboBox>(Shown(d), kIdSymbolFont);
+      selected = list->currentText().toStdString();
+      listed = Items(list);
+      FindControl<QAbstractButton>(d, kIdOk)->click();
+    }});
+    RunPreferences(kPrefsSystemForm);
+    EXPECT_EQ(selected, c.selected) << c.stored;
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Dingbats"), listed.end());
+    EXPECT_EQ(std::string(g_prefs.symbolFont), c.selected);
+    // A changed font asks for a restart (alert 138, a message box here); the same font does not.
+    EXPECT_EQ(steps.classes.size(), std::string(c.stored) == c.selected ? 1u : 2u) << c.stored;
+  }
   winport::FreeFontTable();
-  EXPECT_EQ(selected, "Symbol");
-  EXPECT_NE(std::find(listed.begin(), listed.end(), "Dingbats"), listed.end());
 }
 
 TEST_F(PrefDlgTest, TheColourMenuIsEditedOnACopyThatOkInstalls) {

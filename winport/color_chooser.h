@@ -33,6 +33,13 @@ ColorRef FrontContrastColour();
 ** colour; on OK the chosen colour is stored and the answer is true.
 */
 bool ChooseTextColor(const TextStyle* style, ColorRef* colour);
+/*
+** The chooser over a set of 16 custom colours of the caller's (the colour
+** menu's copy the Preferences sheet edits) with its own help topic: the
+** colours are edited in place, the chooser's own set is left as it was,
+** and the chosen colour is stored on OK. True on OK.
+*/
+bool ChooseColorDialogOver(ColorRef* colour, ColorRef* customColours, int32_t helpTopic);
 
 /* The chooser's command hook: the Help button opens the help topic; true when handled. */
 bool ColorChooserHook(int32_t control);

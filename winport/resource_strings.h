@@ -115,16 +115,30 @@ enum ResourceStringId : int32_t {
   kStringButtonNo = 17107,
   kStringButtonHelp = 17199,
   kStringProgressCancel = 21002,
-  // The Properties sheet: the label style's title, the precision names
-  // (1398 units to 1403 hundred-thousandths), the Link page's captions and
+  // The Properties sheet: the label style's title (the precision names
+  // are the Preferences sheet's, below), the Link page's captions and
   // the Parameter page's words between the speed and its seconds.
   kStringLabelStyleTitle = 1391,
-  kStringPrecisionUnits = 1398,
   kStringNoButton = 1411,
   kStringUnitsPer = 1414,
   kStringPerUnit = 1415,
   kStringMissingPage = 1416,
   kStringPageNumber = 1417,  // printf format: the page number
+  // The Preferences sheet: its caption, the precisions of the units page,
+  // the export page's factors.
+  kStringPreferencesCaption = 1396,
+  kStringPrecisionFirst = 1398,     // 1398-1403: whole units to hundred-thousandths
+  kStringQualityFirst = 1404,       // 1404-1406: "1x", "5x", "10x"
+  kStringScaleFirst = 1407,         // 1407-1410: "100%" to "800%"
+  // Document Options: the texts of its controls in the pages and tools views.
+  kStringPageNameLabel = 36892,
+  kStringToolNameLabel = 36893,
+  kStringAddPage = 36894,
+  kStringCopyTool = 36895,
+  kStringRemovePage = 36896,
+  kStringRemoveTool = 36897,
+  kStringShowPageTabs = 36902,
+  kStringShowScriptView = 36903,
 };
 
 /* The string's UTF-8 text; empty for an id without one. */

@@ -216,6 +216,8 @@ const UiServices kPlatformServices = {
     .ResetViewImages = winport::ResetViewImages,
     .ForEachDocument = winport::ForEachShellDocument,
     .GetDocumentTitle = winport::GetDocumentTitle,
+    .RebuildPageTabs = winport::RebuildPageTabs,
+    .UpdateDocumentTitle = winport::UpdateDocumentTitle,
 };
 
 }  // namespace

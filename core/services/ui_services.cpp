@@ -357,3 +357,7 @@ void GetDocumentTitle(SketchDocument* document, char* buffer, int32_t size) {
   if (buffer && size > 0) buffer[0] = '\0';
   CallUi<&UiServices::GetDocumentTitle>(document, buffer, size);
 }
+
+void RebuildPageTabs(SketchDocument* document) { CallUi<&UiServices::RebuildPageTabs>(document); }
+
+void UpdateDocumentTitle(SketchDocument* document) { CallUi<&UiServices::UpdateDocumentTitle>(document); }

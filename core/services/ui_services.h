@@ -172,6 +172,8 @@ struct UiServices {
   void (*ResetViewImages)(Sketch* page);
   void (*ForEachDocument)(DocumentVisitor visit, void* data);
   void (*GetDocumentTitle)(SketchDocument* document, char* buffer, int32_t size);
+  void (*RebuildPageTabs)(SketchDocument* document);
+  void (*UpdateDocumentTitle)(SketchDocument* document);
 };
 
 /* Installs the table (null for none); returns the previous one. */

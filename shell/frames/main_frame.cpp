@@ -36,6 +36,7 @@
 #include "shell/bars/notation_bar.h"
 #include "shell/bars/text_palette_bar.h"
 #include "shell/dialogs/install_dialogs.h"
+#include "shell/options/install_options.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/application_host.h"
 #include "shell/frames/bar_images.h"
@@ -159,6 +160,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   g_frame = this;
   SetDialogOwner(this);
   shell::InstallShellDialogs();
+  shell::InstallOptionDialogs();
   InstallViewDocumentHost();
   shell::InstallFrameDocumentHost();
 }
@@ -796,5 +798,6 @@ void CMainFrame::OnDestroy() {
   EngineShutdown();
   disconnect(QApplication::clipboard(), nullptr, this, nullptr);
   shell::RemoveShellDialogs();
+  shell::RemoveOptionDialogs();
   SetDialogOwner(nullptr);
 }

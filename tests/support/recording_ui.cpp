@@ -227,6 +227,8 @@ const UiServices kRecordingServices = {
     RECORD(ResetViewImages),
     RECORD(ForEachDocument),
     RECORD(GetDocumentTitle),
+    RECORD(RebuildPageTabs),
+    RECORD(UpdateDocumentTitle),
 };
 
 #undef RECORD

@@ -118,7 +118,7 @@ void PropMeasurePage::DoDataExchange(DataExchange* exchange) {
   const bool loading = !exchange->Saving();
   if (QComboBox* precision = Control<QComboBox>(1078); loading && precision->count() == 0) {
     for (int32_t i = 0; i <= 5; ++i) {
-      precision->addItem(QString::fromUtf8(winport::ResourceString(winport::kStringPrecisionUnits + i)));
+      precision->addItem(QString::fromUtf8(winport::ResourceString(winport::kStringPrecisionFirst + i)));
     }
   }
   PropPage::DoDataExchange(exchange);

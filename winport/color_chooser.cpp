@@ -89,6 +89,8 @@ bool ChooseTextColor(const TextStyle* style, ColorRef* colour) {
   if (!ChooseColorDialog(&c)) return false;
   *colour = c;
   return true;
+}
+
 bool ChooseColorDialog(ColorRef* colour) { return RunChooser(colour, ChooserCustomColors(), kColorChooserHelpTopic); }
 
 bool ChooseColorDialogOver(ColorRef* colour, ColorRef* customColours, int32_t helpTopic) {

@@ -4,12 +4,15 @@
 #include "core/model/layer_hooks.h"
 #include "interact/buttons/buttons.h"
 #include "interact/commands/engine_commands.h"
+#include "interact/docoptions/document_options.h"
 #include "interact/editing/edit_commands.h"
 #include "interact/editing/editing_support.h"
 #include "interact/editing/split_merge.h"
 #include "interact/motion/controller_types.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
+#include "interact/properties/property_pages.h"
+#include "interact/preferences/preferences.h"
 #include "interact/targets/action_buttons.h"
 #include "interact/toolbox/tool_entries.h"
 #include "interact/toolbox/toolbox.h"
@@ -75,6 +78,9 @@ void InstallInteraction() {
   RegisterConstructionCompute(kCodeIndependent, IndependentObjectCompute);
   InstallSelectAllCommand();
   InstallEngineCommands();
+  InstallObjectProperties();
+  InstallPreferencesCommand();
+  InstallDocumentOptionsCommand();
 }
 
 void InstallInteractionLayerHooks() {

@@ -8,6 +8,10 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "core/base/text_style.h"
+#include "core/model/sketch.h"
+#include "core/services/ui_views.h"
+#include "platform/draw_port.h"
 #include "platform/modal_qt.h"
 #include "winport/resource_strings.h"
 
@@ -23,7 +27,7 @@ ColorRef FromQColor(const QColor& c) {
 }
 
 // The dialog's own texts: the custom colours are the colour menu's colours.
-void Relabel(QColorDialog* dialog) {
+void Relabel(QColorDialog* dialog, int32_t helpTopic) {
   dialog->setWindowTitle(QString::fromUtf8(ResourceString(kStringColorChooserCaption)));
   for (QLabel* label : dialog->findChildren<QLabel*>()) {
     if (label->text() == QColorDialog::tr("&Custom colors")) {
@@ -39,7 +43,13 @@ void Relabel(QColorDialog* dialog) {
     QPushButton* help = box->addButton(QDialogButtonBox::Help);
     help->setObjectName(QStringLiteral("help"));
     QObject::connect(box, &QDialogButtonBox::helpRequested, dialog,
-                     [] { ColorChooserHook(kColorChooserHelpControl); });
+                     [helpTopic] {
+                       if (helpTopic == kColorChooserHelpTopic) {
+                         ColorChooserHook(kColorChooserHelpControl);
+                       } else if (g_helpTopic) {
+                         g_helpTopic(helpTopic);
+                       }
+                     });
   }
 }
 
@@ -53,17 +63,40 @@ bool ColorChooserHook(int32_t control) {
   return true;
 }
 
-bool ChooseColorDialog(ColorRef* colour) {
+/* The chooser on the colour with the custom colours given, edited in place. */
+static bool RunChooser(ColorRef* colour, ColorRef* custom, int32_t helpTopic) {
   QPointer<QWidget> focus = QApplication::focusWidget();
-  ColorRef* custom = ChooserCustomColors();
   for (int i = 0; i < kCustomColourCount; ++i) QColorDialog::setCustomColor(i, ToQColor(custom[i]));
   QColorDialog dialog(ToQColor(*colour), QApplication::activeWindow());
   dialog.setOption(QColorDialog::DontUseNativeDialog, true);
-  Relabel(&dialog);
+  Relabel(&dialog, helpTopic);
   bool ok = RunModal(&dialog) == QDialog::Accepted;
   for (int i = 0; i < kCustomColourCount; ++i) custom[i] = FromQColor(QColorDialog::customColor(i));
   if (ok) *colour = FromQColor(dialog.selectedColor());
   if (focus) focus->setFocus();
+  return ok;
+}
+
+ColorRef FrontContrastColour() {
+  DrawPort* port = FrontPage() ? GetViewPort(FrontPage()) : nullptr;
+  return port ? port->contrastColor : kBlack;
+}
+
+bool ChooseTextColor(const TextStyle* style, ColorRef* colour) {
+  ColorRef c = kNoColour;
+  if (style) TripleToColor(style, &c);
+  if (c == kNoColour) c = FrontContrastColour();
+  if (!ChooseColorDialog(&c)) return false;
+  *colour = c;
+  return true;
+}
+
+bool ChooseColorDialog(ColorRef* colour) { return RunChooser(colour, ChooserCustomColors(), kColorChooserHelpTopic); }
+
+bool ChooseColorDialogOver(ColorRef* colour, ColorRef* customColours, int32_t helpTopic) {
+  bool ok = RunChooser(colour, customColours, helpTopic);
+  const ColorRef* own = ChooserCustomColors();
+  for (int i = 0; i < kCustomColourCount; ++i) QColorDialog::setCustomColor(i, ToQColor(own[i]));
   return ok;
 }
 

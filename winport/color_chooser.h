@@ -6,6 +6,8 @@
 
 #include "core/services/colour_values.h"
 
+struct TextStyle;
+
 namespace winport {
 
 // The chooser's Help button is control 1038; its help topic is item 47 of the
@@ -20,6 +22,24 @@ inline constexpr int32_t kColorChooserHelpTopic = 47;
 ** back to the widget that had it.
 */
 bool ChooseColorDialog(ColorRef* colour);
+
+/* The contrast colour of the front page's view: black on a light page, white on a dark one (black without a view). */
+ColorRef FrontContrastColour();
+
+/*
+** The text-colour chooser that the main frame, the text palette's swatch
+** and the text style dialog share: the chooser on the style's colour or,
+** when it has none (or there is no style), the front view's contrast
+** colour; on OK the chosen colour is stored and the answer is true.
+*/
+bool ChooseTextColor(const TextStyle* style, ColorRef* colour);
+/*
+** The chooser over a set of 16 custom colours of the caller's (the colour
+** menu's copy the Preferences sheet edits) with its own help topic: the
+** colours are edited in place, the chooser's own set is left as it was,
+** and the chosen colour is stored on OK. True on OK.
+*/
+bool ChooseColorDialogOver(ColorRef* colour, ColorRef* customColours, int32_t helpTopic);
 
 /* The chooser's command hook: the Help button opens the help topic; true when handled. */
 bool ColorChooserHook(int32_t control);

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/base/engine_memory.h"
-#include "core/base/idle_tasks.h"
 #include "core/base/string_lists.h"
 #include "core/base/text_style.h"
 #include "core/base/utf8_text.h"
 #include "core/prefs/prefs.h"
 #include "core/services/engine_alerts.h"
+#include "interact/preferences/preferences.h"
 #include "platform/dc_text_port.h"
 #include "platform/raster_dc.h"
 #include "text/drawing/text_drawing.h"
@@ -28,8 +28,7 @@ constexpr char kSystem[] = "System";                      // string 1359
 constexpr char kSymbolFontName[] = "符号";                // string 1357
 constexpr char kSymbolFontAlias[] = "Symbol";             // the Windows face of the symbol set
 constexpr int kSymbolFontList = 3, kSymbolFontItem = 17;  // the preferences' default symbol font name
-constexpr ResultCode kQuestionNotSymbolFont = 140, kAlertNoSymbolFont = 139;
-constexpr int32_t kSymbolPromptPriority = 5;
+constexpr ResultCode kQuestionNotSymbolFont = 140;
 constexpr uint16_t kFlagsOfStyle = kFontLight | kFontBold;  // the weight bits
 
 // Code page          character set
@@ -89,8 +88,6 @@ struct TableStore {
   int32_t standIns = 0;
 };
 TableStore g_store;
-IdleTask g_symbolPrompt;
-bool g_symbolPromptAlert = false;
 
 char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -283,12 +280,6 @@ int32_t ClosestStyle(uint16_t stored) {
   return best;
 }
 
-int32_t ShowSymbolFontPrompt(IdleTask* task, int32_t) {
-  RemoveIdleTask(task);
-  if (g_symbolPromptAlert) ShowEngineAlert(kAlertNoSymbolFont);
-  return 0;
-}
-
 }  // namespace
 
 uint8_t CodePageCharset(int32_t codePage) {
@@ -437,12 +428,12 @@ bool ChooseSymbolFont() {
   if (chosen && g_fontTable.entries[chosen].charSet != kCharsetSymbol) {
     if (AskEngineQuestion(kQuestionNotSymbolFont, false, 0)) {
       if (fallbackIndex) chosen = fallbackIndex;
-      ScheduleSymbolFontPrompt(false);
+      ::ScheduleSymbolFontPrompt(false);
     }
   } else if (!chosen && fallbackIndex) {
     chosen = fallbackIndex;
   } else if (!chosen) {
-    ScheduleSymbolFontPrompt(true);
+    ::ScheduleSymbolFontPrompt(true);
   }
   g_symbolFontIndex = chosen;
   return true;
@@ -485,16 +476,5 @@ void TextStyleToLogFont(const TextStyle* style, FontRequest* request) {
   request->width = ScaledFontWidth(style->width, m.aveCharWidth);
 }
 
-void ScheduleSymbolFontPrompt(bool withAlert) {
-  g_symbolPromptAlert = withAlert;
-  AddIdleTask(&g_symbolPrompt, ShowSymbolFontPrompt, kSymbolPromptPriority);
-}
-
-bool SymbolFontPromptScheduled(bool* withAlert) {
-  if (withAlert) *withAlert = g_symbolPromptAlert;
-  return IdleTaskQueued(&g_symbolPrompt);
-}
-
-void CancelSymbolFontPrompt() { RemoveIdleTask(&g_symbolPrompt); }
 
 }  // namespace winport

@@ -138,17 +138,4 @@ int32_t ScaledFontWidth(int32_t widthSetting, int32_t averageWidth);
 */
 void TextStyleToLogFont(const TextStyle* style, FontRequest* request);
 
-/*
-** Least form of the preferences' symbol-font prompt: an idle task of
-** priority 5 that shows alert 139 when asked for (the Preferences sheet it
-** opens at its symbol-font page is not built yet).
-*/
-void ScheduleSymbolFontPrompt(bool withAlert);
-
-/* Whether the prompt waits to be shown, and whether with its alert. */
-bool SymbolFontPromptScheduled(bool* withAlert);
-
-/* Takes a waiting prompt back. */
-void CancelSymbolFontPrompt();
-
 }  // namespace winport

@@ -262,6 +262,7 @@ bool InsertTextSubmenu(QWidget* into, int32_t row) {
   auto* text = new QMenu(Utf8(ResourceString(kStringTextMenuTitle)), into);
   text->addAction(NewCommandAction(Utf8(ResourceString(kStringIncreaseSize)), kIncreaseSizeId, text));
   text->addAction(NewCommandAction(Utf8(ResourceString(kStringDecreaseSize)), kDecreaseSizeId, text));
+  text->addAction(NewCommandAction(Utf8(ResourceString(kStringTextStyleItem)), kTextStyleDialogId, text));
   text->addSeparator();
   int32_t position = static_cast<int32_t>(into->actions().size());
   AppendFontMenu(text, parentMenu, position);

@@ -31,6 +31,7 @@ inline constexpr int32_t kColourItemFirstId = 32859;  // the 16 colour items, 32
 inline constexpr int32_t kColourItemCount = 16;
 inline constexpr int32_t kIncreaseSizeId = 32892;
 inline constexpr int32_t kDecreaseSizeId = 32893;
+inline constexpr int32_t kTextStyleDialogId = 32894;  // the text style dialog, on the front page
 inline constexpr int32_t kFontItemBaseId = 32899;     // + font table entry (1 ...)
 inline constexpr int32_t kMaxFontItems = 996;         // the last font id stays below the variant's
 inline constexpr int32_t kArcSegmentVariantId = 33896;

@@ -9,6 +9,15 @@ namespace winport {
 enum ResourceStringId : int32_t {
   kStringLowMemoryText = 216,
   kStringLowMemoryCaption = 217,
+  // Clipboard failures.
+  kStringClipboardOpenFailed = 1418,
+  kStringClipboardEmptyFailed = 1419,
+  kStringClipboardEnhancedRefused = 1420,
+  kStringClipboardWindowsRefused = 1421,
+  kStringClipboardBitmapRefused = 1422,
+  kStringClipboardScriptRefused = 1423,
+  kStringClipboardTextRefused = 1424,
+  kStringClipboardFormattedRefused = 1425,
   kStringAxisExponentMarker = 1426,  // follows the mantissa of an axis number in exponent form
   // Texts of the colour chooser's dialog template (224).
   kStringColorChooserCaption = 22401,
@@ -18,6 +27,7 @@ enum ResourceStringId : int32_t {
   kStringTextMenuTitle = 213,
   kStringIncreaseSize = 21301,
   kStringDecreaseSize = 21302,
+  kStringTextStyleItem = 21303,  // the Text submenu's item of the text style dialog
   // Bar titles.
   kStringMotionBarTitle = 1199,
   kStringTextPaletteTitle = 1204,
@@ -37,6 +47,13 @@ enum ResourceStringId : int32_t {
   kStringToolOptionsStatus = 1380,
   kStringShowToolScriptStatus = 1381,
   kStringChooseToolStatus = 1382,
+  // The text palette: its refused sizes and the status texts of its controls.
+  kStringNotANumber = 214,
+  kStringSizeOutOfRange = 215,
+  kStringPaletteSizeStatus = 1246,
+  kStringPaletteFontStatus = 1247,
+  kStringPaletteColorStatus = 1248,
+  kStringPaletteSwatchStatus = 1249,
   kStringSecondCopyQuestion = 32777,
   kStringApplicationTitle = 57344,
   // The menus of the class library: the frame's menu without a document
@@ -94,6 +111,8 @@ enum ResourceStringId : int32_t {
   kStringPlotCloseDegrees = 1373,
   kStringPlotButton = 1412,
   kStringEditPlotButton = 1413,
+  kStringCalcPrompt = 36904,      // the calculator with nothing entered
+  kStringCalcTooComplex = 36905,
   kStringValueNeeded = 36906,
   kStringValidExpression = 36907,
   kStringTypeValidNumber = 36908,
@@ -103,6 +122,30 @@ enum ResourceStringId : int32_t {
   kStringButtonNo = 17107,
   kStringButtonHelp = 17199,
   kStringProgressCancel = 21002,
+  // The Properties sheet: the label style's title (the precision names
+  // are the Preferences sheet's, below), the Link page's captions and
+  // the Parameter page's words between the speed and its seconds.
+  kStringLabelStyleTitle = 1391,
+  kStringNoButton = 1411,
+  kStringUnitsPer = 1414,
+  kStringPerUnit = 1415,
+  kStringMissingPage = 1416,
+  kStringPageNumber = 1417,  // printf format: the page number
+  // The Preferences sheet: its caption, the precisions of the units page,
+  // the export page's factors.
+  kStringPreferencesCaption = 1396,
+  kStringPrecisionFirst = 1398,     // 1398-1403: whole units to hundred-thousandths
+  kStringQualityFirst = 1404,       // 1404-1406: "1x", "5x", "10x"
+  kStringScaleFirst = 1407,         // 1407-1410: "100%" to "800%"
+  // Document Options: the texts of its controls in the pages and tools views.
+  kStringPageNameLabel = 36892,
+  kStringToolNameLabel = 36893,
+  kStringAddPage = 36894,
+  kStringCopyTool = 36895,
+  kStringRemovePage = 36896,
+  kStringRemoveTool = 36897,
+  kStringShowPageTabs = 36902,
+  kStringShowScriptView = 36903,
 };
 
 /* The string's UTF-8 text; empty for an id without one. */

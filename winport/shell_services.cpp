@@ -68,6 +68,14 @@ void OnPageSwitched(const PageSwitch* change) {
   if (g_shell && g_shell->onPageSwitched && change) g_shell->onPageSwitched(change);
 }
 
+void RebuildPageTabs(SketchDocument* document) {
+  if (g_shell && g_shell->rebuildPageTabs && document) g_shell->rebuildPageTabs(document);
+}
+
+void UpdateDocumentTitle(SketchDocument* document) {
+  if (g_shell && g_shell->updateDocumentTitle && document) g_shell->updateDocumentTitle(document);
+}
+
 void ResetViewImages(Sketch* page) {
   if (g_shell && g_shell->resetViewImages && page) g_shell->resetViewImages(page);
 }

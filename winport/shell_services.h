@@ -55,6 +55,10 @@ struct ShellServices {
   std::string (*documentPath)(const SketchDocument* document);
   /* After reading: each view takes the stored origin, each frame the stored window size. */
   void (*fitFramesToSketch)(SketchDocument* document);
+  /* The page tabs of the document's windows again (its pages, names or order changed). */
+  void (*rebuildPageTabs)(SketchDocument* document);
+  /* The titles of the document's windows again. */
+  void (*updateDocumentTitle)(SketchDocument* document);
   /* A document's current page changed: its views, title and page tabs follow. */
   void (*onPageSwitched)(const PageSwitch* change);
   /* Every view of the page's document clears its off-screen image and ends its fade. */
@@ -91,6 +95,8 @@ void GetDocumentTitle(SketchDocument* document, char* buffer, int32_t size);
 std::string ShellDocumentPath(const SketchDocument* document);
 void FitFramesToSketch(SketchDocument* document);
 void OnPageSwitched(const PageSwitch* change);
+void RebuildPageTabs(SketchDocument* document);
+void UpdateDocumentTitle(SketchDocument* document);
 void ResetViewImages(Sketch* page);
 bool CanSaveWithoutPrompt();
 void ScrollSketchTo(int16_t x, int16_t y);

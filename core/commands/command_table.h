@@ -43,6 +43,7 @@ enum CommandHandlerId : int32_t {
   kHandlerStopMotion = 32,
   kHandlerPauseMotion = 33,
   kHandlerShowLabels = 34,
+  kHandlerProperties = 36,
   kHandlerToolbox = 37,
   kHandlerLineStyle = 38,
   kHandlerEquation = 40,

@@ -54,3 +54,13 @@ ResultCode WriteSketchAsClip(StreamHandle stream, Sketch* sketch, ProgressRecord
 */
 ResultCode ReadSketchStream(StreamHandle stream, Sketch** sketch, SketchDocument* document, bool oldFormat,
                             const LayoutDescriptor& layout, ProgressRecord* progress, int32_t* writerPlatform);
+
+/*
+** A copy of a sketch through memory: written in the mode (kStreamDocument,
+** a page; kStreamClip, a tool or a copied construction) into a memory
+** stream and read back as a new sketch owned by the document (none for
+** clips). Returns the largest code met; on a fatal one *copy is null and
+** nothing is left behind.
+*/
+ResultCode CopySketchThroughMemory(Sketch* source, int32_t mode, SketchDocument* owner, ProgressRecord* progress,
+                                   Sketch** copy);

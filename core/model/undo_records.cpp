@@ -33,7 +33,8 @@ constexpr ReleaseSide OwnerReleaseSide(uint32_t type) {
     case kUndoEntrySplitPoint: return kReleaseDone;
     case kUndoEntryCaptionText:
     case kUndoEntryCalculationEdit:
-    case kUndoEntryObjectLists: return kReleaseEither;
+    case kUndoEntryObjectLists:
+    case kUndoEntryPropertyChange: return kReleaseEither;
     default: return kReleaseNever;
   }
 }

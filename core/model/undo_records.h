@@ -55,7 +55,8 @@ enum UndoEntryType : uint32_t {
   kUndoEntryEnd = 29,
   kUndoEntryHeader = 30,
   kUndoEntryName = 31,
-  kUndoEntryTypeCount = 32,
+  kUndoEntryPropertyChange = 32,   // {object, 0, snapshot}: an object's properties, exchanged both ways
+  kUndoEntryTypeCount = 33,
 };
 
 inline constexpr uint32_t kUndoHeaderWord = 0x1E00000C;  // type 30, 12 payload bytes

@@ -59,7 +59,7 @@ inline constexpr int kMaxPrecision = 15;         // a stored precision above it 
 inline constexpr int16_t kMinResolution = 36;    // a stored resolution outside this range is ignored
 inline constexpr int16_t kMaxResolution = 1200;
 inline constexpr int16_t kDefaultResolution = 96;  // when the display gives none
-inline constexpr int32_t kMinSamples = 12;
+inline constexpr int32_t kMinSamples = 10;     // the fewest samples of a locus or plot, as the sheet allows
 
 // The document part, copied into every page.
 struct DocumentPrefs {
@@ -110,8 +110,8 @@ void SetPrefsDefaults(PrefsRecord* record);
 /*
 ** Derives the dependent fields: the pixels per distance unit from the
 ** working resolution, the default line style 1, and the sampling limits
-** (maximum locus samples at least 12; new locus and function plot samples
-** between 12 and that maximum). For the program's record the unit factors
+** (maximum locus samples at least kMinSamples, 10; new locus and function plot samples
+** between 10 and that maximum). For the program's record the unit factors
 ** of the unit conversions follow.
 */
 void DerivePrefs(PrefsRecord* record);

@@ -42,6 +42,8 @@ enum FieldType : int32_t {
   kFieldText = 4,         // value.text = the engine's buffer, max = its size in bytes
   kFieldInteger = 5,      // value.integer within min..max
   kFieldReal = 6,         // value.real
+  kFieldColour = 7,       // value.integer = a ColorRef; the page exchanges it itself
+  kFieldOwnedPointer = 8, // value.pointer = engine data the page exchanges itself
   kFieldCustom = 9,       // engine data without a control (an object, a list)
   kFieldSelection = 10,   // a list or combo box, exchanged as kFieldList
   kFieldOwnedString = 13, // value.text = an engine-allocated string the dialog may replace

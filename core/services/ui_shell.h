@@ -33,3 +33,13 @@ void ForEachDocument(void (*visit)(SketchDocument* document, Sketch* currentPage
 
 /* The document's title into the buffer, terminated within the size; empty without a platform. */
 void GetDocumentTitle(SketchDocument* document, char* buffer, int32_t size);
+
+/*
+** The page tabs of the document's windows again: one per page, named or
+** numbered, shown only with the document's option and more than one page,
+** the current page's chosen.
+*/
+void RebuildPageTabs(SketchDocument* document);
+
+/* The titles of the document's windows again: the document's title and the current page's name or number. */
+void UpdateDocumentTitle(SketchDocument* document);

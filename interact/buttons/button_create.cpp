@@ -8,6 +8,7 @@
 #include "core/document/sketch_document.h"
 #include "core/model/construction_codes.h"
 #include "core/model/object_create.h"
+#include "core/model/object_delete.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
@@ -115,11 +116,18 @@ SketchObject* CreateActionButton(int32_t type, HandleList targets, HandleList da
     uint32_t count = 0;
     HandleList selection = 0;
     bool saved = SnapshotSelection(&count, &selection, 0);
-    targets::RunObjectProperties(button);
+    int32_t cancelled = 0;
+    targets::RunNewObjectProperties(button, targets::ButtonPropertyPage(button), &cancelled);
     if (saved) {
       DeselectAll();
       for (uint16_t i = 0; i < count; ++i) SelectObject(ObjectAt(selection, i));
       ListFree(&selection);
+    }
+    if (cancelled && status == 0) {
+      // Cancelling the properties of a new button takes the button back.
+      DeselectObject(button);
+      DeleteObject(button, true, true);
+      return nullptr;
     }
     DeselectAll();
     SelectObject(button);

@@ -37,8 +37,9 @@ inline constexpr ResultCode kResultNoUrl = 403;
 ** becomes a URL link, else it links to page 1 from page 0 and to page 0
 ** from the others; a presentation ending on a link-to-page button is
 ** sequential without pauses, others simultaneous for 60 seconds. With
-** askProperties the button's properties are asked for; with recordUndo
-** its creation is one undo step. Null on failure.
+** askProperties the button's properties are asked for on its own page
+** (cancelling them deletes the new button: null); with recordUndo its
+** creation is one undo step. Null on failure.
 */
 SketchObject* CreateActionButton(int32_t type, HandleList targets, HandleList data, int32_t askProperties,
                                  int32_t recordUndo);

@@ -121,7 +121,9 @@ void FreeButtonData(SketchObject* object) {
 
 void LayoutButtonFace(SketchObject* button) {
   ActionButton* b = ButtonData(button);
-  if (!b) return;
+  // A button still being read holds its creation record where the face
+  // goes (the reader's scratch object): it has no face until it is made.
+  if (!b || b->timer.button != button) return;
   const DisplayMetrics& m = g_displayMetrics;
   std::string_view caption = LabelText(button);
   int16_t w = 0, h = 0;

@@ -110,8 +110,9 @@ SketchObject* TargetAt(const AnimationPageRecord* page, int32_t index) {
 
 AnimationEntry* EntryAt(const AnimationPageRecord* page, int32_t index) {
   SketchObject* b = page->button;
-  if (!TargetAt(page, index) || ListCount(b->values) < kAnimationEntryWords * ListCount(b->parents)) return nullptr;
-  return EntriesOf(b) + (index - 1);
+  const HandleList list = page->entries ? page->entries : b ? b->values : 0;
+  if (!TargetAt(page, index) || ListCount(list) < kAnimationEntryWords * ListCount(b->parents)) return nullptr;
+  return reinterpret_cast<AnimationEntry*>(ListItems(list)) + (index - 1);
 }
 
 uint32_t VisibilityOf(SketchObject* target, const AnimationEntry& e) {

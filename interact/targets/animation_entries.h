@@ -129,6 +129,7 @@ struct AnimationPageRecord {
   int32_t loaded;         // the target last loaded into the fields, 0 none
   uint32_t visibility;
   FieldRecord fields[kAnimationFieldCount];
+  HandleList entries;     // the entry list edited: a working copy, or 0 for the button's own
 };
 
 /* The visibility word for the shown target and its entry. */

@@ -76,6 +76,25 @@ bool TableCanRemoveEntry(SketchObject* table) { return ::TableCanRemoveEntry(tab
 bool IsParameter(const SketchObject* object) { return ::IsParameter(object); }
 void EditParameterDialog(SketchObject* parameter) { ::EditParameterDialog(parameter, nullptr, nullptr, nullptr, 0); }
 void CalculatorCommand(int32_t flags) { ::CalculatorCommand(static_cast<uint32_t>(flags)); }
-void RunObjectProperties(SketchObject* object) {}
+
+namespace {
+const PropertiesEntries* g_properties = nullptr;
+}  // namespace
+
+void SetPropertiesEntries(const PropertiesEntries* entries) { g_properties = entries; }
+
+int32_t RunObjectProperties(SketchObject* object, int32_t pageKind, int32_t* cancelled) {
+  if (cancelled) *cancelled = 1;
+  return g_properties && g_properties->run ? g_properties->run(object, pageKind, cancelled) : 0;
+}
+
+int32_t RunNewObjectProperties(SketchObject* object, int32_t pageKind, int32_t* cancelled) {
+  if (cancelled) *cancelled = 1;
+  return g_properties && g_properties->runNew ? g_properties->runNew(object, pageKind, cancelled) : 0;
+}
+
+int32_t ButtonPropertyPage(const SketchObject* button) {
+  return g_properties && g_properties->buttonPage ? g_properties->buttonPage(button) : 1;
+}
 
 }  // namespace targets

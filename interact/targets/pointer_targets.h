@@ -1,16 +1,17 @@
 // What a press can grab that the layers below own: labels and captions and
 // the open text editor (the text layer), locus endpoints, pictures, polygon
 // and arc interiors, tables, parameters and calculations (the kinds), and
-// the object properties (the shell's model). Pointer handling calls them
-// only through here.
+// the object properties (the properties model, above this room, reached
+// through the entries it installs). Pointer handling calls them only through
+// here.
 //
 // The text layer's targets (labels, captions, the text editor, the width
 // handle, merged text) hand the gesture on, the tables' entries go to the
 // tables, the picture handles to the picture kind's, parameters and the
 // calculator commands to the kinds. Least forms: the others belong to parts
-// of the layers below that are not built yet (loci, polygons and arcs, the
-// properties model); until they are, no such handle or edge is ever hit and
-// nothing opens or is created. They live in a namespace of their own, so
+// of the layers below that are not built yet (loci, polygons and arcs);
+// until they are, no such handle or edge is ever hit and nothing opens or
+// is created. They live in a namespace of their own, so
 // that the real ones can take the plain names.
 #pragma once
 
@@ -65,7 +66,22 @@ bool IsParameter(const SketchObject* object);
 void EditParameterDialog(SketchObject* parameter);
 void CalculatorCommand(int32_t flags);
 
-// The shell's model.
-void RunObjectProperties(SketchObject* object);
+// The properties model (interact/properties/), which installs its entries;
+// without them nothing opens.
+struct PropertiesEntries {
+  int32_t (*run)(SketchObject* object, int32_t pageKind, int32_t* cancelled);
+  int32_t (*runNew)(SketchObject* object, int32_t pageKind, int32_t* cancelled);
+  int32_t (*buttonPage)(const SketchObject* button);
+};
+void SetPropertiesEntries(const PropertiesEntries* entries);
+
+/* The Properties of the object on a page kind: nonzero for OK; *cancelled (when given) 1 unless OK. */
+int32_t RunObjectProperties(SketchObject* object, int32_t pageKind = 0, int32_t* cancelled = nullptr);
+
+/* The same for an object just made, whose creation step, recorded next, takes the changes in. */
+int32_t RunNewObjectProperties(SketchObject* object, int32_t pageKind, int32_t* cancelled);
+
+/* The page kind of an action button's own page (1, the Label page, without the model). */
+int32_t ButtonPropertyPage(const SketchObject* button);
 
 }  // namespace targets

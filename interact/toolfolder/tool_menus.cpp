@@ -13,8 +13,8 @@
 #include "core/model/sketch.h"
 #include "core/services/engine_alerts.h"
 #include "core/services/ui_services.h"
+#include "interact/docoptions/document_options.h"
 #include "interact/toolbox/toolbox.h"
-#include "interact/toolfolder/stand_ins.h"
 #include "interact/toolfolder/tool_folder.h"
 #include "interact/tools/stored_construction.h"
 #include "interact/tools/tool_list.h"
@@ -196,37 +196,11 @@ void BuildSubmenus(MenuBuilder& b, bool copyMode) {
 
 /* A copy of a tool: written as a clip into memory and read back as a new stored construction. */
 ResultCode CopyToolSketch(Sketch* tool, Sketch** copy) {
-  *copy = nullptr;
   ProgressRecord* progress = nullptr;
   BeginProgress(kProgressCopying, 0, 0, &progress);
-  StreamHandle stream = 0;
-  ResultCode result = StreamOpenMemory(0, &stream);
-  if (!result) MergeError(&result, WriteSketchAsClip(stream, tool, progress));
-  if (stream && !IsFatalError(result)) MergeError(&result, StreamClose(stream, nullptr));
-  int32_t length = 0;
-  void* bytes = stream && !IsFatalError(result) ? StreamTakeContents(stream, &length) : nullptr;
-  if (!bytes) {
-    if (stream) StreamDiscard(stream);
-    EndProgress(progress);
-    return IsFatalError(result) ? result : kResultOutOfMemory;
-  }
-  StreamHandle in = 0;
-  result = StreamOpenOnBlock(bytes, length, &in);
-  if (result) {
-    EngineFree(bytes);
-    EndProgress(progress);
-    return result;
-  }
-  int32_t platform = 0;
-  result = ReadSketchStream(in, copy, nullptr, false, NativeLayout(kStreamClip), progress, &platform);
-  StreamDiscard(in);
+  ResultCode result = CopySketchThroughMemory(tool, kStreamClip, nullptr, progress, copy);
   EndProgress(progress);
-  if (IsFatalError(result)) {
-    FreeStoredConstruction(*copy);
-    *copy = nullptr;
-    return result;
-  }
-  return kResultOk;
+  return IsFatalError(result) ? result : kResultOk;
 }
 
 /* Mode 1: the tool goes into the target document as its last tool, flagged as copied in. */
@@ -313,7 +287,7 @@ bool ChooseCustomToolMenuItem(int32_t id, const CustomToolMenuList* list, Sketch
     if (list->mode != kToolMenuToolbox) return false;
     switch (item->value) {
       case kToolMenuCreate: CreateNewCustomTool(); break;
-      case kToolMenuOptions: RunDocumentOptions(kOptionsToolsView); break;
+      case kToolMenuOptions: RunDocumentOptions(false); break;
       case kToolMenuScriptView: ShowScriptView(IsScriptViewVisible() ? 0 : 1); break;
       default: break;
     }

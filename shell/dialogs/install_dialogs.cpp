@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "core/services/field_record.h"
+#include "shell/dialogs/calc_dialog.h"
 #include "shell/dialogs/commands/color_param_dlgs.h"
 #include "shell/dialogs/transforms/iterate_dlg.h"
 #include "shell/dialogs/message_dlg.h"
@@ -10,6 +12,8 @@
 #include "shell/dialogs/commands/plot_points_dlg.h"
 #include "shell/dialogs/progress_dlg.h"
 #include "shell/dialogs/commands/table_data_dlgs.h"
+#include "shell/dialogs/properties/prop_dlg.h"
+#include "shell/dialogs/text_style_dlg.h"
 #include "shell/dialogs/transforms/transform_dlgs.h"
 #include "winport/progress_dialog_qt.h"
 #include "winport/ui_dialogs_qt.h"
@@ -59,6 +63,9 @@ constexpr struct { int32_t kind; winport::DialogFactory factory; } kCommandDialo
 void InstallShellDialogs() {
   winport::RegisterMessageDialogFactory(MakeMessageDialog);
   winport::RegisterProgressDialogFactory(MakeProgressDialog);
+  winport::RegisterCalculatorFactory(MakeCalculatorDialog);
+  winport::RegisterDialogFactory(kDialogTextStyle, MakeTextStyleDialog);
+  InstallPropertiesSheet();
   for (const auto& row : kCommandDialogs) winport::RegisterDialogFactory(row.kind, row.factory);
   winport::RegisterNewToolFactory(MakeNewToolDialog);
 }
@@ -66,6 +73,9 @@ void InstallShellDialogs() {
 void RemoveShellDialogs() {
   winport::RegisterMessageDialogFactory(nullptr);
   winport::RegisterProgressDialogFactory(nullptr);
+  winport::RegisterCalculatorFactory(nullptr);
+  winport::RegisterDialogFactory(kDialogTextStyle, nullptr);
+  InstallPropertiesSheet(false);
   for (const auto& row : kCommandDialogs) winport::RegisterDialogFactory(row.kind, nullptr);
   winport::RegisterNewToolFactory(nullptr);
 }

@@ -163,6 +163,8 @@ void FillDocumentServices(winport::ShellServices* table) {
   table->documentPath = DocumentPath;
   table->fitFramesToSketch = FitFramesToSketch;
   table->onPageSwitched = OnPageSwitched;
+  table->rebuildPageTabs = RebuildPageTabs;
+  table->updateDocumentTitle = [](SketchDocument* document) { UpdateDocumentTitle(DocumentOf(document)); };
   table->resetViewImages = ResetViewImages;
   table->canSaveWithoutPrompt = CanSaveWithoutPrompt;
   table->scrollSketchTo = ScrollSketchTo;

@@ -33,7 +33,10 @@
 #include "core/services/ui_services.h"
 #include "platform/control_ids_qt.h"
 #include "platform/modal_qt.h"
+#include "shell/bars/notation_bar.h"
+#include "shell/bars/text_palette_bar.h"
 #include "shell/dialogs/install_dialogs.h"
+#include "shell/options/install_options.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/application_host.h"
 #include "shell/frames/bar_images.h"
@@ -41,6 +44,8 @@
 #include "shell/frames/doc_template.h"
 #include "shell/frames/document_services.h"
 #include "shell/frames/toolbox_button.h"
+#include "winport/clipboard/clipboard_formats.h"
+#include "winport/progress/progress_feedback.h"
 #include "shell/views/dvl_view.h"
 #include "winport/display_setup.h"
 #include "winport/engine_entries.h"
@@ -155,6 +160,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   g_frame = this;
   SetDialogOwner(this);
   shell::InstallShellDialogs();
+  shell::InstallOptionDialogs();
   InstallViewDocumentHost();
   shell::InstallFrameDocumentHost();
 }
@@ -198,7 +204,8 @@ bool CMainFrame::OnCreate() {
   timer_ = new QTimer(this);
   connect(timer_, &QTimer::timeout, this, &CMainFrame::OnTimer);
   timer_->start(kScreenSaverPollMs);
-  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [] { entries::UpdatePasteAvailability(); });
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [] { winport::UpdatePasteAvailability(); });
+  winport::UpdatePasteAvailability();  // what the clipboard held before the frame joined it
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
 
@@ -207,7 +214,9 @@ bool CMainFrame::OnCreate() {
   shellServices_.showBar = ShowBarEntry;
   shellServices_.setStatusText = StatusTextEntry;
   shellServices_.setTextSizeBoxState = [](int32_t enabled) {
-    if (g_frame) g_frame->textSizeBoxEnabled_ = enabled != 0;
+    if (!g_frame) return;
+    g_frame->textSizeBoxEnabled_ = enabled != 0;
+    if (g_frame->textPalette_) g_frame->textPalette_->UpdateFromSelection(enabled != 0);
   };
   shellServices_.menusReady = MenusReadyEntry;
   shellServices_.runFrameCommand = FrameCommandEntry;
@@ -261,6 +270,11 @@ void CMainFrame::CreateToolbox() {
 
 QToolBar* CMainFrame::NewBar(const QString& title, int32_t barId, const int32_t* commands, int count, int side) {
   auto* bar = new QToolBar(title, this);
+  FillBar(bar, barId, commands, count, side);
+  return bar;
+}
+
+void CMainFrame::FillBar(QToolBar* bar, int32_t barId, const int32_t* commands, int count, int side) {
   SetControlId(bar, barId);
   bar->setIconSize(QSize(side, side));
   for (int i = 0; i < count; ++i) {
@@ -273,33 +287,37 @@ QToolBar* CMainFrame::NewBar(const QString& title, int32_t barId, const int32_t*
     bar->addAction(a);
   }
   bar->hide();
-  return bar;
 }
 
 /*
-** The text palette (top or bottom), the motion controller bar (top or
-** bottom), the notation bar (any side) and the script view (floating
-** only), all hidden.
+** The text palette (top or bottom) with its own controls, the motion
+** controller bar (top or bottom), the notation bar (any side; its Symbol
+** button acts on the press) and the script view (floating only), all
+** hidden. The palette's controls take their places and list the fonts.
 */
 void CMainFrame::CreateBars() {
-  textPalette_ = NewBar(Res(winport::kStringTextPaletteTitle), kTextPaletteBarId, kTextPaletteCommands,
-                        static_cast<int>(std::size(kTextPaletteCommands)), 16);
+  textPalette_ = new CTextPaletteBar(Res(winport::kStringTextPaletteTitle), this);
+  FillBar(textPalette_, kTextPaletteBarId, kTextPaletteCommands, static_cast<int>(std::size(kTextPaletteCommands)), 16);
+  textPalette_->OnCreate();
   textPalette_->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
   addToolBar(Qt::BottomToolBarArea, textPalette_);
   motionBar_ = NewBar(Res(winport::kStringMotionBarTitle), 0, kMotionBarCommands,
                       static_cast<int>(std::size(kMotionBarCommands)), 16);
   motionBar_->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
   addToolBar(Qt::BottomToolBarArea, motionBar_);
-  notationBar_ = NewBar(Res(winport::kStringNotationBarTitle), kNotationBarId, kNotationCommands,
-                        static_cast<int>(std::size(kNotationCommands)), 16);
+  notationBar_ = new CNotationBar(Res(winport::kStringNotationBarTitle), this);
+  FillBar(notationBar_, kNotationBarId, kNotationCommands, static_cast<int>(std::size(kNotationCommands)), 16);
   notationBar_->setAllowedAreas(Qt::AllToolBarAreas);
   notationBar_->resize(200, 40);
   addToolBar(Qt::BottomToolBarArea, notationBar_);
-  connect(notationBar_, &QToolBar::topLevelChanged, this, [this] { notationMovedByUser_ = true; });
+  connect(notationBar_, &CNotationBar::symbolPressed, this, [this] { OnCommand(kCmdSymbol); });
   scriptView_ = new QDockWidget(Res(winport::kStringScriptViewTitle), this);
   scriptView_->setAllowedAreas(Qt::NoDockWidgetArea);
   scriptView_->setFloating(true);
   scriptView_->hide();
+  textPalette_->FillFontList();
+  textPalette_->LayoutTextPalette();
+  textPalette_->UpdateFromSelection(false);
 }
 
 // --- Documents ------------------------------------------------------------------------------------
@@ -639,10 +657,22 @@ QWidget* CMainFrame::BarWidget(winport::ShellBar bar) const {
   return nullptr;
 }
 
+/*
+** Shows or hides a bar without activating it. Hiding the text palette
+** also forgets that the notation bar is wanted; while the palette tells
+** the engine that the user hid it (its guard), nothing else happens. The
+** notation bar is shown only while it is wanted (the Symbolic Notation
+** command's choice), so a text edit that starts brings it back only then.
+*/
 bool CMainFrame::ShowBar(winport::ShellBar bar, bool show) {
   QWidget* widget = BarWidget(bar);
   if (!widget) return false;
   bool was = widget->isVisible();
+  if (bar == winport::kBarTextPalette && !show) {
+    notationShowRemembered_ = false;
+    if (CTextPaletteBar::PaletteGuard()) return was;
+  }
+  if (bar == winport::kBarNotation && show && !notationShowRemembered_) return was;
   if (was != show) {
     widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
     widget->setVisible(show);
@@ -718,10 +748,19 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   event->ignore();
+  if (winport::ProgressRunning()) {
+    winport::DeferCloseRequest();  // the engine is busy: asked again once its operation ends
+    return;
+  }
   int32_t row, entry;
   if (!CommandRowAtPosition(kQuitCommandPosition, &row) || !FindMenuEntry(row, &entry)) return;
   winport::RunMenuModelCommand(entry);
   emit quitRequested();
+}
+
+void CMainFrame::focusInEvent(QFocusEvent* event) {
+  QMainWindow::focusInEvent(event);
+  if (CDVLView* view = ActiveView()) view->setFocus(event->reason());
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
@@ -759,5 +798,6 @@ void CMainFrame::OnDestroy() {
   EngineShutdown();
   disconnect(QApplication::clipboard(), nullptr, this, nullptr);
   shell::RemoveShellDialogs();
+  shell::RemoveOptionDialogs();
   SetDialogOwner(nullptr);
 }

@@ -17,6 +17,8 @@
 #include <string>
 
 #include "core/services/colour_values.h"
+#include "shell/bars/notation_bar.h"
+#include "shell/bars/text_palette_bar.h"
 #include "winport/shell_services.h"
 
 class CDVLView;
@@ -155,9 +157,9 @@ class CMainFrame : public QMainWindow {
 
   // --- Bars ----------------------------------------------------------------------------
   QToolBar* Toolbox() const { return toolbox_; }
-  QToolBar* TextPalette() const { return textPalette_; }
+  CTextPaletteBar* TextPalette() const { return textPalette_; }
   QToolBar* MotionBar() const { return motionBar_; }
-  QToolBar* NotationBar() const { return notationBar_; }
+  CNotationBar* NotationBar() const { return notationBar_; }
   QDockWidget* ScriptViewBar() const { return scriptView_; }
   bool IsBarVisible(winport::ShellBar bar) const;
   bool ShowBar(winport::ShellBar bar, bool show);
@@ -182,6 +184,8 @@ class CMainFrame : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  /* The focus given to the frame goes on to its active document's view. */
+  void focusInEvent(QFocusEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -194,6 +198,8 @@ class CMainFrame : public QMainWindow {
   void CreateToolbox();
   void CreateBars();
   QToolBar* NewBar(const QString& title, int32_t barId, const int32_t* commands, int count, int side);
+  /* The bar's id and its command buttons (0 a separator, a place for another control); hidden. */
+  void FillBar(QToolBar* bar, int32_t barId, const int32_t* commands, int count, int side);
   void OnDestroy();
   void WindowCommand(int32_t id);
   void UpdateWindowList(QMenu* menu);
@@ -201,17 +207,16 @@ class CMainFrame : public QMainWindow {
 
   QMdiArea* documentArea_ = nullptr;
   QToolBar* toolbox_ = nullptr;
-  QToolBar* textPalette_ = nullptr;
+  CTextPaletteBar* textPalette_ = nullptr;
   QToolBar* motionBar_ = nullptr;
-  QToolBar* notationBar_ = nullptr;
+  CNotationBar* notationBar_ = nullptr;
   QDockWidget* scriptView_ = nullptr;
   QTimer* timer_ = nullptr;
   void* toolboxLayout_ = nullptr;
   bool statusReady_ = false;
   bool closingForExit_ = false;
   bool destroyed_ = false;
-  bool notationShowRemembered_ = false;
-  bool notationMovedByUser_ = false;
+  bool notationShowRemembered_ = false;  // the Symbolic Notation command's last choice: the bar is wanted
   bool textSizeBoxEnabled_ = true;
   int32_t toolboxTools_[3] = {0, 0, 5};
   CScribbleDoc* activeDocument_ = nullptr;

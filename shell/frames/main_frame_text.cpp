@@ -19,6 +19,8 @@
 #include "platform/input_state.h"
 #include "platform/modal_qt.h"
 #include "platform/raster_dc_qt.h"
+#include "shell/bars/notation_bar.h"
+#include "shell/bars/text_palette_bar.h"
 #include "shell/frames/main_frame.h"
 #include "text/drawing/text_drawing.h"
 #include "winport/color_chooser.h"
@@ -103,44 +105,11 @@ QIcon SymbolIcon(int32_t code) {
   return QIcon(QPixmap::fromImage(image));
 }
 
-/* The contrast colour of the front page's view: black on a light page, white on a dark one. */
-ColorRef ContrastColour() {
-  DrawPort* port = FrontPage() ? GetViewPort(FrontPage()) : nullptr;
-  return port ? port->contrastColor : kBlack;
-}
-
 }  // namespace
 
-/*
-** The shared colour popup: the current text style's colour marked (or the
-** view's contrast colour, unmarked). A colour item applies custom colour k;
-** another item opens the colour chooser. The choice is applied as a style
-** carrying only that colour, Shift asking for the other scope.
-*/
+/* The shared colour popup below the text palette's colour button, whatever the palette's state. */
 void CMainFrame::ShowTextColorPopup() {
-  QMenu* popup = winport::GetColorPopupMenu();
-  if (!popup || !FrontPage()) return;
-  ScopedCurrentPage current(FrontPage());
-  TextStyle style{};
-  ColorRef colour = kNoColour;
-  if (entries::GetCurrentTextStyle(&style)) TripleToColor(&style, &colour);
-  bool marked = colour != kNoColour;
-  if (!marked) colour = ContrastColour();
-  SetColorMenuMark(marked ? &colour : nullptr);
-  QWidget* button = textPalette_ ? FindControl<QWidget>(textPalette_, 1248) : nullptr;
-  QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
-  QAction* chosen = RunPopupMenu(popup, at);
-  if (!chosen) return;
-  int32_t k = chosen->data().toInt() - winport::kColourItemFirstId;
-  ColorRef picked = colour;
-  if (k >= 0 && k < winport::kColourItemCount) {
-    picked = ChooserCustomColors()[k];
-  } else if (!winport::ChooseColorDialog(&picked)) {
-    return;
-  }
-  TextStyle only{};
-  ColorToTriple(picked, &only);
-  entries::ApplyTextStyle(&only, ShiftHeld());
+  if (textPalette_) textPalette_->RunColorMenu(true);
 }
 
 void CMainFrame::RunNotationCommand(int32_t id) {
@@ -198,10 +167,10 @@ void CMainFrame::ToggleNotationBar() {
   if (!notationBar_) return;
   bool show = !notationBar_->isVisible();
   notationShowRemembered_ = show;
-  if (show && !notationMovedByUser_ && textPalette_ && textPalette_->isVisible()) {
-    bool moved = notationMovedByUser_;
+  if (show && !notationBar_->MovedByUser() && textPalette_ && textPalette_->isVisible()) {
+    bool moved = notationBar_->MovedByUser();
     addToolBar(toolBarArea(textPalette_), notationBar_);
-    notationMovedByUser_ = moved;
+    notationBar_->SetMovedByUser(moved);
   }
   ShowBar(winport::kBarNotation, show);
 }
@@ -229,10 +198,5 @@ void CMainFrame::UpdateNotationCommands() {
 }
 
 bool CMainFrame::ChooseTextColor(const TextStyle* style, ColorRef* colour) {
-  ColorRef c = kNoColour;
-  if (style) TripleToColor(style, &c);
-  if (c == kNoColour) c = ContrastColour();
-  if (!winport::ChooseColorDialog(&c)) return false;
-  *colour = c;
-  return true;
+  return winport::ChooseTextColor(style, colour);
 }

@@ -18,6 +18,7 @@
 #include "core/document/document_layout.h"
 #include "core/model/sketch_object.h"
 #include "core/prefs/prefs.h"
+#include "interact/preferences/preferences.h"
 #include "platform/device_context.h"
 #include "tests/core/document/document_fixture.h"
 #include "tests/support/recording_ui.h"
@@ -293,7 +294,7 @@ class SymbolFontTest : public FontTableTest {
   SymbolFontTest() { SetPrefsDefaults(&g_prefs); }
   ~SymbolFontTest() override {
     SetPrefsDefaults(&g_prefs);
-    winport::CancelSymbolFontPrompt();
+    CancelSymbolFontPrompt();
   }
   void Prefer(const char* name) { std::snprintf(g_prefs.symbolFont, sizeof g_prefs.symbolFont, "%s", name); }
   RecordingUi ui_;
@@ -307,7 +308,7 @@ TEST_F(SymbolFontTest, TheBuiltInSymbolFontIsChosenWithoutAsking) {
   ASSERT_TRUE(winport::ChooseSymbolFont());
   EXPECT_EQ(g_symbolFontIndex, winport::FindFontByName("符号")) << "a font the table lacks falls back";
   EXPECT_TRUE(ui_.CallsNamed("ShowMessageBox").empty());
-  EXPECT_FALSE(winport::SymbolFontPromptScheduled(nullptr));
+  EXPECT_FALSE(SymbolFontPromptScheduled(nullptr));
 }
 
 TEST_F(SymbolFontTest, APreferredFontThatIsNoSymbolFontIsQuestioned) {
@@ -321,7 +322,7 @@ TEST_F(SymbolFontTest, APreferredFontThatIsNoSymbolFontIsQuestioned) {
   ASSERT_TRUE(winport::ChooseSymbolFont());
   EXPECT_EQ(g_symbolFontIndex, winport::FindFontByName("符号"));
   bool withAlert = true;
-  EXPECT_TRUE(winport::SymbolFontPromptScheduled(&withAlert));
+  EXPECT_TRUE(SymbolFontPromptScheduled(&withAlert));
   EXPECT_FALSE(withAlert);
 }
 
@@ -332,7 +333,7 @@ TEST_F(SymbolFontTest, WithoutAnySymbolFontTheAlertIsScheduled) {
   ASSERT_TRUE(winport::ChooseSymbolFont());
   EXPECT_EQ(g_symbolFontIndex, 0);
   bool withAlert = false;
-  EXPECT_TRUE(winport::SymbolFontPromptScheduled(&withAlert));
+  EXPECT_TRUE(SymbolFontPromptScheduled(&withAlert));
   EXPECT_TRUE(withAlert) << "alert 139";
 }
 

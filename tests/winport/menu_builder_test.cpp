@@ -331,13 +331,14 @@ TEST_F(MenuBuilderTest, TheTextSubmenuListsTheFontsAndChecksTheCurrentOne) {
   EXPECT_EQ(FontMenu().parent, TopMenu(2));  // in Display
   QStringList items;
   for (QAction* a : text->actions()) items << (a->isSeparator() ? QString("-") : a->text());
-  QStringList expected{"增大尺寸(&C)\tAlt+>", "减小尺寸(&D)\tAlt+<", "-", "Arial", "arial", "宋体"};
+  QStringList expected{"增大尺寸(&C)\tAlt+>", "减小尺寸(&D)\tAlt+<", "文本样式(&X)...", "-", "Arial", "arial", "宋体"};
   EXPECT_EQ(items, expected);
-  EXPECT_EQ(text->actions().at(3)->data().toInt(), kFontItemBaseId + 1);
+  EXPECT_EQ(text->actions().at(2)->data().toInt(), kTextStyleDialogId);
+  EXPECT_EQ(text->actions().at(4)->data().toInt(), kFontItemBaseId + 1);
   CheckFontMenuItems("Arial");
-  EXPECT_TRUE(text->actions().at(3)->isChecked());
-  EXPECT_FALSE(text->actions().at(4)->isChecked());  // "arial": the comparison is case-sensitive
-  EXPECT_FALSE(text->actions().at(5)->isChecked());
+  EXPECT_TRUE(text->actions().at(4)->isChecked());
+  EXPECT_FALSE(text->actions().at(5)->isChecked());  // "arial": the comparison is case-sensitive
+  EXPECT_FALSE(text->actions().at(6)->isChecked());
 }
 
 TEST_F(MenuBuilderTest, StoredFontsNobodyHasAreNotOffered) {

@@ -7,6 +7,7 @@
 #include "core/base/engine_memory.h"
 #include "core/services/colour_values.h"
 #include "core/services/output_state.h"
+#include "core/services/ui_menus.h"
 #include "core/services/ui_services.h"
 #include "core/services/ui_views.h"
 
@@ -601,6 +602,7 @@ ResultCode BeginEditorOnView(TextPort* viewPort, TextPort** portOut) {
   if (!viewPort) return kResultDataMissing;
   g_editorPort = viewPort;
   g_editing = true;
+  ShowNotationBar(1);  // the window side shows it only while the user wants it
   return kResultOk;
 }
 

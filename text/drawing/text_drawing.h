@@ -172,8 +172,9 @@ TextPort* AcquireMeasurePort(Sketch* sketch, TextPort* port);
 void ReleaseMeasurePort(Sketch* sketch, TextPort* port);
 
 /*
-** Begins editing on a view: the view's port becomes the editor's port and
-** the editing flag is set. 101 when there is no view port.
+** Begins editing on a view: the view's port becomes the editor's port, the
+** editing flag is set and the notation bar is asked for (the window side
+** shows it while the user wants it). 101 when there is no view port.
 */
 ResultCode BeginEditorOnView(TextPort* viewPort, TextPort** portOut);
 void EndEditorOnView();

@@ -35,6 +35,7 @@
 #include "text/markup/line_stack.h"
 #include "text/markup/markup_language.h"
 #include "text/markup/markup_node.h"
+#include "text/sketch/text_styles.h"
 
 namespace {
 
@@ -312,6 +313,7 @@ ResultCode BeginCaptionEdit(SketchObject* caption, bool newCaption, int32_t mini
   StartSketchTick(page);
   MarkCommandStateStale(kGroupUndo);
   MarkCommandStateStale(kGroupEditing);
+  if (page->prefs.textBarWhileEditing) SetTextPaletteShown(1);
   return kResultOk;
 }
 

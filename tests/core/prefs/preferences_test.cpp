@@ -126,10 +126,15 @@ TEST_F(Preferences, ClampsAndIgnoresWhatTheFileHolds) {
                                       {kPrefsNewLocusSamples, U32(5)}}));
   EXPECT_EQ(p.document.traceFading, 16);
   EXPECT_EQ(p.document.distanceUnit, 1);
-  EXPECT_EQ(p.newLocusSamples, 12);
+  EXPECT_EQ(p.newLocusSamples, 10);
 
   p = ReadFile(PrefsFile({{kPrefsNewLocusSamples, U32(20000)}}));
   EXPECT_EQ(p.newLocusSamples, 10000);
+
+  // The Preferences sheet accepts 10 and up: a count of 10 or 11 comes back as it was.
+  p = ReadFile(PrefsFile({{kPrefsNewLocusSamples, U32(11)}, {kPrefsNewPlotSamples, U32(10)}}));
+  EXPECT_EQ(p.newLocusSamples, 11);
+  EXPECT_EQ(p.newPlotSamples, 10);
 }
 
 TEST_F(Preferences, AFileThatIsNotAPreferencesFileChangesNothing) {
@@ -340,9 +345,9 @@ TEST_F(Preferences, LimitsSamplesAndSizesLocusElements) {
   g_prefs.newLocusSamples = 20000;
   g_prefs.newPlotSamples = 1;
   DerivePrefs(&g_prefs);
-  EXPECT_EQ(g_prefs.maxLocusSamples, 12);
-  EXPECT_EQ(g_prefs.newLocusSamples, 12);
-  EXPECT_EQ(g_prefs.newPlotSamples, 12);
+  EXPECT_EQ(g_prefs.maxLocusSamples, 10);
+  EXPECT_EQ(g_prefs.newLocusSamples, 10);
+  EXPECT_EQ(g_prefs.newPlotSamples, 10);
 
   SetPrefsDefaults(&g_prefs);
   struct Case {

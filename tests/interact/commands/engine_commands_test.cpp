@@ -368,6 +368,7 @@ TEST_F(EngineCommandsTest, APresentationRefusesURLsAndLinksButAsItsFirst) {
   EXPECT_EQ(h.ui().CallsNamed("ShowMessageDialog")[0].numbers[0], 148);
   h.ui().ClearCalls();
   Select({link, hide});
+  h.ui().QueueAnswerFor("RunModalDialog", 1);  // the new presentation's properties: OK
   EXPECT_TRUE(ActionButtonCommand(7)) << "a link as the first is pressed last";
   EXPECT_TRUE(h.ui().CallsNamed("ShowMessageDialog").empty());
   EXPECT_EQ(h.UndoDepth(), 1) << "the presentation is made as one step";

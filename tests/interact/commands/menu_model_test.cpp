@@ -360,6 +360,8 @@ TEST_F(MenuModelTest, EveryCommandRowShowsAndDoesWhatItsPartSays) {
     return n;
   };
   auto madeButton = [this] { return h.page()->lastObject && h.page()->lastObject->kind == kKindActionButton; };
+  // A new button's properties open on its own page; they are answered OK.
+  auto propertiesOk = [this] { h.ui().QueueAnswerFor("RunModalDialog", 1); };
   // clang-format off
   const std::vector<Line> lines = {
     {.row = 0, .selection = "AB", .state = On(22, 3, 0, 1), .outcome = Outcome::kMakes, .made = 1, .code = kCodePointOnPath, .parents = "AB"},
@@ -430,13 +432,13 @@ TEST_F(MenuModelTest, EveryCommandRowShowsAndDoesWhatItsPartSays) {
     {.row = 49, .selection = "A", .state = On(94, 25, 0), .outcome = Outcome::kChanges,
      .check = madeButton, .undoKeepsSelection = false},
     {.row = 50, .selection = "A", .state = On(95, 25, 2), .outcome = Outcome::kChanges,
-     .check = madeButton, .undoKeepsSelection = false},
+     .check = madeButton, .setup = propertiesOk, .undoKeepsSelection = false},
     {.row = 51, .selection = "A B", .state = On(96, 25, 3), .outcome = Outcome::kChanges,
-     .check = madeButton, .undoKeepsSelection = false},
+     .check = madeButton, .setup = propertiesOk, .undoKeepsSelection = false},
     {.row = 52, .selection = "", .state = On(145, 25, 52), .outcome = Outcome::kChanges,
-     .check = madeButton, .undoKeepsSelection = false},
+     .check = madeButton, .setup = propertiesOk, .undoKeepsSelection = false},
     {.row = 53, .selection = "A", .state = On(146, 25, 4), .outcome = Outcome::kChanges,
-     .check = madeButton, .undoKeepsSelection = false},
+     .check = madeButton, .setup = propertiesOk, .undoKeepsSelection = false},
     {.row = 54, .selection = "A", .state = On(112, 26, 1), .outcome = Outcome::kAsks, .asked = "ShowMessageBox"},
     {.row = 55, .selection = "system", .state = On(98, 5, 20), .outcome = Outcome::kChanges, .undoSteps = 0,
      .check = [&] { return markedSlot(kSlotCoordinateSystem) == system && h.Selection().empty(); }},
@@ -471,8 +473,8 @@ TEST_F(MenuModelTest, EveryCommandRowShowsAndDoesWhatItsPartSays) {
      .check = [&] { return markedSlot(kSlotSecondDistance) == length; }},
     {.row = 73, .selection = "A B", .state = On(34, 5, 3), .outcome = Outcome::kChanges, .undoSteps = 0,
      .check = [&] { return markedSlot(kSlotVectorStart) == B; }},
-    {.row = 74, .selection = "", .outcome = Outcome::kWaits, .waitsFor = "the preferences dialog", .slots = {.states = {16}}},
-    {.row = 75, .selection = "A", .outcome = Outcome::kWaits, .waitsFor = "the properties dialog", .slots = {.handlers = {36}}},
+    {.row = 74, .selection = "", .state = On(125, 35, 0), .outcome = Outcome::kAsks, .asked = "RunModalDialog"},
+    {.row = 75, .selection = "A", .state = On(133, 36, 0), .outcome = Outcome::kAsks, .asked = "RunModalDialog"},
     {.row = 76, .selection = "", .state = On(134, 37, 1), .outcome = Outcome::kChanges, .undoSteps = 0,
      .check = [&] { return h.ui().CallsNamed("ShowToolbox").size() == 1; }},
     {.row = 77, .selection = "A", .state = On(131, 0, 84), .outcome = Outcome::kMakes, .made = 1, .code = kCodeMeasureAbscissa, .parents = "A system", .undoKeepsMarks = false},
@@ -497,7 +499,7 @@ TEST_F(MenuModelTest, EveryCommandRowShowsAndDoesWhatItsPartSays) {
     {.row = 91, .selection = "", .state = On(153, 48, 1), .outcome = Outcome::kChanges, .undoSteps = 0,
      .check = [&] { return h.ui().CallsNamed("ShowMotionControlBar").size() == 1; }},
     {.row = 92, .selection = "", .state = On(159, 39, kBit31 | 1), .outcome = Outcome::kAsks, .asked = "RunCalculator"},
-    {.row = 93, .selection = "", .outcome = Outcome::kWaits, .waitsFor = "the document options dialog", .slots = {.handlers = {41}}},
+    {.row = 93, .selection = "", .state = On(163, 41, 93), .outcome = Outcome::kNothing, .waitsFor = "a document to run on"},
     {.row = 94, .selection = "", .state = On(164, 58, 94), .outcome = Outcome::kWindow},
     {.row = 95, .selection = "", .state = On(165, 57, 95), .outcome = Outcome::kWindow},
     {.row = 96, .selection = "", .state = On(166, 56, 96), .outcome = Outcome::kWindow},

@@ -7,6 +7,10 @@
 
 #include "core/base/engine_memory.h"
 #include "core/base/packed_reals.h"
+#include "core/document/document_file.h"
+#include "core/document/sketch_document.h"
+#include "core/model/sketch.h"
+#include "core/storage/record_stream.h"
 #include "core/model/construction_codes.h"
 #include "core/model/object_create.h"
 #include "core/model/object_kinds.h"
@@ -79,6 +83,48 @@ TEST(ButtonRecordTest, AButtonIsWrittenAndReadBackWithItsUrl) {
   ASSERT_NE(spec.url, nullptr);
   EXPECT_STREQ(spec.url, "sketchdoc://a");
   EngineFree(spec.url);
+}
+
+TEST(ButtonRecordTest, ALinkButtonReadFromADocumentKeepsItsTargetPageAndGetsItsFace) {
+  SketchHarness s;
+  StreamTableCreate();
+  SketchDocument* doc = nullptr;
+  NewSketchDocument(&doc, nullptr);
+  Sketch* first = nullptr;
+  Sketch* second = nullptr;
+  AddPage(doc, &first, kDocumentPages);
+  AddPage(doc, &second, kDocumentPages);
+  {
+    ScopedCurrentPage on(first);
+    SketchObject* b = CreateActionButton(kButtonLinkPage, 0, 0, 0, 0);
+    ASSERT_NE(b, nullptr);
+    ButtonData(b)->link = {second->pageId, 0};
+  }
+  StreamHandle out = 0;
+  ASSERT_EQ(StreamOpenMemory(0, &out), kResultOk);
+  ASSERT_FALSE(IsFatalError(WriteDocument(out, doc, false)));
+  ASSERT_EQ(StreamClose(out, nullptr), kResultOk);
+  int32_t length = 0;
+  void* bytes = StreamTakeContents(out, &length);
+  StreamHandle in = 0;
+  ASSERT_EQ(StreamOpenOnBlock(bytes, length, &in), kResultOk);
+  SketchDocument* read = nullptr;
+  bool copy = false;
+  char* notice = nullptr;
+  ASSERT_FALSE(IsFatalError(ReadDocument(in, &read, &copy, nullptr, &notice, false)));
+  StreamDiscard(in);
+  EngineFree(notice);
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->pageCount, 2);
+  SketchObject* link = read->pages[0]->lastObject;
+  ASSERT_NE(link, nullptr);
+  ASSERT_NE(PageLinkOf(link), nullptr);
+  EXPECT_EQ(PageLinkOf(link)->pageId, read->pages[1]->pageId) << "the label read lays no face over the link";
+  EXPECT_GT(ButtonData(link)->faceWidth, 0) << "the made button has its face";
+  FreeSketchDocument(read);
+  FreeSketchDocument(doc);
+  SetCurrentPage(s.page());
+  StreamTableFree();
 }
 
 TEST(ButtonRecordTest, RecordsThatDoNotHoldWhatTheySayAreRefusedOrReadWithANotice) {

@@ -32,6 +32,7 @@ TEST(CommandLineTest, FlagsValuesAndTheDocument) {
       {{"-MA"}, "ma", false, "", ""},                          // case-sensitive
       {{"--pref", "q.dat"}, "pref", true, "q.dat", ""},
       {{"-ma", "tri.dvl"}, "ma", true, "tri.dvl", "tri.dvl"},  // the value of "ma", and still the document
+      {{"-Embedding", "e.dvl"}, "Embedding", true, "e.dvl", "e.dvl"},  // no server mode: a flag like any other
   };
   for (const Case& c : cases) {
     CAppCommandLineInfo info = Parse(c.args);

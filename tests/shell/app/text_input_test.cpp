@@ -140,10 +140,12 @@ class TextInputTest : public ::testing::Test {
 
 TEST_F(TextInputTest, ChineseThroughTheInputMethodAndKeysGoIntoTheCaption) {
   const QPoint at(150, 120);
+  EXPECT_FALSE(app_->MainFrame()->TextPalette()->isVisible());
   QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(view_->viewport(), Qt::LeftButton, {}, at);
   Pump();
   ASSERT_NE(Editor(), nullptr);
+  EXPECT_TRUE(app_->MainFrame()->TextPalette()->isVisible());  // the page's option shows it while a caption is edited
   EXPECT_TRUE(view_->testAttribute(Qt::WA_InputMethodEnabled));
   EXPECT_TRUE(view_->inputMethodQuery(Qt::ImEnabled).toBool());
   Shot("1_new_caption");
@@ -201,12 +203,10 @@ TEST_F(TextInputTest, ChineseThroughTheInputMethodAndKeysGoIntoTheCaption) {
   EXPECT_GT(InkIn(caption->bounds), 40);
   Shot("5_caption");
 
-  // The text bar from the Display menu, its Bold button, and Increase Size from the Text submenu.
-  QAction* textBar = MenuAction([](QAction* a) { return a->text().startsWith(QStringLiteral("显示文本栏")); });
-  ASSERT_NE(textBar, nullptr);
-  textBar->trigger();
-  Pump();
+  // The text bar, shown since the edit began (the page's option), its Bold button, and Increase
+  // Size from the Text submenu; the Display menu offers to hide the bar.
   ASSERT_TRUE(app_->MainFrame()->TextPalette()->isVisible());
+  EXPECT_NE(MenuAction([](QAction* a) { return a->text().startsWith(QStringLiteral("隐藏文本栏")); }), nullptr);
   QAction* bold = nullptr;
   for (QAction* a : app_->MainFrame()->TextPalette()->actions()) {
     if (a->data().toInt() == 32882) bold = a;

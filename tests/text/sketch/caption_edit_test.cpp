@@ -507,7 +507,7 @@ TEST_F(CaptionWithTextTest, EditCommandsActOnTheOpenEditor) {
   ExecuteMenuCommand(Entry(kRowCut));
   const auto puts = h_.ui().CallsNamed("PutClipboardText");
   ASSERT_EQ(puts.size(), 2u);
-  EXPECT_EQ(puts[1].text[0], "hello ");  // the plain text, then the mark-up
+  EXPECT_EQ(puts[1].text[1], "hello ");  // the mark-up, then the plain text
   EXPECT_EQ(MarkupText(e->root), "<VL<T5xworld>>");
   // Clear deletes the editor's selection; with none it does nothing and Clear is offered no more.
   SetEditorSelection(e, 0, 1);
@@ -527,6 +527,19 @@ TEST_F(CaptionWithTextTest, EditCommandsActOnTheOpenEditor) {
   EXPECT_EQ(TextOf(caption_), before_);
 }
 
+TEST_F(CaptionWithTextTest, EditingACaptionShowsThePaletteOnlyByThePagesOption) {
+  for (int32_t option : {1, 0}) {
+    SCOPED_TRACE(option);
+    h_.page()->prefs.textBarWhileEditing = option;
+    const size_t before = h_.ui().CallsNamed("ShowTextPalette").size();
+    Edit();
+    const auto shown = h_.ui().CallsNamed("ShowTextPalette");
+    ASSERT_EQ(shown.size(), before + (option ? 1 : 0));
+    if (option) EXPECT_EQ(shown.back().numbers[0], 1);
+    ClickOutside();
+  }
+}
+
 TEST_F(CaptionWithTextTest, TheTextRowsRunThroughTheirMenuEntries) {
   // Text Style (84), answered by the dialog stub as Cancel: nothing changes.
   SelectObject(caption_);
@@ -534,11 +547,12 @@ TEST_F(CaptionWithTextTest, TheTextRowsRunThroughTheirMenuEntries) {
   ExecuteMenuCommand(Entry(kRowTextStyle));
   EXPECT_EQ(h_.ui().CallsNamed("RunModalDialog").size(), 1u);
   EXPECT_EQ(TextOf(caption_), before_);
-  // The text bar (85).
+  // The text bar (85); the caption's edit may have asked for it already.
+  const size_t before = h_.ui().CallsNamed("ShowTextPalette").size();
   ExecuteMenuCommand(Entry(kRowTextBar));
   const auto shown = h_.ui().CallsNamed("ShowTextPalette");
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].numbers[0], 1);
+  ASSERT_EQ(shown.size(), before + 1);
+  EXPECT_EQ(shown.back().numbers[0], 1);
 }
 
 }  // namespace

@@ -101,6 +101,13 @@ constexpr ResourceStringRow kResourceStrings[] = {
     {kStringCustomTool, "自定义工具"},
     {kStringIntegerRange, "请输入一个在%d于%d之间的值"},
     {kStringValidNumber, "You must enter a valid number."},
+    {kStringMarkCentreFirst, "You must mark a center before clicking OK."},
+    {kStringPlotCloseRectangular, ")"},
+    {kStringPlotCloseRadians, "弧度 )"},
+    // The shipped text reads "?)": a degree sign lost to a code page.
+    {kStringPlotCloseDegrees, "°)"},
+    {kStringPlotButton, "绘制(&T)"},
+    {kStringEditPlotButton, "编辑(&T)"},
     {kStringValueNeeded, "Value Needed"},
     // Written here: the expression fields' refusal has no id of its own in the sources.
     {kStringValidExpression, "Please enter a valid expression."},

@@ -104,6 +104,13 @@ enum ResourceStringId : int32_t {
   // 171) and the progress dialog's Cancel (template 210).
   kStringIntegerRange = 1360,       // printf format: the minimum, then the maximum
   kStringValidNumber = 36888,
+  kStringMarkCentreFirst = 36890,   // Rotate and Dilate without a marked centre
+  // Plot Points: the closing bracket after the coordinates, and the Plot button's caption.
+  kStringPlotCloseRectangular = 1371,
+  kStringPlotCloseRadians = 1372,
+  kStringPlotCloseDegrees = 1373,
+  kStringPlotButton = 1412,
+  kStringEditPlotButton = 1413,
   kStringCalcPrompt = 36904,      // the calculator with nothing entered
   kStringCalcTooComplex = 36905,
   kStringValueNeeded = 36906,

@@ -1,16 +1,5 @@
 #include "winport/stand_ins_qt.h"
 
-#include <QButtonGroup>
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <QVBoxLayout>
-#include <string>
 
 #include "core/model/construction_codes.h"
 #include "core/model/object_kinds.h"
@@ -19,18 +8,14 @@
 #include "core/model/sketch_object.h"
 #include "core/services/colour_values.h"
 #include "core/services/display_metrics.h"
-#include "kinds/graphs/plot_points.h"
-#include "kinds/tables/table_commands.h"
 #include "kinds/tables/tables.h"
 #include "platform/dc_text_port.h"
 #include "platform/draw_port.h"
 #include "platform/raster_dc.h"
 #include "text/drawing/text_drawing.h"
 #include "text/labels/object_text.h"
-#include "text/markup/markup_language.h"
 #include "text/markup/markup_node.h"
 #include "winport/page_access.h"
-#include "winport/ui_dialogs_qt.h"
 
 namespace winport {
 
@@ -62,160 +47,6 @@ void DrawTableSelectedStandIn(DrawPort* port, SketchObject* table) {
                            {b.left - 2, b.bottom + 2}, {b.left - 2, b.top - 2}};
   dc->Polyline(outer);
   dc->RestoreDc(-1);
-}
-
-// --- The dialogs ---------------------------------------------------------------------------
-
-/* A radio group over a choice record: one button per text, the record's value checked. */
-QButtonGroup* Radios(QDialog* dialog, QVBoxLayout* layout, std::initializer_list<const char*> texts, int32_t value) {
-  auto* group = new QButtonGroup(dialog);
-  int32_t id = 0;
-  for (const char* text : texts) {
-    auto* button = new QRadioButton(QString::fromUtf8(text), dialog);
-    group->addButton(button, id);
-    layout->addWidget(button);
-    if (id == value) button->setChecked(true);
-    ++id;
-  }
-  return group;
-}
-
-QLineEdit* RealEdit(QDialog* dialog, double value) {
-  auto* edit = new QLineEdit(QString::number(value, 'g', 12), dialog);
-  return edit;
-}
-
-double RealOf(const QLineEdit* edit, double otherwise) {
-  bool ok = false;
-  const double v = edit->text().toDouble(&ok);
-  return ok ? v : otherwise;
-}
-
-QDialogButtonBox* OkCancel(QDialog* dialog, QVBoxLayout* layout, std::function<void()> save) {
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, save] {
-    save();
-    dialog->accept();
-  });
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  layout->addWidget(buttons);
-  return buttons;
-}
-
-/* Plot Points: the form, the two coordinates, Plot (which plots and stays open) and Done. */
-QDialog* PlotPointsDialog(void* data, FieldChangeCallback onChange, int32_t, QWidget* parent) {
-  auto* fields = static_cast<PlotPointsFields*>(data);
-  FieldRecord* it = fields->items;
-  auto* dialog = new QDialog(parent);
-  dialog->setWindowTitle(QString::fromUtf8("绘制点"));
-  auto* layout = new QVBoxLayout(dialog);
-  QButtonGroup* form = Radios(dialog, layout, {"极坐标(&P) (r, θ)", "直角坐标(&R) (x, y)"}, it[kPlotForm].value.integer);
-  auto* rows = new QFormLayout;
-  QLineEdit* first = RealEdit(dialog, it[kPlotFirst].value.real);
-  QLineEdit* second = RealEdit(dialog, it[kPlotSecond].value.real);
-  first->setObjectName(QStringLiteral("first"));
-  second->setObjectName(QStringLiteral("second"));
-  rows->addRow(QStringLiteral("1:"), first);
-  rows->addRow(QStringLiteral("2:"), second);
-  layout->addLayout(rows);
-  auto load = [=] {
-    form->button(it[kPlotForm].value.integer == kPlotRectangular ? 1 : 0)->setChecked(true);
-    first->setText(QString::number(it[kPlotFirst].value.real, 'g', 12));
-    second->setText(QString::number(it[kPlotSecond].value.real, 'g', 12));
-  };
-  auto save = [=] {
-    it[kPlotForm].value.integer = form->checkedId() == 1 ? kPlotRectangular : kPlotPolar;
-    it[kPlotFirst].value.real = RealOf(first, it[kPlotFirst].value.real);
-    it[kPlotSecond].value.real = RealOf(second, it[kPlotSecond].value.real);
-  };
-  QObject::connect(form, &QButtonGroup::idClicked, dialog, [=](int) {
-    save();
-    if (onChange && onChange(data)) load();
-  });
-  auto* buttons = new QDialogButtonBox(dialog);
-  QPushButton* plot = buttons->addButton(QString::fromUtf8(it[kPlotEdited].value.pointer ? "编辑(&T)" : "绘制(&T)"),
-                                         QDialogButtonBox::ActionRole);
-  plot->setObjectName(QStringLiteral("plot"));
-  plot->setDefault(true);
-  QPushButton* done = buttons->addButton(QString::fromUtf8("完成(&D)"), QDialogButtonBox::RejectRole);
-  QObject::connect(plot, &QPushButton::clicked, dialog, [=] {
-    save();
-    it[kPlotNow].value.integer = 1;
-    if (onChange && onChange(data)) load();
-    first->setFocus();
-  });
-  QObject::connect(done, &QPushButton::clicked, dialog, &QDialog::reject);
-  layout->addWidget(buttons);
-  return dialog;
-}
-
-QDialog* AddTableDataDialog(void* data, FieldChangeCallback, int32_t, QWidget* parent) {
-  FieldRecord* it = static_cast<AddTableFields*>(data)->items;
-  auto* dialog = new QDialog(parent);
-  dialog->setWindowTitle(QString::fromUtf8("添加表中数据"));
-  auto* layout = new QVBoxLayout(dialog);
-  QButtonGroup* choice =
-      Radios(dialog, layout, {"添加一个新的条目", "当数据发生变化时，添加"}, it[kAddTableChoice].value.integer);
-  auto* count = new QSpinBox(dialog);
-  count->setRange(it[kAddTableCount].min, it[kAddTableCount].max);
-  count->setValue(it[kAddTableCount].value.integer);
-  QLineEdit* seconds = RealEdit(dialog, it[kAddTableSeconds].value.real);
-  auto* rows = new QFormLayout;
-  rows->addRow(QString::fromUtf8("个条目"), count);
-  rows->addRow(QString::fromUtf8("秒添加一个新条目"), seconds);
-  layout->addLayout(rows);
-  OkCancel(dialog, layout, [=] {
-    it[kAddTableChoice].value.integer = choice->checkedId();
-    it[kAddTableCount].value.integer = count->value();
-    it[kAddTableSeconds].value.real = RealOf(seconds, it[kAddTableSeconds].value.real);
-  });
-  return dialog;
-}
-
-QDialog* RemoveTableDataDialog(void* data, FieldChangeCallback, int32_t, QWidget* parent) {
-  FieldRecord* it = static_cast<RemoveTableFields*>(data)->items;
-  auto* dialog = new QDialog(parent);
-  dialog->setWindowTitle(QString::fromUtf8("删除表中数据"));
-  auto* layout = new QVBoxLayout(dialog);
-  QButtonGroup* choice = Radios(dialog, layout, {"删除最后条目", "删除所有条目"}, it[kRemoveTableChoice].value.integer);
-  OkCancel(dialog, layout, [=] { it[kRemoveTableChoice].value.integer = choice->checkedId(); });
-  return dialog;
-}
-
-/* The plain text of a column choice's heading. */
-QString ChoiceText(SketchObject* table, int32_t choice) {
-  bool plottable = false;
-  MarkupNode* heading = PlotTableColumnChoice(table, choice, &plottable);
-  if (!heading) return {};
-  WriteOptions options{};
-  options.flags = kWritePlainText;
-  std::string text(WriteMarkup(heading, {}, &options), '\0');
-  WriteMarkup(heading, std::span<char>(text.data(), text.size()), &options);
-  FreeMarkupNode(heading);
-  return QString::fromStdString(text);
-}
-
-QDialog* PlotTableDataDialog(void* data, FieldChangeCallback, int32_t, QWidget* parent) {
-  FieldRecord* it = static_cast<PlotTableFields*>(data)->items;
-  auto* table = static_cast<SketchObject*>(it[kPlotTableTable].value.pointer);
-  auto* dialog = new QDialog(parent);
-  dialog->setWindowTitle(QString::fromUtf8("绘制表格数据图像"));
-  auto* layout = new QVBoxLayout(dialog);
-  auto* rows = new QFormLayout;
-  QComboBox* columns[2];
-  for (int32_t k = 0; k < 2; ++k) {
-    columns[k] = new QComboBox(dialog);
-    for (int32_t n = 2; n <= it[k].max; ++n) columns[k]->addItem(ChoiceText(table, n), n);
-    columns[k]->setCurrentIndex(columns[k]->findData(it[k].value.integer));
-    rows->addRow(QString::fromUtf8(k == 0 ? "x" : "y"), columns[k]);
-  }
-  layout->addLayout(rows);
-  QButtonGroup* form = Radios(dialog, layout, {"直角坐标(&T)", "极坐标(&P)"}, it[kPlotTableForm].value.integer);
-  OkCancel(dialog, layout, [=] {
-    for (int32_t k = 0; k < 2; ++k) it[k].value.integer = columns[k]->currentData().toInt();
-    it[kPlotTableForm].value.integer = form->checkedId();
-  });
-  return dialog;
 }
 
 }  // namespace
@@ -287,19 +118,6 @@ void InstallStandIns() {
   }
   const ObjectKind* table = GetObjectKind(kKindTable);
   if (table && !table->draw) RegisterKindRenderers(kKindTable, DrawTableStandIn, DrawTableSelectedStandIn);
-  // clang-format off
-  //   dialog kind              factory
-  static constexpr struct { int32_t kind; DialogFactory factory; } kDialogs[] = {
-    {kDialogPlotPoints,       PlotPointsDialog},
-    {kDialogAddTableData,     AddTableDataDialog},
-    {kDialogRemoveTableData,  RemoveTableDataDialog},
-    {kDialogPlotTableData,    PlotTableDataDialog},
-  };
-  // clang-format on
-  for (const auto& row : kDialogs) {
-    // Registering returns the factory there was: put it back when there was one.
-    if (DialogFactory previous = RegisterDialogFactory(row.kind, row.factory)) RegisterDialogFactory(row.kind, previous);
-  }
 }
 
 }  // namespace winport

@@ -2,10 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QLineEdit>
-#include <QVBoxLayout>
+#include <QString>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -46,23 +45,24 @@ constexpr struct {
 };
 static_assert(std::size(kDialogKinds) == kDialogKindCount, "a row for every dialog kind");
 
-constexpr char kNewToolCaption[] = "新建工具";
 constexpr int kToolNameCharacters = 255;
 
 DialogFactory g_factories[kDialogKindCount] = {};
 CalculatorFactory g_calculator = nullptr;
+NewToolFactory g_newTool = nullptr;
 MessageDialogFactory g_messageDialog = nullptr;
 
 /*
-** Runs a dialog made for one run and deletes it. A dialog opened while
-** another dialog runs its loop keeps that one disabled for its length and
-** gives it the activation back afterwards.
+** Runs a dialog made for one run, hands it to closed once it has ended, and
+** deletes it. A dialog opened while another dialog runs its loop keeps that
+** one disabled for its length and gives it the activation back afterwards.
 */
-int RunOnce(QDialog* dialog) {
+int RunOnce(QDialog* dialog, const std::function<void(QDialog*)>& closed = {}) {
   QWidget* outer = QApplication::activeModalWidget();
   bool nested = outer && outer != dialog && qobject_cast<QDialog*>(outer);
   if (nested) outer->setEnabled(false);
   int result = RunModal(dialog);
+  if (closed) closed(dialog);
   delete dialog;
   if (nested) {
     outer->setEnabled(true);
@@ -101,24 +101,23 @@ bool RunCalculator(int32_t helpTopic, int32_t titleItem) {
   return RunOnce(dialog) == QDialog::Accepted;
 }
 
+NewToolFactory RegisterNewToolFactory(NewToolFactory factory) {
+  NewToolFactory previous = g_newTool;
+  g_newTool = factory;
+  return previous;
+}
+
 bool RunNewToolDialog(char* name, int32_t size) {
   if (!name || size <= 0) return false;
-  auto* dialog = new QDialog(DialogOwner());
-  dialog->setWindowTitle(QString::fromUtf8(kNewToolCaption));
-  auto* field = new QLineEdit(QString::fromUtf8(name), dialog);
-  field->setObjectName(QStringLiteral("toolName"));
-  field->setMaxLength(kToolNameCharacters);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  auto* layout = new QVBoxLayout(dialog);
-  layout->addWidget(field);
-  layout->addWidget(buttons);
-  field->selectAll();
-  // The name is read back when the dialog has closed, before it goes.
+  QDialog* dialog = g_newTool ? g_newTool(name, DialogOwner()) : nullptr;
+  if (!dialog) return false;
+  // The name is read when the dialog has closed, before it goes.
   std::string text;
-  QObject::connect(dialog, &QDialog::finished, dialog, [&text, field] { text = field->text().left(kToolNameCharacters).toStdString(); });
-  bool accepted = RunOnce(dialog) == QDialog::Accepted;
+  bool accepted = RunOnce(dialog, [&text](QDialog* closed) {
+                    if (auto* source = dynamic_cast<const NewToolNameSource*>(closed)) {
+                      text = source->ToolName().left(kToolNameCharacters).toStdString();
+                    }
+                  }) == QDialog::Accepted;
   CopyUtf8(name, static_cast<size_t>(size), text);
   return accepted;
 }

@@ -11,6 +11,7 @@
 #include "core/services/field_record.h"
 
 class QDialog;
+class QString;
 class QWidget;
 
 namespace winport {
@@ -42,10 +43,24 @@ int32_t RunModalDialog(int32_t kind, void* data, FieldChangeCallback onChange, i
 /* The calculator dialog; true on OK. */
 bool RunCalculator(int32_t helpTopic, int32_t titleItem);
 
+// The New Tool dialog, made for one run over the proposed name (UTF-8).
+// When it has closed, OK or not, RunNewToolDialog reads the name it shows
+// through ToolName.
+class NewToolNameSource {
+ public:
+  virtual ~NewToolNameSource() = default;
+  virtual QString ToolName() const = 0;
+};
+using NewToolFactory = QDialog* (*)(const char* name, QWidget* parent);
+
+/* Registers the New Tool dialog (null removes it); the previous one is returned. */
+NewToolFactory RegisterNewToolFactory(NewToolFactory factory);
+
 /*
-** The New Tool dialog ("新建工具") over the proposed name: the name field
-** is copied back when it closes, OK or not (at most 255 characters, cut to
-** the buffer on a character boundary). True on OK.
+** Runs the New Tool dialog over the proposed name in the buffer: the name
+** it shows when it closes is copied back, OK or not (at most 255
+** characters, cut to the buffer's bytes on a character boundary). True on
+** OK; false with the buffer unchanged when no dialog can be made.
 */
 bool RunNewToolDialog(char* name, int32_t size);
 

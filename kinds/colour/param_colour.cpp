@@ -30,6 +30,8 @@ constexpr int32_t kTypePoint = 3;
 constexpr int32_t kTypePath = 6;
 constexpr int32_t kTypeValue = 28;
 constexpr int32_t kHandlerColourByParameter = 46;
+// The dialogs' help topics (string list 21): "help://hUnivariateColor.htm", "help://hTrivariateColor.htm".
+constexpr int32_t kHelpOneValue = 38, kHelpThreeValues = 39;
 constexpr uint32_t kCyclingMask = 0xF;
 constexpr uint32_t kColouringShift = 4;
 
@@ -285,7 +287,7 @@ int32_t ColorParametricCommand(uint32_t) {
   }
   FieldRecord* fields = values == 1 ? g_dialogs.one : g_dialogs.three;
   const int32_t kind = values == 1 ? kDialogColourOneValue : kDialogColourThreeValues;
-  if (!RunModalDialog(kind, fields, nullptr, 0, 0)) {
+  if (!RunModalDialog(kind, fields, nullptr, values == 1 ? kHelpOneValue : kHelpThreeValues, 0)) {
     ListFree(&selection);
     return 0;
   }

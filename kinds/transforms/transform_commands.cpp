@@ -37,6 +37,7 @@ namespace {
 constexpr int32_t kTypePoint = 4, kTypeStraight = 7, kTypeDistanceMeasure = 43, kTypeAngleMeasure = 44,
                   kTypeRatioValue = 46;
 constexpr int32_t kHelpTopicTranslate = 2;  // string list 21: then Rotate, Dilate
+constexpr int32_t kPickInSketch = 1;        // the dialogs let the user pick marks in the sketch
 constexpr int kTemplateList = 17;
 constexpr int kAboutCentreItem = 25, kAnglePointsItem = 26, kSegmentRatioItem = 27, kPointRatioItem = 28,
               kAngleValueItem = 29;
@@ -463,7 +464,7 @@ int32_t RunTransformDialog(int32_t which) {
   it[kTransformDialogOpen].value.integer = 1;
   UpdateTransformPreview(r);
   layers::BeginDialogPick(AcceptTransformPick, TransformPicked, nullptr, r);
-  const int32_t ok = RunModalDialog(which, r, UpdateTransformPreview, kHelpTopicTranslate + which, 0);
+  const int32_t ok = RunModalDialog(which, r, UpdateTransformPreview, kHelpTopicTranslate + which, kPickInSketch);
   layers::EndDialogPick();
   it[kTransformDialogOpen].value.integer = 0;
   UpdateTransformPreview(r);

@@ -130,7 +130,7 @@ bool SmartEdit::GetValue(double* out, DataExchange* exchange) {
     return true;
   }
   ControlHost* host = HostOf(this);
-  if (!exchange || notifying_ || (host && host->LeavingDialog())) return false;
+  if (!exchange || notifying_ || quiet_ || (host && host->LeavingDialog())) return false;
   exchange->PrepareControl(this);
   g_messageOwner = this;
   int32_t topic = host && host->HostHelpTopic() ? host->HostHelpTopic() : kHelpHome;

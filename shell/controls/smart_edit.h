@@ -37,14 +37,22 @@ class SmartEdit : public QLineEdit {
   ** The value: the last one set while the text is unchanged, else the typed
   ** text evaluated (with the front page current when none is). False when
   ** it is no number; then, with an exchange and unless this is quiet (no
-  ** exchange, a notification under way, the user leaving the dialog), the
-  ** message "Value Needed" / "Please enter a valid expression." with Help,
-  ** an empty text gets the last value back, and the exchange fails here.
+  ** exchange, a notification under way, quiet mode, the user leaving the
+  ** dialog), the message "Value Needed" / "Please enter a valid
+  ** expression." with Help, an empty text gets the last value back, and the
+  ** exchange fails here.
   */
   virtual bool GetValue(double* out, DataExchange* exchange);
 
   /* Shows the value (three decimals or a fraction of pi; an integer-only field cuts at the separator). */
   virtual void SetValue(double value);
+
+  /*
+  ** Quiet mode: an invalid entry answers false without its message and
+  ** without failing the exchange (a dialog saving on every change).
+  */
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  bool Quiet() const { return quiet_; }
 
   /* Clicks and arrow keys select the whole text. */
   void SetSelectAllOnClick(bool on) { selectAllOnClick_ = on; }
@@ -80,4 +88,5 @@ class SmartEdit : public QLineEdit {
   bool notifying_ = false;
   bool selectAllOnClick_ = false;
   bool escapeLeaves_ = false;
+  bool quiet_ = false;
 };

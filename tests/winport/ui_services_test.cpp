@@ -153,27 +153,41 @@ TEST_F(UiServicesTest, ADialogOpenedFromADialogKeepsTheOuterOneDisabledWhileItRu
   winport::RegisterDialogFactory(0, nullptr);
 }
 
+// A New Tool dialog of the test: a line edit whose text is the name.
+class NameDialog : public QDialog, public winport::NewToolNameSource {
+ public:
+  NameDialog(const char* name, QWidget* parent) : QDialog(parent), field(new QLineEdit(QString::fromUtf8(name), this)) {}
+  QString ToolName() const override { return field->text(); }
+  QLineEdit* field;
+};
+
+QDialog* MakeNameDialog(const char* name, QWidget* parent) { return new NameDialog(name, parent); }
+
 TEST_F(UiServicesTest, TheNewToolDialogCopiesItsNameBackAlsoWhenCancelled) {
   char name[64] = "工具 #1";
+  EXPECT_FALSE(winport::RunNewToolDialog(name, sizeof name)) << "no dialog registered";
+  EXPECT_STREQ(name, "工具 #1");
+  winport::RegisterNewToolFactory(MakeNameDialog);
   std::string proposed;
   {
     ScopedModalDriver driver([&](QDialog* d) {
-      EXPECT_EQ(d->windowTitle(), QString::fromUtf8("新建工具"));
-      auto* field = d->findChild<QLineEdit*>(QStringLiteral("toolName"));
-      proposed = field->text().toStdString();
-      field->setText(QStringLiteral("Midpoints"));
+      auto* dialog = static_cast<NameDialog*>(d);
+      proposed = dialog->field->text().toStdString();
+      dialog->field->setText(QStringLiteral("Midpoints"));
       d->accept();
     });
     EXPECT_TRUE(winport::RunNewToolDialog(name, sizeof name));
   }
   EXPECT_EQ(proposed, "工具 #1");
   EXPECT_STREQ(name, "Midpoints");
+  // Cancelled, the name shown is copied back, cut to the buffer on a character.
   ScopedModalDriver cancel([](QDialog* d) {
-    d->findChild<QLineEdit*>(QStringLiteral("toolName"))->setText(QStringLiteral("Squares"));
+    static_cast<NameDialog*>(d)->field->setText(QString::fromUtf8("正方形"));
     d->reject();
   });
-  EXPECT_FALSE(winport::RunNewToolDialog(name, 4));
-  EXPECT_STREQ(name, "Squ");
+  EXPECT_FALSE(winport::RunNewToolDialog(name, 8));
+  EXPECT_STREQ(name, "正方");
+  winport::RegisterNewToolFactory(nullptr);
 }
 
 // --- Messages ----------------------------------------------------------------------------

@@ -26,9 +26,11 @@
 #include "core/model/sketch.h"
 #include "interact/toolbox/toolbox.h"
 #include "interact/tools/tool_list.h"
+#include "platform/control_ids_qt.h"
 #include "platform/input_state.h"
 #include "platform/modal_qt.h"
 #include "shell/app/sketch_app.h"
+#include "shell/dialogs/commands/new_tool_dlg.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/main_frame.h"
 #include "shell/views/dvl_view.h"
@@ -161,7 +163,7 @@ TEST_F(CustomToolMenuTest, AToolMadeFromTheMenuIsUsedSavedAndListedFromTheToolFo
     // Create New Tool: the New Tool dialog proposes the name, the user types one.
     std::string proposed;
     SetModalDriver([&](QDialog* d) {
-      auto* name = d->findChild<QLineEdit*>(QStringLiteral("toolName"));
+      auto* name = FindControl<QLineEdit>(d, kIdToolName);
       ASSERT_NE(name, nullptr);
       proposed = name->text().toStdString();
       name->setText(QStringLiteral("Segment & more"));

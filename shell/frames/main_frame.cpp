@@ -39,9 +39,11 @@
 #include "shell/frames/bar_images.h"
 #include "shell/frames/child_frame.h"
 #include "shell/frames/doc_template.h"
+#include "shell/bars/script_view_bar.h"
 #include "shell/frames/document_services.h"
 #include "shell/frames/toolbox_button.h"
 #include "shell/views/dvl_view.h"
+#include "winport/color_model.h"
 #include "winport/display_setup.h"
 #include "winport/engine_entries.h"
 #include "winport/link_opening.h"
@@ -296,8 +298,7 @@ void CMainFrame::CreateBars() {
   notationBar_->resize(200, 40);
   addToolBar(Qt::BottomToolBarArea, notationBar_);
   connect(notationBar_, &QToolBar::topLevelChanged, this, [this] { notationMovedByUser_ = true; });
-  scriptView_ = new QDockWidget(Res(winport::kStringScriptViewTitle), this);
-  scriptView_->setAllowedAreas(Qt::NoDockWidgetArea);
+  scriptView_ = new CScriptViewBar(this);
   scriptView_->setFloating(true);
   scriptView_->hide();
 }
@@ -459,8 +460,8 @@ bool CMainFrame::OnCommand(int32_t id) {
     winport::RunMenuModelCommand((id + 0x7000) & 0xFFFF);
     return true;
   }
-  if (id >= winport::kColourItemFirstId && id < winport::kColourItemFirstId + winport::kColourItemCount) {
-    entries::ApplyTextColor(ChooserCustomColors()[id - winport::kColourItemFirstId]);
+  if (ColorRef colour = 0; winport::CustomColorForMenuId(id, &colour)) {
+    entries::ApplyTextColor(colour);
     return true;
   }
   if ((id >= 32800 && id <= 32814) || id == kCmdSymbol) {
@@ -645,9 +646,17 @@ bool CMainFrame::ShowBar(winport::ShellBar bar, bool show) {
   bool was = widget->isVisible();
   if (was != show) {
     widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (show && bar == winport::kBarScriptView && !scriptViewPlaced_) PlaceScriptView();
     widget->setVisible(show);
   }
   return was;
+}
+
+/* The script view floats at the frame's top right: 27 pixels in from the right edge, 47 down from the top. */
+void CMainFrame::PlaceScriptView() {
+  const QRect frame = geometry();
+  scriptView_->move(frame.right() - scriptView_->frameGeometry().width() - 27, frame.top() + 47);
+  scriptViewPlaced_ = true;
 }
 
 void CMainFrame::SetToolboxTool(int32_t slot, int32_t number) {

@@ -131,11 +131,8 @@ void CMainFrame::ShowTextColorPopup() {
   QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
   QAction* chosen = RunPopupMenu(popup, at);
   if (!chosen) return;
-  int32_t k = chosen->data().toInt() - winport::kColourItemFirstId;
   ColorRef picked = colour;
-  if (k >= 0 && k < winport::kColourItemCount) {
-    picked = ChooserCustomColors()[k];
-  } else if (!winport::ChooseColorDialog(&picked)) {
+  if (!winport::CustomColorForMenuId(chosen->data().toInt(), &picked) && !winport::ChooseColorDialog(&picked)) {
     return;
   }
   TextStyle only{};

@@ -90,8 +90,9 @@ ROOMS = {
         ("views",      ("documents",)),
         ("controls",   ("documents", "views")),
         ("dialogs",    ("documents", "views", "controls")),
-        ("frames",     ("documents", "views", "controls", "dialogs")),
-        ("app",        ("documents", "views", "controls", "dialogs", "frames")),
+        ("bars",       ("documents", "views", "controls", "dialogs")),
+        ("frames",     ("documents", "views", "controls", "dialogs", "bars")),
+        ("app",        ("documents", "views", "controls", "dialogs", "bars", "frames")),
     ),
 }
 

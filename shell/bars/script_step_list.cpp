@@ -144,11 +144,28 @@ bool CScriptStepListBox::BeginDrag(QPoint point) {
 
 void CScriptStepListBox::Dragging(QPoint point) {
   if (!draggingGiven_) return;
-  bool down = false;
-  const int32_t target = TargetFor(point, &down);
-  const bool allowed = target >= 0 && (RoleOf(target).reorderable || (target > 0 && RoleOf(target - 1).reorderable));
+  int32_t target = -1;
+  const bool allowed = DropAllowed(point, &target, nullptr);
   DrawInsert(allowed ? target : -1);
   viewport()->setCursor(allowed ? QCursor(Qt::SizeVerCursor) : QCursor(Qt::ForbiddenCursor));
+}
+
+/*
+** Whether a given dragged to the point may be dropped there, with the
+** target: there must be a target, the target row or the row above it must
+** be a given that may be dragged, and the row under the pointer must not be
+** a row whose object is no such given (a step): the stop cursor shows
+** there, and a drop there moves nothing.
+*/
+bool CScriptStepListBox::DropAllowed(QPoint point, int32_t* target, bool* down) {
+  const int32_t under = ItemFromPoint(point, false);
+  *target = TargetFor(point, down);
+  if (*target < 0) return false;
+  if (under >= 0) {
+    const ScriptRowRole role = RoleOf(under);
+    if (role.hasObject && !role.reorderable) return false;
+  }
+  return RoleOf(*target).reorderable || (*target > 0 && RoleOf(*target - 1).reorderable);
 }
 
 /*
@@ -166,10 +183,11 @@ void CScriptStepListBox::Dropped(QPoint point) {
   DrawInsert(-1);
   bar_->MarkRow(source_ + 1, false);
   bool down = false;
-  const int32_t target = TargetFor(point, &down);
+  int32_t target = -1;
+  const bool allowed = DropAllowed(point, &target, &down);
   draggingGiven_ = false;
   viewport()->unsetCursor();
-  if (target < 0 || target == source_) return;
+  if (!allowed || target == source_) return;
   bool crossing = false;
   const int32_t moves = CountGivenMoves(source_, target, down, [this](int32_t r) { return RoleOf(r); }, &crossing);
   ScopedCurrentPage front(FrontPage());
@@ -207,7 +225,8 @@ void CScriptStepListBox::DrawInsert(int32_t index) {
 QCursor CScriptStepListBox::CursorAt(QPoint point) {
   const int32_t under = ItemFromPoint(point, false);
   if (draggingGiven_) {
-    return under >= 0 && RoleOf(under).reorderable ? QCursor(Qt::SizeVerCursor) : QCursor(Qt::ForbiddenCursor);
+    int32_t target = -1;
+    return DropAllowed(point, &target, nullptr) ? QCursor(Qt::SizeVerCursor) : QCursor(Qt::ForbiddenCursor);
   }
   if (under < 0) return QCursor(Qt::ArrowCursor);
   const ScriptRowRole role = RoleOf(under);

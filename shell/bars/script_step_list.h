@@ -65,6 +65,8 @@ class CScriptStepListBox : public QListWidget {
  private:
   /* The target index (before which the given goes) for a point; -1 for none. */
   int32_t TargetFor(QPoint point, bool* down);
+  /* Whether a dragged given may be dropped at the point; *target (and *down) as TargetFor. */
+  bool DropAllowed(QPoint point, int32_t* target, bool* down);
 
   CScriptViewBar* bar_;
   bool draggingGiven_ = false;

@@ -314,7 +314,7 @@ QSize CScriptViewBar::MeasureRow(int32_t item) {
   MarkupNode* tree = RowText(item + 1, &kind, &mark);
   if (kind == 1 || kind == 2 || !tree) {
     if (tree) FreeMarkupNode(tree);
-    return QSize(1, ScriptRowHeight(kind == 0 ? 1 : kind, 0));
+    return QSize(1, ScriptRowHeight(kind, 0));
   }
   MarkupCanvas canvas(QSize(1, 1), Qt::white);
   TextContext context{canvas.Port(), ControlTextStyle(listFont_), 0, 0};

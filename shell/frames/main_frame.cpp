@@ -40,6 +40,7 @@
 #include "shell/frames/child_frame.h"
 #include "shell/frames/doc_template.h"
 #include "shell/bars/script_view_bar.h"
+#include "shell/bars/splash_wnd.h"
 #include "shell/frames/document_services.h"
 #include "shell/frames/toolbox_button.h"
 #include "shell/views/dvl_view.h"
@@ -234,6 +235,7 @@ bool CMainFrame::OnCreate() {
   toolboxTools_[2] = 5;
   ShowFrameMenu();
   statusReady_ = true;
+  CSplashWnd::ShowSplashScreen(this, false);
   return true;
 }
 

@@ -5,10 +5,12 @@
 //     then runs on the DIB it took (the layout, its rows, the bottom-up turn,
 //     which must change nothing more), the picture is drawn into a small
 //     raster context whole and scaled, its chunks are written and read back
-//     into a second picture, which must hold the same bytes.
+//     into a second picture, which must hold the same bytes, and its data
+//     for a copy to the clipboard are taken, the DIB decoded as an image.
 //   1: the clipboard's data: as "image/bmp", as a packed DIB, and as an
 //     encoded image through the paste conversion; every DIB made must be
-//     one a picture can keep.
+//     one a picture can keep; the bytes as a DIB decoded into an image, of
+//     the DIB's size.
 //   2: as 0, with every Nth engine allocation failing (N from the second
 //     byte): nothing may leak or crash, and what was read stays consistent.
 //
@@ -103,6 +105,30 @@ void Draw(SketchObject* picture) {
   dc->DeleteObject(bitmap);
 }
 
+/* A DIB as the clipboard's image: none for no DIB, else one of the DIB's size (or none when memory is short). */
+void CheckImage(std::span<const uint8_t> dib) {
+  const QImage image = winport::ImageFromDib(dib);
+  if (image.isNull()) return;
+  DibLayout l{};
+  if (!CheckPackedDib(dib, &l) || image.width() != l.width || image.height() != l.height) std::abort();
+}
+
+/* The picture's data as a copy of it alone takes them: the same bytes it holds. */
+void CopyForClipboard(SketchObject* picture) {
+  uint8_t *emf = nullptr, *dib = nullptr;
+  int32_t emfLength = 0, dibLength = 0;
+  const PictureData& held = PictureOf(picture)->data;
+  if (winport::PictureClipboardData(picture, &emf, &emfLength, &dib, &dibLength)) {
+    if (std::vector<uint8_t>(dib, dib + dibLength) != BytesOf(held.dib) ||
+        std::vector<uint8_t>(emf, emf + emfLength) != BytesOf(held.metafile)) {
+      std::abort();
+    }
+    CheckImage({dib, static_cast<size_t>(dibLength)});
+  }
+  EngineFree(emf);
+  EngineFree(dib);
+}
+
 /* Reads the chunks into a picture; with exact, writes them back and checks the copy. */
 void ReadChunks(const uint8_t* data, size_t size, bool exact) {
   StreamHandle h = OpenFuzzInputStream(data, size);
@@ -124,6 +150,7 @@ void ReadChunks(const uint8_t* data, size_t size, bool exact) {
     if (l.topDown) std::abort();  // the reader turns every DIB bottom-up
   }
   Draw(picture);
+  CopyForClipboard(picture);
   SketchObject* copy = exact ? NewPicture() : nullptr;
   if (copy) {
     StreamHandle out = 0;
@@ -157,6 +184,7 @@ void Paste(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   CheckPasted(winport::DibFromBmpFile(bytes));
   CheckPasted(winport::DibFromClipboardDib(bytes));
+  CheckImage(bytes);
   QImage image;
   if (image.loadFromData(data, static_cast<int>(size))) CheckPasted(winport::DibFromImage(image));
 }

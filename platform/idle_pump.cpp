@@ -11,6 +11,7 @@ struct Pump {
   IdleStep step;
   int32_t idleCount = 0;
   bool running = false;
+  int32_t held = 0;
   int64_t passes = 0;
   int64_t skipped = 0;
 };
@@ -55,7 +56,7 @@ void NoteUserInput() { ThePump().idleCount = 0; }
 */
 bool RunIdlePass() {
   Pump& p = ThePump();
-  if (p.running) {
+  if (p.running || p.held > 0) {
     ++p.skipped;
     return false;
   }
@@ -70,6 +71,11 @@ bool RunIdlePass() {
     if (p.timer->interval() != interval || !p.timer->isActive()) p.timer->start(interval);
   }
   return true;
+}
+
+void HoldIdlePasses(bool hold) {
+  Pump& p = ThePump();
+  p.held = hold ? p.held + 1 : (p.held > 0 ? p.held - 1 : 0);
 }
 
 bool IdlePassRunning() { return ThePump().running; }

@@ -36,6 +36,13 @@ void NoteUserInput();
 /* Runs one pass now, unless a pass is running already; true when it ran. */
 bool RunIdlePass();
 
+/*
+** Holds the passes while an engine operation pumps events itself (progress
+** feedback): a held pass is counted as skipped. Calls nest; each hold is
+** undone by one release.
+*/
+void HoldIdlePasses(bool hold);
+
 /* Whether a pass is running (a nested loop inside it skips its passes). */
 bool IdlePassRunning();
 

@@ -4,7 +4,7 @@
 // open text editor's notation keys, the current text style and its dialog,
 // the Toolbox layout and its selection, the custom tools and their menu,
 // stopping motion, the buttons that run when a document opens, the text
-// colour, the paste state and printing a page.
+// colour, the clipboard's paste flags and printing a page.
 // The program fills the table at start-up (InstallEngineEntries); tests
 // fill it with recording doubles.
 //
@@ -74,7 +74,8 @@ struct EngineEntries {
   // Appends the custom tools to a popup, ids from firstId; the items appended.
   int32_t (*CustomToolMenuList)(void* menu, int32_t firstId);
   void (*ChooseCustomToolMenuItem)(int32_t id, int32_t shift);
-  void (*UpdatePasteAvailability)();
+  // The clipboard's formats that can be pasted: a construction, plain text, formatted text, a picture.
+  void (*UpdateClipboardFlags)(int32_t script, int32_t text, int32_t formatted, int32_t picture);
   void (*ApplyTextColor)(ColorRef colour);  // to the selection's texts or the open editor
   // Whether the current page has something to print (the print-area option 0 or 1).
   bool (*ComputePrintBounds)(int32_t printArea);
@@ -161,7 +162,9 @@ inline int32_t CustomToolMenuList(void* menu, int32_t firstId) {
 inline void ChooseCustomToolMenuItem(int32_t id, int32_t shift) {
   Call<&EngineEntries::ChooseCustomToolMenuItem>(id, shift);
 }
-inline void UpdatePasteAvailability() { Call<&EngineEntries::UpdatePasteAvailability>(); }
+inline void UpdateClipboardFlags(int32_t script, int32_t text, int32_t formatted, int32_t picture) {
+  Call<&EngineEntries::UpdateClipboardFlags>(script, text, formatted, picture);
+}
 inline void ApplyTextColor(ColorRef colour) { Call<&EngineEntries::ApplyTextColor>(colour); }
 inline bool ComputePrintBounds(int32_t printArea) { return Call<&EngineEntries::ComputePrintBounds>(printArea); }
 inline void BeginPrintOutput(Sketch* page, int32_t toPrinter, PrintSettings* settings) {

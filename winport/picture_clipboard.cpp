@@ -8,10 +8,12 @@
 #include <QStringList>
 #include <cstring>
 
+#include "core/base/engine_memory.h"
 #include "core/storage/dib_chunk.h"
 #include "core/storage/packed_dib.h"
 #include "core/storage/record_header.h"
 #include "kinds/data/picture_kind_data.h"
+#include "kinds/pictures/pictures.h"
 
 namespace winport {
 
@@ -178,6 +180,55 @@ bool PastePictureFromClipboard(PictureData* data) {
   if (!clipboard) return false;
   data->dib = DibFromMimeData(clipboard->mimeData());
   return data->dib != nullptr;
+}
+
+QImage ImageFromDib(std::span<const uint8_t> dib) {
+  DibLayout l{};
+  if (!CheckPackedDib(dib, &l)) return {};
+  // Run codes may claim many pixels in few bytes: the image may outgrow its DIB as a conversion may.
+  if (uint64_t{4} * static_cast<uint64_t>(l.width) * static_cast<uint64_t>(l.height) >
+      4 * kMaxConversionGrowth * dib.size()) {
+    return {};
+  }
+  QImage image(l.width, l.height, QImage::Format_RGB32);
+  if (image.isNull()) return {};
+  static_assert(sizeof(QRgb) == sizeof(uint32_t), "decoded pixels are 0xFFRRGGBB words");
+  if (!DecodeDib(dib, l, reinterpret_cast<uint32_t*>(image.bits()), image.bytesPerLine() / 4)) return {};
+  return image;
+}
+
+namespace {
+
+/* A copy of the block in a new engine block; true also for no block. */
+bool CopyToEngine(GlobalHandle block, uint8_t** out, int32_t* length) {
+  *out = nullptr;
+  *length = 0;
+  if (!block) return true;
+  const size_t size = GlobalHandleSize(block);
+  if (size == 0 || size > INT32_MAX) return true;
+  *out = static_cast<uint8_t*>(EngineAlloc(size, 0));
+  if (!*out) return false;
+  std::memcpy(*out, GlobalHandleData(block), size);
+  *length = static_cast<int32_t>(size);
+  return true;
+}
+
+}  // namespace
+
+bool PictureClipboardData(SketchObject* picture, uint8_t** emf, int32_t* emfLength, uint8_t** dib,
+                          int32_t* dibLength) {
+  *emf = *dib = nullptr;
+  *emfLength = *dibLength = 0;
+  const PictureKindData* p = PictureOf(picture);
+  if (!p || !HasPictureImage(p->data)) return false;
+  if (CopyToEngine(p->data.metafile, emf, emfLength) && CopyToEngine(p->data.dib, dib, dibLength)) {
+    return *emf || *dib;
+  }
+  EngineFree(*emf);
+  EngineFree(*dib);
+  *emf = *dib = nullptr;
+  *emfLength = *dibLength = 0;
+  return false;
 }
 
 }  // namespace winport

@@ -8,7 +8,8 @@
 //     over white, so transparent parts let the page show through when the
 //     picture is drawn with the AND transfer.
 // Metafiles have no player here: a clipboard that offers only a metafile has
-// no picture to paste.
+// no picture to paste. A picture copied alone goes to the clipboard as its
+// own data (PictureClipboardData, the clipboard's picture source).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 class QImage;
 class QMimeData;
 struct PictureData;
+struct SketchObject;
 
 namespace winport {
 
@@ -60,5 +62,21 @@ bool ClipboardHasPicture();
 
 /* Takes the clipboard's picture as a DIB; false when it offers none (data cleared either way). */
 bool PastePictureFromClipboard(PictureData* data);
+
+/*
+** A packed DIB as an RGB32 image, checked and decoded as a picture draws
+** it; a null image for no DIB, or one whose pixels would outgrow its bytes
+** more than 4 x kMaxConversionGrowth times.
+*/
+QImage ImageFromDib(std::span<const uint8_t> dib);
+
+/*
+** A picture object's own data for a copy of it alone (the clipboard's
+** picture source): its metafile bits and its DIB, each in a new engine
+** block the caller frees (null and 0 for one it does not hold); false when
+** it holds neither, or memory is short.
+*/
+bool PictureClipboardData(SketchObject* picture, uint8_t** emf, int32_t* emfLength, uint8_t** dib,
+                          int32_t* dibLength);
 
 }  // namespace winport

@@ -9,6 +9,15 @@ namespace winport {
 enum ResourceStringId : int32_t {
   kStringLowMemoryText = 216,
   kStringLowMemoryCaption = 217,
+  // Clipboard failures.
+  kStringClipboardOpenFailed = 1418,
+  kStringClipboardEmptyFailed = 1419,
+  kStringClipboardEnhancedRefused = 1420,
+  kStringClipboardWindowsRefused = 1421,
+  kStringClipboardBitmapRefused = 1422,
+  kStringClipboardScriptRefused = 1423,
+  kStringClipboardTextRefused = 1424,
+  kStringClipboardFormattedRefused = 1425,
   kStringAxisExponentMarker = 1426,  // follows the mantissa of an axis number in exponent form
   // Texts of the colour chooser's dialog template (224).
   kStringColorChooserCaption = 22401,

@@ -5,12 +5,13 @@
 #include <algorithm>
 
 #include "core/base/screen_rects.h"
+#include "core/model/sketch.h"
 #include "core/services/ui_services.h"
 #include "platform/draw_port.h"
 #include "platform/message_box.h"
 #include "platform/raster_dc.h"
 #include "platform/ticks.h"
-#include "winport/clipboard_qt.h"
+#include "winport/clipboard/clipboard_formats.h"
 #include "winport/color_chooser.h"
 #include "winport/color_model.h"
 #include "winport/display_setup.h"
@@ -22,8 +23,10 @@
 #include "winport/link_opening.h"
 #include "winport/mark_animation.h"
 #include "winport/menu_builder_qt.h"
+#include "winport/output/print_layout.h"
 #include "winport/picture_clipboard.h"
 #include "winport/picture_data.h"
+#include "winport/progress/progress_feedback.h"
 #include "winport/render_framework.h"
 #include "winport/script_view_services.h"
 #include "winport/shell_services.h"
@@ -104,6 +107,13 @@ void WaitForTickEntry(uint32_t deadline) {
   }
 }
 
+// --- Printing ------------------------------------------------------------------
+
+// The engine's form takes a port it does not need; the layout is the current page's.
+void SetPrintScaleEntry(PrintSettings* settings, DrawPort* /*port*/) {
+  winport::SetPrintScale(settings ? CurrentPage() : nullptr, settings);
+}
+
 const UiServices kPlatformServices = {
     .GetTickCount = PlatformTickCount,
     .GetSystemWindowColor = SystemWindowColor,
@@ -144,6 +154,9 @@ const UiServices kPlatformServices = {
     .ShowMessageDialog = winport::ShowMessageDialog,
     .ShowMessageBox = winport::ShowMessageBox,
     .AlertBeep = winport::AlertBeep,
+    .BeginProgress = winport::BeginProgress,
+    .UpdateProgress = winport::UpdateProgress,
+    .EndProgress = winport::EndProgress,
     .PollUserInterrupt = winport::PollUserInterrupt,
     .IsShiftDown = winport::IsShiftDown,
     .PollArrowKeys = winport::PollArrowKeys,
@@ -178,6 +191,8 @@ const UiServices kPlatformServices = {
     .CanSaveWithoutPrompt = winport::CanSaveWithoutPrompt,
     .InitDisplayMetrics = winport::InitDisplayMetrics,
     .GetScreenPixelsPerInch = ScreenPixelsPerInch,
+    .InitPrintSettings = winport::InitPrintSettings,
+    .SetPrintScale = SetPrintScaleEntry,
     .GetFontEntry = winport::GetFontEntry,
     .FindFontIndex = winport::FindFontIndex,
     .TextStyleToLogFont = winport::TextStyleToLogFont,
@@ -187,15 +202,15 @@ const UiServices kPlatformServices = {
     .ChooseSymbolFont = winport::ChooseSymbolFont,
     .MeasureStyledText = winport::MeasureStyledText,
     .DrawStyledText = winport::DrawStyledText,
-    .CopyToClipboard = winport::CopyToClipboard,
-    .PutClipboardText = winport::PutClipboardText,
-    .PasteScriptFromClipboard = winport::PasteScriptFromClipboard,
-    .GetClipboardText = winport::GetClipboardText,
     .PastePictureFromClipboard = winport::PastePictureFromClipboard,
     .SetPictureData = winport::SetPictureData,
     .FreePictureData = winport::FreePictureData,
     .WritePictureChunks = winport::WritePictureChunks,
     .ReadPictureChunk = winport::ReadPictureChunk,
+    .CopyToClipboard = winport::CopyToClipboard,
+    .PasteScriptFromClipboard = winport::PasteScriptFromClipboard,
+    .PutClipboardText = winport::PutClipboardText,
+    .GetClipboardBytes = winport::GetClipboardBytes,
     .OpenLinkTarget = winport::OpenLinkTarget,
     .GetHelpFolderUrl = winport::GetHelpFolderUrl,
     .OnPageSwitched = winport::OnPageSwitched,
@@ -209,4 +224,5 @@ const UiServices kPlatformServices = {
 void InstallPlatformUiServices() {
   InstallUiServices(&kPlatformServices);
   winport::InstallFileCommands();
+  winport::SetPictureClipboardSource(winport::PictureClipboardData);
 }

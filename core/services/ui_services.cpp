@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/base/engine_memory.h"
 #include "core/base/string_lists.h"
 
 namespace {
@@ -293,22 +294,6 @@ void DrawStyledText(DrawPort* port, const char* text, int32_t length, const Text
 
 // --- Pictures ----------------------------------------------------------------
 
-bool CopyToClipboard(const ClipboardContents* contents) { return CallUi<&UiServices::CopyToClipboard>(contents); }
-
-bool PutClipboardText(const char* plain, int32_t plainLength, const char* formatted, int32_t formattedLength) {
-  return CallUi<&UiServices::PutClipboardText>(plain, plainLength, formatted, formattedLength);
-}
-
-void* PasteScriptFromClipboard(int32_t* size, Rect16* extent) {
-  Clear(size);
-  return CallUi<&UiServices::PasteScriptFromClipboard>(size, extent);
-}
-
-char* GetClipboardText(int32_t formatted, int32_t* length) {
-  Clear(length);
-  return CallUi<&UiServices::GetClipboardText>(formatted, length);
-}
-
 bool PastePictureFromClipboard(PictureData* data) { return CallUi<&UiServices::PastePictureFromClipboard>(data); }
 void SetPictureData(SketchObject* picture, PictureData* data) { CallUi<&UiServices::SetPictureData>(picture, data); }
 void FreePictureData(PictureData* data) { CallUi<&UiServices::FreePictureData>(data); }
@@ -319,6 +304,39 @@ ResultCode WritePictureChunks(int16_t stream, SketchObject* picture, const Layou
 
 ResultCode ReadPictureChunk(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout) {
   return CallUiOr<&UiServices::ReadPictureChunk>(ResultCode{kResultEndOfData}, stream, picture, layout);
+}
+
+// --- Clipboard ---------------------------------------------------------------
+
+void CopyToClipboard(int32_t withPicture, const Rect16* rect, SketchObject* picture, char* text, int32_t textLength,
+                     char* formatted, int32_t formattedLength, char* script, int32_t scriptLength,
+                     const void* header, int32_t headerLength) {
+  if (auto entry = g_services->CopyToClipboard) {
+    entry(withPicture, rect, picture, text, textLength, formatted, formattedLength, script, scriptLength, header,
+          headerLength);
+    return;
+  }
+  EngineFree(text);  // taken over without a clipboard too
+  EngineFree(formatted);
+  EngineFree(script);
+}
+
+char* PasteScriptFromClipboard(int32_t* length, void* header, int32_t expectedHeaderLength) {
+  Clear(length);
+  return CallUi<&UiServices::PasteScriptFromClipboard>(length, header, expectedHeaderLength);
+}
+
+ResultCode PutClipboardText(char* formatted, int32_t formattedLength, char* text, int32_t textLength) {
+  if (auto entry = g_services->PutClipboardText) return entry(formatted, formattedLength, text, textLength);
+  EngineFree(formatted);
+  EngineFree(text);
+  return kResultDataMissing;
+}
+
+ResultCode GetClipboardBytes(int32_t kind, char** buffer, int32_t* length) {
+  Clear(buffer);
+  Clear(length);
+  return CallUiOr<&UiServices::GetClipboardBytes>(ResultCode{kResultDataMissing}, kind, buffer, length);
 }
 
 // --- Links and help ----------------------------------------------------------

@@ -21,7 +21,6 @@
 #include "core/services/colour_values.h"
 #include "core/services/field_record.h"
 
-struct ClipboardContents;
 struct DeviceContext;
 struct DrawPort;
 struct FontId;
@@ -149,16 +148,20 @@ struct UiServices {
   void (*DrawStyledText)(DrawPort* port, const char* text, int32_t length, const TextStyle* style, int16_t x,
                          int16_t y, SketchObject* object);
 
-  // --- Pictures and the clipboard ----------------------------------------------
-  bool (*CopyToClipboard)(const ClipboardContents* contents);
-  bool (*PutClipboardText)(const char* plain, int32_t plainLength, const char* formatted, int32_t formattedLength);
-  void* (*PasteScriptFromClipboard)(int32_t* size, Rect16* extent);
-  char* (*GetClipboardText)(int32_t formatted, int32_t* length);
+  // --- Pictures -------------------------------------------------------------
   bool (*PastePictureFromClipboard)(PictureData* data);
   void (*SetPictureData)(SketchObject* picture, PictureData* data);
   void (*FreePictureData)(PictureData* data);
   ResultCode (*WritePictureChunks)(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout);
   ResultCode (*ReadPictureChunk)(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout);
+
+  // --- Clipboard --------------------------------------------------------------
+  void (*CopyToClipboard)(int32_t withPicture, const Rect16* rect, SketchObject* picture, char* text,
+                          int32_t textLength, char* formatted, int32_t formattedLength, char* script,
+                          int32_t scriptLength, const void* header, int32_t headerLength);
+  char* (*PasteScriptFromClipboard)(int32_t* length, void* header, int32_t expectedHeaderLength);
+  ResultCode (*PutClipboardText)(char* formatted, int32_t formattedLength, char* text, int32_t textLength);
+  ResultCode (*GetClipboardBytes)(int32_t kind, char** buffer, int32_t* length);
 
   // --- Links and help ---------------------------------------------------------
   ResultCode (*OpenLinkTarget)(const char* target);
@@ -194,6 +197,7 @@ void* GetResourceInstance();
 bool IsPrimaryButtonDown();
 
 // The wrappers of the other groups.
+#include "core/services/ui_clipboard.h"
 #include "core/services/ui_dialogs.h"
 #include "core/services/ui_fonts.h"
 #include "core/services/ui_links.h"

@@ -16,9 +16,11 @@
 #include "core/services/command_refresh.h"
 #include "core/services/engine_alerts.h"
 #include "core/services/ui_services.h"
+#include "core/storage/record_header.h"
 #include "core/undo/undo.h"
 #include "interact/tools/construction_transfer.h"
 #include "kinds/pictures/pictures.h"
+#include "kinds/tables/table_commands.h"
 #include "text/editor/markup_editor.h"
 #include "text/sketch/caption_edit.h"
 #include "text/labels/object_text.h"
@@ -36,17 +38,26 @@ constexpr int32_t kPlotColourClass = 4;
 constexpr int32_t kLocusColourClass = 5;
 constexpr int32_t kTypeFunctionPlot = 55;
 
+constexpr int32_t kScriptHeaderLength = 8;  // the copy's extent, four little-endian 16-bit values
+
+// What the clipboard holds, as the window side last reported it.
+struct ClipboardFlags {
+  int32_t construction;
+  int32_t plainText;
+  int32_t formattedText;
+  int32_t picture;
+};
 ClipboardFlags g_clipboard = {};
 
 bool EditorOpen(const Sketch* page) { return page && page->activeEditor; }
 
-/* The only selected object, or null when there is not exactly one. */
+/* The only selected object, or null when there is not exactly one (the selection chain ends in null). */
 SketchObject* OnlySelected(Sketch* page) {
   SketchObject* o = page->selectionHead;
-  return o && !IsNotLinked(o) && IsNotLinked(o->selectionLink) ? o : nullptr;
+  return o && !IsNotLinked(o) && !o->selectionLink ? o : nullptr;
 }
 
-/* The editor's selection onto the clipboard (cut or copied); false when it had none. */
+/* The editor's selection onto the clipboard (cut or copied) as mark-up and plain text; false when it had none. */
 bool CopyEditorText(Sketch* page, bool cut) {
   char *formatted = nullptr, *plain = nullptr;
   size_t formattedLength = 0, plainLength = 0;
@@ -55,14 +66,14 @@ bool CopyEditorText(Sketch* page, bool cut) {
   } else {
     EditorCopy(page->activeEditor, &formatted, &formattedLength, &plain, &plainLength);
   }
-  const bool any = formatted && plain && plainLength > 0;
-  if (any) {
-    PutClipboardText(plain, static_cast<int32_t>(plainLength), formatted, static_cast<int32_t>(formattedLength));
-    if (cut) ScrollCaretIntoView();
+  if (!formatted || !plain || plainLength == 0) {
+    EngineFree(formatted);
+    EngineFree(plain);
+    return false;
   }
-  EngineFree(formatted);
-  EngineFree(plain);
-  return any;
+  PutClipboardText(formatted, static_cast<int32_t>(formattedLength), plain, static_cast<int32_t>(plainLength));
+  if (cut) ScrollCaretIntoView();
+  return true;
 }
 
 /* The rectangle of the copy's picture: the extent grown by 10, within the window, widened to the kept area. */
@@ -80,26 +91,51 @@ Rect16 PictureRect(Sketch* page) {
   return r;
 }
 
-/* The copy of the selection onto the clipboard; a code's alert on failure. */
+/* The header of a construction's script block: the copy's extent. */
+void StoreExtent(const Rect16& e, uint8_t* header) {
+  StoreLE16(header, static_cast<uint16_t>(e.left));
+  StoreLE16(header + 2, static_cast<uint16_t>(e.top));
+  StoreLE16(header + 4, static_cast<uint16_t>(e.right));
+  StoreLE16(header + 6, static_cast<uint16_t>(e.bottom));
+}
+
+Rect16 LoadExtent(const uint8_t* header) {
+  return {static_cast<int16_t>(LoadLE16(header)), static_cast<int16_t>(LoadLE16(header + 2)),
+          static_cast<int16_t>(LoadLE16(header + 4)), static_cast<int16_t>(LoadLE16(header + 6))};
+}
+
+/*
+** The copy of the selection onto the clipboard: a single picture object as
+** itself, else the selection as a construction (a single table also as its
+** text) with a picture of the rectangle; a code's alert on failure.
+*/
 int32_t CopyObjects(Sketch* page) {
   SketchObject* only = OnlySelected(page);
-  ClipboardContents contents{};
-  contents.page = page;
-  contents.pictureRect = PictureRect(page);
+  Rect16 rect = PictureRect(page);
+  SketchObject* picture = nullptr;
   void* script = nullptr;
+  int32_t scriptLength = 0;
+  char* text = nullptr;
+  size_t textLength = 0;
+  uint8_t header[kScriptHeaderLength] = {};
   if (only && only->kind == kKindPicture) {
-    contents.picture = only;
-    EmptyRect(&contents.pictureRect);
+    picture = only;
   } else {
-    int32_t size = 0;
     Rect16 extent{};
-    if (ResultCode r = CopySelection(false, &script, &size, &extent); r != kResultOk) return ShowEngineAlert(r);
-    contents.script = script;
-    contents.scriptSize = size;
-    contents.extent = extent;
+    if (ResultCode r = CopySelection(false, &script, &scriptLength, &extent); r != kResultOk) return ShowEngineAlert(r);
+    StoreExtent(extent, header);
+    if (only && only->kind == kKindTable) {
+      text = TableToText(only, true, false, "\t", "\r\n", &textLength);
+      if (!text) {
+        EngineFree(script);
+        return ShowEngineAlert(kResultOutOfMemory);
+      }
+    }
   }
-  CopyToClipboard(&contents);
-  EngineFree(script);
+  const int32_t withPicture = !picture && !IsEmptyRect(rect) ? 1 : 0;
+  CopyToClipboard(withPicture, &rect, picture, text, static_cast<int32_t>(textLength), nullptr, 0,
+                  static_cast<char*>(script), scriptLength, picture ? nullptr : header,
+                  picture ? 0 : kScriptHeaderLength);
   return 0;
 }
 
@@ -171,10 +207,11 @@ int32_t PasteCommand(uint32_t) {
   Sketch* page = CurrentPage();
   if (!page) return 0;
   if (EditorOpen(page)) {
-    bool formatted = g_clipboard.formattedText != 0;
+    const bool formatted = g_clipboard.formattedText != 0;
+    char* text = nullptr;
     int32_t length = 0;
-    char* text = GetClipboardText(formatted ? 1 : 0, &length);
-    if (!text || length <= 0) {
+    if (GetClipboardBytes(formatted ? kClipboardMarkup : kClipboardText, &text, &length) != kResultOk ||
+        length <= 0) {
       AlertBeep();
       (formatted ? g_clipboard.formattedText : g_clipboard.plainText) = 0;
       MarkCommandStateStale(kPasteGroup);
@@ -186,14 +223,14 @@ int32_t PasteCommand(uint32_t) {
     return 0;
   }
   if (!g_clipboard.construction) return g_clipboard.picture && PastePicture() ? 1 : 0;
-  int32_t size = 0;
-  Rect16 extent{};
-  void* block = PasteScriptFromClipboard(&size, &extent);
+  int32_t length = 0;
+  uint8_t header[kScriptHeaderLength] = {};
+  char* block = PasteScriptFromClipboard(&length, header, kScriptHeaderLength);
   if (!block) {
     AlertBeep();
     return 0;
   }
-  if (ResultCode r = PasteClipboardBlock(block, size, extent); IsFatalError(r)) ShowEngineAlert(r);
+  if (ResultCode r = PasteClipboardBlock(block, length, LoadExtent(header)); IsFatalError(r)) ShowEngineAlert(r);
   return 0;
 }
 

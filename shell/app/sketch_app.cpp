@@ -43,6 +43,7 @@
 #include "platform/message_box.h"
 #include "platform/modal_qt.h"
 #include "shell/app/single_instance.h"
+#include "shell/documents/document_exporters.h"
 #include "shell/documents/document_host.h"
 #include "shell/documents/program_message_box.h"
 #include "shell/documents/scribble_doc.h"
@@ -55,11 +56,12 @@
 #include "text/install_text.h"
 #include "text/sketch/caption_edit.h"
 #include "text/sketch/text_styles.h"
-#include "winport/clipboard_qt.h"
 #include "winport/engine_entries.h"
 #include "winport/font_table.h"
 #include "winport/font_table_qt.h"
 #include "winport/idle_update.h"
+#include "winport/output/picture_export.h"
+#include "winport/output/print_layout.h"
 #include "winport/input_polling.h"
 #include "winport/install_renderers.h"
 #include "winport/render_framework.h"
@@ -162,9 +164,28 @@ void InstallProgramEngineEntries() {
   };
   entries.ChooseTextStyleCommand = ChooseTextStyleCommand;
   entries.PressButtonsOnOpen = [] { PressButtonsOnOpen(); };
-  entries.UpdatePasteAvailability = winport::UpdatePasteAvailability;
+  entries.UpdateClipboardFlags = UpdateClipboardFlags;
   entries.ApplyTextColor = ApplyTextColor;
+  entries.ComputePrintBounds = winport::ComputePrintBounds;
+  entries.BeginPrintOutput = winport::BeginPrintOutput;
+  entries.PrintPageCount = [](Sketch* page, const PrintSettings* s) { return winport::PageCount(page, s); };
+  entries.PrintPage = [](DrawPort* port, Sketch* page, PrintSettings* settings) {
+    winport::PrintPage(page, port, settings);
+  };
+  entries.EndPrintOutput = winport::EndPrintOutput;
   InstallEngineEntries(entries);
+}
+
+/* The picture writers of the save dialog's picture types. */
+void InstallPictureExporters() {
+  DocumentExporters exporters = InstalledDocumentExporters();
+  exporters.writePlaceableMetafile = [](const Rect16* rect, const char* path) -> ResultCode {
+    return rect ? winport::WritePlaceableMetafile(*rect, path) : kResultDataMissing;
+  };
+  exporters.writeEnhancedMetafile = [](const Rect16* rect, const char* path) {
+    return rect && winport::WriteEnhancedMetafile(*rect, path, nullptr);
+  };
+  InstallDocumentExporters(exporters);
 }
 
 CSketchApp* g_app = nullptr;
@@ -287,6 +308,7 @@ bool CSketchApp::InitInstance() {
   InstallTextEngine();
   InstallInteraction();
   InstallProgramEngineEntries();
+  InstallPictureExporters();
   winport::InstallRenderers();
   winport::InstallTextPorts();
   InstallDocumentCommandStates();

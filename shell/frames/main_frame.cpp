@@ -43,6 +43,8 @@
 #include "shell/bars/splash_wnd.h"
 #include "shell/frames/document_services.h"
 #include "shell/frames/toolbox_button.h"
+#include "winport/clipboard/clipboard_formats.h"
+#include "winport/progress/progress_feedback.h"
 #include "shell/views/dvl_view.h"
 #include "winport/color_model.h"
 #include "winport/display_setup.h"
@@ -201,7 +203,8 @@ bool CMainFrame::OnCreate() {
   timer_ = new QTimer(this);
   connect(timer_, &QTimer::timeout, this, &CMainFrame::OnTimer);
   timer_->start(kScreenSaverPollMs);
-  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [] { entries::UpdatePasteAvailability(); });
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [] { winport::UpdatePasteAvailability(); });
+  winport::UpdatePasteAvailability();  // what the clipboard held before the frame joined it
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
 
@@ -729,6 +732,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   event->ignore();
+  if (winport::ProgressRunning()) {
+    winport::DeferCloseRequest();  // the engine is busy: asked again once its operation ends
+    return;
+  }
   int32_t row, entry;
   if (!CommandRowAtPosition(kQuitCommandPosition, &row) || !FindMenuEntry(row, &entry)) return;
   winport::RunMenuModelCommand(entry);

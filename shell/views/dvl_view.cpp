@@ -35,6 +35,8 @@
 #include "winport/display_setup.h"
 #include "winport/engine_entries.h"
 #include "winport/render_framework.h"
+#include "winport/output/printer_output_qt.h"
+#include "winport/progress/progress_feedback.h"
 #include "winport/resource_strings.h"
 #include "winport/shell_services.h"
 #include "winport/view_painting.h"
@@ -732,7 +734,7 @@ void CDVLView::keyPressEvent(QKeyEvent* event) {
 
 void CDVLView::SetViewCursor() {
   ViewCursor shape;
-  if (winport::LongOperationBusy()) {
+  if (winport::LongOperationBusy() || winport::WaitCursorShown()) {
     shape = ViewCursor::kWait;
   } else if (!IsFrontPage() || (document_ && document_->menuJustLeft && PrimaryButtonDown())) {
     shape = ViewCursor::kArrow;
@@ -773,61 +775,15 @@ void CDVLView::OnFilePrint() {
 }
 
 /*
-** The printing hooks in their order: begin (settings from the printer and
-** the page's print options, output begins, the page count, number fonts
-** for the printer's resolution), then each tile drawn into an image at the
-** printer's resolution and laid on the page, then the end. The
-** floating-point environment is kept around all of it.
+** The printing hooks in their order (winport/output/printer_output_qt.h):
+** settings from the printer and the page's print options, output begins,
+** each tile drawn by the raster back end in bands and laid on its sheet,
+** output ends; the whole client area is the update rectangle of the port
+** the tiles are drawn through.
 */
 bool CDVLView::PrintOnPrinter(QPrinter* printer) {
   Sketch* page = GetViewPage();
   if (!page || !printer) return false;
-  ScopedFpuEnvironment fpu;
-  ScopedCurrentPage current(page);
-  InitPrintSettings(&printSettings_);
-  QRect paper = printer->pageLayout().paintRectPixels(printer->resolution());
-  printSettings_.resolution = printer->resolution();
-  printSettings_.pageWidth = static_cast<int16_t>(std::min(paper.width(), 32767));
-  printSettings_.pageHeight = static_cast<int16_t>(std::min(paper.height(), 32767));
-  printSettings_.scalePercent = page->printSettings.scalePercent;
-  printSettings_.fitToPage = page->printSettings.fitToPage;
-  printSettings_.clipLargeLoci = page->printSettings.clipLargeLoci;
-  entries::ComputePrintBounds(printSettings_.clipLargeLoci);
-  entries::BeginPrintOutput(page, 1, &printSettings_);
-  int32_t pages = entries::PrintPageCount(page, &printSettings_);
-  winport::SelectNumberFontsForDpi(printSettings_.resolution);
-  QImage image(std::max(paper.width(), 1), std::max(paper.height(), 1), QImage::Format_RGB32);
-  QPainter painter;
-  bool ok = pages > 0 && painter.begin(printer);
-  for (int32_t n = 1; ok && n <= pages; ++n) {
-    if (n > 1 && !printer->newPage()) break;
-    if (printSettings_.scalePercent == 0) {
-      printSettings_.scalePercent = 100;
-      printSettings_.fitToPage = 0;
-      printSettings_.noMargin = 0;
-      SetPrintScale(&printSettings_, &port_);
-    }
-    printSettings_.pageNumber = n;
-    image.fill(Qt::white);
-    std::unique_ptr<DeviceContext> printerDc = CreateImageDc(&image, printSettings_.resolution);
-    PrintPageTile(printerDc.get());
-    painter.drawImage(QPoint(0, 0), image);
-  }
-  if (painter.isActive()) painter.end();
-  winport::RestoreNumberFonts();
-  entries::EndPrintOutput(page);
-  return ok;
-}
-
-/* One tile: the whole client area is the update rectangle, a copy of the port draws on the printer's context. */
-void CDVLView::PrintPageTile(DeviceContext* printerDc) {
-  Sketch* page = GetViewPage();
   port_.updateRect = ClientRect();
-  if (printSettings_.pageNumber <= entries::PrintPageCount(page, &printSettings_)) {
-    DrawPort copy;
-    winport::CopyPortForOutput(port_, &copy);
-    copy.currentDc = printerDc;
-    entries::PrintPage(&copy, page, &printSettings_);
-  }
-  winport::ResetFpuControlWord();
+  return winport::PrintSketchOnPrinter(printer, page, port_, &printSettings_);
 }

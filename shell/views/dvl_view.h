@@ -185,7 +185,6 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
   void OnSize();
   void OnScrollAction(int32_t bar, int action);
   void SetBarInfo(int32_t bar, const ScrollInfo& info);
-  void PrintPageTile(DeviceContext* printerDc);
   bool CheckPrintable();
   DcRect ClientRect() const;
   bool IsFrontPage() const;

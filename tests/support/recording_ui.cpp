@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "core/base/engine_memory.h"
+
 namespace {
 
 RecordingUi* g_current = nullptr;
@@ -50,12 +52,17 @@ typename ResultOf<Entry>::Type RecordCall(const char* name, bool asksUser, Args.
   return Answer<typename ResultOf<Entry>::Type>(g_current, name, asksUser);
 }
 
+/* A text given with a length, which need not be terminated. */
+std::string TextOf(const char* text, int32_t length) {
+  return text && length > 0 ? std::string(text, static_cast<size_t>(length)) : "";
+}
+
 /* Plain texts given with a length, which need not be terminated. */
 template <class Entry>
 typename ResultOf<Entry>::Type RecordCallWithText(const char* name, const char* text, int32_t length,
                                                   RecordedCall call) {
   call.name = name;
-  call.text.insert(call.text.begin(), text && length > 0 ? std::string(text, static_cast<size_t>(length)) : "");
+  call.text.insert(call.text.begin(), TextOf(text, length));
   g_current->Record(std::move(call));
   return Answer<typename ResultOf<Entry>::Type>(g_current, name, false);
 }
@@ -181,15 +188,37 @@ const UiServices kRecordingServices = {
           RecordCallWithText<decltype(UiServices::DrawStyledText)>("DrawStyledText", text, length, call);
         },
     // Pictures.
-    RECORD(CopyToClipboard),
-    RECORD(PutClipboardText),
-    RECORD(PasteScriptFromClipboard),
-    RECORD(GetClipboardText),
     RECORD(PastePictureFromClipboard),
     RECORD(SetPictureData),
     RECORD(FreePictureData),
     RECORD(WritePictureChunks),
     RECORD(ReadPictureChunk),
+    // Clipboard: the texts recorded by their lengths in the arguments' order, the buffers handed over freed,
+    // as the platform frees them.
+    .CopyToClipboard = [](int32_t withPicture, const Rect16* rect, SketchObject* picture, char* text,
+                          int32_t textLength, char* formatted, int32_t formattedLength, char* script,
+                          int32_t scriptLength, const void* header, int32_t headerLength) {
+      RecordedCall call;
+      call.text = {TextOf(formatted, formattedLength)};
+      call.numbers = {withPicture, textLength, formattedLength, scriptLength, headerLength};
+      call.pointers = {rect, picture, script, header};
+      RecordCallWithText<decltype(UiServices::CopyToClipboard)>("CopyToClipboard", text, textLength, call);
+      EngineFree(text);
+      EngineFree(formatted);
+      EngineFree(script);
+    },
+    RECORD(PasteScriptFromClipboard),
+    .PutClipboardText = [](char* formatted, int32_t formattedLength, char* text, int32_t textLength) -> ResultCode {
+      RecordedCall call;
+      call.text = {TextOf(text, textLength)};
+      call.numbers = {formattedLength, textLength};
+      ResultCode result = RecordCallWithText<decltype(UiServices::PutClipboardText)>("PutClipboardText", formatted,
+                                                                                    formattedLength, call);
+      EngineFree(formatted);
+      EngineFree(text);
+      return result;
+    },
+    RECORD(GetClipboardBytes),
     // Links and help.
     RECORD(OpenLinkTarget),
     RECORD(GetHelpFolderUrl),

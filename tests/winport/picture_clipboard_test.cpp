@@ -1,6 +1,7 @@
 // Pictures from the clipboard: BMP data checked and made the kept form, any
-// image Qt decodes made a 24-bit DIB with its alpha over white, and a
-// transparent hole of a pasted PNG showing the page through it.
+// image Qt decodes made a 24-bit DIB with its alpha over white, a
+// transparent hole of a pasted PNG showing the page through it, and a
+// picture copied alone put as its own data and pasted back pixel for pixel.
 #include "winport/picture_clipboard.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "kinds/pictures/pictures.h"
 #include "tests/support/test_dibs.h"
 #include "tests/winport/test_view.h"
+#include "winport/clipboard/clipboard_formats.h"
 #include "winport/picture_data.h"
 
 namespace {
@@ -181,6 +183,45 @@ TEST(PictureClipboardTest, APastedPngShowsTheGreyPageThroughItsHole) {
   QGuiApplication::clipboard()->clear();
   // The fixture takes the kinds' entries back before the page goes: the image is freed here.
   winport::FreePictureData(&PictureOf(picture)->data);
+}
+
+TEST(PictureClipboardTest, APictureCopiedAloneIsPastedBackAsItsOwnBitmap) {
+  PaintFixture f;
+  InstallPictureKind();
+  UiServices& s = f.ui().Services();
+  s.PastePictureFromClipboard = winport::PastePictureFromClipboard;
+  s.SetPictureData = winport::SetPictureData;
+  s.FreePictureData = winport::FreePictureData;
+  winport::SetPictureClipboardSource(winport::PictureClipboardData);
+  // A picture pasted from a bitmap, with metafile bits as a document from elsewhere gives them.
+  QImage four(2, 2, QImage::Format_RGB32);
+  for (int i = 0; i < 4; ++i) four.setPixel(i % 2, i / 2, kFour[i]);
+  auto* seed = new QMimeData;
+  seed->setImageData(four);
+  QGuiApplication::clipboard()->setMimeData(seed);
+  SketchObject* original = PastePicture();
+  ASSERT_NE(original, nullptr);
+  const QByteArray emf(64, 'e');
+  PictureOf(original)->data.metafile = TestDibBlock({reinterpret_cast<const uint8_t*>(emf.constData()), 64});
+  QGuiApplication::clipboard()->clear();
+  TestView view(f.page(), 200, 200);
+  view.Paint();
+  const Rect16 rect = original->bounds;
+  winport::CopyToClipboard(0, &rect, original, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
+  const QMimeData* put = QGuiApplication::clipboard()->mimeData();
+  EXPECT_EQ(put->data(QString::fromLatin1(winport::kEnhancedMime)), emf) << "its metafile as it is";
+  ASSERT_TRUE(put->hasImage()) << "and its bitmap, which pastes read";
+  EXPECT_TRUE(put->hasFormat(QString::fromLatin1(winport::kWindowsMime))) << "the Windows metafile of the area";
+  EXPECT_FALSE(put->hasFormat(QString::fromLatin1(winport::kScriptMime)));
+  DeselectAll();
+  SketchObject* pasted = PastePicture();
+  ASSERT_NE(pasted, nullptr);
+  ASSERT_NE(pasted, original);
+  EXPECT_EQ(Pixels(PictureOf(pasted)->data.dib), std::vector<uint32_t>(std::begin(kFour), std::end(kFour)));
+  QGuiApplication::clipboard()->clear();
+  winport::SetPictureClipboardSource(nullptr);
+  winport::FreePictureData(&PictureOf(original)->data);
+  winport::FreePictureData(&PictureOf(pasted)->data);
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The program with a picture: a PNG put on the clipboard is pasted through
 // Edit > Paste, resized by dragging its handle with Shift held, saved and
-// opened again. The main window is written as PNG files along the way
-// (picture_paste_*.png in the test's folder) for looking at.
+// opened again; a picture and a construction copied through Edit > Copy are
+// pasted in another document. The main window is written as PNG files along
+// the way (picture_paste_*.png in the test's folder) for looking at.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +29,9 @@
 #include "kinds/data/picture_kind_data.h"
 #include "platform/input_state.h"
 #include "kinds/pictures/pictures.h"
+#include "core/model/construction_codes.h"
+#include "core/model/selection.h"
+#include "tests/support/test_constructions.h"
 #include "shell/app/sketch_app.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/main_frame.h"
@@ -74,6 +79,11 @@ std::vector<SketchObject*> Pictures(const Sketch* page) {
     if (o->kind == kKindPicture) found.push_back(o);
   }
   return found;
+}
+
+/* The bytes of a block. */
+std::vector<uint8_t> BytesOf(GlobalHandle block) {
+  return {GlobalHandleData(block), GlobalHandleData(block) + GlobalHandleSize(block)};
 }
 
 /* The menu action whose text starts with the text, in the menu bar's menus. */
@@ -177,6 +187,80 @@ TEST_F(PicturePasteTest, APastedPictureIsResizedSavedAndOpenedAgain) {
   EXPECT_EQ(std::vector<uint8_t>(GlobalHandleData(back.dib), GlobalHandleData(back.dib) + GlobalHandleSize(back.dib)),
             dib);
   Shot(app, "3_reopened");
+  QApplication::clipboard()->clear();
+}
+
+TEST_F(PicturePasteTest, APictureAndAConstructionGoThroughEditCopyIntoAnotherDocument) {
+  Args args({"-pref", dir_.filePath("Dravelin Preferences.dat").toStdString()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+  auto* data = new QMimeData;
+  data->setData("image/png", Png());
+  QApplication::clipboard()->setMimeData(data);
+  auto refresh = [&app] {
+    for (int i = 0; i < 4; ++i) app.OnIdle(i);
+    FlushCommandState();
+  };
+  refresh();
+  QMenuBar* bar = app.MainFrame()->menuBar();
+  FindAction(bar, QString::fromUtf8("粘贴图片"))->trigger();
+  CScribbleDoc* first = app.MainFrame()->ActiveDocument();
+  std::vector<SketchObject*> pictures = Pictures(first->CurrentPage());
+  ASSERT_EQ(pictures.size(), 1u);
+  const std::vector<uint8_t> dib = BytesOf(PictureOf(pictures[0])->data.dib);
+
+  // The picture alone, copied: its own bitmap goes, and a new document pastes it.
+  QApplication::clipboard()->clear();
+  refresh();
+  QAction* copy = FindAction(bar, QString::fromUtf8("复制(&C)"));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_TRUE(copy->isEnabled());
+  copy->trigger();
+  EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasImage());
+  app.MainFrame()->OnCommand(kCmdNew);
+  refresh();
+  CScribbleDoc* second = app.MainFrame()->ActiveDocument();
+  ASSERT_NE(second, first);
+  QAction* paste = FindAction(bar, QString::fromUtf8("粘贴图片"));
+  ASSERT_NE(paste, nullptr);
+  ASSERT_TRUE(paste->isEnabled()) << "the flags followed the clipboard";
+  paste->trigger();
+  app.OnIdle(0);
+  pictures = Pictures(second->CurrentPage());
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(BytesOf(PictureOf(pictures[0])->data.dib), dib) << "the same bitmap";
+  Shot(app, "4_copied_picture");
+
+  // A segment copied in the second document is pasted as a construction in the first.
+  DeselectAll();
+  SketchObject* segment = nullptr;
+  {
+    ScopedCurrentPage current(second->CurrentPage());
+    segment = Construct(kCodeSegment, {FreePoint(300, 60), FreePoint(420, 140)});
+    ASSERT_NE(segment, nullptr);
+    DeselectAll();
+    SelectObject(segment);
+  }
+  refresh();
+  copy->trigger();
+  EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat("application/x-dvl400-script"));
+  app.MainFrame()->DocumentArea()->activatePreviousSubWindow();
+  refresh();
+  ASSERT_EQ(app.MainFrame()->ActiveDocument(), first);
+  paste = FindAction(bar, QString::fromUtf8("粘贴(&P)"));
+  ASSERT_NE(paste, nullptr) << "a construction on the clipboard: plain Paste";
+  ASSERT_TRUE(paste->isEnabled());
+  paste->trigger();
+  app.OnIdle(0);
+  int32_t segments = 0, points = 0;
+  for (SketchObject* o = first->CurrentPage()->firstObject; o; o = o->orderNext) {
+    segments += o->constructionCode == kCodeSegment;
+    points += o->kind == kKindPoint;
+  }
+  EXPECT_EQ(segments, 1);
+  EXPECT_EQ(points, 2);
+  Shot(app, "5_pasted_construction");
   QApplication::clipboard()->clear();
 }
 

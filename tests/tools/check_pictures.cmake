@@ -1,0 +1,73 @@
+# Checks the pictures of one document fixture: each page-0 picture (the
+# stored selection, and every object) on a white, a grey and a black page,
+# as an enhanced and as a placeable Windows metafile, is written by the
+# program's export and read back: by libuemf's record checks with one group
+# comment pair per drawn object, by the test player against the raster back
+# end's drawing pixel for pixel, and by the independent converters
+# emf2svg-conv and wmf2svg, whose SVG holds one shape for each shape drawn.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 50)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${ARGN} ended with ${rc}: ${out}${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+# Shape elements of an SVG: every drawing element the converters write.
+function(count_shapes svg result)
+  file(READ ${svg} text)
+  string(REGEX MATCHALL "<(path|ellipse|circle|polyline|polygon|line|rect|text|image)[ >]" shapes "${text}")
+  list(LENGTH shapes n)
+  set(${result} ${n} PARENT_SCOPE)
+endfunction()
+
+foreach(background FFFFFF 808080 000000)
+  foreach(selection stored all)
+    set(flags --background ${background})
+    if(selection STREQUAL "all")
+      list(APPEND flags --select-all)
+    endif()
+    foreach(kind emf wmf)
+      set(picture ${WORK}/${background}-${selection}.${kind})
+      run(${TOOL} export ${FIXTURE} 0 ${picture} ${flags})
+      if(out MATCHES "export none")
+        continue()  # nothing selected: no picture
+      endif()
+      string(REGEX MATCH "records (-?[0-9]+) objects ([0-9]+) groups ([0-9]+) shapes ([0-9]+) differ ([0-9]+)" m "${out}")
+      if(NOT m)
+        message(FATAL_ERROR "unexpected report: ${out}")
+      endif()
+      set(records ${CMAKE_MATCH_1})
+      set(objects ${CMAKE_MATCH_2})
+      set(groups ${CMAKE_MATCH_3})
+      set(shapes ${CMAKE_MATCH_4})
+      set(differ ${CMAKE_MATCH_5})
+      message(STATUS "${background} ${selection} ${kind}: ${out}")
+      if(records LESS 0)
+        message(FATAL_ERROR "${picture}: a record fails libuemf's checks or the header's counts")
+      endif()
+      if(kind STREQUAL "emf" AND NOT groups EQUAL objects)
+        message(FATAL_ERROR "${picture}: ${groups} group comment pairs for ${objects} objects")
+      endif()
+      if(NOT differ EQUAL 0)
+        message(FATAL_ERROR "${picture}: ${differ} pixels differ from the raster back end's drawing")
+      endif()
+      if(objects EQUAL 0)
+        continue()  # an empty picture: nothing for the converters to draw
+      endif()
+      set(svg ${picture}.svg)
+      if(kind STREQUAL "emf")
+        run(${EMF2SVG} -i ${picture} -o ${svg})
+      else()
+        run(${WMF2SVG} -o ${svg} ${picture})
+      endif()
+      count_shapes(${svg} converted)
+      if(NOT converted EQUAL shapes)
+        message(FATAL_ERROR "${svg}: ${converted} shapes for the ${shapes} drawn")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()

@@ -1,0 +1,41 @@
+# Checks printing a fixture page of several tiles to PDF at 150 dpi: the PDF
+# has a sheet per tile, its images are lossless, and each sheet rendered
+# back at 150 dpi is the tile drawn directly through the raster back end,
+# pixel for pixel. (pdftocairo renders the sheet's image one pixel to a
+# pixel; pdftoppm smooths images even at their own resolution.)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/tiles)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 100)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${ARGN} ended with ${rc}: ${out}${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+run(${TOOL} print ${FIXTURE} 0 ${WORK}/sheets.pdf --dpi 150 --percent 300 --tiles ${WORK}/tiles)
+string(REGEX MATCH "print sheets ([0-9]+)" m "${out}")
+set(sheets ${CMAKE_MATCH_1})
+if(NOT sheets GREATER 1)
+  message(FATAL_ERROR "expected several sheets: ${out}")
+endif()
+run(${PDFINFO} ${WORK}/sheets.pdf)
+string(REGEX MATCH "Pages: *([0-9]+)" m "${out}")
+if(NOT CMAKE_MATCH_1 EQUAL sheets)
+  message(FATAL_ERROR "the PDF has ${CMAKE_MATCH_1} pages for ${sheets} tiles")
+endif()
+run(${PDFIMAGES} -list ${WORK}/sheets.pdf)
+if(out MATCHES "jpeg|jpx")
+  message(FATAL_ERROR "the sheets' images are compressed with loss:\n${out}")
+endif()
+foreach(n RANGE 1 ${sheets})
+  run(${PDFTOCAIRO} -r 150 -png -singlefile -f ${n} -l ${n} ${WORK}/sheets.pdf ${WORK}/sheet-${n})
+  execute_process(COMMAND ${COMPARE} -metric AE ${WORK}/sheet-${n}.png ${WORK}/tiles/tile-${n}.png null:
+                  RESULT_VARIABLE rc ERROR_VARIABLE differ)
+  string(STRIP "${differ}" differ)
+  if(NOT differ STREQUAL "0")
+    message(FATAL_ERROR "sheet ${n}: ${differ} pixels differ from its tile")
+  endif()
+endforeach()
+message(STATUS "${sheets} sheets, each its tile")

@@ -39,6 +39,7 @@
 #include "shell/frames/bar_images.h"
 #include "shell/frames/child_frame.h"
 #include "shell/frames/doc_template.h"
+#include "shell/bars/dvl_preview.h"
 #include "shell/bars/script_view_bar.h"
 #include "shell/bars/splash_wnd.h"
 #include "shell/frames/document_services.h"
@@ -123,6 +124,23 @@ QAction* CommandAction(const QIcon& icon, const QString& text, int32_t id, QObje
 }
 
 // The shell's services for the window side's table.
+/*
+** The print preview of the view over the frame, run as a dialog; with the
+** application it sets the preview-open flag while it is open. Print in the
+** preview starts the view's print command once the preview is closed.
+*/
+bool RunPrintPreview(CDVLView* view) {
+  shell::ApplicationHost* app = shell::Application();
+  bool print = false;
+  {
+    CDvlPreview preview(view, [app](int32_t open) { return app ? app->SetPreviewOpen(open) : 0; }, g_frame);
+    RunModal(&preview);
+    print = preview.PrintRequested();
+  }
+  if (print) view->OnFilePrint();
+  return true;
+}
+
 bool BarVisible(winport::ShellBar bar) { return g_frame && g_frame->IsBarVisible(bar); }
 bool ShowBarEntry(winport::ShellBar bar, bool show) { return g_frame && g_frame->ShowBar(bar, show); }
 void* BarWidgetEntry(winport::ShellBar bar) { return g_frame ? g_frame->BarWidget(bar) : nullptr; }
@@ -238,6 +256,7 @@ bool CMainFrame::OnCreate() {
   toolboxTools_[2] = 5;
   ShowFrameMenu();
   statusReady_ = true;
+  CDVLView::SetPreviewRunner(RunPrintPreview);
   CSplashWnd::ShowSplashScreen(this, false);
   return true;
 }

@@ -40,6 +40,7 @@
 #include "shell/frames/child_frame.h"
 #include "shell/frames/doc_template.h"
 #include "shell/bars/dvl_preview.h"
+#include "shell/bars/motion_control_bar.h"
 #include "shell/bars/script_view_bar.h"
 #include "shell/bars/splash_wnd.h"
 #include "shell/frames/document_services.h"
@@ -89,18 +90,16 @@ static_assert(std::size(kToolboxButtons) == 6, "the Toolbox has six buttons");
 
 // The other bars' commands; 0 is a place for another control (a separator here).
 constexpr int32_t kTextPaletteCommands[] = {0, 0, 0, 0, 32882, 32884, 32883, 0, 0, 0, kCmdSymbolicNotation};
-constexpr int32_t kMotionBarCommands[] = {0, 0, 1189, 1190, 0, 1192, 1191, 0, 0, 0, 0};
 constexpr int32_t kNotationCommands[] = {32800, 32801, 32802, 32803, 0,     32804, 32805, 32806, 32807, 0,
                                          32808, 32809, 32810, 32811, 0,     32812, 32813, 32814, kCmdSymbol};
 
-// The glyphs drawn on the buttons of the text palette, motion and notation bars.
+// The glyphs drawn on the buttons of the text palette and notation bars.
 struct Glyph {
   int32_t command;
   const char* glyph;
 };
 constexpr Glyph kGlyphs[] = {
     {32882, "B"},      {32884, "I"},     {32883, "U"},     {kCmdSymbolicNotation, "√x"},
-    {1189, "▶"},       {1190, "❚❚"},     {1191, "◀"},      {1192, "■"},
     {32800, "AB̅"},     {32801, "→"},     {32802, "↔"},     {32803, "⌒"},
     {32804, "a/b"},    {32805, "√"},     {32806, "x²"},    {32807, "x₁"},
     {32808, "( )"},    {32809, "[ ]"},   {32810, "{ }"},   {32811, "| |"},
@@ -239,6 +238,9 @@ bool CMainFrame::OnCreate() {
   shellServices_.barWidget = BarWidgetEntry;
   shellServices_.setBarTitle = BarTitleEntry;
   shellServices_.mainWindow = MainWindowEntry;
+  shellServices_.updateMotionBarItem = [](int32_t index) {
+    if (g_frame && g_frame->MotionBar()) static_cast<CMotionControlBar*>(g_frame->MotionBar())->UpdateItem(index);
+  };
   shell::FillDocumentServices(&shellServices_);
   winport::InstallShellServices(&shellServices_);
   winport::SetMenuCommandHandler([](int32_t id) {
@@ -312,8 +314,8 @@ void CMainFrame::CreateBars() {
                         static_cast<int>(std::size(kTextPaletteCommands)), 16);
   textPalette_->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
   addToolBar(Qt::BottomToolBarArea, textPalette_);
-  motionBar_ = NewBar(Res(winport::kStringMotionBarTitle), 0, kMotionBarCommands,
-                      static_cast<int>(std::size(kMotionBarCommands)), 16);
+  motionBar_ = new CMotionControlBar(Res(winport::kStringMotionBarTitle), this);
+  motionBar_->hide();
   motionBar_->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
   addToolBar(Qt::BottomToolBarArea, motionBar_);
   notationBar_ = NewBar(Res(winport::kStringNotationBarTitle), kNotationBarId, kNotationCommands,

@@ -1,5 +1,6 @@
 #include "platform/dc_objects.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QString>
@@ -238,6 +239,10 @@ int32_t dc_objects::TextAdvance(const FontData& font, const QString& text) {
 
 const FontData::Shaped& dc_objects::ShapedText(const FontData& font, const QString& text) {
   constexpr qsizetype kShaped = 2048;
+  if (font.shapedUnder != QCoreApplication::instance()) {
+    font.shaped.clear();
+    font.shapedUnder = QCoreApplication::instance();
+  }
   auto found = font.shaped.constFind(text);
   if (found != font.shaped.constEnd()) return *found;
   QTextLayout layout(text, font.font);

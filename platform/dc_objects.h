@@ -45,6 +45,10 @@ struct FontData {
     qreal ascent;           // of the line (larger than the font's with fallback faces)
   };
   mutable QHash<QString, Shaped> shaped;
+  // The application the glyphs were shaped under: their font engines go
+  // with it, so a font kept past one application (tests make several in
+  // turn) shapes its texts again under the next.
+  mutable const void* shapedUnder = nullptr;
 };
 
 struct BitmapData {

@@ -5,6 +5,7 @@
 
 #include "core/model/sketch.h"
 #include "platform/draw_port.h"
+#include "winport/menu_builder_qt.h"
 #include "winport/page_access.h"
 #include "winport/view_painting.h"
 #include "winport/view_registry.h"
@@ -109,6 +110,13 @@ void SetColorMenuMark(const ColorRef* colour) {
 bool ColorMenuMark(ColorRef* colour) {
   if (g_colourMarkSet && colour) *colour = g_colourMark;
   return g_colourMarkSet;
+}
+
+bool CustomColorForMenuId(int32_t id, ColorRef* colour) {
+  const int32_t k = id - kColourItemFirstId;
+  if (k < 0 || k >= kColourItemCount) return false;
+  if (colour) *colour = ChooserCustomColors()[k];
+  return true;
 }
 
 void StepViewFades() {

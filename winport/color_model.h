@@ -42,6 +42,13 @@ void SetColorMenuMark(const ColorRef* colour);
 /* True with the marked colour in *colour while a mark is set. */
 bool ColorMenuMark(ColorRef* colour);
 
+/*
+** The colour of a colour menu item (32859-32874, winport/menu_builder_qt.h):
+** item k is colour k of the chooser's 16 custom colours. False (nothing
+** written) for any other id.
+*/
+bool CustomColorForMenuId(int32_t id, ColorRef* colour);
+
 /* One fade frame in every view of the current page's document. */
 void StepViewFades();
 

@@ -1,8 +1,9 @@
-// The Script View services of the engine on the window side: the bar is the
-// main frame's (winport/shell_services.h); what the engine gives it to show
-// (title, tool comment, step count, the step shown) is kept here for the
-// window that draws the tool's steps. Without the bar every service does
-// nothing and answers null or false.
+// The Script View services of the engine on the window side. The bar is the
+// main frame's (winport/shell_services.h: shown, hidden, titled); what it
+// shows (the tool's comment and rows, the step buttons, the step scrolled
+// into view) goes to the bar's own operations, which the bar registers as
+// the Script View's host when it is made. Without the bar every service
+// does nothing and answers null or false.
 #pragma once
 
 #include <cstdint>
@@ -10,19 +11,28 @@
 
 namespace winport {
 
-// What the Script View shows.
-struct ScriptViewModel {
-  std::string title;
-  std::string comment;
-  int32_t stepCount = 0;
-  int32_t shownStep = 0;       // the step last scrolled into view; 0 none
-  int32_t statusRefreshes = 0;  // how often the status line was asked to refresh
-  int32_t listRefreshes = 0;    // how often the step list was repainted
+// What the services ask of the Script View's bar.
+class ScriptViewHost {
+ public:
+  virtual ~ScriptViewHost() = default;
+  /* Shows the tool's rows and comment (0 rows: the help text; a bar that showed a tool is hidden). */
+  virtual void ShowTool(int32_t stepCount, const char* comment) = 0;
+  /* The prompt or the Apply buttons, by the engine's step prompt. */
+  virtual void UpdateStepButtons() = 0;
+  /* The list gets that many empty rows. */
+  virtual void SetStepCount(int32_t stepCount) = 0;
+  virtual int32_t StepCount() const = 0;
+  /* Scrolls row n (1-based) into view. */
+  virtual void ScrollToStep(int32_t n) = 0;
+  /* The list is drawn anew (rows measured again). */
+  virtual void RepaintList() = 0;
+  /* The comment field's text, UTF-8. */
+  virtual std::string Comment() const = 0;
 };
 
-const ScriptViewModel& CurrentScriptViewModel();
-/* Forgets what the Script View was given (a new main frame). */
-void ResetScriptViewModel();
+/* Registers the bar's operations (null removes them). */
+void SetScriptViewHost(ScriptViewHost* host);
+ScriptViewHost* InstalledScriptViewHost();
 
 void* GetScriptViewBar();
 bool IsScriptViewVisible();

@@ -42,6 +42,10 @@ void SetShellBarTitle(ShellBar bar, const char* text) {
 
 void* ShellMainWindow() { return g_shell && g_shell->mainWindow ? g_shell->mainWindow() : nullptr; }
 
+void UpdateMotionBarItem(int32_t index) {
+  if (g_shell && g_shell->updateMotionBarItem) g_shell->updateMotionBarItem(index);
+}
+
 void ForEachShellDocument(void (*visit)(SketchDocument*, Sketch*, void*), void* data) {
   if (g_shell && g_shell->forEachDocument && visit) g_shell->forEachDocument(visit, data);
 }

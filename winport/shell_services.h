@@ -43,6 +43,8 @@ struct ShellServices {
   void (*setBarTitle)(ShellBar bar, const char* text);
   /* The main frame's window. */
   void* (*mainWindow)();
+  /* The Motion Controller bar refreshes the control of an engine item (0-7) from the item's state. */
+  void (*updateMotionBarItem)(int32_t index);
 
   // --- The open documents and their views ------------------------------------------
   /* Calls visit with every open document, its current page and data, in the template's order. */
@@ -87,6 +89,8 @@ void ShowToolboxTool(int32_t button, int32_t image);
 void* ShellBarWidget(ShellBar bar);
 void SetShellBarTitle(ShellBar bar, const char* text);
 void* ShellMainWindow();
+/* UpdateMotionBarItem of the engine's services: the bar's control of the item (nothing without the bar). */
+void UpdateMotionBarItem(int32_t index);
 
 // The documents' services (each neutral without the table or the entry).
 void ForEachShellDocument(void (*visit)(SketchDocument* document, Sketch* currentPage, void* data), void* data);

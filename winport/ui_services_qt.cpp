@@ -171,6 +171,7 @@ const UiServices kPlatformServices = {
     .IsToolboxVisible = IsToolboxVisibleEntry,
     .ShowToolbox = ShowToolboxEntry,
     .SyncToolboxVariant = winport::SyncToolboxVariant,
+    .UpdateMotionBarItem = winport::UpdateMotionBarItem,
     .ShowMotionControlBar = ShowMotionControlBarEntry,
     .TrackMenuBarPopup = [](int32_t background, int32_t object) {
       winport::TrackMenuBarPopup(background != 0, object != 0);

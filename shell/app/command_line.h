@@ -3,8 +3,8 @@
 // that flag's value. Flags and their names are case-sensitive. The flags the
 // program reads: "ma" (main window maximised), "md" (first document window
 // maximised), "t" followed by a Tool Folder path, "pref" followed by a
-// preferences file. A plain argument that is no flag's value names the
-// document to open.
+// preferences file, "nologo" (no start-up splash). A plain argument that is
+// no flag's value names the document to open.
 #pragma once
 
 #include <map>

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QInputEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -49,6 +48,7 @@
 #include "shell/documents/program_message_box.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/doc_template.h"
+#include "shell/bars/splash_wnd.h"
 #include "shell/frames/main_frame.h"
 #include "shell/views/dvl_view.h"
 #include "shell/views/idle_step.h"
@@ -323,6 +323,7 @@ bool CSketchApp::InitInstance() {
   QSettings profile;
   recentFiles_.Load(profile);
 
+  CSplashWnd::EnableSplashScreen(!commandLine_.GetOption("nologo"));
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->OnCreate()) {
     frame_.reset();
@@ -581,9 +582,5 @@ void CSketchApp::RunPrintSetup() {
   winport::ResetFpuControlWord();
 }
 
-void CSketchApp::OnAppAbout() {
-  QMessageBox box(QMessageBox::Information, Res(winport::kStringApplicationTitle),
-                  QStringLiteral("Dravelin %1").arg(QLatin1String(DRAVELIN_VERSION)), QMessageBox::Ok,
-                  frame_.get());
-  RunModal(&box);
-}
+/* The About window over the main frame (shown whether or not the start-up splash is). */
+void CSketchApp::OnAppAbout() { CSplashWnd::ShowSplashScreen(frame_.get(), true); }

@@ -92,7 +92,7 @@ class CSketchApp : public QObject, public shell::ApplicationHost {
   void SetScreenSaverRunning(bool running) override { screenSaverRunning_ = running; }
   bool PreviewOpen() const override { return previewOpen_ != 0; }
   /* Sets the preview-open flag and answers the value it had (the preview puts it back). */
-  int32_t SetPreviewOpen(int32_t open);
+  int32_t SetPreviewOpen(int32_t open) override;
   bool LargeFonts() const { return largeFonts_; }
   int32_t BarFont() const { return barFont_; }
   bool MaximiseDocuments() const override { return maximiseDocuments_; }

@@ -485,9 +485,9 @@ void CTextPaletteBar::RunColorMenu(bool anyState) {
     winport::SetColorMenuMark(marked ? &colour : nullptr);
     QWidget* anchor = colorButton_ && colorButton_->isVisible() ? colorButton_ : static_cast<QWidget*>(this);
     QAction* chosen = RunPopupMenu(popup, anchor->mapToGlobal(QPoint(0, anchor->height())));
-    const int32_t k = chosen ? chosen->data().toInt() - winport::kColourItemFirstId : -1;
-    if (chosen && k >= 0 && k < winport::kColourItemCount) {
-      ApplyColor(ChooserCustomColors()[k]);
+    ColorRef custom = kNoColour;
+    if (chosen && winport::CustomColorForMenuId(chosen->data().toInt(), &custom)) {
+      ApplyColor(custom);
     } else if (chosen && winport::ChooseColorDialog(&colour)) {
       ApplyColor(colour);
     }

@@ -29,6 +29,8 @@ class ApplicationHost {
   virtual void SetMenusBuilt(bool built) = 0;
   /* Whether a print preview is open (the main frame then routes no input). */
   virtual bool PreviewOpen() const = 0;
+  /* Sets the preview-open flag (a print preview opens or closes); answers the old value. */
+  virtual int32_t SetPreviewOpen(int32_t open) = 0;
   /* Whether the screen saver runs (the idle step then rests), as the main frame's timer finds it. */
   virtual void SetScreenSaverRunning(bool running) = 0;
   /* Adds the recent-file items to a menu before an item (they open their documents), marked as recent-file items. */

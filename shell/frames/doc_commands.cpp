@@ -1,11 +1,11 @@
 // The commands that act on the active document: the Toolbox tools and the
 // pop-ups of its held buttons, the text style, size and font commands, the
 // text style dialog and stopping every motion.
-#include <QMenu>
 #include <QMetaObject>
 #include <QToolBar>
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "core/base/text_style.h"
 #include "core/model/sketch.h"
@@ -13,6 +13,7 @@
 #include "core/services/font_table.h"
 #include "core/services/ui_services.h"
 #include "platform/modal_qt.h"
+#include "shell/bars/tool_popout_wnd.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/bar_images.h"
 #include "shell/frames/main_frame.h"
@@ -110,19 +111,18 @@ void SelectToolNumber(int32_t number) {
 }
 
 /*
-** The family's palette at the anchor (the stand-in of the pop-out
-** palette: a popup of the family's tools, run through the popup runner):
-** 1 ... count for a tool, -1 for none.
+** The family's pop-out palette at the anchor in the direction: cell 0 the
+** family's current tool, then its tools; 0 ... count, -1 for none.
 */
-int32_t RunFamilyPalette(const ToolFamily& family, QPoint anchor, QWidget* owner) {
-  QMenu palette(owner);
-  palette.setObjectName(QStringLiteral("toolPalette"));
-  for (int32_t k = 1; k <= family.count; ++k) {
-    QAction* a = palette.addAction(ToolboxIcon(family.firstNumber + k - 1), QString());
-    a->setData(k);
-  }
-  QAction* chosen = RunPopupMenu(&palette, anchor);
-  return chosen ? chosen->data().toInt() : -1;
+int32_t RunFamilyPalette(const ToolFamily& family, QPoint anchor, int32_t direction, QWidget* owner) {
+  CToolPopoutWnd popout(owner);
+  std::vector<int32_t> cells;
+  CMainFrame* main = MainFrame();
+  cells.push_back(main ? main->ToolboxTools()[family.variantSlot] : family.firstNumber);
+  for (int32_t k = 1; k <= family.count; ++k) cells.push_back(family.firstNumber + k - 1);
+  popout.Setup(family.group, anchor, direction, cells,
+               [](int32_t number) { return ToolboxIcon(number).pixmap(20, 19); });
+  return popout.RunPopout();
 }
 
 }  // namespace
@@ -273,8 +273,10 @@ bool CScribbleDoc::OpenDropDown(int32_t buttonId, const QRect& r, QWidget* toolb
   }
   const ToolFamily* family = FamilyOf(buttonId);
   if (!family) return false;
-  QPoint anchor = below ? r.bottomLeft() + QPoint(0, 1) : toRight ? r.topRight() + QPoint(1, 0) : r.topLeft();
-  int32_t k = RunFamilyPalette(*family, anchor, main);
+  // Beside the button: below its bottom-left corner, right of its top-right one, or ending at its left edge.
+  const QPoint anchor = below ? r.bottomLeft() : toRight ? r.topRight() : r.topLeft() - QPoint(kPopoutRowExtra + 2, 0);
+  const int32_t direction = below ? kPopoutDown : toRight ? kPopoutRight : kPopoutLeft;
+  int32_t k = RunFamilyPalette(*family, anchor, direction, main);
   if (k < 0) return false;
   int32_t group = -1, item = -1;
   entries::GetToolboxSelection(&group, &item);

@@ -42,11 +42,16 @@
 #include "shell/frames/bar_images.h"
 #include "shell/frames/child_frame.h"
 #include "shell/frames/doc_template.h"
+#include "shell/bars/dvl_preview.h"
+#include "shell/bars/motion_control_bar.h"
+#include "shell/bars/script_view_bar.h"
+#include "shell/bars/splash_wnd.h"
 #include "shell/frames/document_services.h"
 #include "shell/frames/toolbox_button.h"
 #include "winport/clipboard/clipboard_formats.h"
 #include "winport/progress/progress_feedback.h"
 #include "shell/views/dvl_view.h"
+#include "winport/color_model.h"
 #include "winport/display_setup.h"
 #include "winport/engine_entries.h"
 #include "winport/link_opening.h"
@@ -88,18 +93,16 @@ static_assert(std::size(kToolboxButtons) == 6, "the Toolbox has six buttons");
 
 // The other bars' commands; 0 is a place for another control (a separator here).
 constexpr int32_t kTextPaletteCommands[] = {0, 0, 0, 0, 32882, 32884, 32883, 0, 0, 0, kCmdSymbolicNotation};
-constexpr int32_t kMotionBarCommands[] = {0, 0, 1189, 1190, 0, 1192, 1191, 0, 0, 0, 0};
 constexpr int32_t kNotationCommands[] = {32800, 32801, 32802, 32803, 0,     32804, 32805, 32806, 32807, 0,
                                          32808, 32809, 32810, 32811, 0,     32812, 32813, 32814, kCmdSymbol};
 
-// The glyphs drawn on the buttons of the text palette, motion and notation bars.
+// The glyphs drawn on the buttons of the text palette and notation bars.
 struct Glyph {
   int32_t command;
   const char* glyph;
 };
 constexpr Glyph kGlyphs[] = {
     {32882, "B"},      {32884, "I"},     {32883, "U"},     {kCmdSymbolicNotation, "√x"},
-    {1189, "▶"},       {1190, "❚❚"},     {1191, "◀"},      {1192, "■"},
     {32800, "AB̅"},     {32801, "→"},     {32802, "↔"},     {32803, "⌒"},
     {32804, "a/b"},    {32805, "√"},     {32806, "x²"},    {32807, "x₁"},
     {32808, "( )"},    {32809, "[ ]"},   {32810, "{ }"},   {32811, "| |"},
@@ -123,6 +126,23 @@ QAction* CommandAction(const QIcon& icon, const QString& text, int32_t id, QObje
 }
 
 // The shell's services for the window side's table.
+/*
+** The print preview of the view over the frame, run as a dialog; with the
+** application it sets the preview-open flag while it is open. Print in the
+** preview starts the view's print command once the preview is closed.
+*/
+bool RunPrintPreview(CDVLView* view) {
+  shell::ApplicationHost* app = shell::Application();
+  bool print = false;
+  {
+    CDvlPreview preview(view, [app](int32_t open) { return app ? app->SetPreviewOpen(open) : 0; }, g_frame);
+    RunModal(&preview);
+    print = preview.PrintRequested();
+  }
+  if (print) view->OnFilePrint();
+  return true;
+}
+
 bool BarVisible(winport::ShellBar bar) { return g_frame && g_frame->IsBarVisible(bar); }
 bool ShowBarEntry(winport::ShellBar bar, bool show) { return g_frame && g_frame->ShowBar(bar, show); }
 void* BarWidgetEntry(winport::ShellBar bar) { return g_frame ? g_frame->BarWidget(bar) : nullptr; }
@@ -224,6 +244,9 @@ bool CMainFrame::OnCreate() {
   shellServices_.barWidget = BarWidgetEntry;
   shellServices_.setBarTitle = BarTitleEntry;
   shellServices_.mainWindow = MainWindowEntry;
+  shellServices_.updateMotionBarItem = [](int32_t index) {
+    if (g_frame && g_frame->MotionBar()) static_cast<CMotionControlBar*>(g_frame->MotionBar())->UpdateItem(index);
+  };
   shell::FillDocumentServices(&shellServices_);
   winport::InstallShellServices(&shellServices_);
   winport::SetMenuCommandHandler([](int32_t id) {
@@ -241,6 +264,8 @@ bool CMainFrame::OnCreate() {
   toolboxTools_[2] = 5;
   ShowFrameMenu();
   statusReady_ = true;
+  CDVLView::SetPreviewRunner(RunPrintPreview);
+  CSplashWnd::ShowSplashScreen(this, false);
   return true;
 }
 
@@ -301,8 +326,8 @@ void CMainFrame::CreateBars() {
   textPalette_->OnCreate();
   textPalette_->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
   addToolBar(Qt::BottomToolBarArea, textPalette_);
-  motionBar_ = NewBar(Res(winport::kStringMotionBarTitle), 0, kMotionBarCommands,
-                      static_cast<int>(std::size(kMotionBarCommands)), 16);
+  motionBar_ = new CMotionControlBar(Res(winport::kStringMotionBarTitle), this);
+  motionBar_->hide();
   motionBar_->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
   addToolBar(Qt::BottomToolBarArea, motionBar_);
   notationBar_ = new CNotationBar(Res(winport::kStringNotationBarTitle), this);
@@ -311,8 +336,7 @@ void CMainFrame::CreateBars() {
   notationBar_->resize(200, 40);
   addToolBar(Qt::BottomToolBarArea, notationBar_);
   connect(notationBar_, &CNotationBar::symbolPressed, this, [this] { OnCommand(kCmdSymbol); });
-  scriptView_ = new QDockWidget(Res(winport::kStringScriptViewTitle), this);
-  scriptView_->setAllowedAreas(Qt::NoDockWidgetArea);
+  scriptView_ = new CScriptViewBar(this);
   scriptView_->setFloating(true);
   scriptView_->hide();
   textPalette_->FillFontList();
@@ -477,8 +501,8 @@ bool CMainFrame::OnCommand(int32_t id) {
     winport::RunMenuModelCommand((id + 0x7000) & 0xFFFF);
     return true;
   }
-  if (id >= winport::kColourItemFirstId && id < winport::kColourItemFirstId + winport::kColourItemCount) {
-    entries::ApplyTextColor(ChooserCustomColors()[id - winport::kColourItemFirstId]);
+  if (ColorRef colour = 0; winport::CustomColorForMenuId(id, &colour)) {
+    entries::ApplyTextColor(colour);
     return true;
   }
   if ((id >= 32800 && id <= 32814) || id == kCmdSymbol) {
@@ -675,9 +699,17 @@ bool CMainFrame::ShowBar(winport::ShellBar bar, bool show) {
   if (bar == winport::kBarNotation && show && !notationShowRemembered_) return was;
   if (was != show) {
     widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (show && bar == winport::kBarScriptView && !scriptViewPlaced_) PlaceScriptView();
     widget->setVisible(show);
   }
   return was;
+}
+
+/* The script view floats at the frame's top right: 27 pixels in from the right edge, 47 down from the top. */
+void CMainFrame::PlaceScriptView() {
+  const QRect frame = geometry();
+  scriptView_->move(frame.right() - scriptView_->frameGeometry().width() - 27, frame.top() + 47);
+  scriptViewPlaced_ = true;
 }
 
 void CMainFrame::SetToolboxTool(int32_t slot, int32_t number) {

@@ -163,6 +163,8 @@ class CMainFrame : public QMainWindow {
   QDockWidget* ScriptViewBar() const { return scriptView_; }
   bool IsBarVisible(winport::ShellBar bar) const;
   bool ShowBar(winport::ShellBar bar, bool show);
+  /* Moves the script view to where it first floats. */
+  void PlaceScriptView();
   /* The bar's widget; null before it is made. */
   QWidget* BarWidget(winport::ShellBar bar) const;
   bool StatusReady() const { return statusReady_; }
@@ -211,6 +213,7 @@ class CMainFrame : public QMainWindow {
   QToolBar* motionBar_ = nullptr;
   CNotationBar* notationBar_ = nullptr;
   QDockWidget* scriptView_ = nullptr;
+  bool scriptViewPlaced_ = false;  // moved to its first place when first shown
   QTimer* timer_ = nullptr;
   void* toolboxLayout_ = nullptr;
   bool statusReady_ = false;

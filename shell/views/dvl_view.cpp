@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -756,10 +757,19 @@ bool CDVLView::CheckPrintable() {
   return false;
 }
 
-/* The print preview's window is not there to start: the class library's failure box. */
+namespace {
+CDVLView::PreviewRunner g_previewRunner = nullptr;
+}  // namespace
+
+CDVLView::PreviewRunner CDVLView::SetPreviewRunner(PreviewRunner runner) {
+  return std::exchange(g_previewRunner, runner);
+}
+
+/* The preview through the installed runner; without one (or when it cannot start) the class library's failure box. */
 void CDVLView::OnFilePrintPreview() {
   if (!CheckPrintable()) return;
   printSettings_.scalePercent = 0;
+  if (g_previewRunner && g_previewRunner(this)) return;
   PlatformMessageBox(winport::ResourceString(winport::kStringApplicationTitle),
                      winport::ResourceString(winport::kStringCommandFailed), kButtonsOk);
 }

@@ -127,6 +127,9 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
   void OnFilePrint();
   /* File Print Preview: alert 415 on a page with nothing to print; "Command failed." when no preview can start. */
   void OnFilePrintPreview();
+  // Runs the print preview of a view (the frame's, installed when it is made); false when none can start.
+  using PreviewRunner = bool (*)(CDVLView* view);
+  static PreviewRunner SetPreviewRunner(PreviewRunner runner);
   /* Prints every page of the page's layout on the printer (the routine behind the dialog). */
   bool PrintOnPrinter(QPrinter* printer);
   PrintSettings& Settings() { return printSettings_; }

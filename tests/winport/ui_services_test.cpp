@@ -552,14 +552,33 @@ namespace {
 QWidget* g_scriptBar = nullptr;
 int32_t g_barShows = 0;
 
-TEST_F(UiServicesTest, TheScriptViewKeepsWhatTheEngineGaveItAndDoesNothingWithoutItsBar) {
-  winport::ResetScriptViewModel();
+// The bar's operations as the services call them.
+struct TestScriptHost : winport::ScriptViewHost {
+  void ShowTool(int32_t count, const char* text) override {
+    steps = count;
+    comment = text;
+  }
+  void UpdateStepButtons() override { ++statusRefreshes; }
+  void SetStepCount(int32_t count) override { steps = count; }
+  int32_t StepCount() const override { return steps; }
+  void ScrollToStep(int32_t n) override { shownStep = n; }
+  void RepaintList() override { ++listRefreshes; }
+  std::string Comment() const override { return comment; }
+  int32_t steps = 0, shownStep = 0, statusRefreshes = 0, listRefreshes = 0;
+  std::string comment;
+};
+
+TEST_F(UiServicesTest, TheScriptViewServicesDriveTheBarsHostAndDoNothingWithoutTheBar) {
+  TestScriptHost host;
+  winport::SetScriptViewHost(&host);
   winport::SetScriptViewTitle("gone");
   winport::ShowToolInScriptView(3, "lost");
+  winport::RefreshScriptViewStatus();
   EXPECT_EQ(winport::GetScriptViewBar(), nullptr);
   EXPECT_EQ(winport::GetScriptViewComment(), nullptr);
   EXPECT_FALSE(winport::IsScriptViewVisible());
-  EXPECT_EQ(winport::CurrentScriptViewModel().title, "");
+  EXPECT_EQ(host.steps, 0) << "no bar: the host is not asked";
+  EXPECT_EQ(host.statusRefreshes, 0);
 
   QWidget bar;
   g_scriptBar = &bar;
@@ -586,13 +605,15 @@ TEST_F(UiServicesTest, TheScriptViewKeepsWhatTheEngineGaveItAndDoesNothingWithou
   EXPECT_STREQ(comment, "Two points and their segment");
   EngineFree(comment);
   winport::RefreshScriptViewList(0, 2);
-  EXPECT_EQ(winport::CurrentScriptViewModel().stepCount, 3);
-  EXPECT_EQ(winport::CurrentScriptViewModel().shownStep, 2);
+  EXPECT_EQ(host.steps, 3);
+  EXPECT_EQ(host.shownStep, 2);
   winport::RefreshScriptViewList(5, 0);
   winport::RefreshScriptViewList(0, 9);
-  EXPECT_EQ(winport::CurrentScriptViewModel().stepCount, 5) << "a count resets the rows";
-  EXPECT_EQ(winport::CurrentScriptViewModel().shownStep, 2) << "a step outside the list is not shown";
-  EXPECT_EQ(winport::CurrentScriptViewModel().listRefreshes, 3);
+  EXPECT_EQ(host.steps, 5) << "a count resets the rows";
+  EXPECT_EQ(host.shownStep, 2) << "a step outside the list is not shown";
+  EXPECT_EQ(host.listRefreshes, 3);
+  winport::RefreshScriptViewStatus();
+  EXPECT_EQ(host.statusRefreshes, 1);
   winport::ShowScriptView(1);
   winport::ShowScriptView(1);
   EXPECT_TRUE(winport::IsScriptViewVisible());
@@ -600,7 +621,7 @@ TEST_F(UiServicesTest, TheScriptViewKeepsWhatTheEngineGaveItAndDoesNothingWithou
   winport::ShowScriptView(0);
   EXPECT_FALSE(winport::IsScriptViewVisible());
   g_scriptBar = nullptr;
-  winport::ResetScriptViewModel();
+  winport::SetScriptViewHost(nullptr);
 }
 
 // A view of the test: its window, its page and what it was asked to repaint.

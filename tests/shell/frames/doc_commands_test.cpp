@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -24,6 +26,7 @@
 #include "platform/control_ids_qt.h"
 #include "platform/input_state.h"
 #include "platform/modal_qt.h"
+#include "shell/bars/tool_popout_wnd.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/child_frame.h"
 #include "shell/frames/doc_template.h"
@@ -216,22 +219,35 @@ TEST_F(DocCommandsTest, HeldButtonsOpenAtOnceForTheirOwnFamilyElseAfterAWait) {
 }
 
 TEST_F(DocCommandsTest, ThePalettesChoiceSelectsTheVariantAndSendsItsCommand) {
-  std::vector<int> cells;
-  SetPopupDriver([&cells](QMenu* menu) -> QAction* {
-    for (QAction* a : menu->actions()) cells.push_back(a->data().toInt());
-    return menu->actions().at(1);  // the rotation arrow
+  int32_t tools = 0, direction = -1;
+  CToolPopoutWnd::SetDriver([&](CToolPopoutWnd* popout) {
+    tools = popout->ToolCount();
+    direction = popout->Direction();
+    const QPoint cell2 = PopoutCellOrigin(popout->Direction(), popout->ToolCount(), 2) + QPoint(14, 14);
+    QMouseEvent move(QEvent::MouseMove, cell2, popout->mapToGlobal(cell2), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(popout, &move);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(popout, &key);  // a key chooses the hovered cell: the rotation arrow
   });
   QRect button(0, 0, 27, 27);
   EXPECT_TRUE(doc()->OpenDropDown(kCmdArrowTool, button, frame()->Toolbox()));
-  EXPECT_EQ(cells, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(tools, 3);
+  EXPECT_EQ(direction, kPopoutRight) << "a Toolbox at the left opens its palettes to the right";
   ASSERT_FALSE(Engine::selected.empty());
   EXPECT_EQ(Engine::selected.back(), std::make_pair(1, 2));
   QTest::qWait(10);  // the variant's command is posted
   EXPECT_EQ(frame()->ToolboxTools()[1], 1);
   EXPECT_EQ(frame()->ToolboxTools()[0], 1);
-  SetPopupDriver([](QMenu*) -> QAction* { return nullptr; });
-  EXPECT_FALSE(doc()->OpenDropDown(kCmdStraightedgeTool, button, frame()->Toolbox()));
-  SetPopupDriver({});
+  CToolPopoutWnd::SetDriver([](CToolPopoutWnd* popout) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 60), QPointF(5, 60), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(popout, &move);  // off the strip
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 60), QPointF(5, 60), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(popout, &press);
+  });
+  EXPECT_FALSE(doc()->OpenDropDown(kCmdStraightedgeTool, button, frame()->Toolbox())) << "off the strip: no choice";
+  CToolPopoutWnd::SetDriver({});
 }
 
 TEST_F(DocCommandsTest, AHeldButtonReleasedQuicklyIsAClick) {
@@ -244,9 +260,9 @@ TEST_F(DocCommandsTest, AHeldButtonReleasedQuicklyIsAClick) {
   frame()->SetToolboxTool(0, 3);
   frame()->SetToolboxTool(1, 2);
   int popups = 0;
-  SetPopupDriver([&popups](QMenu*) -> QAction* {
+  CToolPopoutWnd::SetDriver([&popups](CToolPopoutWnd* popout) {
     ++popups;
-    return nullptr;
+    popout->hide();
   });
   QTest::mousePress(arrow, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_TRUE(arrow->Waiting());  // another tool is current: 400 ms
@@ -259,7 +275,7 @@ TEST_F(DocCommandsTest, AHeldButtonReleasedQuicklyIsAClick) {
   QTest::qWait(20);
   EXPECT_EQ(popups, 1);
   QTest::mouseRelease(arrow, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-  SetPopupDriver({});
+  CToolPopoutWnd::SetDriver({});
 }
 
 TEST_F(DocCommandsTest, TypedCharactersGoToTheEngineOrTheKeyMap) {

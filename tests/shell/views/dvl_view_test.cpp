@@ -271,7 +271,9 @@ TEST_F(DVLViewTest, PrintingAnEmptyPageShowsAlert415AndNoPrintDialog) {
   view()->OnFilePrint();  // the print dialog comes, and is cancelled
   EXPECT_EQ(seen, (std::vector<std::string>{"QPrintDialog"}));
   seen.clear();
+  CDVLView::PreviewRunner runner = CDVLView::SetPreviewRunner(nullptr);
   view()->OnFilePrintPreview();  // no preview can start
+  CDVLView::SetPreviewRunner(runner);
   EXPECT_EQ(text.toStdString(), "Command failed.");
 }
 

@@ -258,6 +258,11 @@ TEST_F(DocOptionsDlgTest, RenamingAToolRetitlesTheScriptViewWhileTypingAndCancel
   ASSERT_EQ(AttachDocumentItem(Doc(), tool, kDocumentTools), kResultOk);
   SetCurrentTool(tool, Doc());
   SetScriptViewTitle("Own");
+  auto scriptViewTitle = [] {
+    auto* bar = static_cast<QWidget*>(winport::GetScriptViewBar());
+    return bar ? bar->windowTitle().toStdString() : std::string();
+  };
+  ASSERT_NE(scriptViewTitle().find("Own"), std::string::npos);
   std::vector<std::string> titles;
   DialogSteps steps({[&](QDialog* d) {
     FindControl<QRadioButton>(d, kIdToolsView)->click();
@@ -265,17 +270,17 @@ TEST_F(DocOptionsDlgTest, RenamingAToolRetitlesTheScriptViewWhileTypingAndCancel
     auto* edit = FindControl<QLineEdit>(d, kIdNameEdit);
     edit->selectAll();
     QTest::keyClicks(edit, "N");
-    titles.push_back(winport::CurrentScriptViewModel().title);
+    titles.push_back(scriptViewTitle());
     QTest::keyClicks(edit, "ew");
-    titles.push_back(winport::CurrentScriptViewModel().title);
+    titles.push_back(scriptViewTitle());
     d->reject();
   }});
   RunDocumentOptions(true);
   ASSERT_EQ(titles.size(), 2u);
   EXPECT_NE(titles[0].find("N"), std::string::npos) << titles[0];
   EXPECT_NE(titles[1].find("New"), std::string::npos) << titles[1];
-  EXPECT_EQ(winport::CurrentScriptViewModel().title.find("New"), std::string::npos);
-  EXPECT_NE(winport::CurrentScriptViewModel().title.find("Own"), std::string::npos);
+  EXPECT_EQ(scriptViewTitle().find("New"), std::string::npos);
+  EXPECT_NE(scriptViewTitle().find("Own"), std::string::npos);
   SetCurrentTool(nullptr, nullptr);
 }
 

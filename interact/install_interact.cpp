@@ -3,6 +3,7 @@
 #include "core/model/construction_codes.h"
 #include "core/model/layer_hooks.h"
 #include "interact/commands/engine_commands.h"
+#include "interact/commands/old_button_payload.h"
 #include "interact/editing/editing_support.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
@@ -65,6 +66,7 @@ void InstallInteraction() {
   RegisterConstructionCompute(kCodeIndependent, IndependentObjectCompute);
   InstallSelectAllCommand();
   InstallEngineCommands();
+  InstallOldButtonPayload();
 }
 
 void InstallInteractionLayerHooks() {

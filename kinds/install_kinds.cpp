@@ -16,16 +16,20 @@
 #include "kinds/geometry/straights.h"
 #include "kinds/graphs/coordinate_system_build.h"
 #include "kinds/graphs/graph_commands.h"
+#include "kinds/graphs/old_coordinate_payload.h"
 #include "kinds/iteration/iterate_command.h"
 #include "kinds/iteration/iterations.h"
 #include "kinds/loci/loci.h"
 #include "kinds/loci/locus_check.h"
 #include "kinds/loci/locus_handles.h"
+#include "kinds/loci/old_locus_payload.h"
 #include "kinds/paths/label_anchors.h"
 #include "kinds/paths/path_table.h"
+#include "kinds/tables/legacy_table.h"
 #include "kinds/tables/stand_ins.h"
 #include "kinds/tables/table_commands.h"
 #include "kinds/tables/tables.h"
+#include "kinds/transforms/old_transform_values.h"
 #include "kinds/transforms/transform_commands.h"
 #include "kinds/transforms/transform_dialog.h"
 #include "kinds/transforms/transforms.h"
@@ -33,6 +37,7 @@
 #include "kinds/values/composer_sources.h"
 #include "kinds/values/equations.h"
 #include "kinds/values/measurements.h"
+#include "kinds/values/old_value_payload.h"
 
 void InstallConstructionKinds() {
   InstallKindLayerHooks();
@@ -60,6 +65,12 @@ void InstallConstructionKinds() {
   InstallTableKind();
   InstallTableCommands();
   stand_in::InstallCommandStandIns();
+  // The previous version's documents: the payloads of these kinds and the transformations' parameters.
+  InstallOldTransformValues();
+  InstallOldValuePayload();
+  InstallOldLocusPayload();
+  InstallOldCoordinatePayload();
+  InstallLegacyTablePayload();
 }
 
 void InstallKindLayerHooks() {

@@ -6,6 +6,7 @@
 #include "text/labels/captions.h"
 #include "text/labels/charset_translation.h"
 #include "text/labels/label_records.h"
+#include "text/labels/old_caption_payload.h"
 #include "text/labels/templates.h"
 #include "text/labels/text_styles.h"
 #include "text/merged/merged_text.h"
@@ -24,6 +25,7 @@ void InstallTextEngine() {
   InstallTextStyleCommands();
   InstallMergedText();
   InstallStandinCommands();
+  InstallOldTextReaders();
 }
 
 namespace {

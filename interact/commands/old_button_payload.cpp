@@ -116,6 +116,7 @@ ResultCode ReadButtonPayload(OldObjectRead* read) {
 */
 ResultCode FinishButtonPayload(OldObjectRead* read) {
   ButtonState* state = StateOf(read);
+  ScopedBuilderCreation interactive(read);
   if (state->type != kTypeAnimate) {
     HandleList targets = read->parents;
     read->parents = 0;

@@ -25,7 +25,11 @@ ResultCode FinishSystemPayload(OldObjectRead* read) {
   }
   const int32_t flags = OldCoordinateSystemFlags(read->record[kOldRecordConstruction]);
   const int32_t form = read->file->header[kOldHeaderGridFlag] != 0 ? kGridPolar : kGridSquare;
-  SketchObject* system = CreateCoordinateSystem(flags, 0, 0, form, nullptr, nullptr);
+  SketchObject* system = nullptr;
+  {
+    ScopedBuilderCreation interactive(read);
+    system = CreateCoordinateSystem(flags, 0, 0, form, nullptr, nullptr);
+  }
   DeselectAll();
   if (!system) return kResultOutOfMemory;
   if (read->spec.hidden != kShown) ChangeObjectHidden(system, kHiddenByUser, false);

@@ -1,6 +1,7 @@
 #include "core/document/previous/old_format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -214,6 +215,14 @@ size_t ReorderOldParents(int32_t order, std::span<const uint32_t> old, std::span
       return n;
     default: return n;
   }
+}
+
+double OldUnitLength(double pixelsPerUnit) {
+  constexpr int32_t kMostSteps = 8;
+  double unit = pixelsPerUnit;
+  if (!(unit > 0) || !std::isfinite(unit)) return 10;
+  for (int32_t i = 0; unit < 10 && i < kMostSteps; ++i) unit *= 10;
+  return std::max(unit, 10.0);
 }
 
 TextStyle OldTextStyle(uint16_t flags, uint16_t font, uint16_t size, bool swapped) {

@@ -164,6 +164,14 @@ int32_t OldDistanceUnit(int32_t oldUnit);
 size_t ReorderOldParents(int32_t order, std::span<const uint32_t> old, std::span<uint32_t> out);
 
 /*
+** The unit length of an old unit point: the page's pixels per distance unit
+** multiplied by 10 until it is at least 10; a unit that is not a positive
+** number (0, negative, NaN, infinite) gives 10, and at most 8 steps are
+** taken, so the loop always ends.
+*/
+double OldUnitLength(double pixelsPerUnit);
+
+/*
 ** An appearance style from the old style words: every field plain but the
 ** colour (unset: it is the object's) and the nesting level (0), the
 ** font (1 in byte-swapped files), the size (as stored in swapped files,

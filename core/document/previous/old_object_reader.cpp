@@ -28,7 +28,6 @@ constexpr int32_t kTypeMeasurement = 18, kTypeAnalytic = 21, kTypePoint = 4, kTy
 constexpr uint16_t kNoParent = 0xFFFF;
 constexpr int32_t kLastCode = 92;
 constexpr int32_t kOldPointKind = 1;
-constexpr int32_t kUnitLengthTries = 8;  // 10^8 pixels: far beyond any unit of a page
 
 /* Reads the record into its native layout: a swapped record is remapped and then swapped. */
 ResultCode ReadRecord(OldDocumentRead* file, uint8_t record[kOldRecordBytes]) {
@@ -166,14 +165,6 @@ bool MakeDoubleList(std::initializer_list<double> values, HandleList* list) {
   return true;
 }
 
-/* The page's distance unit in pixels, times 10 until it is at least 10 (and at most kUnitLengthTries times). */
-double UnitLength(const Sketch* page) {
-  double unit = PixelsPerUnit(page->prefs.distanceUnit);
-  if (!(unit > 0) || !std::isfinite(unit)) return 10;
-  for (int32_t i = 0; unit < 10 && i < kUnitLengthTries; ++i) unit *= 10;
-  return std::max(unit, 10.0);
-}
-
 /*
 ** The construction fixes of step 4, with the parents in their new order:
 ** 11 and 12 exchanged for an intersection on the file's vertical axis (or
@@ -191,7 +182,9 @@ ResultCode FixConstruction(OldObjectRead* read) {
   }
   if (code == kCodeArcOnCircle && first && first->kind == kKindPoint) code = kCodeArcByCentre;
   bool ok = true;
-  if (code == kCodeUnitPointX && !read->values) ok = MakeDoubleList({UnitLength(read->file->page)}, &read->values);
+  if (code == kCodeUnitPointX && !read->values) {
+    ok = MakeDoubleList({OldUnitLength(PixelsPerUnit(read->file->page->prefs.distanceUnit))}, &read->values);
+  }
   if ((code == kCodePlotStoredRectangular || code == kCodePlotStoredPolar) && !read->values) {
     const double first = LoadOldF32(read->record + kOldRecordFirstValue);
     const double second = LoadOldF32(read->record + kOldRecordSecondValue);

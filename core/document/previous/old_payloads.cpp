@@ -198,6 +198,13 @@ OldFormatServices* MutableOldFormatServices() { return &g_services; }
 const OldFormatServices& OldFormats() { return g_services; }
 void ResetOldFormatServices() { g_services = kCoreServices; }
 
+ScopedBuilderCreation::ScopedBuilderCreation(const OldObjectRead* read)
+    : page_(read->file->page), context_(page_->creationContext) {
+  page_->creationContext = kCreateInteractive;
+}
+
+ScopedBuilderCreation::~ScopedBuilderCreation() { page_->creationContext = context_; }
+
 uint32_t OldBytesLeft(const OldObjectRead* read) {
   int32_t position = 0, length = 0;
   StreamTell(read->file->stream, &position);

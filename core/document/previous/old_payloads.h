@@ -30,6 +30,7 @@
 #include "core/model/sketch_object.h"
 
 struct OldDocumentRead;
+struct Sketch;
 
 // One old object while it is read.
 struct OldObjectRead {
@@ -83,6 +84,24 @@ const OldFormatServices& OldFormats();
 void ResetOldFormatServices();
 
 // --- What the readers use ---------------------------------------------------------------
+
+/*
+** Objects a reader makes through the commands' own builders (a coordinate
+** system, buttons) are made as interactively made ones, whose creation
+** arguments are the builders' and not records read: for its scope the
+** page's creation context is interactive.
+*/
+class ScopedBuilderCreation {
+ public:
+  explicit ScopedBuilderCreation(const OldObjectRead* read);
+  ~ScopedBuilderCreation();
+  ScopedBuilderCreation(const ScopedBuilderCreation&) = delete;
+  ScopedBuilderCreation& operator=(const ScopedBuilderCreation&) = delete;
+
+ private:
+  Sketch* page_;
+  int32_t context_;
+};
 
 /* The bytes left in the stream after its position. */
 uint32_t OldBytesLeft(const OldObjectRead* read);

@@ -126,10 +126,19 @@ CalcToken UnitOfCode(uint16_t code) {
 
 /*
 ** The hidden abscissa or ordinate of the point in the system: an identical
-** existing one is reused (left as it is), a new one made hidden at the end
-** of the order without undo. Null when memory is short.
+** existing one (the same code on the same two parents, among the point's
+** children) is reused as it is, else a new one is made hidden at the end of
+** the order without undo. Null when memory is short.
 */
 SketchObject* HiddenCoordinate(int32_t code, SketchObject* point, SketchObject* system) {
+  const uint32_t children = ListCount(point->children);
+  for (uint32_t i = 0; i < children; ++i) {
+    SketchObject* c = ObjectAt(point->children, static_cast<uint16_t>(i));
+    if (c && c->constructionCode == code && ListCount(c->parents) == 2 && ObjectAt(c->parents, 0) == point &&
+        ObjectAt(c->parents, 1) == system) {
+      return c;
+    }
+  }
   HandleList parents = 0;
   if (!ListAppendObject(&parents, point) || !ListAppendObject(&parents, system)) {
     ListFree(&parents);
@@ -142,7 +151,7 @@ SketchObject* HiddenCoordinate(int32_t code, SketchObject* point, SketchObject* 
   CreationSpec spec{code, 0, kHiddenByUser, row->kind, kLineNormal, row->type,
                     page ? static_cast<int32_t>(page->prefs.colours.colours[colourClass]) : 0};
   int32_t status = 0;
-  return CreateObject(&spec, nullptr, parents, 0, nullptr, true, false, &status, true);
+  return CreateObject(&spec, nullptr, parents, 0, nullptr, true, false, &status, false);
 }
 
 /* The reference index of an object, appended to the references when it is new there; -1 when memory is short. */

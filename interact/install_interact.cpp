@@ -2,6 +2,7 @@
 
 #include "core/model/construction_codes.h"
 #include "core/model/layer_hooks.h"
+#include "interact/commands/applet_button_source.h"
 #include "interact/commands/engine_commands.h"
 #include "interact/commands/old_button_payload.h"
 #include "interact/editing/editing_support.h"
@@ -67,6 +68,7 @@ void InstallInteraction() {
   InstallSelectAllCommand();
   InstallEngineCommands();
   InstallOldButtonPayload();
+  InstallAppletButtonSource();
 }
 
 void InstallInteractionLayerHooks() {

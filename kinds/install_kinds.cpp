@@ -33,6 +33,7 @@
 #include "kinds/transforms/transform_commands.h"
 #include "kinds/transforms/transform_dialog.h"
 #include "kinds/transforms/transforms.h"
+#include "kinds/values/applet_value_sources.h"
 #include "kinds/values/calculations.h"
 #include "kinds/values/composer_sources.h"
 #include "kinds/values/equations.h"
@@ -65,12 +66,13 @@ void InstallConstructionKinds() {
   InstallTableKind();
   InstallTableCommands();
   stand_in::InstallCommandStandIns();
-  // The previous version's documents: the payloads of these kinds and the transformations' parameters.
+  // The previous version's documents (the payloads of these kinds, the transformations' parameters) and the web page.
   InstallOldTransformValues();
   InstallOldValuePayload();
   InstallOldLocusPayload();
   InstallOldCoordinatePayload();
   InstallLegacyTablePayload();
+  InstallAppletValueSources();
 }
 
 void InstallKindLayerHooks() {

@@ -2,6 +2,7 @@
 
 #include "core/model/layer_hooks.h"
 #include "text/editor/markup_editor.h"
+#include "text/labels/applet_text_sources.h"
 #include "text/labels/auto_labels.h"
 #include "text/labels/captions.h"
 #include "text/labels/charset_translation.h"
@@ -26,6 +27,7 @@ void InstallTextEngine() {
   InstallMergedText();
   InstallStandinCommands();
   InstallOldTextReaders();
+  InstallAppletTextSources();
 }
 
 namespace {

@@ -157,9 +157,12 @@ std::vector<uint8_t> ObjectBytes(const OldRecord& r, bool swapped) {
   return b;
 }
 
+// The head of a button's record: type, id, options, second option.
 struct TestButtonRecord {
   int32_t type;
   int32_t id;
+  int16_t options;
+  int16_t secondOption;
 };
 
 }  // namespace
@@ -430,7 +433,7 @@ OldDocument OldEveryKindDocument(bool swapped) {
   caption.styleFlags = 1;
   caption.label = "cap";
   caption.styleSize = swapped ? 14 : static_cast<uint16_t>(14 * 192 - 8 * 12);
-  caption.payload = OldCaptionPayload(swapped, "Old text");
+  caption.payload = OldCaptionPayload(swapped, "An old caption wrapped at its width");
   rs.push_back(caption);                                                         // 12 caption
   OldRecord traced;
   traced.kind = 3;

@@ -11,6 +11,9 @@
 //   dravelin-doc render FILE PAGE OUT.png [WIDTHxHEIGHT]
 //     draws page PAGE (from 0) at the size (the document's window size, else
 //     800x600); exits 0 when the picture was written.
+//   dravelin-doc web FILE OUT.htm
+//     "read R", then "web W" with the export's code; writes the web page of
+//     the document's current page; exits 0 when the export is not fatal.
 #include <QApplication>
 #include <QImage>
 #include <QString>
@@ -22,6 +25,7 @@
 
 #include "core/base/engine_memory.h"
 #include "core/commands/engine_startup.h"
+#include "core/document/applet/applet_export.h"
 #include "core/document/document_save.h"
 #include "core/document/sketch_document.h"
 #include "core/model/draw_sketch.h"
@@ -45,7 +49,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: dravelin-doc info FILE\n"
                "       dravelin-doc resave FILE OUT [--handheld]\n"
-               "       dravelin-doc render FILE PAGE OUT.png [WIDTHxHEIGHT]\n");
+               "       dravelin-doc render FILE PAGE OUT.png [WIDTHxHEIGHT]\n"
+               "       dravelin-doc web FILE OUT.htm\n");
   return 2;
 }
 
@@ -171,6 +176,24 @@ int Render(const char* path, const char* pageText, const char* out, const char* 
   return status;
 }
 
+int Web(const char* path, const char* out) {
+  ResultCode result = 0;
+  bool copy = false;
+  SketchDocument* document = Open(path, &result, &copy);
+  std::printf("read %d\n", result);
+  if (!document) return 1;
+  StreamHandle stream = 0;
+  ResultCode exported = StreamOpenFile(out, &stream);
+  if (exported == kResultOk) {
+    exported = ExportAppletPage(stream, document, out);
+    const ResultCode closed = StreamClose(stream, nullptr);
+    if (!IsFatalError(exported) && closed != kResultOk) exported = closed;
+  }
+  std::printf("web %d\n", exported);
+  FreeSketchDocument(document);
+  return IsFatalError(exported) ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,6 +214,8 @@ int main(int argc, char** argv) {
     status = Info(argv[2]);
   } else if (command == "resave" && (argc == 4 || (argc == 5 && std::strcmp(argv[4], "--handheld") == 0))) {
     status = Resave(argv[2], argv[3], argc == 5);
+  } else if (command == "web" && argc == 4) {
+    status = Web(argv[2], argv[3]);
   } else if (command == "render" && (argc == 5 || argc == 6)) {
     status = Render(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
   } else {

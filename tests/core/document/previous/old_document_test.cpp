@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -28,6 +32,7 @@
 #include "kinds/data/table_kind_data.h"
 #include "kinds/data/value_kind_data.h"
 #include "tests/core/document/document_fixture.h"
+#include "tests/support/document_scenes.h"
 #include "tests/support/fake_text_port.h"
 #include "tests/support/markup_test_util.h"
 #include "tests/support/old_documents.h"
@@ -157,7 +162,7 @@ TEST_P(EveryKindTest, CaptionsValuesAndTablesKeepTheirTexts) {
   ASSERT_EQ(ReadOld(OldEveryKindDocument(GetParam())), kResultUnknownObjects);
   SketchObject* caption = Find("cap");
   ASSERT_NE(caption, nullptr);
-  EXPECT_EQ(PlainTextOf(caption->textTree), "Old text");
+  EXPECT_EQ(PlainTextOf(caption->textTree, kWriteStacksAsRows), "An old caption wrapped at its width");
   EXPECT_EQ(GetWrapWidth(caption->textTree, nullptr), 120);  // right 420 less left 300
   EXPECT_EQ(caption->bounds.left, 300);
   EXPECT_EQ(caption->bounds.top, 40);
@@ -239,6 +244,29 @@ TEST_P(EveryKindTest, TheHeaderGivesThePageItsSettings) {
   EXPECT_EQ(page->prefs.precisions[1], 2);
   EXPECT_EQ(page->prefs.precisions[2], 3);
   EXPECT_EQ(page->prefs.colours.colours[kColourBackground], kWhite);
+}
+
+TEST_P(EveryKindTest, SavedNativelyItReadsBackAsItWas) {
+  ASSERT_EQ(ReadOld(OldEveryKindDocument(GetParam())), kResultUnknownObjects);
+  const LocusKindData locus = *KindData<LocusKindData>(Find("loc"));
+  const Rect16 caption = Find("cap")->bounds;
+  const int32_t wrap = GetWrapWidth(Find("cap")->textTree, nullptr);
+  const Rect16 distance = Find("AB")->bounds;
+  ASSERT_EQ(Read(Write(document_)), kResultOk);
+  for (const OldExpectedObject& e : OldEveryKindExpected()) {
+    SketchObject* o = Find(e.label);
+    ASSERT_NE(o, nullptr) << e.label;
+    EXPECT_EQ(o->constructionCode, e.code) << e.label;
+  }
+  const LocusKindData& again = *KindData<LocusKindData>(Find("loc"));
+  EXPECT_EQ(again.sampleCount, locus.sampleCount);
+  EXPECT_EQ(again.rangeMode, locus.rangeMode);
+  EXPECT_EQ(again.pointsOnly, locus.pointsOnly);
+  EXPECT_EQ(GetWrapWidth(Find("cap")->textTree, nullptr), wrap);
+  EXPECT_EQ(Find("cap")->bounds.right, caption.right);
+  // A measurement keeps its place (its text record's top-left).
+  EXPECT_EQ(Find("AB")->bounds.left, distance.left);
+  EXPECT_EQ(Find("AB")->bounds.top, distance.top);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, EveryKindTest, ::testing::Bool(),
@@ -593,3 +621,84 @@ TEST(OldFormatTables, TextSizesFollowTheByteOrder) {
 }
 
 }  // namespace
+
+// --- Committed fixtures and fuzz seeds ---------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+namespace fixtures {
+
+struct NamedBytes {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+/* Each file is what the writer makes today; DRAVELIN_WRITE_FIXTURES=1 writes them anew. */
+void Check(const fs::path& folder, const std::vector<NamedBytes>& files) {
+  const bool write = std::getenv("DRAVELIN_WRITE_FIXTURES") != nullptr;
+  for (const NamedBytes& f : files) {
+    const fs::path path = folder / f.name;
+    if (write) {
+      fs::create_directories(folder);
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> committed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(committed, f.bytes) << path << " is not what the writer makes (DRAVELIN_WRITE_FIXTURES=1 writes it)";
+  }
+}
+
+/* The page of every kind cut after the records where a new kind appears (its count the records kept). */
+std::vector<NamedBytes> KindDocuments(bool swapped) {
+  const struct {
+    size_t records;
+    const char* kind;
+  } cuts[] = {{1, "point"},       {3, "straight"}, {7, "circle"},  {8, "point_on_path"}, {10, "polygon"},
+              {11, "interior"},   {12, "caption"}, {14, "locus"},  {15, "measurement"},  {16, "calculation"},
+              {19, "system"},     {21, "axes"},    {22, "intersection"}, {24, "buttons"}, {25, "table"},
+              {26, "arc"},        {27, "other"}};
+  std::vector<NamedBytes> documents;
+  for (const auto& cut : cuts) {
+    OldDocument d = OldEveryKindDocument(swapped);
+    d.records.resize(cut.records);
+    documents.push_back({std::string(swapped ? "swapped_" : "native_") + cut.kind, OldDocumentBytes(d)});
+  }
+  return documents;
+}
+
+/* A fuzz seed of the old-document target: its mode byte, then the file (without the magic when native). */
+NamedBytes Seed(const std::string& name, uint8_t mode, const std::vector<uint8_t>& file) {
+  const bool swapped = (mode & 0x40) != 0;
+  NamedBytes seed{name, {mode}};
+  seed.bytes.insert(seed.bytes.end(), file.begin() + (swapped ? 0 : 4), file.end());
+  return seed;
+}
+
+}  // namespace fixtures
+
+TEST_F(OldDocumentTest, CommittedFixturesAndSeedsAreTheWritersOutput) {
+  using fixtures::NamedBytes;
+  const std::vector<uint8_t> native = OldDocumentBytes(OldEveryKindDocument(false));
+  const std::vector<uint8_t> swapped = OldDocumentBytes(OldEveryKindDocument(true));
+  fixtures::Check(fs::path(DRAVELIN_SOURCE_DIR) / "tests/tools/fixtures",
+                  {{"previous_native.old", native}, {"previous_swapped.old", swapped}});
+  std::vector<NamedBytes> seeds = {fixtures::Seed("every_kind_native", 0x00, native),
+                                   fixtures::Seed("every_kind_swapped", 0x40, swapped),
+                                   fixtures::Seed("every_kind_native.every7", 0x85, native),
+                                   fixtures::Seed("every_kind_swapped.every66", 0xC0 | 0x3F, swapped)};
+  for (bool order : {false, true}) {
+    for (const NamedBytes& d : fixtures::KindDocuments(order)) {
+      seeds.push_back(fixtures::Seed(d.name, order ? 0x40 : 0x00, d.bytes));
+    }
+  }
+  fixtures::Check(fs::path(DRAVELIN_SOURCE_DIR) / "fuzz/corpus/fuzz_old_document", seeds);
+  // The web page target takes documents as they are: the old ones and the native scenes.
+  std::vector<NamedBytes> pages = {{"previous_native.old", native}, {"previous_swapped.old", swapped}};
+  for (int32_t scene : {1, 4}) {
+    SketchDocument* document = MakeSceneDocument(scene);
+    pages.push_back({"scene" + std::to_string(scene) + ".dvl", Write(document)});
+    FreeSketchDocument(document);
+  }
+  fixtures::Check(fs::path(DRAVELIN_SOURCE_DIR) / "fuzz/corpus/fuzz_web_page", pages);
+}

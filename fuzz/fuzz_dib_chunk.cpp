@@ -1,6 +1,6 @@
 // Feeds random bytes as a stream of chunks to the picture reader: every chunk
 // 8002 goes through ReadDibChunk, which must leave the stream at the chunk's
-// end and hand out only a DIB whose header fits its block.
+// end and hand out only a DIB whose layout fits its block.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 
 #include "core/base/engine_memory.h"
 #include "core/storage/dib_chunk.h"
+#include "core/storage/packed_dib.h"
 #include "core/storage/record_stream.h"
 #include "fuzz/fuzz_stream_input.h"
 
@@ -25,12 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ResultCode r = ReadDibChunk(h, length, &dib);
       if (r != kResultOk && r != kResultRecordLong) std::abort();
       if (dib) {
-        DibInfoHeader header{};
+        DibLayout layout{};
         std::span<const uint8_t> bytes(GlobalHandleData(dib), GlobalHandleSize(dib));
-        if (!ReadDibInfoHeader(bytes, &header) || DibSize(header) < 0 ||
-            static_cast<uint64_t>(DibSize(header)) > bytes.size() || bytes.size() + 12 > length) {
-          std::abort();
-        }
+        if (!CheckPackedDib(bytes, &layout) || bytes.size() + 12 > length) std::abort();
         FreeGlobalHandle(dib);
       }
       if (StreamError(h) == kResultOk && StreamSlotOf(h)->position != int64_t{start} + length) std::abort();

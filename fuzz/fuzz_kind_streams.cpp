@@ -2,8 +2,10 @@
 // and kind-data streams of points, straight objects, circles, axes, arcs,
 // polygons and loci, through the value blocks of unit points and plotted
 // points, through the parameter blocks of transformed images and through a
-// coordinate system's grid form, then computes or tests the object. The
-// first byte chooses the reader, the rest is the record. First bytes 250-255
+// coordinate system's grid form, through a picture's records and through
+// the colour block of parametrically coloured images, then computes or tests
+// the object. The first byte chooses the reader (220-229 the colour block,
+// 230-239 the picture's records), the rest is the record. First bytes 250-255
 // choose an iteration rule's record on a small fixture page: the next byte
 // chooses the rule's construction and the length of its parents list, as
 // many bytes the parents (among the page's objects), the rest is the record,
@@ -24,7 +26,10 @@
 // made at all when its counts do not fit its parents, and leaves its page
 // consistent with nothing allocated once the page is gone; the frame of a
 // screen-placed object (first bytes 0xF0 to 0xF9) takes 8 bytes or refuses a
-// shorter record with the bounds as they were.
+// shorter record with the bounds as they were; a picture's frame is
+// normalised in the screen range and reads back the same, its size record
+// exactly; a colour block that is taken can colour, and its image is
+// undefined or defined at a finite position.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -52,15 +57,22 @@
 #include "kinds/data/point_kind_data.h"
 #include "kinds/data/polygon_kind_data.h"
 #include "kinds/data/straight_kind_data.h"
+#include "kinds/colour/param_colour.h"
+#include "kinds/data/object_values.h"
 #include "kinds/install_kinds.h"
 #include "kinds/iteration/iterations.h"
 #include "kinds/loci/loci.h"
+#include "kinds/pictures/pictures.h"
 #include "kinds/paths/path_table.h"
 #include "kinds/transforms/transforms.h"
 #include "resources/construction_code_ids.h"
 #include "tests/support/page_invariants.h"
 
 namespace {
+
+constexpr uint8_t kFirstColourSelector = 220;   // first bytes 220-229 read a coloured image's colour block
+constexpr uint8_t kFirstPictureSelector = 230;  // first bytes 230-239 read a picture's records
+constexpr uint8_t kPictureRecords = 12;         // their case
 
 bool Finite(const double* v, int n) {
   for (int i = 0; i < n; ++i) {
@@ -87,6 +99,51 @@ void Free(SketchObject* o) {
   if (const ObjectKind* k = GetObjectKind(o->kind); k && k->freeData) k->freeData(o);
   ReleaseObjectHandle(o->handle);
   EngineFree(o);
+}
+
+bool ReadValue(const SketchObject* o, double* v) {
+  *v = o ? o->changeCounter * 0.25 : 0;
+  return o && o->defined;
+}
+
+/*
+** A coloured image of a point read from the record (the first byte gives
+** one value or three), then computed: a block the reader takes can colour.
+*/
+void ColouredImage(const uint8_t* record, size_t length) {
+  SetObjectValueReader(ReadValue);
+  const int values = length > 0 && (record[0] & 1) ? 3 : 1;
+  SketchObject* source = Make(kKindPoint, 10, kCodeIndependent);
+  *KindData<PointKindData>(source) = {12, -7};
+  SketchObject* image = Make(kKindPoint, 10, kCodeParamColoredImage);
+  SketchObject* parents[4] = {source};
+  if (!ListAppendObject(&image->parents, source)) std::abort();
+  for (int i = 1; i <= values; ++i) {
+    parents[i] = Make(kKindMeasurement, 28, kCodeIndependent);
+    parents[i]->changeCounter = length > static_cast<size_t>(i) ? record[i] - 128 : i;
+    if (!ListAppendObject(&image->parents, parents[i])) std::abort();
+  }
+  TransferContext in;
+  in.source = StoredEnd(record, static_cast<int32_t>(length));
+  in.target = LiveEnd(image);
+  const ResultCode r = GetConstructionOps(kCodeParamColoredImage)->data(&in);
+  if (in.target.valueList) {
+    if (IsFatalError(r)) std::abort();
+    ParamColorBlock block;
+    uint32_t count = 0;
+    const uint32_t* words = ListItemsAndCount(in.target.valueList, &count);
+    if (!ReadParamColorBlock(words, count, &block)) std::abort();
+    image->values = in.target.valueList;
+    ComputeConstruction(image, parents);
+    const PointKindData* at = KindData<PointKindData>(image);
+    if (image->defined && !Finite(&at->x, 2)) std::abort();
+  } else if (!IsFatalError(r)) {
+    std::abort();
+  }
+  for (int i = 1; i <= values; ++i) Free(parents[i]);
+  Free(image);
+  Free(source);
+  SetObjectValueReader(nullptr);
 }
 
 /*
@@ -265,9 +322,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ListPool* pool = nullptr;
   if (!NewListPool(&pool, 256)) return 0;
   ListPool* previous = SetCurrentListPool(pool);
-  const uint8_t selector = data[0] >= kFrameSelector ? 11 : data[0] % 11;
+  const uint8_t selector = data[0] >= kFrameSelector             ? 11
+                           : data[0] >= kFirstPictureSelector ? kPictureRecords
+                                                              : data[0] % 11;
   const uint8_t* record = data + 1;
   const size_t length = size - 1;
+  if (data[0] >= kFirstColourSelector && data[0] < kFirstPictureSelector) {
+    ColouredImage(record, length);
+    FreeCurrentListPool();
+    SetCurrentListPool(previous);
+    return 0;
+  }
 
   switch (selector) {
     case 0: {  // a point's position
@@ -487,6 +552,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
       Free(caption);
+      break;
+    }
+    case kPictureRecords: {  // a picture's geometry record (even first byte) or size record (odd)
+      SketchObject* picture = Make(kKindPicture, kTypePicture, kCodeIndependent);
+      const ObjectKind* kind = GetObjectKind(kKindPicture);
+      const bool geometry = data[0] % 2 == 0;
+      const int32_t bytes = geometry ? kPictureGeometryBytes : kPictureSizeBytes;
+      PictureSizeRecord sizes{};
+      TransferContext in;
+      in.source = StoredEnd(record, static_cast<int32_t>(length));
+      in.target = geometry ? LiveEnd(picture) : LiveEnd(&sizes, kAddressDetached);
+      ResultCode code = (geometry ? kind->streamGeometry : kind->streamKindData)(&in);
+      if ((static_cast<int32_t>(length) < bytes) != (code == kResultDamaged)) std::abort();
+      if (code == kResultDamaged) {
+        Free(picture);
+        break;
+      }
+      uint8_t out[kPictureGeometryBytes] = {};
+      TransferContext back;
+      if (geometry) {
+        const Rect16 b = picture->bounds;
+        const PictureKindData* p = PictureOf(picture);
+        if (b.left > b.right || b.top > b.bottom || b.left < -30000 || b.right > 30000 || b.top < -30000 ||
+            b.bottom > 30000 || p->width != std::min(b.right - b.left, 30000) ||
+            picture->defined != (b.right > b.left && b.bottom > b.top)) {
+          std::abort();
+        }
+        back.source = LiveEnd(picture);
+        back.target = StoredEnd(out, bytes);
+        if (kind->streamGeometry(&back) != kResultOk) std::abort();
+        TransferContext again;
+        again.source = StoredEnd(out, bytes);
+        again.target = LiveEnd(picture);
+        if (kind->streamGeometry(&again) != kResultOk || std::memcmp(&b, &picture->bounds, sizeof b) != 0) std::abort();
+      } else {
+        PictureKindData* p = PictureOf(picture);
+        p->width = sizes.width;
+        p->height = sizes.height;
+        p->naturalWidth = sizes.naturalWidth;
+        p->naturalHeight = sizes.naturalHeight;
+        back.source = LiveEnd(picture);
+        back.target = StoredEnd(out, bytes);
+        if (kind->streamKindData(&back) != kResultOk || std::memcmp(out, record, kPictureSizeBytes) != 0) std::abort();
+      }
+      Free(picture);
       break;
     }
     default: {  // the value block of a unit point or a plotted point, then its compute

@@ -2,10 +2,14 @@
 
 #include "core/model/construction_codes.h"
 #include "core/model/layer_hooks.h"
+#include "interact/buttons/buttons.h"
 #include "interact/commands/applet_button_source.h"
 #include "interact/commands/engine_commands.h"
 #include "interact/commands/old_button_payload.h"
+#include "interact/editing/edit_commands.h"
 #include "interact/editing/editing_support.h"
+#include "interact/editing/split_merge.h"
+#include "interact/motion/controller_types.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
 #include "interact/targets/action_buttons.h"
@@ -16,6 +20,7 @@
 #include "interact/tools/custom_tools.h"
 #include "interact/tools/dialog_pick.h"
 #include "interact/tools/stored_construction.h"
+#include "kinds/params/parameters.h"
 #include "interact/tools/tool_list.h"
 #include "text/labels/auto_labels.h"
 
@@ -63,6 +68,11 @@ constexpr ConstructionEntries kConstructionEntries = {
 void InstallInteraction() {
   InstallInteractionLayerHooks();
   InstallMotionCommands();
+  InstallMotionControllers();
+  InstallButtonKind();
+  InstallButtonActions();
+  InstallSplitMerge();
+  InstallEditCommands();
   SetButtonCaptionSource(DefaultButtonCaption);
   RegisterConstructionCompute(kCodeIndependent, IndependentObjectCompute);
   InstallSelectAllCommand();

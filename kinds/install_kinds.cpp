@@ -2,12 +2,15 @@
 
 #include "core/model/layer_hooks.h"
 #include "core/model/object_kinds.h"
+#include "kinds/calculator/calc_commands.h"
+#include "kinds/colour/param_colour.h"
 #include "kinds/coords/coordinate_systems.h"
 #include "kinds/data/arc_kind_data.h"
 #include "kinds/data/iterated_image_kind_data.h"
 #include "kinds/data/coord_system_kind_data.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/line_record.h"
+#include "kinds/definitions/calc_edits.h"
 #include "kinds/data/locus_kind_data.h"
 #include "kinds/geometry/arcs.h"
 #include "kinds/geometry/circles.h"
@@ -25,8 +28,8 @@
 #include "kinds/loci/old_locus_payload.h"
 #include "kinds/paths/label_anchors.h"
 #include "kinds/paths/path_table.h"
+#include "kinds/pictures/pictures.h"
 #include "kinds/tables/legacy_table.h"
-#include "kinds/tables/stand_ins.h"
 #include "kinds/tables/table_commands.h"
 #include "kinds/tables/tables.h"
 #include "kinds/transforms/old_transform_values.h"
@@ -65,7 +68,10 @@ void InstallConstructionKinds() {
   InstallGraphCommands();
   InstallTableKind();
   InstallTableCommands();
-  stand_in::InstallCommandStandIns();
+  InstallPictureKind();
+  InstallCalculationEdits();
+  InstallCalculationCommands();
+  InstallParamColour();
   // The previous version's documents (the payloads of these kinds, the transformations' parameters) and the web page.
   InstallOldTransformValues();
   InstallOldValuePayload();

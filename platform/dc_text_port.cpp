@@ -34,12 +34,13 @@ void WithDcPoints(std::span<const TextPoint> points, Draw&& draw) {
 }  // namespace
 
 std::string DcTextPort::FaceOf(const TextFontRequest& request) {
-  if (request.symbol) return kSymbolTextFace;
-  const FontEntry* entry = FontEntryOfNumber(request.face);
-  if (entry && entry->faceName[0] != '\0') {
-    return std::string(entry->faceName, strnlen(entry->faceName, sizeof entry->faceName));
+  if (request.symbol) {
+    const FontEntry* symbol = g_symbolFontIndex > 0 ? FontEntryOfNumber(g_symbolFontIndex + 1) : nullptr;
+    const char* face = FontDrawFace(symbol);
+    return face && face[0] ? face : kSymbolTextFace;
   }
-  return kDefaultTextFace;
+  const char* face = FontDrawFace(FontEntryOfNumber(request.face));
+  return face && face[0] ? face : kDefaultTextFace;
 }
 
 void DcTextPort::SaveState() { dc_->SaveDc(); }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "platform/message_box_qt.h"
 #include "platform/modal_qt.h"
 
 namespace {
@@ -25,8 +26,12 @@ QMessageBox::StandardButtons ButtonsOf(int buttons) {
 }  // namespace
 
 int PlatformMessageBoxAnswer(const char* caption, const char* text, int buttons) {
+  return OwnedMessageBoxAnswer(nullptr, caption, text, buttons);
+}
+
+int OwnedMessageBoxAnswer(QWidget* owner, const char* caption, const char* text, int buttons) {
   QMessageBox box(QMessageBox::Warning, QString::fromUtf8(caption), QString::fromUtf8(text), ButtonsOf(buttons),
-                  DialogOwner());
+                  owner ? owner : DialogOwner());
   switch (RunModal(&box)) {
     case QMessageBox::Ok:
       return kAnswerOk;

@@ -12,7 +12,6 @@
 #include "text/labels/text_styles.h"
 #include "text/merged/merged_text.h"
 #include "text/sketch/caption_edit.h"
-#include "text/sketch/standin_commands.h"
 #include "text/sketch/text_styles.h"
 #include "text/sketch/text_width.h"
 
@@ -25,7 +24,6 @@ void InstallTextEngine() {
   InstallTextWidth();
   InstallTextStyleCommands();
   InstallMergedText();
-  InstallStandinCommands();
   InstallOldTextReaders();
   InstallAppletTextSources();
 }

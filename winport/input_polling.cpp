@@ -130,6 +130,7 @@ class PollFilter : public QObject {
 struct ArrowState {
   bool left, right, up, down;
 } g_arrows = {};
+bool g_arrowPressed = false;  // an arrow went down since the last poll
 
 void PollFilter::TrackArrow(int key, bool down) {
   switch (key) {
@@ -139,7 +140,10 @@ void PollFilter::TrackArrow(int key, bool down) {
     case Qt::Key_Down: g_arrows.down = down; break;
     default: return;
   }
-  if (down) arrowPressed = true;
+  if (down) {
+    arrowPressed = true;
+    g_arrowPressed = true;
+  }
 }
 
 /*
@@ -172,13 +176,23 @@ bool PollUserInterrupt(int32_t flags) {
 
 bool IsShiftDown() { return (KeysDown() & kKeyShift) != 0; }
 
-bool PollArrowKeys(int16_t* dx, int16_t* dy) {
-  bool pressed = false;
-  if (QCoreApplication::instance()) {
-    PollFilter filter(0, true);
-    RunPoll(&filter);
-    pressed = filter.arrowPressed;
+void TrackArrowKey(int key, bool down, bool autoRepeat) {
+  if (autoRepeat) return;  // the release and press pairs of the keyboard's repeat
+  switch (key) {
+    case Qt::Key_Left: g_arrows.left = down; break;
+    case Qt::Key_Right: g_arrows.right = down; break;
+    case Qt::Key_Up: g_arrows.up = down; break;
+    case Qt::Key_Down: g_arrows.down = down; break;
+    default: return;
   }
+  if (down) g_arrowPressed = true;
+}
+
+void ClearHeldArrows() { g_arrows = {}; }
+
+bool PollArrowKeys(int16_t* dx, int16_t* dy) {
+  bool pressed = g_arrowPressed;
+  g_arrowPressed = false;
   int16_t x = static_cast<int16_t>((g_arrows.right ? 1 : 0) - (g_arrows.left ? 1 : 0));
   int16_t y = static_cast<int16_t>((g_arrows.down ? 1 : 0) - (g_arrows.up ? 1 : 0));
   if (dx) *dx = x;

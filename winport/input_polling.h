@@ -36,10 +36,17 @@ bool IsShiftDown();
 
 /*
 ** The arrow keys as two steps (dx: -1 Left, +1 Right; dy: -1 Up, +1 Down;
-** opposite keys cancel); the pending key events are taken. True when an
-** arrow key is down or was pressed since the last poll.
+** opposite keys cancel), as the window's key presses and releases left them
+** (TrackArrowKey). True when an arrow key is down or was pressed since the
+** last poll.
 */
 bool PollArrowKeys(int16_t* dx, int16_t* dy);
+
+/* Notes a press or release of a key (the arrows are kept); the keyboard's repeats are left out. */
+void TrackArrowKey(int key, bool down, bool autoRepeat);
+
+/* Forgets the held arrows (the window lost the keyboard). */
+void ClearHeldArrows();
 
 // The engine's key commands (SketchKeyCommand) that keys map to; 0 is none.
 enum SketchKeyCode : int32_t {

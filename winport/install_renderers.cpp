@@ -6,9 +6,11 @@
 #include "winport/circle_arc_renderers.h"
 #include "winport/grid_cell_frame.h"
 #include "winport/locus_renderers.h"
+#include "winport/picture_renderers.h"
 #include "winport/point_line_renderers.h"
 #include "winport/polygon_text_button_renderers.h"
 #include "winport/stand_ins_qt.h"
+#include "winport/table_renderer.h"
 
 namespace winport {
 
@@ -21,8 +23,7 @@ struct RendererRow {
 };
 
 // kind                     draw                  drawSelected
-// (Iteration rules draw nothing; pictures and tables have renderers of
-// their own.)
+// (Iteration rules draw nothing.)
 constexpr RendererRow kRenderers[] = {
     {kKindCaption, DrawTextObject, DrawTextObjectSelected},
     {kKindPoint, DrawPoint, DrawPointSelected},
@@ -39,6 +40,8 @@ constexpr RendererRow kRenderers[] = {
     {kKindArc, DrawArc, DrawArcSelected},
     {kKindArcInterior, DrawArcInterior, DrawArcInteriorSelected},
     {kKindIteratedImage, DrawIteratedImage, DrawIteratedImageSelected},
+    {kKindPicture, DrawPicture, DrawPictureSelected},
+    {kKindTable, DrawTable, DrawTableSelected},
 };
 
 // category          draw                 drawSelected
@@ -54,6 +57,8 @@ constexpr LocusElementRenderers kLocusElementRenderers[kLocusElementCategoryCoun
 
 void InstallRenderers() {
   for (const RendererRow& row : kRenderers) RegisterKindRenderers(row.kind, row.draw, row.drawSelected);
+  // A picture is printed and exported by its ordinary renderer at the output scale.
+  if (ObjectKind* picture = MutableObjectKind(kKindPicture)) picture->drawScaled = DrawPictureForOutput;
   for (int32_t category = 0; category < kLocusElementCategoryCount; ++category) {
     RegisterLocusElementRenderers(category, kLocusElementRenderers[category]);
   }

@@ -45,75 +45,68 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-/* The text with every %XX escape decoded (a "%" without two hex digits stays). */
-std::string Decoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    bool escape = text[i] == '%' && i + 2 < text.size();
-    int high = escape ? HexValue(text[i + 1]) : -1;
-    int low = escape ? HexValue(text[i + 2]) : -1;
-    if (high >= 0 && low >= 0) {
-      out.push_back(static_cast<char>(high * 16 + low));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
-/* Whether the "/" at i starts a segment: not the first character, not after another "/". */
-bool StartsSegment(const std::string& s, size_t i) { return s[i] == '/' && i > 0 && s[i - 1] != '/'; }
-
-std::string_view SegmentAt(const std::string& s, size_t slash) {
-  size_t end = s.find('/', slash + 1);
-  return std::string_view(s).substr(slash + 1, (end == std::string::npos ? s.size() : end) - slash - 1);
-}
-
-/*
-** One rule applied: a "." segment taken out with its "/", or a ".." with
-** everything back to the segment "/" before its own; false when none is
-** left, 403 in *result when a ".." has no segment before it.
-*/
-bool NormaliseOnce(std::string* s, ResultCode* result) {
-  size_t last = std::string::npos;
-  for (size_t i = 0; i < s->size(); ++i) {
-    if (!StartsSegment(*s, i)) continue;
-    std::string_view segment = SegmentAt(*s, i);
-    if (segment == ".") {
-      s->erase(i, 2);
-      return true;
-    }
-    if (segment == "..") {
-      if (last == std::string::npos) {
-        *result = kResultLinkFailed;
-        return false;
-      }
-      s->erase(last, i + 3 - last);
-      return true;
-    }
-    last = i;
-  }
-  return false;
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && StartsWithNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 bool IsWebOrMail(std::string_view url) {
   return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://") || StartsWithNoCase(url, "mailto:");
 }
 
-/* A program, or a file the desktop would start as one. */
-bool IsLauncher(const QString& path) {
-  QFileInfo info(path);
-  if (info.isDir()) return false;
-  return info.isExecutable() || path.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive);
+/*
+** Whether the local file may go to the desktop: a regular file (symbolic
+** links followed) with no execute bit that is no desktop entry. Anything
+** else (a program, a launcher, a folder, a device, a missing file) would
+** start something or open nothing, and is refused.
+*/
+bool IsHarmlessFile(const fs::path& path) {
+  std::error_code error;
+  fs::file_status status = fs::status(path, error);
+  if (error || !fs::is_regular_file(status)) return false;
+  constexpr fs::perms kExecute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  if ((status.permissions() & kExecute) != fs::perms::none) return false;
+  std::string name = path.filename().string();
+  return !EndsWithNoCase(name, ".desktop");
+}
+
+/* Whether the file is a document of the program's own (native or handheld). */
+bool IsOwnDocument(const fs::path& path) {
+  std::string name = path.filename().string();
+  return EndsWithNoCase(name, ".dvl") || EndsWithNoCase(name, ".dv4");
+}
+
+/* The local path of a "file:" URL, its escapes decoded; empty when it is none. */
+fs::path LocalPathOf(const std::string& url) {
+  QUrl parsed(QString::fromStdString(url));
+  if (!parsed.isLocalFile()) return {};
+  return fs::path(parsed.toLocalFile().toStdString());
+}
+
+/*
+** Whether the resolved file lies in the folder once symbolic links are
+** resolved on both: the folder's path is a proper prefix of the file's,
+** segment by segment.
+*/
+bool LiesUnder(const fs::path& file, const fs::path& folder) {
+  std::error_code error;
+  fs::path f = fs::weakly_canonical(file, error);
+  if (error) return false;
+  fs::path base = fs::weakly_canonical(folder, error);
+  if (error) return false;
+  auto b = base.begin(), i = f.begin();
+  for (; b != base.end(); ++b, ++i) {
+    if (b->empty()) continue;  // the empty last element of a folder ending with "/"
+    if (i == f.end() || *i != *b) return false;
+  }
+  return i != f.end();
+}
+
+/* A local path as a "file:" URL path without the scheme and its leading "/", percent-encoded. */
+std::string EncodedUrlPath(const std::string& path) {
+  QString encoded = QString::fromLatin1(QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded());
+  std::string out = encoded.toStdString();
+  size_t start = out.find(":///");
+  return start == std::string::npos ? std::string() : out.substr(start + 4);
 }
 
 bool UserAgreesToOpen(const std::string& url) {
@@ -149,40 +142,17 @@ UrlOpener SetUrlOpener(UrlOpener opener) {
   return previous;
 }
 
-ResultCode NormaliseFileUrl(std::string* url) {
-  if (!StartsWithNoCase(*url, "file://")) return kResultOk;
-  *url = Decoded(*url);
-  ResultCode result = kResultOk;
-  while (NormaliseOnce(url, &result)) {
-  }
-  return result;
-}
-
-bool StaysInFolder(std::string_view rest) {
-  std::string path = Decoded(rest);
-  int32_t depth = 0;
-  size_t at = 0;
-  while (at <= path.size()) {
-    size_t end = path.find('/', at);
-    std::string_view segment = std::string_view(path).substr(at, (end == std::string::npos ? path.size() : end) - at);
-    if (segment == "..") {
-      if (--depth < 0) return false;
-    } else if (!segment.empty() && segment != ".") {
-      ++depth;
-    }
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return true;
-}
-
 ResultCode OpenUrl(std::string url) {
-  if (url.size() > kMaxUrlBytes || url.rfind("ms-its:", 0) == 0) return kResultLinkFailed;
-  if (StartsWithNoCase(url, "file://")) {
-    if (NormaliseFileUrl(&url) != kResultOk) return kResultLinkFailed;
-    QString path = QUrl(QString::fromStdString(url)).toLocalFile();
-    if (path.isEmpty() || IsLauncher(path)) return kResultLinkFailed;
-    return g_opener(QUrl::fromLocalFile(path).toString().toStdString()) ? kResultOk : kResultLinkFailed;
+  if (url.size() > kMaxUrlBytes || StartsWithNoCase(url, "ms-its:")) return kResultLinkFailed;
+  if (StartsWithNoCase(url, "file:")) {
+    fs::path path = LocalPathOf(url);
+    std::error_code error;
+    fs::path file = path.empty() ? path : fs::weakly_canonical(path, error);
+    if (file.empty() || error || !IsHarmlessFile(file)) return kResultLinkFailed;
+    if (IsOwnDocument(file)) return OpenShellDocument(file.string()) ? kResultOk : kResultLinkFailed;
+    QString local = QString::fromStdString(file.string());
+    return g_opener(QUrl::fromLocalFile(local).toString(QUrl::FullyEncoded).toStdString()) ? kResultOk
+                                                                                       : kResultLinkFailed;
   }
   if (!IsWebOrMail(url) && !UserAgreesToOpen(url)) return kResultLinkFailed;
   return g_opener(url) ? kResultOk : kResultLinkFailed;
@@ -197,7 +167,18 @@ ResultCode OpenLinkTarget(const char* target) {
   ResultCode result = kResultOk;
   char* url = ResolveLinkTarget(documentFolder, programFolder, target, &result);
   const char* rest = nullptr;
-  if (!result && ClassifyLink(target, &rest) != kLinkOther && !StaysInFolder(rest)) result = kResultLinkFailed;
+  int32_t linkClass = ClassifyLink(target, &rest);
+  if (!result && url && (linkClass == kLinkProgram || linkClass == kLinkDocument)) {
+    // Whatever the names and links on the disk, the file must still lie in its folder.
+    const char* folder = linkClass == kLinkProgram ? programFolder : documentFolder;
+    if (!folder || !LiesUnder(LocalPathOf(url), LocalPathOf(std::string("file:///") + folder))) {
+      result = kResultLinkFailed;
+    }
+  } else if (!result && url && linkClass == kLinkHelp) {
+    char* help = GetHelpFolderUrl();
+    if (!help || !LiesUnder(LocalPathOf(url), LocalPathOf(help))) result = kResultLinkFailed;
+    EngineFree(help);
+  }
   if (!result) result = url ? OpenUrl(url) : kResultLinkFailed;
   EngineFree(url);
   EngineFree(documentFolder);
@@ -230,7 +211,7 @@ char* GetHelpFolderUrl() {
     }
     if (g_helpFolder.empty()) return nullptr;
   }
-  return NewEngineString("file://" + g_helpFolder);
+  return NewEngineString("file:///" + EncodedUrlPath(g_helpFolder));
 }
 
 void ForgetHelpFolder() { g_helpFolder.clear(); }
@@ -291,9 +272,10 @@ char* GetDocumentUrlPath(const SketchDocument* document, bool folderOnly) {
     size_t slash = path.rfind('/');
     path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   }
-  size_t start = path.find_first_not_of('/');
-  if (path.empty() || start == std::string::npos) return nullptr;
-  return NewEngineString(std::string_view(path).substr(start));
+  if (path.empty() || path.find_first_not_of('/') == std::string::npos) return nullptr;
+  std::string encoded = EncodedUrlPath(path);
+  if (folderOnly && !encoded.empty() && encoded.back() != '/') encoded += '/';
+  return encoded.empty() ? nullptr : NewEngineString(encoded);
 }
 
 }  // namespace winport

@@ -3,11 +3,15 @@
 // beside the program (through shortcuts, or chosen once by the user), and
 // the URL forms of the program's and the documents' folders.
 //
-// Opening is guarded: "file://" links are decoded and normalised first, a
-// link of the program's own schemes never climbs out of its folder, a
-// program or launcher is never started, http(s) and mail links open, any
-// other scheme only after the user agreed. Links open only from the user's
-// own actions (a button pressed, a help command), never from the idle work.
+// Opening is guarded: a "file:" link is parsed and its path normalised; a
+// link of the program's own schemes never climbs out of its folder (the
+// engine's resolver refuses such a rest, and the file must still lie in the
+// folder once symbolic links are resolved); only a regular file without an
+// execute bit that is no desktop entry goes to the desktop, and documents
+// of the program's own open in the program; http(s) and mail links open,
+// any other scheme only after the user agreed. Links open only from the
+// user's own actions (a button pressed, a help command), never from the
+// idle work.
 #pragma once
 
 #include <cstdint>
@@ -28,29 +32,21 @@ using UrlOpener = bool (*)(const std::string& url);
 UrlOpener SetUrlOpener(UrlOpener opener);
 
 /*
-** Normalises a "file://" URL (the scheme in any case) in place, its percent
-** escapes decoded first: a segment "." goes with its "/", a segment ".."
-** with the segment before it. A segment starts after a "/" that is neither
-** first nor after another "/". 403 when a ".." has fewer than two such "/"
-** before it; other URLs are left as they are.
-*/
-ResultCode NormaliseFileUrl(std::string* url);
-
-/* Whether the rest of a link of the program's own schemes stays inside its folder, percent escapes decoded. */
-bool StaysInFolder(std::string_view rest);
-
-/*
 ** Opens a resolved URL: "ms-its:" (the help viewer of another system) 403;
-** a file URL normalised, and 403 for a program or a launcher; http, https
-** and mailto opened; anything else opened only when the user agrees. 403
-** when nothing was opened.
+** a file URL normalised and its symbolic links resolved: 403 unless it is
+** a regular file without an execute bit and no desktop entry; a document of
+** the program's own ("*.dvl", "*.dv4") opened in the program, any other
+** file handed to the desktop; http, https and mailto opened; anything else
+** opened only when the user agrees. 403 when nothing was opened.
 */
 ResultCode OpenUrl(std::string url);
 
 /*
 ** Resolves the link text against the current document's folder and the
 ** program's and opens it: 0, 403, or the resolver's code (100, 406, 408).
-** Asked for from inside the idle work, it opens nothing (403).
+** A link of the program's own schemes whose file, symbolic links resolved,
+** lies outside its folder is 403. Asked for from inside the idle work, it
+** opens nothing (403).
 */
 ResultCode OpenLinkTarget(const char* target);
 
@@ -64,7 +60,7 @@ size_t LoadHelpTopic(int32_t index, char* buffer, size_t size);
 void ShowHelpTopic(int32_t index);
 
 /*
-** The help folder's URL ("file://" and the folder's path, ending with "/"),
+** The help folder's URL ("file:///" and the folder's encoded path, ending with "/"),
 ** a new engine string: "Dravelin Help/" beside the program, reached through
 ** shortcuts; when it cannot be found the user is asked once to locate it
 ** and the choice is kept for the run. Null when neither gives a folder.
@@ -87,9 +83,10 @@ std::string ProgramFilePath();
 
 /*
 ** The document's path (the program file's for null) as a new engine string
-** in URL path form: no leading "/", so that "file:///" goes before it; with
-** folderOnly cut after the last "/". Backslashes stay (they are ordinary
-** characters of a name here). Null when there is no path or memory is short.
+** in URL path form: percent-encoded, without the leading "/", so that
+** "file:///" goes before it; with folderOnly cut after the last "/".
+** Backslashes are ordinary characters of a name here (encoded as %5C).
+** Null when there is no path or memory is short.
 */
 char* GetDocumentUrlPath(const SketchDocument* document, bool folderOnly);
 

@@ -605,7 +605,9 @@ void AppendFontMenu(QMenu* textMenu, QMenu* parent, int32_t position) {
   if (!textMenu) return;
   int32_t last = std::min(g_fontTable.count - 1, kMaxFontItems);
   for (int32_t e = 1; e <= last; ++e) {
-    QAction* a = NewCommandAction(Utf8(g_fontTable.entries[e].faceName), kFontItemBaseId + e, textMenu);
+    const FontEntry& font = g_fontTable.entries[e];
+    if (font.origin == kFontStandIn || !font.faceName) continue;  // stored names nobody has are not offered
+    QAction* a = NewCommandAction(Utf8(font.faceName), kFontItemBaseId + e, textMenu);
     a->setCheckable(true);
     textMenu->addAction(a);
   }

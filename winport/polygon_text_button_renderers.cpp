@@ -8,6 +8,7 @@
 #include "core/model/sketch_object.h"
 #include "core/model/text_object_ops.h"
 #include "core/services/display_metrics.h"
+#include "interact/targets/action_buttons.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/polygon_kind_data.h"
 #include "platform/dc_text_port.h"
@@ -168,7 +169,7 @@ void DrawTextObjectSelected(DrawPort* port, SketchObject* object) {
 
 // --- Action buttons -------------------------------------------------------------------
 
-bool ButtonIsRunning(const SketchObject*) { return false; }
+bool ButtonIsRunning(const SketchObject* button) { return IsButtonRunning(button); }
 
 void DrawButtonBody(DrawPort* port, SketchObject* button) {
   DeviceContext* dc = port->currentDc;

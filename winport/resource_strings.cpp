@@ -80,6 +80,18 @@ constexpr ResourceStringRow kResourceStrings[] = {
     {kStringStraightedgeTool, "直尺工具"},
     {kStringTextTool, "文本工具"},
     {kStringCustomTool, "自定义工具"},
+    {kStringIntegerRange, "请输入一个在%d于%d之间的值"},
+    {kStringValidNumber, "You must enter a valid number."},
+    {kStringValueNeeded, "Value Needed"},
+    // Written here: the expression fields' refusal has no id of its own in the sources.
+    {kStringValidExpression, "Please enter a valid expression."},
+    {kStringTypeValidNumber, "Please type a valid number."},
+    {kStringButtonOk, "确定(&O)"},
+    {kStringButtonCancel, "取消(&C)"},
+    {kStringButtonYes, "是(&S)"},
+    {kStringButtonNo, "否(&N)"},
+    {kStringButtonHelp, "帮助(&H)"},
+    {kStringProgressCancel, "取消"},
 };
 
 }  // namespace

@@ -83,6 +83,19 @@ enum ResourceStringId : int32_t {
   kStringStraightedgeTool = 32783,
   kStringTextTool = 32779,
   kStringCustomTool = 32781,
+  // The dialogs: refused entries, the message dialog's buttons (template
+  // 171) and the progress dialog's Cancel (template 210).
+  kStringIntegerRange = 1360,       // printf format: the minimum, then the maximum
+  kStringValidNumber = 36888,
+  kStringValueNeeded = 36906,
+  kStringValidExpression = 36907,
+  kStringTypeValidNumber = 36908,
+  kStringButtonOk = 17101,
+  kStringButtonCancel = 17102,
+  kStringButtonYes = 17106,
+  kStringButtonNo = 17107,
+  kStringButtonHelp = 17199,
+  kStringProgressCancel = 21002,
 };
 
 /* The string's UTF-8 text; empty for an id without one. */

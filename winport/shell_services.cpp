@@ -82,6 +82,10 @@ void ScheduleExtentUpdate() {
   if (g_shell && g_shell->scheduleExtentUpdate) g_shell->scheduleExtentUpdate();
 }
 
+bool OpenShellDocument(const std::string& path) {
+  return g_shell && g_shell->openDocument && g_shell->openDocument(path);
+}
+
 void SetLongOperationBusy(bool busy) { g_busy = busy; }
 bool LongOperationBusy() { return g_busy; }
 

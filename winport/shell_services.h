@@ -65,6 +65,8 @@ struct ShellServices {
   void (*scrollSketchTo)(int16_t x, int16_t y);
   /* The current page's document updates its scroll extent 500 ms from now (once for many calls). */
   void (*scheduleExtentUpdate)();
+  /* Opens a document of the program's own by path, in the program; false when it could not be opened. */
+  bool (*openDocument)(const std::string& path);
 };
 
 /* Installs the shell's table (null removes it). */
@@ -93,6 +95,7 @@ void ResetViewImages(Sketch* page);
 bool CanSaveWithoutPrompt();
 void ScrollSketchTo(int16_t x, int16_t y);
 void ScheduleExtentUpdate();
+bool OpenShellDocument(const std::string& path);
 
 /* Set while a long operation shows its progress: the views show the wait cursor. */
 void SetLongOperationBusy(bool busy);

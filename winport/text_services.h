@@ -17,8 +17,4 @@ void InstallTextPorts();
 /* The text port over the drawing port's current device context; null without one. */
 TextPort* TextPortOfPort(DrawPort* port);
 
-/* The services table's clipboard text entries. */
-bool PutClipboardText(const char* markup, int32_t markupLength, const char* plain, int32_t plainLength);
-int32_t GetClipboardText(char* buffer, int32_t size, int32_t* markup);
-
 }  // namespace winport

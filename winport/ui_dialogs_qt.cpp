@@ -51,6 +51,7 @@ constexpr int kToolNameCharacters = 255;
 
 DialogFactory g_factories[kDialogKindCount] = {};
 CalculatorFactory g_calculator = nullptr;
+MessageDialogFactory g_messageDialog = nullptr;
 
 /*
 ** Runs a dialog made for one run and deletes it. A dialog opened while
@@ -128,11 +129,48 @@ int DecodeMessageButtons(int32_t word) {
   return kButtonsOk;
 }
 
+MessageDialogFactory RegisterMessageDialogFactory(MessageDialogFactory factory) {
+  MessageDialogFactory previous = g_messageDialog;
+  g_messageDialog = factory;
+  return previous;
+}
+
+int32_t MessageDialogButtons(int32_t buttonStyle) {
+  if (buttonStyle == kButtonsOkCancel) return kMessageOk | kMessageCancel;
+  if (buttonStyle == kButtonsYesNoCancel) return kMessageYes | kMessageNo | kMessageCancel;
+  return kMessageOk;
+}
+
+int32_t RunMessageDialog(const char* caption, const char* text, int32_t buttons, int32_t helpTopic, bool keepIdle) {
+  ScopedIdleSuspension held(keepIdle);
+  QWidget* owner = DialogOwner();
+  QDialog* dialog = g_messageDialog && owner && owner->isVisible()
+                        ? g_messageDialog(caption, text, buttons, helpTopic, owner)
+                        : nullptr;
+  if (dialog) return RunOnce(dialog);
+  // The plain box: its answers are the message dialog's end codes.
+  int box = kButtonsOk;
+  if ((buttons & (kMessageYes | kMessageNo)) == (kMessageYes | kMessageNo)) {
+    box = (buttons & kMessageCancel) ? kButtonsYesNoCancel : kButtonsYesNo;
+  } else if ((buttons & kMessageOk) && (buttons & kMessageCancel)) {
+    box = kButtonsOkCancel;
+  }
+  switch (PlatformMessageBoxAnswer(caption, text, box)) {
+    case kAnswerOk:
+      return kMessageOk;
+    case kAnswerYes:
+      return kMessageYes;
+    case kAnswerNo:
+      return kMessageNo;
+    default:
+      return kMessageCancel;
+  }
+}
+
 int ShowMessageDialog(const char* caption, const char* text, int32_t /*code*/, int32_t buttonStyle, int32_t keepIdle,
                       int32_t /*noticeFlag*/) {
-  ScopedIdleSuspension held(keepIdle != 0);
-  int buttons = buttonStyle == kButtonsOkCancel || buttonStyle == kButtonsYesNoCancel ? buttonStyle : kButtonsOk;
-  return PlatformMessageBox(caption, text, buttons) ? 1 : 0;
+  int32_t end = RunMessageDialog(caption, text, MessageDialogButtons(buttonStyle), 0, keepIdle != 0);
+  return end == kMessageOk || end == kMessageYes ? 1 : 0;
 }
 
 bool ShowMessageBox(const char* caption, const char* text, int32_t buttons, int32_t keepIdle) {

@@ -56,6 +56,35 @@ bool RunNewToolDialog(char* name, int32_t size);
 */
 int DecodeMessageButtons(int32_t word);
 
+// The buttons of the message dialog, and its end codes: a button's end code
+// is its flag.
+enum MessageDialogButton : int32_t {
+  kMessageOk = 0x1,
+  kMessageCancel = 0x2,
+  kMessageYes = 0x4,
+  kMessageNo = 0x8,
+};
+
+// The message dialog of the shell over a caption, a text, its button flags
+// and a help topic (0: no Help button); null when it cannot be made.
+using MessageDialogFactory = QDialog* (*)(const char* caption, const char* text, int32_t buttons, int32_t helpTopic,
+                                          QWidget* owner);
+
+/* Registers the message dialog (null removes it); the previous one is returned. */
+MessageDialogFactory RegisterMessageDialogFactory(MessageDialogFactory factory);
+
+/* The message dialog's button flags of a button style of the engine's message table: 3 OK and Cancel, 46 Yes, No and Cancel, any other OK. */
+int32_t MessageDialogButtons(int32_t buttonStyle);
+
+/*
+** Runs the message dialog modally and answers its end code (the flag of the
+** button that closed it; Cancel's for a closed window). Before the main
+** window is shown, or without a message dialog, a plain message box with the
+** same buttons stands in. Unless keepIdle, the idle work is held back while
+** it is open.
+*/
+int32_t RunMessageDialog(const char* caption, const char* text, int32_t buttons, int32_t helpTopic, bool keepIdle);
+
 /*
 ** The engine's message dialog: OK, or OK and Cancel (style 3), or Yes, No
 ** and Cancel (46); 1 for OK or Yes. Unless keepIdle, the idle work is held

@@ -1,19 +1,29 @@
 #include "winport/ui_services_qt.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
+
 #include "core/base/screen_rects.h"
 #include "core/services/ui_services.h"
 #include "platform/draw_port.h"
 #include "platform/message_box.h"
 #include "platform/raster_dc.h"
 #include "platform/ticks.h"
+#include "winport/clipboard_qt.h"
+#include "winport/color_chooser.h"
 #include "winport/color_model.h"
 #include "winport/display_setup.h"
 #include "winport/file_commands.h"
+#include "winport/font_table.h"
+#include "winport/font_table_qt.h"
 #include "winport/idle_update.h"
 #include "winport/input_polling.h"
 #include "winport/link_opening.h"
 #include "winport/mark_animation.h"
 #include "winport/menu_builder_qt.h"
+#include "winport/picture_clipboard.h"
+#include "winport/picture_data.h"
 #include "winport/render_framework.h"
 #include "winport/script_view_services.h"
 #include "winport/shell_services.h"
@@ -81,6 +91,19 @@ void EndGdiCommentGroupEntry(DrawPort* port, SketchObject* /*object*/) {
 
 int32_t ScreenPixelsPerInch() { return ScreenDpi(); }
 
+/*
+** A frame wait inside a command (a fade, a slide): the window's paint and
+** timer events go on, the user's input waits until the command is done.
+*/
+void WaitForTickEntry(uint32_t deadline) {
+  for (;;) {
+    int32_t left = static_cast<int32_t>(deadline - PlatformTickCount());
+    if (left <= 0) return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, std::min(left, 5));
+    QThread::msleep(static_cast<unsigned long>(std::min(left, 2)));
+  }
+}
+
 const UiServices kPlatformServices = {
     .GetTickCount = PlatformTickCount,
     .GetSystemWindowColor = SystemWindowColor,
@@ -89,6 +112,8 @@ const UiServices kPlatformServices = {
     .InvalidateAllViews = winport::InvalidateAllViews,
     .StepViewFades = winport::StepViewFades,
     .FadeStepsForSpeed = winport::FadeStepsForSpeed,
+    .SetDrawFadeLevel = winport::SetDrawFadeLevel,
+    .WaitForTick = WaitForTickEntry,
     .ScrollSketchTo = winport::ScrollSketchTo,
     .GetViewPort = winport::GetViewPort,
     .GetCurrentViewPort = winport::GetCurrentViewPort,
@@ -115,6 +140,7 @@ const UiServices kPlatformServices = {
     .RunModalDialog = winport::RunModalDialog,
     .RunCalculator = winport::RunCalculator,
     .RunNewToolDialog = winport::RunNewToolDialog,
+    .ChooseColor = winport::ChooseColorDialog,
     .ShowMessageDialog = winport::ShowMessageDialog,
     .ShowMessageBox = winport::ShowMessageBox,
     .AlertBeep = winport::AlertBeep,
@@ -151,10 +177,24 @@ const UiServices kPlatformServices = {
     .CanSaveWithoutPrompt = winport::CanSaveWithoutPrompt,
     .InitDisplayMetrics = winport::InitDisplayMetrics,
     .GetScreenPixelsPerInch = ScreenPixelsPerInch,
+    .GetFontEntry = winport::GetFontEntry,
+    .FindFontIndex = winport::FindFontIndex,
+    .TextStyleToLogFont = winport::TextStyleToLogFont,
+    .FindFontByName = winport::FindFontByName,
+    .CreateFontFromSpec = winport::CreateFontFromSpec,
+    .CreateSymbolFont = winport::CreateSymbolFont,
+    .ChooseSymbolFont = winport::ChooseSymbolFont,
     .MeasureStyledText = winport::MeasureStyledText,
     .DrawStyledText = winport::DrawStyledText,
+    .CopyToClipboard = winport::CopyToClipboard,
     .PutClipboardText = winport::PutClipboardText,
+    .PasteScriptFromClipboard = winport::PasteScriptFromClipboard,
     .GetClipboardText = winport::GetClipboardText,
+    .PastePictureFromClipboard = winport::PastePictureFromClipboard,
+    .SetPictureData = winport::SetPictureData,
+    .FreePictureData = winport::FreePictureData,
+    .WritePictureChunks = winport::WritePictureChunks,
+    .ReadPictureChunk = winport::ReadPictureChunk,
     .OpenLinkTarget = winport::OpenLinkTarget,
     .GetHelpFolderUrl = winport::GetHelpFolderUrl,
     .OnPageSwitched = winport::OnPageSwitched,

@@ -116,6 +116,22 @@ void RemoveFromOrder(SketchObject* object) {
   if (object->hidden == kHiddenByUser) --page->hiddenCount;
 }
 
+void MoveInOrder(SketchObject* object, SketchObject* after) {
+  Sketch* page = CurrentPage();
+  if (!page || !InOrder(object) || object == after || (after && !InOrder(after))) return;
+  ++page->structureCounter;
+  SketchObject* before = object->orderPrev;
+  SketchObject* next = object->orderNext;
+  (before ? before->orderNext : page->firstObject) = next;
+  (next ? next->orderPrev : page->lastObject) = before;
+  SketchObject* following = after ? after->orderNext : page->firstObject;
+  StampInsertion(page, object, after, following);
+  object->orderPrev = after;
+  object->orderNext = following;
+  (after ? after->orderNext : page->firstObject) = object;
+  (following ? following->orderPrev : page->lastObject) = object;
+}
+
 void AddToCategoryRing(SketchObject* object) {
   Sketch* page = CurrentPage();
   if (!page || !IsNotLinked(object->ringNext)) return;

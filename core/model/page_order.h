@@ -29,6 +29,13 @@ void InsertInOrder(SketchObject* object, SketchObject* after);
 void RemoveFromOrder(SketchObject* object);
 
 /*
+** Moves an object of the order to just after `after` (to the start for
+** null), nothing else about it changing: its ring, marks, motion and state
+** stay. Raises the structure-change counter; the order stamps follow.
+*/
+void MoveInOrder(SketchObject* object, SketchObject* after);
+
+/*
 ** Links the object into the ring of its category. Points and straight
 ** objects keep an order within their ring: specials (points with their own
 ** parameter; segments) at the front, newest first; early objects (free

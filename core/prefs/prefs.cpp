@@ -204,6 +204,7 @@ void SetPrefsDefaults(PrefsRecord* record) {
   SetDefaultColors(&d.colours);
   d.traceFading = 0;
   d.fadeHiddenObjects = 1;
+  d.newObjectsTakeLastColour = 1;
   std::fill(std::begin(d.precisions), std::end(d.precisions), 2);
   d.distanceUnit = kUnitCentimetres;
   d.angleUnit = kAngleDegrees;

@@ -72,6 +72,7 @@ struct DocumentPrefs {
   int32_t precisions[kPrecisionCount];  // 10040: decimal places of distances, angles, other values
   int32_t distanceUnit;          // 10041: DistanceUnit
   int32_t angleUnit;             // 10042: AngleUnit
+  int32_t newObjectsTakeLastColour;  // not stored: a colour given to the selection becomes its class's default
 };
 
 struct PrefsRecord {

@@ -7,6 +7,7 @@
 DisplayMetrics g_displayMetrics = kScreenDisplayMetrics;
 OutputState g_outputState = kScreenOutputState;
 FontTable g_fontTable = {nullptr, 0};
+int32_t g_symbolFontIndex = 0;
 
 const FontEntry* FontEntryOfNumber(int32_t fontNumber) {
   if (g_fontTable.entries == nullptr || g_fontTable.count <= 0) return nullptr;

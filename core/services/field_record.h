@@ -43,6 +43,7 @@ enum FieldType : int32_t {
   kFieldInteger = 5,      // value.integer within min..max
   kFieldReal = 6,         // value.real
   kFieldCustom = 9,       // engine data without a control (an object, a list)
+  kFieldSelection = 10,   // a list or combo box, exchanged as kFieldList
   kFieldOwnedString = 13, // value.text = an engine-allocated string the dialog may replace
 };
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/services/colour_values.h"
+
 #include "core/services/field_record.h"
 
 struct ProgressRecord;
@@ -26,6 +28,9 @@ bool RunCalculator(int32_t helpTopic, int32_t titleItem);
 ** Cancel, at most 255 characters and cut to the buffer. True on OK.
 */
 bool RunNewToolDialog(char* name, int32_t size);
+
+/* The colour chooser, starting from *colour; true with the chosen colour on OK. */
+bool ChooseColor(ColorRef* colour);
 
 /*
 ** The engine's message dialog with the two texts and the buttons of the

@@ -1,6 +1,8 @@
 #include "core/services/ui_services.h"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "core/base/string_lists.h"
 
@@ -70,6 +72,17 @@ void StepViewFades() { CallUi<&UiServices::StepViewFades>(); }
 int32_t FadeStepsForSpeed(Sketch* page) {
   int32_t steps = CallUi<&UiServices::FadeStepsForSpeed>(page);
   return steps < 1 ? 1 : steps;
+}
+
+void SetDrawFadeLevel(int32_t level) { CallUi<&UiServices::SetDrawFadeLevel>(level); }
+
+void WaitForTick(uint32_t deadline) {
+  if (g_services->WaitForTick) {
+    g_services->WaitForTick(deadline);
+    return;
+  }
+  int32_t left = static_cast<int32_t>(deadline - GetTickCount());
+  if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int32_t>(left, 1000)));
 }
 
 void InvalidateCurrentViews() { CallUi<&UiServices::InvalidateCurrentViews>(); }
@@ -143,6 +156,7 @@ bool RunCalculator(int32_t helpTopic, int32_t titleItem) {
 }
 
 bool RunNewToolDialog(char* name, int32_t size) { return CallUi<&UiServices::RunNewToolDialog>(name, size); }
+bool ChooseColor(ColorRef* colour) { return CallUi<&UiServices::ChooseColor>(colour); }
 
 int ShowMessageDialog(const char* caption, const char* text, int32_t code, int32_t buttonStyle,
                       int32_t callerFlag, int32_t noticeFlag) {
@@ -279,15 +293,23 @@ void DrawStyledText(DrawPort* port, const char* text, int32_t length, const Text
 
 // --- Pictures ----------------------------------------------------------------
 
+bool CopyToClipboard(const ClipboardContents* contents) { return CallUi<&UiServices::CopyToClipboard>(contents); }
+
+bool PutClipboardText(const char* plain, int32_t plainLength, const char* formatted, int32_t formattedLength) {
+  return CallUi<&UiServices::PutClipboardText>(plain, plainLength, formatted, formattedLength);
+}
+
+void* PasteScriptFromClipboard(int32_t* size, Rect16* extent) {
+  Clear(size);
+  return CallUi<&UiServices::PasteScriptFromClipboard>(size, extent);
+}
+
+char* GetClipboardText(int32_t formatted, int32_t* length) {
+  Clear(length);
+  return CallUi<&UiServices::GetClipboardText>(formatted, length);
+}
+
 bool PastePictureFromClipboard(PictureData* data) { return CallUi<&UiServices::PastePictureFromClipboard>(data); }
-bool PutClipboardText(const char* markup, int32_t markupLength, const char* plain, int32_t plainLength) {
-  return CallUi<&UiServices::PutClipboardText>(markup, markupLength, plain, plainLength);
-}
-int32_t GetClipboardText(char* buffer, int32_t size, int32_t* markup) {
-  if (markup) *markup = 0;
-  if (buffer && size > 0) buffer[0] = '\0';
-  return CallUi<&UiServices::GetClipboardText>(buffer, size, markup);
-}
 void SetPictureData(SketchObject* picture, PictureData* data) { CallUi<&UiServices::SetPictureData>(picture, data); }
 void FreePictureData(PictureData* data) { CallUi<&UiServices::FreePictureData>(data); }
 

@@ -21,6 +21,7 @@
 #include "core/services/colour_values.h"
 #include "core/services/field_record.h"
 
+struct ClipboardContents;
 struct DeviceContext;
 struct DrawPort;
 struct FontId;
@@ -54,6 +55,8 @@ struct UiServices {
   void (*InvalidateAllViews)(int32_t flag);
   void (*StepViewFades)();
   int32_t (*FadeStepsForSpeed)(Sketch* page);
+  void (*SetDrawFadeLevel)(int32_t level);
+  void (*WaitForTick)(uint32_t deadline);
   void (*ScrollSketchTo)(int16_t x, int16_t y);
   DrawPort* (*GetViewPort)(Sketch* page);
   bool (*GetCurrentViewPort)(DrawPort** port);
@@ -85,6 +88,7 @@ struct UiServices {
                             int32_t flag);
   bool (*RunCalculator)(int32_t helpTopic, int32_t titleItem);
   bool (*RunNewToolDialog)(char* name, int32_t size);
+  bool (*ChooseColor)(ColorRef* colour);
   int (*ShowMessageDialog)(const char* caption, const char* text, int32_t code, int32_t buttonStyle,
                            int32_t callerFlag, int32_t noticeFlag);
   bool (*ShowMessageBox)(const char* caption, const char* text, int32_t buttons, int32_t keepIdle);
@@ -145,10 +149,12 @@ struct UiServices {
   void (*DrawStyledText)(DrawPort* port, const char* text, int32_t length, const TextStyle* style, int16_t x,
                          int16_t y, SketchObject* object);
 
-  // --- Pictures -------------------------------------------------------------
+  // --- Pictures and the clipboard ----------------------------------------------
+  bool (*CopyToClipboard)(const ClipboardContents* contents);
+  bool (*PutClipboardText)(const char* plain, int32_t plainLength, const char* formatted, int32_t formattedLength);
+  void* (*PasteScriptFromClipboard)(int32_t* size, Rect16* extent);
+  char* (*GetClipboardText)(int32_t formatted, int32_t* length);
   bool (*PastePictureFromClipboard)(PictureData* data);
-  bool (*PutClipboardText)(const char* markup, int32_t markupLength, const char* plain, int32_t plainLength);
-  int32_t (*GetClipboardText)(char* buffer, int32_t size, int32_t* markup);
   void (*SetPictureData)(SketchObject* picture, PictureData* data);
   void (*FreePictureData)(PictureData* data);
   ResultCode (*WritePictureChunks)(int16_t stream, SketchObject* picture, const LayoutDescriptor* layout);

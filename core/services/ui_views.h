@@ -33,6 +33,16 @@ void StepViewFades();
 /* Ticks between fade steps for the page's fade speed: at least 1, also without a platform. */
 int32_t FadeStepsForSpeed(Sketch* page);
 
+/* The fade level (0-20, 20 the background) at which objects marked as fading are drawn. */
+void SetDrawFadeLevel(int32_t level);
+
+/*
+** Lets time pass until the tick count reaches the deadline, the window kept
+** alive meanwhile: the frame waits of the fades and slides that run inside
+** a command. Without a platform the thread sleeps.
+*/
+void WaitForTick(uint32_t deadline);
+
 /* Sets the current page's window origin and scrolls the active view there. */
 void ScrollSketchTo(int16_t x, int16_t y);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/storage/byte_order_stream.h"
+#include "core/storage/packed_dib.h"
 #include "core/storage/record_header.h"
 #include "core/storage/xplatform_error.h"
 
@@ -64,27 +65,25 @@ int64_t DibSize(const DibInfoHeader& header) {
 }
 
 /*
-** Writes a picture as chunk 8002: the chunk header with length 12 + the DIB
-** size, then through a FileStream and a big-endian ByteOrderWriter the tag,
-** the version and the DIB size, then that many bytes of the block. The block
-** is checked first: one smaller than the DIB its header describes (or with
-** no usable header) is refused before anything is written. Returns 0; a
-** failing chunk header's own code; 101 for any other failure, after which
-** the stream is moved back to where the chunk began. (When the failure is
-** the stream's own, its error sticks and the stream cannot move any more:
-** the stream's error then reports the failure at close.)
+** Writes a picture as chunk 8002: the chunk header with length 12 + the
+** block's size, then through a FileStream and a big-endian ByteOrderWriter
+** the tag, the version and the size, then the whole block, as it was read or
+** made. The block is checked first (CheckPackedDib): one that does not hold
+** the DIB its header describes is refused before anything is written.
+** Returns 0; a failing chunk header's own code; 101 for any other failure,
+** after which the stream is moved back to where the chunk began. (When the
+** failure is the stream's own, its error sticks and the stream cannot move
+** any more: the stream's error then reports the failure at close.)
 */
 ResultCode WriteDibChunk(StreamHandle stream, GlobalHandle dib) {
   int32_t start = 0;
   if (ResultCode r = StreamTell(stream, &start); r != kResultOk) return r;
-  DibInfoHeader header{};
   std::span<const uint8_t> bytes(GlobalHandleData(dib), GlobalHandleSize(dib));  // empty for no block
-  int64_t size = ReadDibInfoHeader(bytes, &header) ? DibSize(header) : -1;
-  if (size < 0 || static_cast<uint64_t>(size) > bytes.size() || size > INT32_MAX - kDibChunkHeaderSize) {
-    return kResultDataMissing;
-  }
+  DibLayout layout{};
+  if (!CheckPackedDib(bytes, &layout) || bytes.size() > INT32_MAX - kDibChunkHeaderSize) return kResultDataMissing;
+  const auto size = static_cast<uint32_t>(bytes.size());
   uint8_t chunkHeader[kChunkHeaderSize];
-  StoreLE32(chunkHeader, static_cast<uint32_t>(size) + kDibChunkHeaderSize);
+  StoreLE32(chunkHeader, size + kDibChunkHeaderSize);
   StoreLE32(chunkHeader + 4, kChunkPictureDib);
   if (ResultCode r = StreamWrite(stream, chunkHeader, sizeof chunkHeader); r != kResultOk) return r;
   try {
@@ -107,12 +106,11 @@ ResultCode WriteDibChunk(StreamHandle stream, GlobalHandle dib) {
 ** (chunkLength: the length it states). A chunk with another tag, a version
 ** above 2 or a DIB length of 0 is skipped: result 0 and no picture. Before
 ** anything is allocated the DIB is checked against the chunk (its length at
-** most chunkLength - 12) and against its own header (header size 40, a size
-** computed from the header no larger than the length); a DIB that fails, a
-** short stream or a memory shortage gives notice 4 (the picture is lost,
-** the document still opens). On every path the stream is left at the
-** chunk's end, so the next chunk is read in step. *dib is the new block on
-** success, null otherwise.
+** most chunkLength - 12) and its layout against that length (ReadDibLayout
+** of its first bytes); a DIB that fails, a short stream or a memory
+** shortage gives notice 4 (the picture is lost, the document still opens).
+** On every path the stream is left at the chunk's end, so the next chunk is
+** read in step. *dib is the new block on success, null otherwise.
 */
 ResultCode ReadDibChunk(StreamHandle stream, uint32_t chunkLength, GlobalHandle* dib) {
   *dib = nullptr;
@@ -128,22 +126,19 @@ ResultCode ReadDibChunk(StreamHandle stream, uint32_t chunkLength, GlobalHandle*
     int32_t version = reader.ReadInt32();
     auto length = static_cast<uint32_t>(reader.ReadInt32());
     if (tag == kDibChunkTag && version <= kDibChunkVersion && length != 0) {
-      if (length > chunkLength - kDibChunkHeaderSize || length < kDibInfoHeaderSize) {
-        throw qel_XPlatformError(kXPlatformBlockTooSmall);
-      }
-      uint8_t headerBytes[kDibInfoHeaderSize];
-      reader.ReadBlock(headerBytes, sizeof headerBytes);
-      DibInfoHeader header{};
-      ReadDibInfoHeader(headerBytes, &header);
-      int64_t size = DibSize(header);
-      if (header.size != kDibInfoHeaderSize || size < 0 || size > length) {
-        throw qel_XPlatformError(kXPlatformBlockTooSmall);
-      }
+      if (length > chunkLength - kDibChunkHeaderSize) throw qel_XPlatformError(kXPlatformBlockTooSmall);
+      uint8_t prefix[kDibLayoutPrefix];
+      const uint32_t prefixBytes = std::min<uint32_t>(length, sizeof prefix);
+      reader.ReadBlock(prefix, static_cast<int32_t>(prefixBytes));
+      DibLayout layout{};
+      if (!ReadDibLayout({prefix, prefixBytes}, length, &layout)) throw qel_XPlatformError(kXPlatformBlockTooSmall);
       GlobalBlock block;
       block.Allocate(length);
       GlobalLockGuard lock(block.Handle(), true);
-      std::memcpy(lock.Address(), headerBytes, sizeof headerBytes);
-      reader.ReadBlock(lock.Address() + kDibInfoHeaderSize, static_cast<int32_t>(length - kDibInfoHeaderSize));
+      std::memcpy(lock.Address(), prefix, prefixBytes);
+      if (length > prefixBytes) {
+        reader.ReadBlock(lock.Address() + prefixBytes, static_cast<int32_t>(length - prefixBytes));
+      }
       *dib = block.Release();
     }
   } catch (...) {

@@ -3,7 +3,7 @@
 #include "core/commands/command_rows.h"
 #include "core/commands/command_state.h"
 #include "core/commands/command_table.h"
-#include "interact/commands/awaited_parts.h"
+#include "interact/targets/action_buttons.h"
 #include "interact/commands/selection_state.h"
 #include "interact/commands/state_programs.h"
 #include "text/labels/object_descriptions.h"

@@ -23,7 +23,8 @@
 #include "core/services/engine_alerts.h"
 #include "core/services/ui_services.h"
 #include "core/undo/undo.h"
-#include "interact/commands/awaited_parts.h"
+#include "interact/buttons/buttons.h"
+#include "interact/targets/action_buttons.h"
 #include "interact/commands/engine_commands.h"
 #include "interact/motion/motion.h"
 #include "interact/targets/action_buttons.h"
@@ -41,8 +42,6 @@ constexpr int32_t kVectorMarked = 2;
 constexpr int32_t kFadeOut = 0, kFadeIn = 3;
 constexpr uint16_t kClearKeepModes = kModeMotion | kModePaused | kModeTextEditing;
 constexpr int32_t kLinkButtonRow = 52;     // the generic state passes the row: a link to a page
-constexpr int32_t kButtonLinkToPage = 5, kButtonLinkToUrl = 6, kButtonPresentation = 7;
-constexpr int32_t kButtonAnimate = 2;
 constexpr ResultCode kAlertLinkNotLast = 148;  // link buttons only at the end of a presentation
 constexpr ResultCode kAlertUrlNotPresented = 149;
 constexpr int32_t kGroupSnap = 11, kGroupGrid = 12, kGroupToolbox = 9, kGroupLineStyles = 7, kGroupTextStyle = 14;
@@ -217,7 +216,7 @@ int32_t SelectRelativesCommand(uint32_t parameter) {
 
 int32_t ActionButtonCommand(uint32_t parameter) {
   int32_t type = static_cast<int32_t>(parameter & 0xFF);
-  if (type == kLinkButtonRow) type = kButtonLinkToPage;
+  if (type == kLinkButtonRow) type = kButtonLinkPage;
   Sketch* page = CurrentPage();
   if (!page || type > kButtonPresentation) return 0;
   uint32_t count = 0;
@@ -228,9 +227,9 @@ int32_t ActionButtonCommand(uint32_t parameter) {
     // first, a link to a URL never.
     ResultCode refusal = kResultOk;
     for (uint32_t i = 0; i < count && !refusal; ++i) {
-      int32_t t = ActionButtonType(ObjectAt(targets, static_cast<uint16_t>(i)));
-      if (t == kButtonLinkToUrl) refusal = kAlertUrlNotPresented;
-      if (t == kButtonLinkToPage && i > 0) refusal = kAlertLinkNotLast;
+      int32_t t = ButtonType(ObjectAt(targets, static_cast<uint16_t>(i)));
+      if (t == kButtonLinkUrl) refusal = kAlertUrlNotPresented;
+      if (t == kButtonLinkPage && i > 0) refusal = kAlertLinkNotLast;
     }
     if (refusal) {
       ListFree(&targets);

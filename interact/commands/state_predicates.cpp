@@ -12,7 +12,7 @@
 #include "core/model/type_hierarchy.h"
 #include "core/services/number_format.h"
 #include "core/services/ui_services.h"
-#include "interact/commands/awaited_parts.h"
+#include "interact/targets/action_buttons.h"
 #include "text/editor/markup_editor.h"
 #include "interact/commands/selection_state.h"
 #include "interact/motion/motion.h"

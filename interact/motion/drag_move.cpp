@@ -87,13 +87,13 @@ DragMove DragTransform(const DragMoveState& d) {
 ** carrier's object, for an entry in another transformation group. The image
 ** moves by the similarity M, so its pre-image must move by T^-1 M T, a
 ** similarity again (a reflection on both sides of M turns M's sense twice).
-** It is had from two points near the drag's start, w0 and w1: it takes
+** It is had from two points near the reference (the drag's start), w0 and w1: it takes
 ** T^-1(w) to T^-1(M(w)), where TransformPointsByImage maps a target point
 ** through the full inverse. The data stays as the carrier's when the object
 ** is no transformation image or its parents cannot be had; when the
 ** transformation's parameters fail the image becomes undefined.
 */
-void MapMoveThroughImage(SketchObject* image, DragMove* move) {
+void MapMoveThroughImage(SketchObject* image, DragMove* move, PointD reference) {
   if (!TransformVariantOf(image)) return;
   constexpr uint16_t kMaxParents = 8;  // an image has its pre-image and at most five parameter objects
   uint16_t count = ListCount(image->parents);
@@ -111,7 +111,7 @@ void MapMoveThroughImage(SketchObject* image, DragMove* move) {
   auto moved = [&](PointD w) {
     return PointD{move->a * w.x - move->b * w.y + move->tx, move->b * w.x + move->a * w.y + move->ty};
   };
-  const PointD w0 = g_drag.start, w1{g_drag.start.x + 100, g_drag.start.y};
+  const PointD w0 = reference, w1{reference.x + 100, reference.y};
   const PointD u0 = inverse(w0), u1 = inverse(w1), v0 = inverse(moved(w0)), v1 = inverse(moved(w1));
   if (!image->defined) return;
   // The similarity z -> m z + t with m = (v1 - v0) / (u1 - u0), t = v0 - m u0, in complex numbers.
@@ -260,7 +260,7 @@ void MoveDraggedObjects() {
     } else {
       const DragPlanEntry& carrier = plan[e->carrierIndex];
       e->move = carrier.move;
-      if (e->otherGroup) MapMoveThroughImage(carrier.object, &e->move);
+      if (e->otherGroup) MapMoveThroughImage(carrier.object, &e->move, g_drag.start);
     }
   }
   uint8_t* at = g_drag.startStates;
@@ -307,6 +307,28 @@ void EndDragMove() {
     MarkCommandStateStale(kMotionBarStateGroup);
   }
   FreeDragBlocks();
+}
+
+void MovePlanBy(DragPlanEntry* plan, PointD reference, double dx, double dy, int32_t* reReadPosition) {
+  const DragMove own{1, 0, dx, dy};
+  for (DragPlanEntry* e = plan; e && e->object; ++e) {
+    if ((e->flags & kDragDrivenAsUnit) || e->carrierIndex < 0) {
+      e->move = own;
+    } else {
+      const DragPlanEntry& carrier = plan[e->carrierIndex];
+      e->move = carrier.move;
+      if (e->otherGroup) MapMoveThroughImage(carrier.object, &e->move, reference);
+    }
+  }
+  for (DragPlanEntry* e = plan; e && e->object; ++e) {
+    if (!(e->flags & kDragMovedDirectly)) continue;
+    SketchObject* o = e->object;
+    const ObjectKind* kind = GetObjectKind(o->kind);
+    if (kind && kind->mapGeometry) kind->mapGeometry(o, o, &e->move, MapByDragMove);
+    const ConstructionCodeRow* row = GetConstructionCodeRow(o->constructionCode);
+    if (row && (row->flags & kCcOwnParameter) && reReadPosition) *reReadPosition = 1;
+    ++o->changeCounter;
+  }
 }
 
 void CancelDragOnPage(const Sketch* page) {

@@ -160,7 +160,16 @@ void MotionBarCommand(int32_t code);
 /* Shows (nonzero) or hides the Motion Controller bar. */
 int32_t ShowMotionControllerBar(uint32_t show);
 
-/* Fades the chained objects out (mode 0) or in (mode 3). */
+/*
+** Fades the objects chained through their scratch links, inside the call:
+** from fade level 1 up (mode 0, out from full) or 10 up (mode 1, out from
+** half), from 10 down (mode 2, in from half) or 20 down (mode 3, in from
+** nothing); level 20 is the background. Frames of 12 ms when fast, else
+** 25 ms, each running an idle pass (fast: the page's tick) and repainting
+** the objects; a frame that ran late makes the next steps larger, so the
+** fade keeps its length on a slow display. The chain is the same afterwards.
+** Nothing happens when the objects' array cannot be had.
+*/
 void FadeObjects(SketchObject* chain, int32_t mode, int32_t fast);
 
 /* Registers the motion commands in the command table. */

@@ -111,9 +111,6 @@ int32_t ShowMotionControllerBar(uint32_t show) {
   return 0;
 }
 
-// Least body until the fading commands are built: objects show or hide at once.
-void FadeObjects(SketchObject* chain, int32_t mode, int32_t fast) {}
-
 void InstallMotionCommands() {
   // clang-format off
   //   command-table slot      handler

@@ -3,11 +3,12 @@
 // calls its type. A controller moves one object, or the objects of one drag
 // plan, a little on every motion frame.
 //
-// Least form: the six controller types (a point along its path, a random
-// walk, random jumps, a unit point, a move toward a target, a parameter)
-// fill their rows with the motion controllers; until then every row is
-// empty and NewMotionController makes no controller, so nothing animates.
-// Tests fill a row of their own through MutableMotionControllerOps.
+// The six controller types (a point along its path, a random walk, random
+// jumps, a unit point, a move toward a target, a parameter) fill their rows
+// when the interaction layer is installed (InstallMotionControllers,
+// interact/motion/controller_types.h); a row left empty makes no
+// controller. Tests may fill a row of their own through
+// MutableMotionControllerOps.
 #pragma once
 
 #include <cstdint>

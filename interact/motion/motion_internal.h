@@ -38,5 +38,13 @@ void SuspendControllersOfPlan(const DragPlanEntry* plan);
 /* Resumes every suspended controller of the current page. */
 void ResumeSuspendedControllers();
 
+/*
+** Moves the plan's objects by (dx, dy) now: each entry's move is the
+** translation, or its carrier's mapped through the carrier's transformation
+** (taken about the reference point); each directly moved object is mapped.
+** *reReadPosition is set when one of them is held on a path or axis.
+*/
+void MovePlanBy(DragPlanEntry* plan, PointD reference, double dx, double dy, int32_t* reReadPosition);
+
 /* One step of every running controller of the current page; true when one of them moved something. */
 bool StepControllers();

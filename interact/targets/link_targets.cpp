@@ -1,6 +1,5 @@
 #include "interact/targets/link_targets.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "core/base/engine_memory.h"
@@ -21,7 +20,79 @@ constexpr struct {
     {kLinkHelp, "help://"},
 };
 
-bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+// ASCII only: the C runtime's classes follow the locale.
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+/* Characters kept as they are in an encoded path: the unreserved ones and "/". */
+bool KeptInPath(unsigned char c) {
+  return IsLetter(static_cast<char>(c)) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+         c == '~' || c == '/';
+}
+
+/*
+** Decodes [from, to) into out (room for to - from + 1 bytes): every %XX
+** escape becomes its byte, a backslash a "/". False on a NUL, escaped or not.
+*/
+bool DecodePath(const char* from, const char* to, char* out, size_t* length) {
+  size_t n = 0;
+  for (const char* p = from; p < to; ++p) {
+    char c = *p;
+    if (c == '%' && to - p > 2 && HexValue(p[1]) >= 0 && HexValue(p[2]) >= 0) {
+      c = static_cast<char>(HexValue(p[1]) * 16 + HexValue(p[2]));
+      p += 2;
+    }
+    if (c == '\0') return false;
+    out[n++] = c == '\\' ? '/' : c;
+  }
+  out[n] = '\0';
+  *length = n;
+  return true;
+}
+
+/*
+** Takes the dot segments out of a decoded relative path in place: empty
+** and "." segments go, ".." takes the segment before it. False when the
+** path is absolute, starts with a drive letter ("C:"), or a ".." has no
+** segment before it. A trailing "/" stays.
+*/
+bool NormalisePath(char* path, size_t* length) {
+  size_t n = *length;
+  if (n > 0 && path[0] == '/') return false;
+  if (n >= 2 && IsLetter(path[0]) && path[1] == ':') return false;
+  bool trailing = n > 0 && path[n - 1] == '/';
+  size_t out = 0;      // the normalised path is path[0, out)
+  int32_t depth = 0;   // its segments
+  size_t at = 0;
+  while (at < n) {
+    size_t end = at;
+    while (end < n && path[end] != '/') ++end;
+    size_t size = end - at;
+    if (size == 2 && path[at] == '.' && path[at + 1] == '.') {
+      if (depth == 0) return false;
+      --depth;
+      while (out > 0 && path[out - 1] != '/') --out;  // back over the segment
+      if (out > 0) --out;                             // and its separator
+    } else if (size > 0 && !(size == 1 && path[at] == '.')) {
+      if (depth > 0) path[out++] = '/';
+      std::memmove(path + out, path + at, size);
+      out += size;
+      ++depth;
+    }
+    at = end + 1;
+  }
+  if (trailing && depth > 0) path[out++] = '/';
+  path[out] = '\0';
+  *length = out;
+  return true;
+}
 
 }  // namespace
 
@@ -40,9 +111,7 @@ bool SchemeIs(const char* text, const char* rest, const char* scheme) {
   size_t n = std::strlen(scheme);
   if (!text || !rest || static_cast<size_t>(rest - text) != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(scheme[i]))) {
-      return false;
-    }
+    if (LowerAscii(text[i]) != LowerAscii(scheme[i])) return false;
   }
   return true;
 }
@@ -76,32 +145,75 @@ ResultCode ConcatLink(char** out, const char* prefix, const char* folder, const 
   return kResultOk;
 }
 
+ResultCode SafeLinkRest(const char* rest, char** out) {
+  *out = nullptr;
+  if (!rest) rest = "";
+  size_t total = std::strlen(rest);
+  size_t pathLength = std::strcspn(rest, "#?");
+  char* path = static_cast<char*>(EngineAlloc(pathLength + 1, 0));
+  if (!path) return kResultOutOfMemory;
+  size_t decoded = 0;
+  if (!DecodePath(rest, rest + pathLength, path, &decoded) || !NormalisePath(path, &decoded)) {
+    EngineFree(path);
+    return kResultLinkRefused;
+  }
+  // Every byte of the path may take three; the fragment is kept as it is.
+  char* encoded = static_cast<char*>(EngineAlloc(3 * decoded + (total - pathLength) + 1, 0));
+  if (!encoded) {
+    EngineFree(path);
+    return kResultOutOfMemory;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  size_t n = 0;
+  for (size_t i = 0; i < decoded; ++i) {
+    auto c = static_cast<unsigned char>(path[i]);
+    if (KeptInPath(c)) {
+      encoded[n++] = static_cast<char>(c);
+    } else {
+      encoded[n++] = '%';
+      encoded[n++] = kHex[c >> 4];
+      encoded[n++] = kHex[c & 15];
+    }
+  }
+  std::memcpy(encoded + n, rest + pathLength, total - pathLength);
+  encoded[n + total - pathLength] = '\0';
+  EngineFree(path);
+  *out = encoded;
+  return kResultOk;
+}
+
 char* ResolveLinkTarget(const char* documentFolder, const char* programFolder, const char* text, ResultCode* result) {
   const char* rest = nullptr;
   char* out = nullptr;
-  switch (ClassifyLink(text, &rest)) {
+  int32_t linkClass = ClassifyLink(text, &rest);
+  if (linkClass == kLinkOther) {
+    *result = ConcatLink(&out, nullptr, nullptr, text);
+    return out;
+  }
+  if (linkClass == kLinkDocument && !documentFolder) {
+    *result = kResultNoDocumentFolder;
+    return nullptr;
+  }
+  char* safe = nullptr;
+  if ((*result = SafeLinkRest(rest, &safe)) != kResultOk) return nullptr;
+  switch (linkClass) {
     case kLinkProgram:
-      *result = ConcatLink(&out, kFilePrefix, programFolder, rest);
-      return out;
+      *result = ConcatLink(&out, kFilePrefix, programFolder, safe);
+      break;
     case kLinkDocument:
-      if (!documentFolder) {
-        *result = kResultNoDocumentFolder;
-        return nullptr;
-      }
-      *result = ConcatLink(&out, kFilePrefix, documentFolder, rest);
-      return out;
-    case kLinkHelp: {
+      *result = ConcatLink(&out, kFilePrefix, documentFolder, safe);
+      break;
+    default: {
       char* folder = GetHelpFolderUrl();
       if (!folder) {
         *result = kResultNoHelpFolder;
-        return nullptr;
+      } else {
+        *result = ConcatLink(&out, nullptr, folder, safe);
+        EngineFree(folder);
       }
-      *result = ConcatLink(&out, nullptr, folder, rest);
-      EngineFree(folder);
-      return out;
+      break;
     }
-    default:
-      *result = ConcatLink(&out, nullptr, nullptr, text);
-      return out;
   }
+  EngineFree(safe);
+  return out;
 }

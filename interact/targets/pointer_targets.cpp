@@ -4,6 +4,9 @@
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
 #include "core/services/engine_alerts.h"
+#include "kinds/calculator/calc_commands.h"
+#include "kinds/params/parameters.h"
+#include "kinds/pictures/picture_resize.h"
 #include "kinds/tables/tables.h"
 #include "text/editor/markup_editor.h"
 #include "text/labels/label_placement.h"
@@ -55,18 +58,24 @@ bool HitLocusEndpoint(SketchObject* locus, PointerPoint point) { return false; }
 bool BeginLocusEndpointDrag(SketchObject* locus, PointerPoint point) { return false; }
 void TrackLocusEndpointDrag(PointerPoint point) {}
 void EndLocusEndpointDrag() {}
-bool HitPictureHandle(SketchObject* picture, PointerPoint point) { return false; }
-bool BeginPictureResize(SketchObject* picture, PointerPoint point) { return false; }
-void TrackPictureResize(PointerPoint point, bool keepProportions) {}
-void EndPictureResize() {}
+bool HitPictureHandle(SketchObject* picture, PointerPoint point) {
+  return ::HitPictureHandle(picture, {point.x, point.y}) != kPictureNoHandle;
+}
+bool BeginPictureResize(SketchObject* picture, PointerPoint point) {
+  return ::BeginPictureResize(picture, {point.x, point.y});
+}
+void TrackPictureResize(PointerPoint point, bool keepProportions) {
+  ::TrackPictureResize({point.x, point.y}, keepProportions);
+}
+void EndPictureResize() { ::EndPictureResize(); }
 bool HitPolygonEdge(PointerPoint point, SketchObject* interior) { return false; }
 bool HitArcInteriorEdge(PointerPoint point, SketchObject* interior) { return false; }
 void AppendTableEntry(SketchObject* table) { ::AppendTableEntry(table); }
 void RemoveLastTableEntry(SketchObject* table) { ::RemoveLastTableEntry(table); }
 bool TableCanRemoveEntry(SketchObject* table) { return ::TableCanRemoveEntry(table); }
-bool IsParameter(const SketchObject* object) { return false; }
-void EditParameterDialog(SketchObject* parameter) {}
-void CalculatorCommand(int32_t flags) {}
+bool IsParameter(const SketchObject* object) { return ::IsParameter(object); }
+void EditParameterDialog(SketchObject* parameter) { ::EditParameterDialog(parameter, nullptr, nullptr, nullptr, 0); }
+void CalculatorCommand(int32_t flags) { ::CalculatorCommand(static_cast<uint32_t>(flags)); }
 void RunObjectProperties(SketchObject* object) {}
 
 }  // namespace targets

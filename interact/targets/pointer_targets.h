@@ -5,12 +5,13 @@
 // only through here.
 //
 // The text layer's targets (labels, captions, the text editor, the width
-// handle, merged text) hand the gesture on, and the tables' entries go to
-// the tables. Least forms: the others belong to parts of the layers below
-// that are not built yet (loci, pictures, polygons and arcs, calculations
-// and parameters, the properties model); until they are, no such handle or
-// edge is ever hit and nothing opens or is created. They live in a
-// namespace of their own, so that the real ones can take the plain names.
+// handle, merged text) hand the gesture on, the tables' entries go to the
+// tables, the picture handles to the picture kind's, parameters and the
+// calculator commands to the kinds. Least forms: the others belong to parts
+// of the layers below that are not built yet (loci, polygons and arcs, the
+// properties model); until they are, no such handle or edge is ever hit and
+// nothing opens or is created. They live in a namespace of their own, so
+// that the real ones can take the plain names.
 #pragma once
 
 #include <cstdint>

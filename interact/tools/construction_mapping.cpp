@@ -15,6 +15,7 @@
 #include "interact/targets/pointer_targets.h"
 #include "interact/tools/stored_construction.h"
 #include "kinds/paths/path_table.h"
+#include "kinds/pictures/pictures.h"
 #include "text/labels/auto_labels.h"
 
 namespace {
@@ -310,6 +311,10 @@ ResultCode Instantiate(ConstructionMapping* m, SketchObject* stored, bool asFree
   if (status == kCreationNew) {
     made->selectable = stored->selectable;
     ResultCode r = recordKind ? kResultOk : CopyThroughStream(m->source, stored, made, kind->streamKindData);
+    if (!r && made->kind == kKindPicture) {
+      const ResultCode copied = CopyPictureData(made, stored);
+      r = copied == kResultEndOfData ? kResultOk : copied;  // a lost image is a notice; no memory, fatal
+    }
     if (!r && context == kCreateApplyingTool) {
       std::string_view text = LabelText(stored);
       if (!text.empty() && text[0] == '=') {

@@ -606,6 +606,35 @@ void SetCalculationType(SketchObject* object) {
   object->type = type;
 }
 
+bool IsParameterExpression(const CompiledExpression& c) {
+  const ExprToken* t = c.tokens;
+  int32_t n = c.tokenCount;
+  if (!t || n < 1) return false;
+  if (t[n - 1] == kExprOperator + kOpNegate) --n;  // optionally negated
+  auto isConstant = [&](ExprToken token, bool plainOnly) {
+    const ExprToken cls = token & 0xF000;
+    const bool classOk = plainOnly ? cls == kExprConstant
+                                   : cls == kExprConstant || cls == kExprAngle || cls == kExprDistance;
+    return classOk && (token & kTokenIndexMask) < c.constantCount;
+  };
+  if (n == 1) return isConstant(t[0], false);
+  return n == 5 && isConstant(t[0], false) && isConstant(t[1], true) && c.constants[t[1] & kTokenIndexMask] == 10 &&
+         isConstant(t[2], true) && t[3] == kExprOperator + kOpPower && t[4] == kExprOperator + kOpTimes;
+}
+
+int32_t PlainCalculationType(const CompiledExpression& c) {
+  if (IsParameterExpression(c)) {
+    const ExprToken cls = c.tokens[0] & 0xF000;
+    return cls == kExprDistance ? 63 : cls == kExprAngle ? 64 : 62;
+  }
+  if (!c.dimensionInvalid) {
+    if (c.angleExponent == 1 && c.distanceExponent == 0) return 44;
+    if (c.angleExponent == 0 && c.distanceExponent == 1) return 43;
+    if (c.angleExponent == 0 && c.distanceExponent == 2) return 45;
+  }
+  return 46;
+}
+
 // --- Rewriting and writing back ------------------------------------------------------
 
 bool MakeMultiplicationExplicit(CalcDefinition* definition) {

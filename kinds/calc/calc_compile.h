@@ -112,6 +112,20 @@ ValueDimension DimensionOfValue(const SketchObject* object);
 void SetCalculationType(SketchObject* object);
 
 /*
+** Whether a compiled list is a parameter's definition: a single constant
+** (class 0x3000, 0x4000 or 0x5000), or a constant times 10 raised to a
+** constant (the exponent form), either optionally negated.
+*/
+bool IsParameterExpression(const CompiledExpression& compiled);
+
+/*
+** The type of a plain calculation with this compiled list: for a
+** parameter's definition 62, 63 (a distance constant) or 64 (an angle
+** constant) by its first token; otherwise by its dimension 46, 43, 44 or 45.
+*/
+int32_t PlainCalculationType(const CompiledExpression& compiled);
+
+/*
 ** Inserts a times operator after every number literal (not pi or e) that is
 ** directly followed by an operand start, growing the token block. False when
 ** memory is short (the definition is as it was).

@@ -24,30 +24,6 @@ SketchObject* ParentOf(const ExpressionParents& parents, int32_t i) {
   return parents.array ? parents.array[i] : ObjectAt(parents.list, static_cast<uint16_t>(i));
 }
 
-/*
-** base^exponent. A negative base with an exponent that is not whole tries
-** the odd denominators 3 to 11: for the first d with d |exponent| within
-** 2e-13 above a whole number n (after adding 1e-13), (-base)^exponent,
-** negated for odd n; none fits: undefined.
-*/
-bool Power(double base, double exponent, double* out) {
-  if (base < 0 && exponent != std::floor(exponent)) {
-    const double e = std::fabs(exponent);
-    for (int32_t d = 3; d <= 11; d += 2) {
-      const double x = d * e + 1e-13;
-      const double n = std::floor(x);
-      if (x - n < 2e-13) {
-        const double r = std::pow(-base, exponent);
-        *out = std::fmod(n, 2.0) != 0 ? -r : r;
-        return true;
-      }
-    }
-    return false;
-  }
-  *out = std::pow(base, exponent);
-  return true;
-}
-
 /* Built-in function n of x; false for a domain error or an unknown function. */
 bool Builtin(int32_t n, double x, int32_t angleUnit, double* out) {
   switch (n) {
@@ -126,7 +102,7 @@ bool Evaluate(const CompiledExpression* c, const ExpressionParents& parents, dou
         const double base = below[--depth];
         if (top == 2) {
           top = base * base;  // the common square, exactly as pow gives it
-        } else if (!Power(base, top, &top)) {
+        } else if (!CalcPower(base, top, &top)) {
           return false;
         }
         continue;
@@ -168,6 +144,30 @@ bool Evaluate(const CompiledExpression* c, const ExpressionParents& parents, dou
 }
 
 }  // namespace
+
+/*
+** base^exponent. A negative base with an exponent that is not whole tries
+** the odd denominators 3 to 11: for the first d with d |exponent| within
+** 2e-13 above a whole number n (after adding 1e-13), (-base)^exponent,
+** negated for odd n; none fits: undefined.
+*/
+bool CalcPower(double base, double exponent, double* out) {
+  if (base < 0 && exponent != std::floor(exponent)) {
+    const double e = std::fabs(exponent);
+    for (int32_t d = 3; d <= 11; d += 2) {
+      const double x = d * e + 1e-13;
+      const double n = std::floor(x);
+      if (x - n < 2e-13) {
+        const double r = std::pow(-base, exponent);
+        *out = std::fmod(n, 2.0) != 0 ? -r : r;
+        return true;
+      }
+    }
+    return false;
+  }
+  *out = std::pow(base, exponent);
+  return true;
+}
 
 ExpressionParents ParentsOfList(HandleList list) {
   return {nullptr, list, static_cast<int32_t>(ListCount(list))};

@@ -32,6 +32,13 @@ ExpressionParents ParentsOfList(HandleList list);
 bool EvaluateCalculation(const CompiledExpression* compiled, ExpressionParents parents, double* value);
 
 /*
+** base^exponent as calculations compute it: a negative base with an
+** exponent that is not whole tries the odd denominators 3 to 11 (an odd
+** root); false (undefined) when none fits.
+*/
+bool CalcPower(double base, double exponent, double* out);
+
+/*
 ** Evaluates a function object at an argument through its call cache: an
 ** argument equal to the cached one answers from it; otherwise the argument
 ** becomes the function's constant 0 and its list is evaluated with its own

@@ -828,6 +828,15 @@ void SetCalcSelection(int32_t start, int32_t end, TextPort* port) {
 
 HandleList GetCalcEditorCandidates() { return g_editor.candidates; }
 
+int32_t AppendCalcCandidate(SketchObject* object) {
+  CalcEditor& e = g_editor;
+  if (!e.open || !object) return -1;
+  if (const int32_t at = ListIndexOf(e.candidates, object->handle); at >= 0) return at;
+  if (ListCount(e.candidates) > kTokenIndexMask || !ListAppendObject(&e.candidates, object)) return -1;
+  UpdateKeypadFlags();
+  return static_cast<int32_t>(ListCount(e.candidates)) - 1;
+}
+
 bool GetCalcKeypadState(int32_t flags[kKeypadFlagCount], int32_t* valuesMenu) {
   std::memcpy(flags, g_editor.flags, sizeof g_editor.flags);
   if (valuesMenu) *valuesMenu = g_editor.valuesMenu;

@@ -99,6 +99,13 @@ void SetCalcSelection(int32_t start, int32_t end, TextPort* port);
 /* The candidate list (it grows when "New Parameter..." adds one). */
 HandleList GetCalcEditorCandidates();
 
+/*
+** The index of the object in the open editor's candidate list, appended when
+** it is not in it (an object picked in the sketch); -1 when no editor is
+** open, the list is full or memory is short.
+*/
+int32_t AppendCalcCandidate(SketchObject* object);
+
 /* Copies the nine keypad flags and the values-menu flag; answers and clears the changed mark. */
 bool GetCalcKeypadState(int32_t flags[kKeypadFlagCount], int32_t* valuesMenu);
 

@@ -335,7 +335,7 @@ ResultCode WriteCalculation(TransferContext* c) {
 
 /*
 ** Reads a record, checked against its bytes: the header, the fixed part as
-** far as it goes (missing fields 0, notice 3; a longer one notice 4), a form
+** far as it goes (missing fields 0; shorter or longer, notice 3), a form
 ** of 0-4 (9, and 10 in the compact layout), the tokens within the variable
 ** part (35). A live target gets the definition in new engine memory.
 */
@@ -351,8 +351,8 @@ ResultCode ReadCalculation(TransferContext* c) {
   const bool compact = IsCompact(c->source);
   const uint32_t expected = compact ? kCompactFixedBytes : kFixedBytes;
   ResultCode running = kResultOk;
-  if (fixedLength < expected) MergeError(&running, kResultRecordShort);
-  if (fixedLength > expected) MergeError(&running, kResultRecordLong);
+  // Shorter or longer, the calculation record's notice is 3: missing fields are 0, extra ones skipped.
+  if (fixedLength != expected) MergeError(&running, kResultRecordShort);
   uint8_t part[kFixedBytes] = {};
   std::memcpy(part, fixed, std::min(fixedLength, expected));
   const uint16_t count = LoadLE16(compact ? part + 2 : part);
@@ -453,6 +453,11 @@ int ComputeFunctionObject(SketchObject* object, SketchObject* const*) {
   return 1;
 }
 
+void ResetFunctionText(SketchObject* object) {
+  CaptionText* text = IsFunctionObject(object) ? CaptionTextOf(object) : nullptr;
+  if (text && text->cache) SetCacheItem(text->cache, kFunctionBuiltItem, 0);
+}
+
 int ComputeCalculationObject(SketchObject* object, SketchObject* const* parents) {
   if (IsFunctionObject(object)) return ComputeFunctionObject(object, parents);
   return RecomputeMeasurement(object, parents);
@@ -513,7 +518,7 @@ int32_t CalculationText(const SketchObject* object, int32_t size, char* buffer, 
     } else if (TokenClass(t) == kClassCall && p) {
       AddName(&out, p, 1);
     } else {
-      CalcTokenText(t, d->form, token, sizeof token, false, object->parents);
+      CalcTokenText(t, d->form, token, sizeof token, true, object->parents);  // a function opens its bracket
       out.Add(token);
     }
   }

@@ -94,6 +94,9 @@ int32_t EvaluateCalculationMeasure(SketchObject* object, SketchObject* const* pa
 */
 int ComputeFunctionObject(SketchObject* object, SketchObject* const* parents);
 
+/* Makes a function build its shown definition again at its next compute. */
+void ResetFunctionText(SketchObject* object);
+
 /* 1 for the forms that plot in rectangular axes (0, 1 and 4), 0 for the polar ones (2 and 3). */
 int32_t FormWantsRectangularAxes(int32_t form);
 

@@ -25,8 +25,11 @@
 #include "core/services/host_settings.h"
 #include "core/services/number_format.h"
 #include "core/services/ui_services.h"
-#include "interact/editing/key_commands.h"
+#include "interact/buttons/buttons.h"
+#include "interact/editing/edit_commands.h"
+#include "interact/keys/key_commands.h"
 #include "interact/install_interact.h"
+#include "interact/keys/key_commands.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
 #include "interact/toolbox/toolbox.h"
@@ -52,7 +55,10 @@
 #include "text/install_text.h"
 #include "text/sketch/caption_edit.h"
 #include "text/sketch/text_styles.h"
+#include "winport/clipboard_qt.h"
 #include "winport/engine_entries.h"
+#include "winport/font_table.h"
+#include "winport/font_table_qt.h"
 #include "winport/idle_update.h"
 #include "winport/input_polling.h"
 #include "winport/install_renderers.h"
@@ -95,6 +101,8 @@ void InstallProgramEngineEntries() {
   entries.CanvasDoubleClick = CanvasDoubleClick;
   entries.RefreshConstructionFeedback = RefreshConstructionFeedback;
   entries.ForgetLastPointer = ForgetLastPointer;
+  entries.SketchKeyCommand = SketchKeyCommand;
+  entries.SketchKeyChar = SketchKeyChar;
   entries.PointerCursorState = GetPointerCursor;
   entries.IdleUpdate = [](int32_t idleCount) -> int32_t { return winport::IdleUpdate(idleCount) ? 1 : 0; };
   entries.MapKeyToCommand = [](int32_t key) -> int32_t { return winport::MapKeyToCommand(key) ? 1 : 0; };
@@ -153,7 +161,9 @@ void InstallProgramEngineEntries() {
     if (style) ApplyTextStyle(*style, 0, keepDefaults);
   };
   entries.ChooseTextStyleCommand = ChooseTextStyleCommand;
-  entries.ApplyTextColor = [](ColorRef colour) { ApplyTextColor(colour, 0); };
+  entries.PressButtonsOnOpen = [] { PressButtonsOnOpen(); };
+  entries.UpdatePasteAvailability = winport::UpdatePasteAvailability;
+  entries.ApplyTextColor = ApplyTextColor;
   InstallEngineEntries(entries);
 }
 
@@ -207,6 +217,7 @@ CSketchApp::~CSketchApp() {
   SetIdleWakeHook(nullptr);
   QApplication::instance()->removeEventFilter(this);
   frame_.reset();  // destroying the frame shuts the engine down
+  winport::FreeFontTable();
   runningCopy_.reset();
   printer_.reset();
   shell::SetApplication(nullptr);
@@ -279,7 +290,7 @@ bool CSketchApp::InitInstance() {
   winport::InstallRenderers();
   winport::InstallTextPorts();
   InstallDocumentCommandStates();
-  if (!EngineInit() || !InitNumberLocale()) {
+  if (!winport::BuildFontTable() || !EngineInit() || !InitNumberLocale()) {
     EngineShutdown();
     PlatformMessageBox(kSeriousProblem, kInitializationFailed, kButtonsOk);
     return false;
@@ -407,7 +418,9 @@ bool CSketchApp::OnIdle(int32_t idleCount) {
       ModalDepth() == 0) {
     runningCopy_->OpenWaitingDocuments();
   }
-  if (FrontPage()) DeliverPointerEventAtCursor();
+  // Inside a dialog's or a menu's loop the pointer belongs to it, as the
+  // application's own idle work runs only in the main loop.
+  if (FrontPage() && ModalDepth() == 0) DeliverPointerEventAtCursor();
   if (frame_) {
     frame_->UpdateNotationCommands();
     frame_->UpdateDocumentCommandUI();
@@ -485,6 +498,10 @@ void CSketchApp::DeliverPointerEvent(CDVLView* view, bool refresh) {
 */
 bool CSketchApp::PreTranslateMessage(QObject* receiver, QEvent* event) {
   auto* input = dynamic_cast<QInputEvent*>(event);
+  // Qt gives an input event to the widget's window first and then the same
+  // event to the widget; only the widget's pass is filtered, or the window's
+  // would take the event's one turn and the frame would never see its keys.
+  if (input && !receiver->isWidgetType()) return false;
   if (input && event == lastFiltered_ && input->timestamp() == lastFilteredTime_) return false;
   if (input) {
     lastFiltered_ = event;

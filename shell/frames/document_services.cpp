@@ -6,6 +6,7 @@
 #include "core/services/ui_shell.h"
 #include "shell/documents/document_host.h"
 #include "shell/documents/scribble_doc.h"
+#include "shell/frames/application_host.h"
 #include "shell/frames/child_frame.h"
 #include "shell/frames/doc_template.h"
 #include "shell/frames/main_frame.h"
@@ -166,6 +167,10 @@ void FillDocumentServices(winport::ShellServices* table) {
   table->canSaveWithoutPrompt = CanSaveWithoutPrompt;
   table->scrollSketchTo = ScrollSketchTo;
   table->scheduleExtentUpdate = ScheduleExtentUpdate;
+  table->openDocument = [](const std::string& path) {
+    ApplicationHost* app = Application();
+    return app && app->OpenDocumentFile(path) != nullptr;
+  };
 }
 
 /*

@@ -33,6 +33,7 @@
 #include "core/services/ui_services.h"
 #include "platform/control_ids_qt.h"
 #include "platform/modal_qt.h"
+#include "shell/dialogs/install_dialogs.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/application_host.h"
 #include "shell/frames/bar_images.h"
@@ -153,6 +154,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   setAcceptDrops(true);
   g_frame = this;
   SetDialogOwner(this);
+  shell::InstallShellDialogs();
   InstallViewDocumentHost();
   shell::InstallFrameDocumentHost();
 }
@@ -524,9 +526,20 @@ bool CMainFrame::OnCommand(int32_t id) {
   }
 }
 
-/* The button of a root entry shows its tool's picture and is the checked one. */
+/*
+** The button of a root entry shows its tool's picture and is the checked one.
+** The engine calls this whenever its Toolbox position changes, also when it
+** chose the tool itself (Escape, Shift with an arrow): a picture is numbered
+** as its tool, so the tool it shows becomes the current one here too (and
+** its family's variant), which is what the buttons are checked by.
+*/
 void CMainFrame::ShowToolboxTool(int32_t button, int32_t image) {
   if (!toolbox_ || button < 0 || button >= static_cast<int32_t>(std::size(kToolboxButtons))) return;
+  if (image >= 0) {
+    toolboxTools_[0] = image;
+    if (kToolboxButtons[button].command == kCmdArrowTool) toolboxTools_[1] = image;
+    if (kToolboxButtons[button].command == kCmdStraightedgeTool) toolboxTools_[2] = image;
+  }
   for (int32_t i = 0; i < static_cast<int32_t>(std::size(kToolboxButtons)); ++i) {
     QAction* a = ToolboxAction(kToolboxButtons[i].command);
     if (!a) continue;
@@ -745,5 +758,6 @@ void CMainFrame::OnDestroy() {
   winport::FreeMenuBuilder();
   EngineShutdown();
   disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+  shell::RemoveShellDialogs();
   SetDialogOwner(nullptr);
 }

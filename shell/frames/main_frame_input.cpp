@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,11 +25,13 @@
 #include "interact/pointer/pointer.h"
 #include "platform/input_state.h"
 #include "platform/virtual_keys_qt.h"
+#include "shell/dialogs/dialog_input.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/application_host.h"
 #include "shell/frames/main_frame.h"
 #include "shell/views/dvl_view.h"
 #include "winport/engine_entries.h"
+#include "winport/input_polling.h"
 #include "winport/menu_builder_qt.h"
 #include "winport/resource_strings.h"
 #include "winport/view_registry.h"
@@ -64,6 +67,11 @@ bool CMainFrame::PreTranslateMessage(QObject* receiver, QEvent* event) {
     if (mouse->button() != Qt::MiddleButton || !IsToolboxVisible()) return false;
     entries::SketchKeyCommand(kKeyRight, 1);  // the next tool of the Toolbox group
     return true;
+  }
+  if (event->type() == QEvent::WindowDeactivate) winport::ClearHeldArrows();
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    auto* held = static_cast<QKeyEvent*>(event);
+    winport::TrackArrowKey(held->key(), event->type() == QEvent::KeyPress, held->isAutoRepeat());
   }
   if (event->type() != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);
@@ -143,6 +151,11 @@ void CMainFrame::OnActivateApp(bool active) {
   CDVLView* view = ActiveView();
   PointerScreenPos s = CursorPosition();
   if (active) {
+    // A picking dialog that takes part in activation gets it back.
+    if (QDialog* picking = RegisteredPickingDialog(); picking && PickingActivation() && picking->isVisible()) {
+      picking->activateWindow();
+      return;
+    }
     if (view && FrontPage()) {
       QPoint p = view->viewport()->mapFromGlobal(QPoint(s.x, s.y));
       view->PointerMove(p.x(), p.y(), false);

@@ -88,6 +88,8 @@ QCursor CursorOf(ViewCursor shape) {
       {ViewCursor::kTextTool, Qt::BitmapCursor, 'A', false},
       {ViewCursor::kTextToolLabel, Qt::BitmapCursor, 'A', true},
       {ViewCursor::kOverLabel, Qt::BitmapCursor, 'a', false},
+      {ViewCursor::kPickObject, Qt::BitmapCursor, '+', false},
+      {ViewCursor::kPickNothing, Qt::ArrowCursor, 0, false},
   };
   static std::map<ViewCursor, QCursor> drawn;  // each drawn once
   for (const Row& r : kRows) {

@@ -1,5 +1,6 @@
 // The pointer shapes of the sketch view: one per hover state of the pointer
-// (0-17), the wait cursor while a long operation runs and the arrow.
+// (0-17), the wait cursor while a long operation runs, the arrow, and the
+// two shapes of picking in the sketch while a dialog is open.
 #pragma once
 
 #include <QCursor>
@@ -21,6 +22,8 @@ enum class ViewCursor : uint8_t {
   kOverLabel,    // 12
   kAltHeld,      // 14: scrolling possible
   kScrolling,    // 15
+  kPickObject,   // a dialog picking in the sketch: an object it takes is under the pointer
+  kPickNothing,  // a dialog picking in the sketch: nothing it takes is under the pointer
 };
 
 /* The shape of a hover state; the program's arrow for a state outside 0-17. */

@@ -4,8 +4,28 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "platform/control_ids_qt.h"
 #include "platform/modal_qt.h"
+#include "shell/dialogs/message_dlg.h"
 #include "shell/documents/file_dialog.h"
+
+namespace {
+
+/* The message dialog's button of a box's answer. */
+int32_t MessageButtonOf(QMessageBox::StandardButton answer) {
+  switch (answer) {
+    case QMessageBox::Cancel:
+      return kIdCancel;
+    case QMessageBox::Yes:
+      return kIdYes;
+    case QMessageBox::No:
+      return kIdNo;
+    default:
+      return kIdOk;
+  }
+}
+
+}  // namespace
 
 DialogScript::DialogScript() {
   SetModalDriver([this](QDialog* d) {
@@ -24,6 +44,23 @@ DialogScript::DialogScript() {
         QTest::qWait(50);  // a folder typed: the dialog lists it before the next name
       }
       files->reject();
+      return;
+    }
+    if (auto* message = qobject_cast<CMessageDlg*>(d)) {
+      boxes.push_back(message->Text().toStdString());
+      std::vector<int32_t> ids = {kIdOk, kIdYes};
+      if (!answers_.empty()) {
+        ids.insert(ids.begin(), MessageButtonOf(answers_.front()));
+        answers_.pop_front();
+      }
+      for (int32_t id : ids) {
+        auto* button = FindControl<QAbstractButton>(message, id);
+        if (button && !button->isHidden()) {
+          button->click();
+          return;
+        }
+      }
+      d->reject();
       return;
     }
     if (auto* box = qobject_cast<QMessageBox*>(d)) {

@@ -1,8 +1,8 @@
 // Answers the dialogs a shell test brings up, through the modal runner:
 // file dialogs get the names queued for them (a name the dialog refuses
 // keeps it open and the next is typed; with none left the dialog is
-// cancelled), message boxes the answers queued (else their first button),
-// and every box's text is kept.
+// cancelled), message boxes and the message dialog the answers queued
+// (else OK or Yes), and every box's text is kept.
 #pragma once
 
 #include <QMessageBox>

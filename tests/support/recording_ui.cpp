@@ -82,6 +82,12 @@ const UiServices kRecordingServices = {
     RECORD(InvalidateAllViews),
     RECORD(StepViewFades),
     RECORD(FadeStepsForSpeed),
+    RECORD(SetDrawFadeLevel),
+    .WaitForTick =
+        [](uint32_t deadline) {
+          RecordCall<decltype(UiServices::WaitForTick)>("WaitForTick", false, deadline);
+          if (static_cast<int32_t>(deadline - g_current->Tick()) > 0) g_current->SetTick(deadline);
+        },
     RECORD(ScrollSketchTo),
     RECORD(GetViewPort),
     RECORD(GetCurrentViewPort),
@@ -109,6 +115,7 @@ const UiServices kRecordingServices = {
     ASKING(RunModalDialog),
     ASKING(RunCalculator),
     ASKING(RunNewToolDialog),
+    ASKING(ChooseColor),
     ASKING(ShowMessageDialog),
     ASKING(ShowMessageBox),
     RECORD(AlertBeep),
@@ -174,9 +181,11 @@ const UiServices kRecordingServices = {
           RecordCallWithText<decltype(UiServices::DrawStyledText)>("DrawStyledText", text, length, call);
         },
     // Pictures.
-    RECORD(PastePictureFromClipboard),
+    RECORD(CopyToClipboard),
     RECORD(PutClipboardText),
+    RECORD(PasteScriptFromClipboard),
     RECORD(GetClipboardText),
+    RECORD(PastePictureFromClipboard),
     RECORD(SetPictureData),
     RECORD(FreePictureData),
     RECORD(WritePictureChunks),

@@ -25,7 +25,11 @@
 #include "interact/motion/motion_controller.h"
 #include "interact/pointer/pointer.h"
 #include "interact/toolbox/toolbox.h"
+#include "kinds/params/parameters.h"
+#include "core/base/units.h"
+#include "kinds/calc/calc_tokens.h"
 #include "kinds/geometry/points.h"
+#include "kinds/values/calculations.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
@@ -52,6 +56,26 @@ SketchObject* MakeObject(int32_t code, std::initializer_list<SketchObject*> pare
       CreateObjectByCode(code, creationArgument, MakeList(parents), MakeValueList(words), true, false, &status);
   if (o && status == kCreationNew) RecomputeObject(o, nullptr, true);
   return o;
+}
+
+SketchObject* MakeParameter(double value, double low, double high, double amount, double seconds, uint16_t flags,
+                            int32_t type) {
+  CalculationDefinition def = {};
+  def.definition.form = kFormPlain;
+  if (!ReserveCalcTokens(&def.definition, 2)) return nullptr;
+  def.definition.tokens[0] = 0;
+  def.definition.count = 1;
+  // A distance or an angle parameter is a number with the page's unit.
+  PageUnits units = CurrentPageUnits();
+  if (type == 63) def.definition.tokens[def.definition.count++] = static_cast<CalcToken>(kClassDistanceUnit + units.distanceUnit);
+  if (type == 64) def.definition.tokens[def.definition.count++] = static_cast<CalcToken>(kClassAngleUnit + units.angleUnit);
+  def.settings = {flags, {}, 1, low, high, amount, seconds};
+  CreationSpec spec{kCodeIndependent, 0, kShown, kKindCalculation, kLineNormal, type, 0};
+  SketchObject* p = CreateObject(&spec, &def, 0, 0, nullptr, true, false, nullptr, false);
+  if (!p) return nullptr;
+  RecomputeObject(p, nullptr, true);
+  SetParameterValue(p, value, 0);
+  return p;
 }
 
 SketchObject* ChainOf(std::initializer_list<SketchObject*> objects) {

@@ -28,6 +28,14 @@ struct SketchObject;
 /* A free point at (x, y) on the current page, as the point tool makes it; null on failure. */
 SketchObject* MakeFreePoint(double x, double y);
 
+/*
+** A parameter (type 62, or 63 distance and 64 angle) with a value and its
+** settings: range, amount per step and its seconds, flags (bits 0-1 the
+** direction, bit 2 in steps); null on failure.
+*/
+SketchObject* MakeParameter(double value, double low, double high, double amount, double seconds, uint16_t flags,
+                            int32_t type = 62);
+
 /* Links the objects through their scratch links in the order given; the first, or null. */
 SketchObject* ChainOf(std::initializer_list<SketchObject*> objects);
 

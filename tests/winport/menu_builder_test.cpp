@@ -322,7 +322,7 @@ TEST_F(MenuBuilderTest, ItemsFollowTheirTextKindsChecksAndStates) {
 TEST_F(MenuBuilderTest, TheTextSubmenuListsTheFontsAndChecksTheCurrentOne) {
   FontEntry fonts[4] = {};
   const char* names[] = {"Default", "Arial", "arial", "宋体"};
-  for (int i = 0; i < 4; ++i) std::snprintf(fonts[i].faceName, sizeof fonts[i].faceName, "%s", names[i]);
+  for (int i = 0; i < 4; ++i) fonts[i].faceName = names[i];
   g_fontTable = {fonts, 4};
   ASSERT_EQ(BuildBuiltIn(), kMenuBuilt);
   QMenu* text = FontMenu().menu;
@@ -340,9 +340,24 @@ TEST_F(MenuBuilderTest, TheTextSubmenuListsTheFontsAndChecksTheCurrentOne) {
   EXPECT_FALSE(text->actions().at(5)->isChecked());
 }
 
+TEST_F(MenuBuilderTest, StoredFontsNobodyHasAreNotOffered) {
+  FontEntry fonts[3] = {};
+  const char* names[] = {"Default", "Arial", "Nobody Sans"};
+  for (int i = 0; i < 3; ++i) fonts[i].faceName = names[i];
+  fonts[2].origin = kFontStandIn;
+  g_fontTable = {fonts, 3};
+  ASSERT_EQ(BuildBuiltIn(), kMenuBuilt);
+  QStringList items;
+  for (QAction* a : FontMenu().menu->actions()) {
+    if (a->data().toInt() > kFontItemBaseId) items << a->text();
+  }
+  EXPECT_EQ(items, QStringList{"Arial"});
+}
+
 TEST_F(MenuBuilderTest, FontItemsStopBelowTheArcVariantsId) {
   std::vector<FontEntry> fonts(1200);
-  for (size_t i = 0; i < fonts.size(); ++i) std::snprintf(fonts[i].faceName, sizeof fonts[i].faceName, "F%zu", i);
+  std::vector<std::string> names(fonts.size());
+  for (size_t i = 0; i < fonts.size(); ++i) fonts[i].faceName = (names[i] = "F" + std::to_string(i)).c_str();
   g_fontTable = {fonts.data(), static_cast<int32_t>(fonts.size())};
   ASSERT_EQ(BuildBuiltIn(), kMenuBuilt);
   int fontItems = 0, highest = 0;

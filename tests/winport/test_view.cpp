@@ -16,9 +16,11 @@
 #include "kinds/data/coord_system_kind_data.h"
 #include "kinds/data/iterated_image_kind_data.h"
 #include "kinds/data/kind_access.h"
+#include "kinds/data/picture_kind_data.h"
 #include "kinds/data/point_kind_data.h"
 #include "kinds/data/polygon_kind_data.h"
 #include "kinds/data/straight_kind_data.h"
+#include "kinds/data/table_kind_data.h"
 #include "platform/dc_text_port.h"
 #include "platform/raster_dc.h"
 #include "text/drawing/text_drawing.h"
@@ -26,6 +28,7 @@
 #include "text/markup/markup_language.h"
 #include "text/markup/markup_node.h"
 #include "winport/install_renderers.h"
+#include "winport/picture_data.h"
 #include "winport/render_framework.h"
 #include "winport/view_painting.h"
 
@@ -123,6 +126,11 @@ void PaintFixture::SetPageColours() {
 }
 
 PaintFixture::~PaintFixture() {
+  for (SketchObject* o : pictures_) winport::FreePictureData(&KindData<PictureKindData>(o)->data);
+  for (SketchObject* o : tables_) {
+    TableKindData* t = KindData<TableKindData>(o);
+    for (int32_t i = 0; i < t->rowsAllocated * t->columns; ++i) FreeMarkupNode(t->cells[i].tree);
+  }
   for (SketchObject* o : withTextOrLabel_) {
     FreeMarkupNode(o->textTree);
     o->textTree = nullptr;
@@ -326,6 +334,57 @@ SketchObject* PaintFixture::Button(const char* caption, const Rect16& bounds, Co
   StoreLabelText(o, caption);
   withTextOrLabel_.push_back(o);
   o->bounds = bounds;
+  AddToRing(o);
+  return o;
+}
+
+SketchObject* PaintFixture::Picture(const Rect16& bounds, GlobalHandle dib) {
+  ReserveKindRecord<PictureKindData>(kKindPicture);
+  SketchObject* o = page_.MakeBareObject(kKindPicture, 61);
+  o->colour = static_cast<int32_t>(kWhite);
+  o->bounds = bounds;
+  PictureKindData* p = KindData<PictureKindData>(o);
+  p->data.dib = dib;
+  p->width = p->naturalWidth = static_cast<int16_t>(bounds.right - bounds.left);
+  p->height = p->naturalHeight = static_cast<int16_t>(bounds.bottom - bounds.top);
+  pictures_.push_back(o);
+  AddToRing(o);
+  return o;
+}
+
+SketchObject* PaintFixture::Table(const Rect16& bounds, int32_t rows, int32_t columns, std::span<const int32_t> widths,
+                                  std::span<const int32_t> heights, std::span<const char* const> texts,
+                                  ColorRef colour) {
+  ReserveKindRecord<TableKindData>(kKindTable);
+  SketchObject* o = page_.MakeBareObject(kKindTable, 66);
+  o->colour = static_cast<int32_t>(colour);
+  o->bounds = bounds;
+  DefaultCategoryTextStyle(kTextTable, &o->label.style);
+  TableKindData* t = KindData<TableKindData>(o);
+  t->rowsInUse = t->rowsAllocated = rows;
+  t->columns = columns;
+  t->cells = reinterpret_cast<TableCell*>(Keep(sizeof(TableCell) * static_cast<size_t>(rows * columns)));
+  std::memset(t->cells, 0, sizeof(TableCell) * static_cast<size_t>(rows * columns));
+  for (int32_t j = 1; j < columns && j < static_cast<int32_t>(widths.size()); ++j) {
+    TableCellAt(t, 0, j)->size = widths[j];
+  }
+  for (int32_t i = 1; i < rows && i < static_cast<int32_t>(heights.size()); ++i) {
+    TableCellAt(t, i, 0)->size = heights[i];
+  }
+  std::unique_ptr<DeviceContext> dc = CreateMeasureDc();
+  DcTextPort port(dc.get());
+  TextStyle fallback, style;
+  DefaultCategoryTextStyle(kTextTable, &fallback);
+  ResolveTextStyle(&style, o->label.style, fallback);
+  TextContext context{&port, style, 0, 0};
+  size_t next = 0;
+  for (int32_t i = 1; i < rows; ++i) {
+    for (int32_t j = 1; j < columns && next < texts.size(); ++j, ++next) {
+      MarkupNode** tree = &TableCellAt(t, i, j)->tree;
+      if (texts[next] && ParseMarkup(tree, texts[next], nullptr) == 0 && *tree) MeasureMarkup(*tree, &context);
+    }
+  }
+  tables_.push_back(o);
   AddToRing(o);
   return o;
 }

@@ -13,6 +13,7 @@
 #include "core/base/screen_rects.h"
 #include "core/model/sketch.h"
 #include "core/services/colour_values.h"
+#include "core/storage/global_block.h"
 #include "kinds/data/locus_kind_data.h"
 #include "platform/draw_port.h"
 #include "platform/raster_dc_qt.h"
@@ -66,6 +67,17 @@ class PaintFixture {
   /* A text-like object of the kind (0, 7, 11) whose body is the mark-up, at (x, y). */
   SketchObject* Text(int32_t kind, const char* markup, int16_t x, int16_t y);
   SketchObject* Button(const char* caption, const Rect16& bounds, ColorRef colour = Rgb(255, 0, 0));
+  /* A free picture (kind 16) of the frame holding the DIB (null: none), which the fixture frees. */
+  SketchObject* Picture(const Rect16& bounds, GlobalHandle dib);
+  /*
+  ** A table (kind 17) at the bounds of rows x columns cells (the sizes row and
+  ** column counted), the column widths and row heights from index 1, the
+  ** texts of the cells (i, j >= 1) row by row (null: an empty cell), laid
+  ** out in the table's default style.
+  */
+  SketchObject* Table(const Rect16& bounds, int32_t rows, int32_t columns, std::span<const int32_t> widths,
+                      std::span<const int32_t> heights, std::span<const char* const> texts,
+                      ColorRef colour = kBlack);
   SketchObject* Axis(double originX, double originY, bool horizontal, double spacing, int32_t markPeriod,
                      int32_t labelPeriod, double unitsPerAxisUnit, ColorRef colour = Rgb(0, 0, 128));
   SketchObject* CoordinateSystem(double originX, double originY, double unitX, double unitY, int32_t gridForm,
@@ -86,6 +98,8 @@ class PaintFixture {
   SketchObject* lastSelected_ = nullptr;
   std::vector<std::unique_ptr<uint8_t[]>> blocks_;
   std::vector<SketchObject*> withTextOrLabel_;
+  std::vector<SketchObject*> pictures_;
+  std::vector<SketchObject*> tables_;
 };
 
 // A view of the page: its own window surface, window context and port.

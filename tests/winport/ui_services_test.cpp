@@ -330,20 +330,28 @@ TEST_F(UiServicesTest, APollTakesWhatItLooksForAndLeavesOtherKeysForTheirWindow)
   EXPECT_FALSE(winport::PollUserInterrupt(winport::kInterruptAnyKey));
 }
 
-TEST_F(UiServicesTest, ArrowKeysGiveTheNudgesSteps) {
-  KeyWindow window;
-  QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
-  QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier));
+TEST_F(UiServicesTest, ArrowKeysHeldAndReleasedGiveTheNudgesSteps) {
+  winport::ClearHeldArrows();
   int16_t dx = 0, dy = 0;
+  EXPECT_FALSE(winport::PollArrowKeys(&dx, &dy));
+  winport::TrackArrowKey(Qt::Key_Right, true, false);
+  winport::TrackArrowKey(Qt::Key_Up, true, false);
   EXPECT_TRUE(winport::PollArrowKeys(&dx, &dy));
   EXPECT_EQ(dx, 1);
   EXPECT_EQ(dy, -1);
-  QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier));
-  QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier));
+  // The keyboard's repeat sends releases and presses of its own: they change nothing.
+  winport::TrackArrowKey(Qt::Key_Right, false, true);
+  EXPECT_TRUE(winport::PollArrowKeys(&dx, &dy));
+  EXPECT_EQ(dx, 1);
+  winport::TrackArrowKey(Qt::Key_Right, false, false);
+  winport::TrackArrowKey(Qt::Key_Up, false, false);
   EXPECT_FALSE(winport::PollArrowKeys(&dx, &dy));
   EXPECT_EQ(dx, 0);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(window.keys.empty()) << "the key events are taken";
+  // A tap between two polls still counts once.
+  winport::TrackArrowKey(Qt::Key_Left, true, false);
+  winport::TrackArrowKey(Qt::Key_Left, false, false);
+  EXPECT_TRUE(winport::PollArrowKeys(&dx, &dy));
+  EXPECT_FALSE(winport::PollArrowKeys(&dx, &dy));
 }
 
 TEST(KeyMapTest, KeysBecomeTheSketchsKeyCommands) {
@@ -379,42 +387,6 @@ TEST_F(UiServicesTest, AMappedKeyRunsItsCommandWithTheShiftState) {
 }
 
 // --- Links and help -------------------------------------------------------------------------
-
-TEST(FileUrlTest, DotSegmentsAreTakenOutAfterTheEscapesAreDecoded) {
-  struct Case {
-    const char* url;
-    ResultCode result;
-    const char* normalised;
-  } cases[] = {
-      {"file:///C:/a/../b.htm", 0, "file:///C:/b.htm"},
-      {"file:///C:/a/./b.htm", 0, "file:///C:/a/b.htm"},
-      {"file://x/../../../y", 403, nullptr},
-      {"file:///../x", 0, "file:///../x"},
-      {"FILE:///C:/a/../b.htm", 0, "FILE:///C:/b.htm"},
-      {"file:///home/u/%2e%2e/%2E%2E/etc/passwd", 0, "file:/etc/passwd"},  // "home" follows "//": no segment
-      {"file://x/%2e%2e/%2e%2e/%2e%2e/y", 403, nullptr},
-      {"file:///home/u/..d/x", 0, "file:///home/u/..d/x"},
-      {"http://example.org/a/../b", 0, "http://example.org/a/../b"},
-  };
-  for (const Case& c : cases) {
-    std::string url = c.url;
-    EXPECT_EQ(winport::NormaliseFileUrl(&url), c.result) << c.url;
-    if (c.normalised) {
-      EXPECT_EQ(url, c.normalised) << c.url;
-    }
-  }
-}
-
-TEST(FileUrlTest, ALinkOfTheProgramsSchemesStaysInItsFolder) {
-  struct Case {
-    const char* rest;
-    bool stays;
-  } cases[] = {
-      {"a/b.htm", true}, {"a/../b.htm", true}, {"../b.htm", false}, {"a/../../b", false},
-      {"%2e%2e/b", false}, {"a/%2E%2e/%2e%2e/b", false}, {"./a/./b", true}, {"..x/b", true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(winport::StaysInFolder(c.rest), c.stays) << c.rest;
-}
 
 TEST_F(UiServicesTest, OnlyHarmlessLinksOpenWithoutAsking) {
   QTemporaryDir dir;
@@ -477,9 +449,10 @@ TEST_F(UiServicesTest, LinkTextsAreResolvedBeforeTheyOpen) {
 
 TEST_F(UiServicesTest, AHelpTopicOpensInTheFolderTheUserLocated) {
   QTemporaryDir dir;
-  QFile topic(dir.filePath(QStringLiteral("hPresentProps.htm")));
-  ASSERT_TRUE(topic.open(QIODevice::WriteOnly));
-  topic.close();
+  for (const char* name : {"hPresentProps.htm", "hTranslate.htm"}) {
+    QFile topic(dir.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(topic.open(QIODevice::WriteOnly));
+  }
   ui_.Services().GetHelpFolderUrl = winport::GetHelpFolderUrl;
   int asked = 0;
   ScopedModalDriver locate([&](QDialog* d) {

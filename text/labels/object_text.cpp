@@ -37,7 +37,10 @@ void RelayoutObjectText(SketchObject* object, bool redraw) {
     case kTextLabelOnly: UpdateLabelSize(object); break;
     case kTextCaption:
     case kTextValue: FitCaptionFrame(object); break;
-    default: break;  // buttons and tables lay out their own texts
+    case kTextButton:
+      if (kind->refreshTextMetrics) kind->refreshTextMetrics(object);
+      break;
+    default: break;  // tables lay out their own texts
   }
   invalidate();
 }

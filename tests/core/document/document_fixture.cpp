@@ -156,6 +156,37 @@ std::vector<uint8_t> Stream(std::initializer_list<Bytes> parts) {
   return b.v;
 }
 
+std::vector<std::vector<uint8_t>> ChunksOf(const std::vector<uint8_t>& stream, uint32_t id) {
+  std::vector<std::vector<uint8_t>> found;
+  for (size_t at = 0; at + 8 <= stream.size();) {
+    uint32_t length = LoadLE32(stream.data() + at);
+    if (LoadLE32(stream.data() + at + 4) == id) {
+      found.emplace_back(stream.begin() + static_cast<ptrdiff_t>(at + 8),
+                         stream.begin() + static_cast<ptrdiff_t>(at + 8 + length));
+    }
+    at += 8 + length;
+  }
+  return found;
+}
+
+Bytes CaptionObject(const Bytes& styleChunks) {
+  return Bytes()
+      .Chunk(kChunkObjectHeader, Bytes().U16({0, 0, 0, 0, 19, 1}).Raw({0, 0, 0, 0}))
+      .Append(styleChunks)
+      .Empty(kChunkObjectEnd);
+}
+
+Bytes FontChunk(uint16_t styleWord, const std::string& name, bool nul) {
+  Bytes data = Bytes().U16({styleWord}).Text(name);
+  if (nul) data.Raw({0});
+  if (data.size() % 2) data.Raw({0});
+  return Bytes().Chunk(kChunkFont, data);
+}
+
+Bytes StyleChunk(uint16_t fontIndex, uint16_t size) {
+  return Bytes().Chunk(kChunkStyle, Bytes().U16({fontIndex, size, 2, 1, 1, 1, 1, 0, 0, 0}));
+}
+
 std::vector<uint8_t> ChunkData(const std::vector<uint8_t>& stream, uint32_t id) {
   for (size_t at = 0; at + 8 <= stream.size();) {
     uint32_t length = LoadLE32(stream.data() + at);

@@ -79,6 +79,14 @@ Bytes SegmentObject(uint32_t first, uint32_t second, uint16_t storedCode = 2);
 std::vector<uint8_t> Stream(std::initializer_list<Bytes> parts);
 /* The data of the first chunk of the id in a stream; empty when there is none. */
 std::vector<uint8_t> ChunkData(const std::vector<uint8_t>& stream, uint32_t id);
+/* The data of every chunk of the id in a stream, in order. */
+std::vector<std::vector<uint8_t>> ChunksOf(const std::vector<uint8_t>& stream, uint32_t id);
+/* A caption object made by hand (2000, the style chunks, 2007). */
+Bytes CaptionObject(const Bytes& styleChunks);
+/* A font chunk (1201): the style word and the face name, with its NUL unless not asked for, padded to even. */
+Bytes FontChunk(uint16_t styleWord, const std::string& name, bool nul = true);
+/* A style chunk (1203) of the font index and size, plain. */
+Bytes StyleChunk(uint16_t fontIndex, uint16_t size);
 
 class DocumentTest : public ::testing::Test {
  protected:

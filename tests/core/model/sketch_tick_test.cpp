@@ -7,6 +7,7 @@
 #include "core/base/screen_rects.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_tick.h"
+#include "interact/targets/action_buttons.h"
 #include "tests/support/page_fixture.h"
 
 namespace {
@@ -15,8 +16,11 @@ class SketchTickTest : public PageFixture {
  protected:
   void SetUp() override { SetIdleExtraDelay(0); }
   void TearDown() override { SetIdleExtraDelay(0); }
-  /* Keeps the tick alive: a page with running button timers ticks on. */
-  void KeepTicking(Sketch* p) { p->buttonTimers = reinterpret_cast<ButtonTimer*>(&timerStandIn_); }
+  /* Keeps the tick alive: a page with a button timer (never due, of no button) ticks on. */
+  void KeepTicking(Sketch* p) {
+    timerStandIn_ = {nullptr, nullptr, ui_.Tick() + 0x40000000u, 1};
+    p->buttonTimers = &timerStandIn_;
+  }
   /* Runs idle passes every millisecond for ms milliseconds; returns the frames run. */
   int32_t RunFor(Sketch* p, uint32_t ms) {
     int32_t before = p->motion.frameCounter;
@@ -26,7 +30,7 @@ class SketchTickTest : public PageFixture {
     }
     return p->motion.frameCounter - before;
   }
-  int timerStandIn_ = 0;
+  ButtonTimer timerStandIn_ = {};
 };
 
 TEST_F(SketchTickTest, TheFrontPageTicksEverySixteenMilliseconds) {

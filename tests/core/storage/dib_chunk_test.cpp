@@ -13,6 +13,7 @@
 #include "core/storage/record_header.h"
 #include "core/storage/record_stream.h"
 #include "core/storage/xplatform_error.h"
+#include "tests/support/test_dibs.h"
 
 namespace {
 
@@ -125,6 +126,23 @@ TEST_F(DibChunkTest, ReadsBackAndLeavesTheStreamAtTheChunksEnd) {
   FreeGlobalHandle(dib);
 }
 
+TEST_F(DibChunkTest, EveryHeaderOfPicturesIsReadBack) {
+  const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  for (DibForm form : {DibForm{12, 8}, DibForm{108, 32, 3, false, {0xFF0000, 0xFF00, 0xFF}}, DibForm{124, 24},
+                       DibForm{40, 8, 1}}) {
+    const std::vector<uint8_t> bytes = MakeTestDib(form, 2, 2, colours);
+    GlobalHandle dib = TestDibBlock(bytes);
+    ASSERT_EQ(StreamSeek(stream_, 0, SEEK_SET), 0);
+    ASSERT_EQ(WriteDibChunk(stream_, dib), 0) << form.headerSize;
+    GlobalHandle back = nullptr;
+    ASSERT_EQ(ReadDibChunk(stream_, ReadHeaderAt(0), &back), 0) << form.headerSize;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(GlobalHandleData(back), GlobalHandleData(back) + GlobalHandleSize(back)), bytes);
+    FreeGlobalHandle(back);
+    FreeGlobalHandle(dib);
+  }
+}
+
 TEST_F(DibChunkTest, ChunksThisVersionDoesNotReadAreSkipped) {
   std::vector<uint8_t> pixels(64, 7);
   WriteRawDibChunk(kDibChunkTag, 3, 64, pixels);   // a newer version
@@ -151,7 +169,7 @@ TEST_F(DibChunkTest, DamagedPicturesAreLostButTheDocumentReadsOn) {
     return bytes;
   };
   DibInfoHeader wrongSize = Header(4, 4, 24);
-  wrongSize.size = 12;
+  wrongSize.size = 20;
   DibInfoHeader huge = Header(0x40000000, 0x40000000, 32);
   const struct {
     const char* what;
@@ -159,7 +177,7 @@ TEST_F(DibChunkTest, DamagedPicturesAreLostButTheDocumentReadsOn) {
     std::vector<uint8_t> bytes;
   } cases[] = {
       {"length beyond the chunk", 200, dibBytes(Header(4, 4, 24), 88)},
-      {"header size not 40", 88, dibBytes(wrongSize, 88)},
+      {"a header size of no DIB", 88, dibBytes(wrongSize, 88)},
       {"pixels beyond the length", 80, dibBytes(Header(4, 4, 24), 80)},
       {"a size past 32 bits", 88, dibBytes(huge, 88)},
       {"shorter than a header", 20, dibBytes(Header(1, 1, 24), 40)},

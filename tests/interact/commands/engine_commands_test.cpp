@@ -17,7 +17,8 @@
 #include "core/model/sketch_object.h"
 #include "core/prefs/prefs.h"
 #include "core/undo/undo.h"
-#include "interact/commands/awaited_parts.h"
+#include "interact/buttons/buttons.h"
+#include "interact/targets/action_buttons.h"
 #include "kinds/data/kind_access.h"
 #include "kinds/data/point_line_access.h"
 #include "kinds/data/coord_system_kind_data.h"
@@ -352,17 +353,10 @@ TEST_F(EngineCommandsTest, EquationsOfALineAndACircleInTheMarkedSystem) {
   EXPECT_EQ(h.page()->lastObject, last);
 }
 
-// A button record as far as the commands read it: its type first.
-struct ButtonRecord {
-  int32_t type;
-  int32_t rest[7];
-};
-
 TEST_F(EngineCommandsTest, APresentationRefusesURLsAndLinksButAsItsFirst) {
-  ReserveKindRecord<ButtonRecord>(kKindActionButton);
   auto button = [&](int32_t type) {
     SketchObject* b = h.Build(kCodeActionButton, {A});
-    KindData<ButtonRecord>(b)->type = type;
+    ButtonData(b)->type = type;
     return b;
   };
   SketchObject* hide = button(0);
@@ -374,8 +368,10 @@ TEST_F(EngineCommandsTest, APresentationRefusesURLsAndLinksButAsItsFirst) {
   EXPECT_EQ(h.ui().CallsNamed("ShowMessageDialog")[0].numbers[0], 148);
   h.ui().ClearCalls();
   Select({link, hide});
-  EXPECT_FALSE(ActionButtonCommand(7) && false);
-  EXPECT_TRUE(h.ui().CallsNamed("ShowMessageDialog").empty()) << "a link as the first is pressed last";
+  EXPECT_TRUE(ActionButtonCommand(7)) << "a link as the first is pressed last";
+  EXPECT_TRUE(h.ui().CallsNamed("ShowMessageDialog").empty());
+  EXPECT_EQ(h.UndoDepth(), 1) << "the presentation is made as one step";
+  Undo();
   Select({hide, url});
   EXPECT_FALSE(ActionButtonCommand(7));
   ASSERT_EQ(h.ui().CallsNamed("ShowMessageDialog").size(), 1u);

@@ -26,6 +26,7 @@
 #include "core/commands/command_table.h"
 #include "core/commands/engine_startup.h"
 #include "core/commands/menu_description.h"
+#include "core/storage/record_stream.h"
 #include "core/model/construction_codes.h"
 #include "core/model/marks.h"
 #include "core/model/motion_state.h"
@@ -36,7 +37,8 @@
 #include "core/model/sketch_object.h"
 #include "core/services/command_refresh.h"
 #include "core/undo/undo.h"
-#include "interact/commands/awaited_parts.h"
+#include "interact/buttons/buttons.h"
+#include "interact/targets/action_buttons.h"
 #include "interact/commands/engine_commands.h"
 #include "interact/motion/motion.h"
 #include "interact/motion/motion_controller.h"
@@ -60,12 +62,6 @@ int32_t WindowSide(uint32_t parameter) {
   g_windowCalls.push_back({Slot, parameter});
   return 1;
 }
-
-// A button record as far as the commands read it: its type first.
-struct ButtonRecord {
-  int32_t type;
-  int32_t rest[7];
-};
 
 enum class Outcome {
   kMakes,     // objects made and selected, one undo step, undone exactly
@@ -109,6 +105,7 @@ struct Line {
 class MenuModelTest : public CommandPage {
  protected:
   MenuModelTest() {
+    StreamTableCreate();  // the clipboard's copies are written through record streams
     g_windowCalls.clear();
     ClearExitRequest();
     InstallDocumentCommandStates();
@@ -121,7 +118,6 @@ class MenuModelTest : public CommandPage {
     RegisterCommandHandler(56, WindowSide<56>);
     RegisterCommandHandler(57, WindowSide<57>);
     RegisterCommandHandler(58, WindowSide<58>);
-    ReserveKindRecord<ButtonRecord>(kKindActionButton);
     // What some rows need beyond the page.
     SketchObject* e = h.Point(120, 420);
     SketchObject* f = h.Point(320, 480);
@@ -146,10 +142,11 @@ class MenuModelTest : public CommandPage {
   ~MenuModelTest() override {
     StopMotion(0);
     ClearExitRequest();
+    StreamTableFree();
   }
   SketchObject* Button(int32_t type) {
     SketchObject* b = h.Build(kCodeActionButton, {A});
-    KindData<ButtonRecord>(b)->type = type;
+    ButtonData(b)->type = type;
     return b;
   }
   /* Runs idle passes until the queue is empty (the background locus check). */
@@ -258,7 +255,11 @@ void MenuModelTest::Check(const Line& line) {
   const int32_t depth = h.UndoDepth();
   Run(line.row);
   std::vector<SketchObject*> made;
-  for (SketchObject* o = last ? last->orderNext : h.page()->firstObject; o; o = o->orderNext) made.push_back(o);
+  // (A command that deletes the last object made nothing after it.)
+  for (SketchObject* o = !last ? h.page()->firstObject : InOrder(last) ? last->orderNext : nullptr; o;
+       o = o->orderNext) {
+    made.push_back(o);
+  }
   switch (line.outcome) {
     case Outcome::kMakes: {
       ASSERT_EQ(static_cast<int32_t>(made.size()), line.made);
@@ -352,6 +353,13 @@ TEST_F(MenuModelTest, EveryCommandRowShowsAndDoesWhatItsPartSays) {
     AnimateSelectionCommand(0);
   };
   const Slots none;
+  int32_t objectsBefore = 0;
+  auto ObjectCount = [this] {
+    int32_t n = 0;
+    for (SketchObject* o = h.page()->firstObject; o; o = o->orderNext) ++n;
+    return n;
+  };
+  auto madeButton = [this] { return h.page()->lastObject && h.page()->lastObject->kind == kKindActionButton; };
   // clang-format off
   const std::vector<Line> lines = {
     {.row = 0, .selection = "AB", .state = On(22, 3, 0, 1), .outcome = Outcome::kMakes, .made = 1, .code = kCodePointOnPath, .parents = "AB"},
@@ -385,13 +393,17 @@ TEST_F(MenuModelTest, EveryCommandRowShowsAndDoesWhatItsPartSays) {
      .setup = [&] { Select({C}); HideCommand(0); }},
     {.row = 24, .selection = "", .state = On(52, 13, 1, 4), .outcome = Outcome::kChanges, .undoSteps = 1,
      .check = [&] { return C->hidden == kHiddenByUser; }, .undoKeepsSelection = false},  // redoes the hide the line before took back
-    {.row = 25, .selection = "A", .outcome = Outcome::kWaits, .waitsFor = "splitting and merging points",
-     .slots = {.handlers = {14, 15}}},
-    {.row = 26, .selection = "P", .state = On(62, 18, kBit30, 1), .outcome = Outcome::kAwaits, .waitsFor = "motion controllers"},
+    {.row = 25, .selection = "A", .state = On(55, 14, 0), .outcome = Outcome::kChanges,
+     .check = [&] { return ObjectCount() > objectsBefore; },
+     .setup = [&] { objectsBefore = ObjectCount(); }, .undoKeepsSelection = false},
+    {.row = 26, .selection = "P", .state = On(62, 18, kBit30, 1), .outcome = Outcome::kChanges,
+     .check = [&] { return (g_runningModes & kModeMotion) != 0; }},
     {.row = 27, .selection = "A", .state = On(64, 19, 0, 1), .outcome = Outcome::kChanges, .undoSteps = 0,
      .check = [&] { return A->trace == 1; }},
-    {.row = 28, .selection = "", .state = Off(65), .outcome = Outcome::kNothing, .waitsFor = "motion controllers", .setup = animateP},
-    {.row = 29, .selection = "", .state = Off(66), .outcome = Outcome::kNothing, .waitsFor = "motion controllers", .setup = animateP},
+    {.row = 28, .selection = "", .state = On(160, 20, kBit31 | 2), .outcome = Outcome::kNothing,
+     .waitsFor = "a faster motion moves nothing before its next frame", .setup = animateP},
+    {.row = 29, .selection = "", .state = On(161, 20, kBit31), .outcome = Outcome::kNothing,
+     .waitsFor = "a slower motion moves nothing before its next frame", .setup = animateP},
     {.row = 30, .selection = "AB", .state = On(68, 21, 0, 1), .outcome = Outcome::kChanges,
      .check = [&] { return !InOrder(AB) && !InOrder(length) && InOrder(A); }, .undoKeepsSelection = false},
     {.row = 31, .selection = "", .state = On(69, 22, 31), .outcome = Outcome::kNothing},
@@ -406,7 +418,7 @@ TEST_F(MenuModelTest, EveryCommandRowShowsAndDoesWhatItsPartSays) {
     {.row = 40, .selection = "CD", .state = On(78, 0, 76), .outcome = Outcome::kMakes, .made = 1, .code = kCodeMeasureSlope},
     {.row = 41, .selection = "circle", .state = On(79, 0, 79), .outcome = Outcome::kMakes, .made = 1, .code = kCodeMeasureRadius},
     {.row = 42, .selection = "AB EF", .state = On(80, 0, 82), .outcome = Outcome::kMakes, .made = 1, .code = kCodeMeasureRatio, .parents = "AB EF"},
-    {.row = 43, .selection = "", .outcome = Outcome::kWaits, .waitsFor = "the calculator commands", .slots = {.handlers = {39}}},
+    {.row = 43, .selection = "", .state = On(81, 39, kBit31), .outcome = Outcome::kAsks, .asked = "RunCalculator"},
     {.row = 44, .selection = "A", .state = On(82, 0, 97), .outcome = Outcome::kMakes, .made = 1, .code = kCodeCoordinatesText, .parents = "A system", .undoKeepsMarks = false},
     {.row = 45, .selection = "CD", .state = On(83, 40, 0), .outcome = Outcome::kMakes, .made = 1, .code = kCodeLinearEquation, .parents = "CD system", .undoKeepsMarks = false},
     {.row = 46, .selection = "", .state = On(85, 23, 1), .outcome = Outcome::kChanges, .undoSteps = 0,
@@ -415,11 +427,16 @@ TEST_F(MenuModelTest, EveryCommandRowShowsAndDoesWhatItsPartSays) {
      .check = [&] { return h.Selection() == std::vector<SketchObject*>{A, B}; }},
     {.row = 48, .selection = "A", .state = On(93, 24, 1), .outcome = Outcome::kChanges, .undoSteps = 0,
      .check = [&] { return IsSelected(AB) && !IsSelected(A); }},
-    {.row = 49, .selection = "A", .state = On(94, 25, 0), .outcome = Outcome::kAwaits, .waitsFor = "action buttons"},
-    {.row = 50, .selection = "A", .state = On(95, 25, 2), .outcome = Outcome::kAwaits, .waitsFor = "action buttons"},
-    {.row = 51, .selection = "A B", .state = On(96, 25, 3), .outcome = Outcome::kAwaits, .waitsFor = "action buttons"},
-    {.row = 52, .selection = "", .state = On(145, 25, 52), .outcome = Outcome::kAwaits, .waitsFor = "action buttons"},
-    {.row = 53, .selection = "A", .state = On(146, 25, 4), .outcome = Outcome::kAwaits, .waitsFor = "action buttons"},
+    {.row = 49, .selection = "A", .state = On(94, 25, 0), .outcome = Outcome::kChanges,
+     .check = madeButton, .undoKeepsSelection = false},
+    {.row = 50, .selection = "A", .state = On(95, 25, 2), .outcome = Outcome::kChanges,
+     .check = madeButton, .undoKeepsSelection = false},
+    {.row = 51, .selection = "A B", .state = On(96, 25, 3), .outcome = Outcome::kChanges,
+     .check = madeButton, .undoKeepsSelection = false},
+    {.row = 52, .selection = "", .state = On(145, 25, 52), .outcome = Outcome::kChanges,
+     .check = madeButton, .undoKeepsSelection = false},
+    {.row = 53, .selection = "A", .state = On(146, 25, 4), .outcome = Outcome::kChanges,
+     .check = madeButton, .undoKeepsSelection = false},
     {.row = 54, .selection = "A", .state = On(112, 26, 1), .outcome = Outcome::kAsks, .asked = "ShowMessageBox"},
     {.row = 55, .selection = "system", .state = On(98, 5, 20), .outcome = Outcome::kChanges, .undoSteps = 0,
      .check = [&] { return markedSlot(kSlotCoordinateSystem) == system && h.Selection().empty(); }},
@@ -428,7 +445,7 @@ TEST_F(MenuModelTest, EveryCommandRowShowsAndDoesWhatItsPartSays) {
     {.row = 57, .selection = "", .state = On(103, 28, 0), .outcome = Outcome::kChanges, .undoSteps = 0,
      .check = [&] { return std::exchange(h.page()->gridSnapping, 0) != 0; }},
     {.row = 58, .selection = "", .state = On(104, 29, kBit31), .outcome = Outcome::kAsks, .asked = "RunModalDialog"},
-    {.row = 59, .selection = "", .outcome = Outcome::kWaits, .waitsFor = "the calculator commands", .slots = {.handlers = {39}}},
+    {.row = 59, .selection = "", .state = On(108, 39, kBit31 | 5), .outcome = Outcome::kAsks, .asked = "RunCalculator"},
     {.row = 60, .selection = "", .state = On(109, 30, 0), .outcome = Outcome::kChanges,
      .check = [&] { return CoordSystemGridForm(system) == kGridPolar; }},
     {.row = 61, .selection = "", .state = On(110, 30, 1, 8), .outcome = Outcome::kNothing, .waitsFor = "the grid is square already"},
@@ -438,7 +455,8 @@ TEST_F(MenuModelTest, EveryCommandRowShowsAndDoesWhatItsPartSays) {
     {.row = 64, .selection = "A C", .state = On(118, 1, 68), .outcome = Outcome::kMakes, .made = 1, .code = kCodeRay, .parents = "A C"},
     {.row = 65, .selection = "", .state = On(120, 31, 0), .outcome = Outcome::kWindow,
      .setup = [&] { h.page()->traceArea = {10, 10, 50, 50}; }},
-    {.row = 66, .selection = "", .state = Off(121), .outcome = Outcome::kNothing, .waitsFor = "motion controllers", .setup = animateP},
+    {.row = 66, .selection = "", .state = On(162, 32, kBit31), .outcome = Outcome::kChanges, .undoSteps = 0,
+     .check = [&] { return (g_runningModes & kModeMotion) == 0; }, .setup = animateP},
     {.row = 67, .selection = "A", .state = On(128, 34, 1), .outcome = Outcome::kChanges, .undoSteps = 0,
      .check = [&] { return IsLabelShown(A); }, .setup = [&] { SetLabelShown(A, false, nullptr, false); }},
     {.row = 68, .selection = "A", .state = On(32, 5, 0), .outcome = Outcome::kChanges, .undoSteps = 0,
@@ -474,28 +492,31 @@ TEST_F(MenuModelTest, EveryCommandRowShowsAndDoesWhatItsPartSays) {
     {.row = 87, .selection = "", .state = {0, 151, 0, 45, 0}, .outcome = Outcome::kNothing, .waitsFor = "a document to close"},
     {.row = 88, .selection = "button url", .state = On(152, 25, 7), .outcome = Outcome::kRefuses, .asked = "149"},
     {.row = 88, .selection = "button link", .state = On(152, 25, 7), .outcome = Outcome::kRefuses, .asked = "148"},
-    {.row = 89, .selection = "", .outcome = Outcome::kWaits, .waitsFor = "parametric colour", .slots = {.handlers = {46}}},
-    {.row = 90, .selection = "A", .outcome = Outcome::kWaits, .waitsFor = "colouring the selection", .slots = {.handlers = {47}}},
+    {.row = 89, .selection = "", .state = Off(155), .outcome = Outcome::kNothing, .waitsFor = "no value selected"},
+    {.row = 90, .selection = "A", .state = On(156, 47, 0), .outcome = Outcome::kAsks, .asked = "ChooseColor"},
     {.row = 91, .selection = "", .state = On(153, 48, 1), .outcome = Outcome::kChanges, .undoSteps = 0,
      .check = [&] { return h.ui().CallsNamed("ShowMotionControlBar").size() == 1; }},
-    {.row = 92, .selection = "", .outcome = Outcome::kWaits, .waitsFor = "the calculator commands", .slots = {.handlers = {39}}},
+    {.row = 92, .selection = "", .state = On(159, 39, kBit31 | 1), .outcome = Outcome::kAsks, .asked = "RunCalculator"},
     {.row = 93, .selection = "", .outcome = Outcome::kWaits, .waitsFor = "the document options dialog", .slots = {.handlers = {41}}},
     {.row = 94, .selection = "", .state = On(164, 58, 94), .outcome = Outcome::kWindow},
     {.row = 95, .selection = "", .state = On(165, 57, 95), .outcome = Outcome::kWindow},
     {.row = 96, .selection = "", .state = On(166, 56, 96), .outcome = Outcome::kWindow},
-    {.row = 97, .selection = "A", .state = On(167, 52, 0), .outcome = Outcome::kAwaits, .waitsFor = "the clipboard"},
-    {.row = 98, .selection = "A", .state = On(168, 53, 0), .outcome = Outcome::kAwaits, .waitsFor = "the clipboard"},
-    {.row = 99, .selection = "", .state = {0, 169, 0, 54, 0}, .outcome = Outcome::kNothing, .waitsFor = "the clipboard"},
+    {.row = 97, .selection = "A", .state = On(167, 52, 0), .outcome = Outcome::kChanges,
+     .check = [&] { return !InOrder(A) && h.ui().CallsNamed("CopyToClipboard").size() == 1; },
+     .undoKeepsSelection = false},
+    {.row = 98, .selection = "A", .state = On(168, 53, 0), .outcome = Outcome::kChanges, .undoSteps = 0,
+     .check = [&] { return h.ui().CallsNamed("CopyToClipboard").size() == 1; }},
+    {.row = 99, .selection = "", .state = {0, 187, 0, 54, 0}, .outcome = Outcome::kNothing, .waitsFor = "nothing on the clipboard"},
     {.row = 100, .selection = "CD", .state = On(178, 21, 0, 1), .outcome = Outcome::kChanges,
      .check = [&] { return !InOrder(CD); }, .undoKeepsSelection = false},
     {.row = 101, .selection = "circle D Q", .state = On(170, 0, 115), .outcome = Outcome::kMakes, .made = 1, .code = kCodeArcOnCircle, .parents = "circle D Q"},
     {.row = 102, .selection = "A B D", .state = On(171, 0, 121), .outcome = Outcome::kMakes, .made = 1, .code = kCodeArcThroughPoints, .parents = "A B D"},
-    {.row = 103, .selection = "", .outcome = Outcome::kWaits, .waitsFor = "derivatives", .slots = {.handlers = {50}}},
+    {.row = 103, .selection = "", .state = Off(172), .outcome = Outcome::kNothing, .waitsFor = "no function selected"},
     {.row = 104, .selection = "A", .state = On(174, 60, 0), .outcome = Outcome::kAsks, .asked = "RunModalDialog"},
-    {.row = 105, .selection = "", .outcome = Outcome::kWaits, .waitsFor = "the calculator commands", .slots = {.handlers = {39}}},
+    {.row = 105, .selection = "", .state = Off(184), .outcome = Outcome::kNothing, .waitsFor = "no calculation selected"},
     {.row = 106, .selection = "A B", .state = On(190, 0, 129), .outcome = Outcome::kMakes, .made = 1, .code = kCodeMeasureCoordinateDistance, .parents = "A B system", .undoKeepsMarks = false},
     {.row = 107, .selection = "CD", .state = On(191, 0, 132), .outcome = Outcome::kMakes, .made = 1, .code = kCodeMeasureCoordinateSlope, .parents = "CD system", .undoKeepsMarks = false},
-    {.row = 108, .selection = "", .outcome = Outcome::kWaits, .waitsFor = "parameters", .slots = {.handlers = {59}}},
+    {.row = 108, .selection = "", .state = On(192, 59, 108), .outcome = Outcome::kAsks, .asked = "RunModalDialog"},
     {.row = 109, .selection = "length", .state = On(193, 0, 139), .outcome = Outcome::kMakes, .made = 1, .code = kCodeTable, .parents = "length"},
     {.row = 110, .selection = "", .state = Off(194), .outcome = Outcome::kNothing, .waitsFor = "no table selected"},
     {.row = 111, .selection = "", .state = Off(195), .outcome = Outcome::kNothing, .waitsFor = "no table selected"},
@@ -509,9 +530,6 @@ TEST_F(MenuModelTest, EveryCommandRowShowsAndDoesWhatItsPartSays) {
   for (int32_t row = 0; row < kCommandRowCount; ++row) EXPECT_TRUE(covered.count(row)) << "row " << row << " has no line";
   // The rows above that need a coordinate system use the page's (the Graph
   // menu's own test makes one within the step); the button rows await buttons.
-  EXPECT_EQ(CreateActionButton(0, 0, 0, 0, 0), nullptr) << "buttons are made now: move the rows that await them";
-  EXPECT_EQ(GetMotionControllerOps(kMotionAlongPath)->step, nullptr)
-      << "motion controllers are built now: rows 26, 28, 29 and 66 animate";
 }
 
 // The rows that construct (their handlers make objects in one transaction).

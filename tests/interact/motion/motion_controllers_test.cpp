@@ -258,7 +258,9 @@ TEST_F(MotionControllersTest, AControllerThatFailsToValidateIsFreedWithItsCode) 
   EXPECT_EQ(StartMotionController(c, nullptr, &isNew), 102);
   EXPECT_EQ(isNew, 0);
   EXPECT_EQ(Controllers(), 0);
-  EXPECT_EQ(NewMotionController(s.Point(2, 2), nullptr, kMotionParameter, 0, 1, &speed), nullptr);  // no row yet
+  MotionController* notAParameter = NewMotionController(s.Point(2, 2), nullptr, kMotionParameter, 0, 1, &speed);
+  EXPECT_EQ(StartMotionController(notAParameter, nullptr, &isNew), 103);
+  EXPECT_EQ(Controllers(), 0);
 }
 
 TEST_F(MotionControllersTest, StoppingEveryDocumentStopsTheCurrentPageOfEach) {

@@ -215,6 +215,19 @@ TEST_F(CalculationTest, DamagedRecordsAreRefused) {
   EXPECT_EQ(CalculationDataOf(parameter)->settings.increment, 1);
   EXPECT_EQ(CalculationDataOf(parameter)->settings.rangeStart, -100);
   EXPECT_DOUBLE_EQ(ValueOf(parameter), 7);
+
+  // A fixed part written longer by a newer writer: read as far as this layout goes, also notice 3.
+  std::vector<uint8_t> newer(12 + 56 + 2, 0);
+  at = newer.data();
+  WriteRecordHeader(&at, kCalculationRecordTag, 56, 2);
+  StoreLE16(at, 1);
+  StoreLE16(at + 2, kFormPlain);
+  StoreLE16(at + 56, 8);
+  CalculationDefinition longer = {};
+  ASSERT_EQ(Read(newer, &longer, kLayoutNative, kKindCalculation), kResultRecordShort);
+  ASSERT_EQ(longer.definition.count, 1);
+  EXPECT_EQ(longer.definition.tokens[0], 8);
+  FreeCalculationDefinition(&longer);
 }
 
 TEST_F(CalculationTest, ALongDefinitionIsNeverWrittenCut) {
@@ -252,6 +265,9 @@ TEST_F(CalculationTest, PlainTextsOfDefinitions) {
   char small[5];
   EXPECT_EQ(CalculationText(f, sizeof small, small, false), 15);
   EXPECT_STREQ(small, "f(x)");
+
+  // A built-in function's name opens its bracket, as the calculator shows it.
+  EXPECT_EQ(PlainText(Calc(Tokens("sin(30)"))), "sin(30)");
 
   // A call and an approximate derivative.
   SketchObject* g = Calc(Tokens("f0(2) * 3"), {f});

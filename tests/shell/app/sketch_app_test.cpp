@@ -45,6 +45,7 @@
 #include "tests/shell/dialog_script.h"
 #include "tests/support/test_constructions.h"
 #include "winport/engine_entries.h"
+#include "winport/input_polling.h"
 #include "winport/menu_builder_qt.h"
 #include "winport/resource_strings.h"
 
@@ -277,6 +278,29 @@ TEST_F(SketchAppTest, AKeyBringsTheCommandStateUpToDateFirst) {
   QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
   QApplication::sendEvent(app.MainFrame()->ActiveView()->viewport(), &key);
   EXPECT_EQ(StaleCommandGroups(), 0u);
+}
+
+TEST_F(SketchAppTest, AnArrowKeyFromTheWindowSystemReachesTheEngine) {
+  Args args({"-pref", Prefs()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  CDVLView* view = app.MainFrame()->ActiveView();
+  ASSERT_NE(view, nullptr);
+  app.MainFrame()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app.MainFrame()));
+  view->setFocus();
+  static std::vector<int32_t> codes;
+  codes.clear();
+  EngineEntries e{};
+  e.SketchKeyCommand = [](int32_t code, int32_t) -> int32_t {
+    codes.push_back(code);
+    return 1;
+  };
+  e.MapKeyToCommand = [](int32_t key) -> int32_t { return winport::MapKeyToCommand(key) ? 1 : 0; };
+  InstallEngineEntries(e);
+  // Through the window, as the window system delivers it: the window's pass comes first.
+  QTest::keyClick(app.MainFrame()->windowHandle(), Qt::Key_Right);
+  EXPECT_EQ(codes, std::vector<int32_t>{3}) << "the Right arrow's key command, once";
 }
 
 TEST_F(SketchAppTest, TheProgramsBoxesCarryItsTitle) {

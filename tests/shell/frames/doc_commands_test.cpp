@@ -179,6 +179,33 @@ TEST_F(DocCommandsTest, ToolCommandsSetTheToolAndTheFamilysButton) {
   EXPECT_TRUE(arrow->isChecked());
 }
 
+TEST_F(DocCommandsTest, TheToolTheEngineChoosesIsTheCheckedOne) {
+  auto action = [this](int32_t command) -> QAction* {
+    for (QAction* a : frame()->Toolbox()->actions()) {
+      if (auto* b = qobject_cast<ToolboxDropButton*>(frame()->Toolbox()->widgetForAction(a))) {
+        if (b->CommandId() == command) return b->defaultAction();
+      } else if (a->data().toInt() == command) {
+        return a;
+      }
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(Run(kCmdCompassTool));
+  frame()->UpdateDocumentCommandUI();
+  QAction* compass = action(kCmdCompassTool);
+  QAction* arrow = action(kCmdArrowTool);
+  ASSERT_TRUE(compass && arrow);
+  EXPECT_TRUE(compass->isChecked());
+  frame()->ShowToolboxTool(0, 0);  // Escape chose the translation arrow
+  frame()->UpdateDocumentCommandUI();
+  EXPECT_TRUE(arrow->isChecked());
+  EXPECT_FALSE(compass->isChecked()) << "the idle pass keeps the engine's tool";
+  frame()->ShowToolboxTool(3, 7);  // Shift with an arrow stepped to the line
+  EXPECT_EQ(frame()->ToolboxTools()[2], 7);
+  frame()->UpdateDocumentCommandUI();
+  EXPECT_TRUE(action(kCmdStraightedgeTool)->isChecked());
+}
+
 TEST_F(DocCommandsTest, HeldButtonsOpenAtOnceForTheirOwnFamilyElseAfterAWait) {
   Engine::group = 1;
   EXPECT_EQ(doc()->DropDownDelay(kCmdArrowTool), 0);

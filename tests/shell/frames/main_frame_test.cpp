@@ -9,6 +9,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QLineEdit>
@@ -147,6 +148,16 @@ bool RecordUrl(const std::string& url) {
 TEST_F(MainFrameTest, HelpTopicsOpensTheHelpsFirstTopic) {
   // The help folder is not beside the test program: the user is asked for it once.
   QTemporaryDir help;
+  char topic[256] = "";
+  winport::LoadHelpTopic(1, topic, sizeof topic);
+  ASSERT_GT(std::string(topic).size(), 7u);
+  {
+    // The topic's page is there (only a file that exists goes to the browser).
+    const std::string page = std::string(topic).substr(7);
+    QFile file(help.filePath(QString::fromStdString(page.substr(0, page.find('#')))));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html></html>");
+  }
   winport::ForgetHelpFolder();
   g_openedUrls.clear();
   winport::UrlOpener previous = winport::SetUrlOpener(RecordUrl);
@@ -164,9 +175,6 @@ TEST_F(MainFrameTest, HelpTopicsOpensTheHelpsFirstTopic) {
   winport::SetUrlOpener(previous);
   winport::ForgetHelpFolder();
   EXPECT_EQ(asked, 1);
-  char topic[256] = "";
-  winport::LoadHelpTopic(1, topic, sizeof topic);
-  ASSERT_GT(std::string(topic).size(), 7u);
   ASSERT_EQ(g_openedUrls.size(), 1u);
   EXPECT_NE(g_openedUrls[0].find(help.path().toStdString()), std::string::npos) << g_openedUrls[0];
   EXPECT_NE(g_openedUrls[0].find(std::string(topic).substr(7)), std::string::npos) << topic;
@@ -257,7 +265,7 @@ TEST_F(MainFrameTest, OpeningAMenuEndsAConstructionFirst) {
 TEST_F(MainFrameTest, TheFontMenuChecksTheCurrentFontOnly) {
   FontEntry fonts[4] = {};
   const char* names[] = {"Default", "Arial", "arial", "宋体"};
-  for (int i = 0; i < 4; ++i) std::snprintf(fonts[i].faceName, sizeof fonts[i].faceName, "%s", names[i]);
+  for (int i = 0; i < 4; ++i) fonts[i].faceName = names[i];
   g_fontTable = {fonts, 4};
   ASSERT_TRUE(frame()->ShowDocumentMenus());
   InstalledEngineEntries().GetCurrentTextStyle = [](TextStyle* style) {

@@ -23,6 +23,7 @@
 #include "core/services/ui_services.h"
 #include "platform/input_state.h"
 #include "platform/modal_qt.h"
+#include "shell/dialogs/message_dlg.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/main_frame.h"
 #include "shell/views/view_cursors.h"
@@ -250,21 +251,20 @@ TEST_F(DVLViewTest, PrintingAnEmptyPageShowsAlert415AndNoPrintDialog) {
   QString caption, text;
   SetModalDriver([&](QDialog* d) {
     seen.push_back(d->metaObject()->className());
-    if (auto* box = qobject_cast<QMessageBox*>(d)) {
-      caption = box->windowTitle();
-      text = box->text();
-    }
+    caption = d->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(d)) text = box->text();
+    if (auto* message = qobject_cast<CMessageDlg*>(d)) text = message->Text();
     d->reject();
   });
   answers.printable = false;
   view()->OnFilePrint();
-  EXPECT_EQ(seen, (std::vector<std::string>{"QMessageBox"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"CMessageDlg"})) << "the engine's alert is the message dialog";
   EXPECT_EQ(caption.toStdString(), "Printing Problem");
   EXPECT_EQ(text.toStdString(), "This sketch contains no printable objects.");
   EXPECT_TRUE(CallsOf("PrintPage").empty());
   seen.clear();
   view()->OnFilePrintPreview();
-  EXPECT_EQ(seen, (std::vector<std::string>{"QMessageBox"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"CMessageDlg"}));
   EXPECT_EQ(caption.toStdString(), "Printing Problem");
   seen.clear();
   answers.printable = true;

@@ -25,7 +25,7 @@
 #include "core/model/undo_records.h"
 #include "core/prefs/prefs.h"
 #include "core/undo/undo.h"
-#include "interact/editing/key_commands.h"
+#include "interact/keys/key_commands.h"
 #include "interact/motion/motion.h"
 #include "interact/pointer/pointer.h"
 #include "interact/toolbox/toolbox.h"
@@ -507,7 +507,7 @@ TEST_F(CaptionWithTextTest, EditCommandsActOnTheOpenEditor) {
   ExecuteMenuCommand(Entry(kRowCut));
   const auto puts = h_.ui().CallsNamed("PutClipboardText");
   ASSERT_EQ(puts.size(), 2u);
-  EXPECT_EQ(puts[1].text[1], "hello ");
+  EXPECT_EQ(puts[1].text[0], "hello ");  // the plain text, then the mark-up
   EXPECT_EQ(MarkupText(e->root), "<VL<T5xworld>>");
   // Clear deletes the editor's selection; with none it does nothing and Clear is offered no more.
   SetEditorSelection(e, 0, 1);

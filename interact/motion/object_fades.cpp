@@ -1,0 +1,78 @@
+// Fading objects in and out inside a command: the objects are marked as
+// fading and drawn at a fade level that moves a step each frame, the idle
+// work going on between frames.
+#include <cstdint>
+
+#include "core/base/engine_memory.h"
+#include "core/base/idle_tasks.h"
+#include "core/model/page_extent.h"
+#include "core/model/sketch.h"
+#include "core/model/sketch_object.h"
+#include "core/model/sketch_tick.h"
+#include "core/services/deadlines.h"
+#include "core/services/ui_services.h"
+#include "interact/motion/motion.h"
+
+namespace {
+
+constexpr int32_t kFirstLevel = 1, kHalfLevel = 10, kLastLevel = 20;
+constexpr uint32_t kFastFrameMs = 12, kFrameMs = 25;
+
+// The fade modes: where they start and which way they go.
+//   mode  start        step
+constexpr struct {
+  int32_t start;
+  int32_t direction;
+} kModes[] = {
+    {kFirstLevel, +1},  // 0: out from full
+    {kHalfLevel, +1},   // 1: out from half
+    {kHalfLevel, -1},   // 2: in from half
+    {kLastLevel, -1},   // 3: in from nothing
+};
+static_assert(sizeof kModes / sizeof kModes[0] == 4, "four fade modes");
+
+}  // namespace
+
+void FadeObjects(SketchObject* chain, int32_t mode, int32_t fast) {
+  if (mode < 0 || mode > 3) return;
+  uint32_t count = 0;
+  for (SketchObject* o = chain; o && !IsNotLinked(o); o = o->scratchLink) ++count;
+  if (count == 0) return;
+  auto** objects = static_cast<SketchObject**>(EngineAlloc(sizeof(SketchObject*) * count, 0));
+  if (!objects) return;
+  uint32_t n = 0;
+  SketchObject* end = chain;  // what ends the chain, put back after the last object
+  for (; end && !IsNotLinked(end) && n < count; end = end->scratchLink) objects[n++] = end;
+  for (uint32_t i = 0; i < n; ++i) objects[i]->drawFlags |= kDrawFading;
+
+  const int32_t direction = kModes[mode].direction;
+  int32_t level = kModes[mode].start, step = direction;
+  while (level >= kFirstLevel && level <= kLastLevel) {
+    uint32_t deadline = 0;
+    SetDeadline(&deadline, fast ? kFastFrameMs : kFrameMs);
+    SetDrawFadeLevel(level);
+    if (fast) {
+      RunSketchTickNow(true);
+    } else {
+      IdleTick();
+    }
+    for (uint32_t i = 0; i < n; ++i) InvalidateObject(objects[i]);
+    RefreshView(1);
+    if (DeadlinePassed(deadline)) {
+      step += direction;  // late: larger steps, so the fade ends in about its time
+    } else {
+      WaitForTick(deadline);
+      if (step >= 2) --step;
+      if (step <= -2) ++step;
+    }
+    level += step;
+  }
+
+  for (uint32_t i = 0; i < n; ++i) {
+    objects[i]->scratchLink = i + 1 < n ? objects[i + 1] : end;
+    objects[i]->drawFlags &= static_cast<uint8_t>(~kDrawFading);
+    InvalidateObject(objects[i]);
+  }
+  SetDrawFadeLevel(0);
+  EngineFree(objects);
+}

@@ -1,0 +1,362 @@
+// Parameters: recognising them, their settings and limits, writing a value
+// as a definition, setting a value, the parameter dialog's engine side and
+// the + and - keys.
+#include "kinds/params/parameters.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "core/base/engine_memory.h"
+#include "core/base/string_lists.h"
+#include "core/base/units.h"
+#include "core/base/work_array.h"
+#include "core/model/dependency_walks.h"
+#include "core/model/layer_hooks.h"
+#include "core/model/object_kinds.h"
+#include "core/model/recompute.h"
+#include "core/model/selection.h"
+#include "core/model/sketch.h"
+#include "core/model/text_object_ops.h"
+#include "core/model/undo_records.h"
+#include "core/services/field_record.h"
+#include "core/services/ui_dialogs.h"
+#include "core/services/ui_services.h"
+#include "kinds/calc/calc_compile.h"
+#include "kinds/definitions/calc_edits.h"
+#include "kinds/values/calculations.h"
+#include "kinds/values/measurements.h"
+#include "text/labels/auto_labels.h"
+
+namespace {
+
+constexpr int32_t kDefinitionRoom = 40;  // tokens of a value's definition
+constexpr int16_t kUndoActionChange = 28;
+
+// The parameter dialog's fields, help topics (string list 21) and captions (string list 17).
+enum ParameterField : int32_t {
+  kFieldValue = 0,
+  kFieldName = 1,
+  kFieldUnitKind = 2,
+  kFieldCaption = 3,
+  kParameterFieldCount = 4,
+};
+enum UnitKind : int32_t { kUnitKindNone = 0, kUnitKindAngle = 1, kUnitKindDistance = 2 };
+constexpr int32_t kHelpEditParameter = 36;
+constexpr int32_t kHelpNewParameter = 37;
+constexpr int kCaptionList = 17;
+constexpr int kCaptionNewParameter = 40;
+constexpr int kCaptionEditParameter = 41;
+constexpr size_t kNameBytes = 256;
+
+// The last + or - press: a press close behind it joins its undo step.
+struct StepPress {
+  const Sketch* page;
+  uint32_t tick;
+  int32_t structure;
+  bool up;
+  bool valid;
+};
+StepPress g_lastPress = {};
+
+bool Finite(double v) { return std::isfinite(v); }
+
+/* A page-unit value of a typed parameter in radians or pixels. */
+double ToInternal(int32_t type, double v) {
+  if (type == kTypeAngleParameter) return AngleToRadians(v, CurrentPageUnits().angleUnit);
+  if (type == kTypeDistanceParameter) return UnitToPixels(v, CurrentPageUnits().distanceUnit);
+  return v;
+}
+
+/* A stored value of a typed parameter in the page's units. */
+double ToPage(int32_t type, double v) {
+  if (type == kTypeAngleParameter) return AngleInSketchUnits(v, true);
+  if (type == kTypeDistanceParameter) return DistanceInSketchUnits(v);
+  return v;
+}
+
+bool AppendToken(CalcDefinition* d, CalcToken t) { return InsertCalcTokenAt(d, d->count, t); }
+
+/* Digits, a minus and the separator of a text as tokens. */
+bool AppendNumberText(CalcDefinition* d, std::string_view text) {
+  for (char c : text) {
+    bool ok = true;
+    if (c >= '0' && c <= '9') {
+      ok = AppendToken(d, static_cast<CalcToken>(c - '0'));
+    } else if (c == '-') {
+      ok = AppendToken(d, static_cast<CalcToken>(kClassOperator + kOpNegate));
+    } else if (c == '.' || c == ',') {
+      ok = AppendToken(d, kTokenPoint);
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+/* The object's definition compiled (a parameter has no references); false when it does not compile. */
+bool CompileValue(CalcDefinition* d, CompiledExpression* compiled, HandleList* parents) {
+  int32_t at = 0;
+  *compiled = {};
+  *parents = 0;
+  return CompileCalculation(d, 0, nullptr, compiled, parents, &at) == kCompileOk;
+}
+
+/* The dependents of the chained objects recomputed and redrawn in order. */
+void RecomputeFrom(SketchObject* chain) {
+  if (!chain) return;
+  CollectDependents(&chain, false);
+  RecomputeAndRedrawList(chain, true, nullptr);
+}
+
+}  // namespace
+
+bool IsParameter(const SketchObject* object) {
+  return object && object->kind == kKindCalculation && object->type >= kTypePlainParameter &&
+         object->type <= kTypeAngleParameter;
+}
+
+bool IsParameterDefinition(const SketchObject* object) {
+  const CalculationKindData* d = CalculationDataOf(object);
+  return d && d->form == kFormPlain && ListCount(object->parents) == 0 && IsParameterExpression(d->compiled);
+}
+
+double GetParameterValue(const SketchObject* object) {
+  const ValueObjectData* v = object && object->kind == kKindCalculation ? ValueDataOf(object) : nullptr;
+  return v ? v->value : 0.0;
+}
+
+bool GetParameterLimits(const SketchObject* object, double* start, double* end, double* speed, double* period,
+                        double* increment, int32_t* continuous, int32_t* direction, bool raw) {
+  const CalculationKindData* d = CalculationDataOf(object);
+  if (!d) return false;
+  const ParameterSettings& s = d->settings;
+  const int32_t type = raw ? 0 : object->type;
+  if (start) *start = ToPage(type, s.rangeStart);
+  if (end) *end = ToPage(type, s.rangeEnd);
+  if (speed) *speed = ToPage(type, s.speed);
+  if (period) *period = s.period;
+  if (increment) *increment = ToPage(type, s.increment);
+  if (continuous) *continuous = (s.flags & kParameterDiscontinuous) ? 0 : 1;
+  if (direction) *direction = s.flags & kParameterDirectionMask;
+  return true;
+}
+
+void ValidateParameterLimits(SketchObject* object, double start, double end, double speed, double period,
+                             double increment, int32_t continuous, int32_t direction) {
+  CalculationKindData* d = CalculationDataOf(object);
+  if (!d) return;
+  // Values that are no numbers (a damaged field) count as 0, which the rules below mend.
+  for (double* v : {&start, &end, &speed, &period, &increment}) {
+    if (std::isnan(*v)) *v = 0;
+  }
+  // Both ends into range first, then in order: a range beyond the limits stays a range.
+  start = std::fmin(std::fmax(start, -kParameterRangeLimit), kParameterRangeLimit);
+  end = std::fmin(std::fmax(end, -kParameterRangeLimit), kParameterRangeLimit);
+  if (start > end) std::swap(start, end);
+  if (start == end) {
+    if (end - 1 >= -kParameterRangeLimit) {
+      start = end - 1;
+    } else {
+      end = start + 1;
+    }
+  }
+  if (speed < 0) {
+    speed = -speed;
+    if (direction == 0 || direction == 1) direction = 1 - direction;
+  }
+  if (speed > kParameterMaxSpeed) speed = kParameterMaxSpeed;
+  if (speed == 0) speed = 1;
+  if (period > kParameterMaxPeriod) period = kParameterMaxPeriod;
+  if (period < kParameterMinPeriod) period = kParameterMinPeriod;
+  if (increment == 0 || !Finite(increment)) increment = 1;
+  const int32_t type = object->type;
+  ParameterSettings& s = d->settings;
+  s.rangeStart = ToInternal(type, start);
+  s.rangeEnd = ToInternal(type, end);
+  s.speed = ToInternal(type, speed);
+  s.period = period;
+  s.increment = std::fabs(ToInternal(type, increment));
+  s.flags = static_cast<uint16_t>((direction & kParameterDirectionMask) | (continuous ? 0 : kParameterDiscontinuous));
+}
+
+void SetParameterKind(SketchObject* object, bool reset, bool typeMayChange) {
+  if (!IsParameterDefinition(object)) return;
+  const CalculationKindData* d = CalculationDataOf(object);
+  const int32_t before = object->type;
+  object->type = PlainCalculationType(d->compiled);
+  if (reset || before != object->type || typeMayChange) SetDefaultParameterSettings(object);
+  const ValueObjectData* v = ValueDataOf(object);
+  if (v && v->nameStyle == kValueNameTemplate) {
+    SetValueNameLabel(object);
+  } else if (reset) {
+    RefreshValueText(object);
+  }
+}
+
+int32_t NumberToCalcTokens(CalcDefinition* definition, int32_t room, double value, int32_t type) {
+  if (!Finite(value)) return 0;
+  char text[48];
+  const int length = std::snprintf(text, sizeof text, "%#.9g", value);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof text || room < length + 5) return 0;
+  std::string_view mantissa(text, static_cast<size_t>(length));
+  std::string_view exponent;
+  bool negativeExponent = false;
+  const size_t separator = mantissa.find_first_of(".,");
+  if (separator != std::string_view::npos) {
+    if (const size_t mark = mantissa.find_first_of("eE"); mark != std::string_view::npos) {
+      exponent = mantissa.substr(mark + 1);
+      mantissa = mantissa.substr(0, mark);
+      negativeExponent = !exponent.empty() && exponent[0] == '-';
+      if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.remove_prefix(1);
+      while (exponent.size() > 1 && exponent[0] == '0') exponent.remove_prefix(1);
+    }
+    while (!mantissa.empty() && mantissa.back() == '0') mantissa.remove_suffix(1);
+    if (!mantissa.empty() && (mantissa.back() == '.' || mantissa.back() == ',')) mantissa.remove_suffix(1);
+  }
+  CalcDefinition out = {kFormPlain, 0, nullptr, 0};
+  bool ok = ReserveCalcTokens(&out, room) && AppendNumberText(&out, mantissa);
+  const PageUnits units = CurrentPageUnits();
+  if (ok && type == kTypeAngleParameter) ok = AppendToken(&out, static_cast<CalcToken>(kClassAngleUnit + units.angleUnit));
+  if (ok && type == kTypeDistanceParameter) {
+    ok = AppendToken(&out, static_cast<CalcToken>(kClassDistanceUnit + units.distanceUnit));
+  }
+  if (ok && !exponent.empty()) {
+    ok = AppendToken(&out, static_cast<CalcToken>(kClassOperator + kOpTimes)) && AppendToken(&out, 1) &&
+         AppendToken(&out, 0) && AppendToken(&out, static_cast<CalcToken>(kClassOperator + kOpPower)) &&
+         (!negativeExponent || AppendToken(&out, static_cast<CalcToken>(kClassOperator + kOpNegate))) &&
+         AppendNumberText(&out, exponent);
+  }
+  if (!ok) {
+    FreeCalcDefinition(&out);
+    return 0;
+  }
+  FreeCalcDefinition(definition);
+  *definition = out;
+  definition->form = kFormPlain;
+  return 1;
+}
+
+bool SetParameterValue(SketchObject* object, double value, bool withUndo) {
+  CalculationKindData* d = CalculationDataOf(object);
+  if (!d || !IsParameter(object) || !Finite(value)) return false;
+  CalcDefinition definition = {kFormPlain, 0, nullptr, 0};
+  if (!NumberToCalcTokens(&definition, kDefinitionRoom, value, object->type)) return false;
+  CompiledExpression compiled;
+  HandleList parents;
+  if (!CompileValue(&definition, &compiled, &parents)) {
+    FreeCalcDefinition(&definition);
+    return false;
+  }
+  if (withUndo) return RecordCalculationEdit(object, parents, &definition, &compiled) == kResultOk;
+  ++object->changeCounter;
+  EngineFree(d->tokens);
+  FreeCompiledExpression(&d->compiled);
+  ListFree(&parents);
+  d->tokens = definition.tokens;
+  d->tokenCount = definition.count;
+  d->compiled = compiled;
+  object->type = PlainCalculationType(d->compiled);
+  const ObjectKind* kind = GetObjectKind(object->kind);
+  if (kind && kind->textObjectOps && kind->textObjectOps->refreshValues) kind->textObjectOps->refreshValues(object);
+  return true;
+}
+
+int32_t EditParameterDialog(SketchObject* object, double* value, CalcDefinition* definition, char* name,
+                            int32_t room) {
+  char nameField[kNameBytes] = {};
+  const std::string_view current = object ? GetLabelText(object, kLabelDerived) : std::string_view(name ? name : "");
+  std::memcpy(nameField, current.data(), std::min(current.size(), kNameBytes - 1));
+  std::string caption(ListString(kCaptionList, object ? kCaptionEditParameter : kCaptionNewParameter));
+  const int32_t unitKind = !object                                      ? kUnitKindNone
+                           : object->type == kTypeAngleParameter        ? kUnitKindAngle
+                           : object->type == kTypeDistanceParameter     ? kUnitKindDistance
+                                                                        : kUnitKindNone;
+  FieldRecord fields[kParameterFieldCount] = {};
+  fields[kFieldValue] = {kFieldReal, kFieldEnabled | kFieldVisible, {}, 0, 0};
+  fields[kFieldValue].value.real = object ? GetParameterValue(object) : (value ? *value : 1.0);
+  fields[kFieldName] = {kFieldText, kFieldEnabled | kFieldVisible, {}, static_cast<int32_t>(kNameBytes), 0};
+  fields[kFieldName].value.text = nameField;
+  fields[kFieldUnitKind] = {kFieldChoice, object ? kFieldVisible : kFieldEnabled | kFieldVisible, {}, 2, 0};
+  fields[kFieldUnitKind].value.integer = unitKind;
+  fields[kFieldCaption] = {kFieldText, kFieldVisible, {}, static_cast<int32_t>(caption.size()) + 1, 0};
+  fields[kFieldCaption].value.text = caption.data();
+  const double before = fields[kFieldValue].value.real;
+  if (!RunModalDialog(kDialogParameter, fields, nullptr, object ? kHelpEditParameter : kHelpNewParameter, 0)) {
+    return 0;
+  }
+  const std::string_view newName = FieldText(&fields[kFieldName]);
+  const double entered = fields[kFieldValue].value.real;
+  if (object) {
+    if (newName != current && !newName.empty()) SetLabelText(object, newName, true);
+    if (entered != before) SetParameterValue(object, entered, true);
+    return 1;
+  }
+  static constexpr int32_t kTypeOfUnitKind[] = {kTypePlainParameter, kTypeAngleParameter, kTypeDistanceParameter};
+  const int32_t kind = fields[kFieldUnitKind].value.integer;
+  const int32_t type = kind >= 0 && kind <= 2 ? kTypeOfUnitKind[kind] : kTypePlainParameter;
+  if (definition && !NumberToCalcTokens(definition, kDefinitionRoom, entered, type)) return 0;
+  if (value) *value = entered;
+  if (name && room > 0 && newName != current) {
+    const size_t n = std::min(newName.size(), static_cast<size_t>(room - 1));
+    std::memcpy(name, newName.data(), n);
+    name[n] = '\0';
+  }
+  return 1;
+}
+
+bool StepSelectedParameters(bool up) {
+  Sketch* page = CurrentPage();
+  if (!page) return false;
+  WorkArray<SketchObject*, 8> parameters;
+  for (SketchObject* o = page->selectionHead; o && !IsNotLinked(o); o = o->selectionLink) {
+    if (IsParameter(o) && !parameters.Push(o)) return false;
+  }
+  if (parameters.Empty()) return false;
+  const uint32_t now = GetTickCount();
+  const bool joins = g_lastPress.valid && g_lastPress.page == page && g_lastPress.up == up &&
+                     g_lastPress.structure == page->structureCounter && now - g_lastPress.tick < kParameterStepWindowMs;
+  // The new values, as definitions; a new press records them as one undo step.
+  auto* records = joins ? nullptr
+                        : static_cast<CalcEditRecord*>(EngineAlloc(sizeof(CalcEditRecord) * parameters.Size(), kAllocZeroFill));
+  if (!joins && !records) return false;
+  int32_t made = 0;
+  SketchObject* chain = nullptr;
+  for (size_t i = 0; i < parameters.Size(); ++i) {
+    SketchObject* p = parameters[i];
+    layers::DropMotionOfObject(p, 0, 1);
+    double increment = 0;
+    GetParameterLimits(p, nullptr, nullptr, nullptr, nullptr, &increment, nullptr, nullptr, false);
+    const double value = GetParameterValue(p) + (up ? increment : -increment);
+    if (joins) {
+      if (!SetParameterValue(p, value, false)) continue;
+    } else {
+      CalcDefinition definition = {kFormPlain, 0, nullptr, 0};
+      CompiledExpression compiled;
+      HandleList parents;
+      if (!Finite(value) || !NumberToCalcTokens(&definition, kDefinitionRoom, value, p->type)) continue;
+      if (!CompileValue(&definition, &compiled, &parents)) {
+        FreeCalcDefinition(&definition);
+        continue;
+      }
+      records[made++] = {p->handle, parents, kFormPlain, definition.count, definition.tokens, compiled, p->type};
+    }
+    p->scratchLink = chain;
+    chain = p;
+  }
+  if (!joins) {
+    if (made == 0) {
+      EngineFree(records);
+      return false;
+    }
+    const UndoSpec spec{kUndoActionChange, kUndoTypeFromSelection, 0, nullptr};
+    if (RecordDefinitionChanges(records, made, spec, false) != kResultOk) return false;
+  } else {
+    RecomputeFrom(chain);
+  }
+  g_lastPress = {page, now, page->structureCounter, up, true};
+  return chain != nullptr;
+}

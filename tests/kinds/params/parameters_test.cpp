@@ -1,0 +1,241 @@
+// Parameters: their limits, their values written as definitions, setting a
+// value with and without undo, the parameter dialog's engine side and the +
+// and - keys that join presses within 750 ms into one undo step.
+#include "kinds/params/parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/model/selection.h"
+#include "core/services/field_record.h"
+#include "core/undo/undo.h"
+#include "tests/kinds/definitions/calc_objects_fixture.h"
+#include "tests/support/undo_inspect.h"
+
+namespace {
+
+constexpr CalcToken kMinus = 0x1005, kTimes = 0x1002, kPower = 0x1004;
+
+// What the parameter dialog answers: OK or Cancel, and the fields it leaves.
+struct DialogScript {
+  int answer = 1;
+  double value = 0;
+  bool setValue = false;
+  const char* name = nullptr;
+  int32_t unitKind = -1;
+  std::vector<FieldRecord> seen;  // the fields as the dialog got them (their texts below)
+  std::string seenName, seenCaption;
+};
+DialogScript g_dialog;
+
+int32_t PlayParameterDialog(int32_t kind, void* data, FieldChangeCallback, int32_t, int32_t) {
+  if (kind != kDialogParameter) return 0;
+  auto* f = static_cast<FieldRecord*>(data);
+  g_dialog.seen.assign(f, f + 4);
+  g_dialog.seenName = FieldText(&f[1]);
+  g_dialog.seenCaption = FieldText(&f[3]);
+  if (g_dialog.setValue) f[0].value.real = g_dialog.value;
+  if (g_dialog.name) StoreFieldText(&f[1], g_dialog.name);
+  if (g_dialog.unitKind >= 0) f[2].value.integer = g_dialog.unitKind;
+  return g_dialog.answer;
+}
+
+class ParameterTest : public CalcObjectsTest {
+ protected:
+  ParameterTest() {
+    ui_.Services().RunModalDialog = PlayParameterDialog;
+    g_dialog = {};
+    Units(kUnitPixels, kAngleDegrees);
+  }
+  ~ParameterTest() override { g_dialog = {}; }
+
+  /* A parameter of the number's definition (typed on the page as a calculation), with its type. */
+  SketchObject* Parameter(const char* text) {
+    SketchObject* p = Calc(Tokens(text));
+    EXPECT_NE(p, nullptr) << text;
+    SetParameterKind(p, true, true);
+    EXPECT_TRUE(IsParameter(p)) << text;
+    return p;
+  }
+  static std::vector<CalcToken> Written(double v, int32_t type, int32_t room = 40) {
+    CalcDefinition d = {kFormPlain, 0, nullptr, 0};
+    if (!NumberToCalcTokens(&d, room, v, type)) return {9999};
+    std::vector<CalcToken> t(d.tokens, d.tokens + d.count);
+    FreeCalcDefinition(&d);
+    return t;
+  }
+  static ParameterSettings Settings(const SketchObject* p) { return CalculationDataOf(p)->settings; }
+};
+
+TEST_F(ParameterTest, LimitsAreClampedOrderedAndStored) {
+  SketchObject* p = Parameter("1");
+  const struct {
+    double start, end, speed, period, increment;
+    int32_t continuous, direction;
+    double wantStart, wantEnd, wantSpeed, wantPeriod, wantIncrement;
+    uint16_t wantFlags;
+  } rows[] = {
+      // start   end    speed  period  inc  cont dir   start    end      speed    period  inc  flags
+      {10,       5,     1,     1,      1,   1,   2,    5,       10,      1,       1,      1,   2},
+      {3,        3,     1,     1,      1,   1,   0,    2,       3,       1,       1,      1,   0},
+      {0,        1,     -2,    1,      1,   1,   0,    0,       1,       2,       1,      1,   1},
+      {0,        1,     -2,    1,      1,   1,   2,    0,       1,       2,       1,      1,   2},
+      {0,        1,     0,     1,      1,   1,   0,    0,       1,       1,       1,      1,   0},
+      {0,        1,     1e6,   1,      1,   1,   0,    0,       1,       500000,  1,      1,   0},
+      {0,        1,     1,     5000,   1,   1,   0,    0,       1,       1,       3600,   1,   0},
+      {0,        1,     1,     0,      1,   1,   0,    0,       1,       1,       0.001,  1,   0},
+      {0,        1,     1,     1,      0,   1,   0,    0,       1,       1,       1,      1,   0},
+      {0,        1,     1,     1,      -3,  1,   0,    0,       1,       1,       1,      3,   0},
+      {0,        1,     1,     1,      1,   0,   1,    0,       1,       1,       1,      1,   5},
+      // Both ends into range first, then ordered: a range beyond the limits stays a range.
+      {2e6,      3e6,   1,     1,      1,   1,   0,    999999,  1e6,     1,       1,      1,   0},
+      {-3e6,     -2e6,  1,     1,      1,   1,   0,    -1e6,    -999999, 1,       1,      1,   0},
+      {NAN,      4,     NAN,   NAN,    NAN, 1,   0,    0,       4,       1,       0.001,  1,   0},
+  };
+  for (const auto& r : rows) {
+    ValidateParameterLimits(p, r.start, r.end, r.speed, r.period, r.increment, r.continuous, r.direction);
+    const ParameterSettings s = Settings(p);
+    const std::string row = std::to_string(r.start) + ".." + std::to_string(r.end);
+    EXPECT_EQ(s.rangeStart, r.wantStart) << row;
+    EXPECT_EQ(s.rangeEnd, r.wantEnd) << row;
+    EXPECT_EQ(s.speed, r.wantSpeed) << row;
+    EXPECT_EQ(s.period, r.wantPeriod) << row;
+    EXPECT_EQ(s.increment, r.wantIncrement) << row;
+    EXPECT_EQ(s.flags, r.wantFlags) << row;
+  }
+}
+
+TEST_F(ParameterTest, AnAngleParameterShowsDegreesAndStoresRadians) {
+  SketchObject* a = Parameter("30deg");
+  EXPECT_EQ(a->type, kTypeAngleParameter);
+  double start, end, speed, period, increment;
+  int32_t continuous, direction;
+  ASSERT_TRUE(GetParameterLimits(a, &start, &end, &speed, &period, &increment, &continuous, &direction, false));
+  EXPECT_NEAR(increment, 5, 1e-12);
+  EXPECT_NEAR(end, 360, 1e-9);
+  EXPECT_NEAR(speed, 45, 1e-9);
+  EXPECT_EQ(continuous, 1);
+  EXPECT_EQ(direction, 0);
+  ASSERT_TRUE(GetParameterLimits(a, nullptr, nullptr, nullptr, nullptr, &increment, nullptr, nullptr, true));
+  EXPECT_DOUBLE_EQ(increment, 0.08726646259971667);
+  ValidateParameterLimits(a, 0, 90, 10, 2, 15, 1, 0);
+  EXPECT_NEAR(Settings(a).rangeEnd, 1.5707963267949, 1e-12);
+  EXPECT_NEAR(Settings(a).increment, 15 * 0.017453292519943334, 1e-15);
+}
+
+TEST_F(ParameterTest, ValuesAsDefinitions) {
+  EXPECT_EQ(Written(2.5, kTypePlainParameter), (std::vector<CalcToken>{2, 10, 5}));
+  EXPECT_EQ(Written(100, kTypePlainParameter), (std::vector<CalcToken>{1, 0, 0}));
+  EXPECT_EQ(Written(-3, kTypeAngleParameter), (std::vector<CalcToken>{kMinus, 3, 0x101}));
+  EXPECT_EQ(Written(0.000012345, kTypePlainParameter),
+            (std::vector<CalcToken>{1, 10, 2, 3, 4, 5, kTimes, 1, 0, kPower, kMinus, 5}));
+  EXPECT_EQ(Written(1e12, kTypePlainParameter), (std::vector<CalcToken>{1, kTimes, 1, 0, kPower, 1, 2}));
+  Units(kUnitCentimetres, kAngleRadians);
+  EXPECT_EQ(Written(4, kTypeDistanceParameter), (std::vector<CalcToken>{4, 0x201}));
+  EXPECT_EQ(Written(4, kTypeAngleParameter), (std::vector<CalcToken>{4, 0x100}));
+  // The room must hold the "%#.9g" text and five more; no definition for what is no number.
+  EXPECT_EQ(Written(2.5, kTypePlainParameter, 14), (std::vector<CalcToken>{9999}));  // "2.50000000": 10 + 5
+  EXPECT_EQ(Written(2.5, kTypePlainParameter, 15), (std::vector<CalcToken>{2, 10, 5}));
+  EXPECT_EQ(Written(INFINITY, kTypePlainParameter), (std::vector<CalcToken>{9999}));
+  EXPECT_EQ(Written(NAN, kTypePlainParameter), (std::vector<CalcToken>{9999}));
+}
+
+TEST_F(ParameterTest, SettingAValueKeepsAParameterAndRefusesWhatIsNoNumber) {
+  SketchObject* p = Parameter("1");
+  SketchObject* twice = Calc(Tokens("m0*2"), {p});
+  ASSERT_TRUE(SetParameterValue(p, 0.000012345, false));
+  EXPECT_TRUE(IsParameterDefinition(p));
+  EXPECT_EQ(p->type, kTypePlainParameter);
+  EXPECT_DOUBLE_EQ(GetParameterValue(p), 0.000012345);
+  const std::vector<CalcToken> before = TokensOf(p);
+  EXPECT_FALSE(SetParameterValue(p, INFINITY, false));
+  EXPECT_FALSE(SetParameterValue(p, NAN, true));
+  EXPECT_EQ(TokensOf(p), before);
+  EXPECT_FALSE(SetParameterValue(twice, 3, false));  // no parameter
+  // With undo: one step, and undo gives the old value back to it and to what depends on it.
+  const int depth = UndoDepth(page());
+  ASSERT_TRUE(SetParameterValue(p, 7, true));
+  EXPECT_EQ(UndoDepth(page()), depth + 1);
+  EXPECT_DOUBLE_EQ(ValueOf(twice), 14);
+  ASSERT_EQ(UndoCommand(0), kResultOk);
+  EXPECT_DOUBLE_EQ(GetParameterValue(p), 0.000012345);
+  EXPECT_DOUBLE_EQ(ValueOf(twice), 0.00002469);
+}
+
+TEST_F(ParameterTest, HeldKeysAreOneUndoStep) {
+  SketchObject* p = Parameter("1");
+  SketchObject* twice = Calc(Tokens("m0*2"), {p});
+  SelectObject(p);
+  const int depth = UndoDepth(page());
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(StepSelectedParameters(true));
+    ui_.AdvanceTick(100);
+  }
+  EXPECT_DOUBLE_EQ(GetParameterValue(p), 11);
+  EXPECT_DOUBLE_EQ(ValueOf(twice), 22);
+  EXPECT_EQ(UndoDepth(page()), depth + 1);
+  ASSERT_EQ(UndoCommand(0), kResultOk);
+  EXPECT_DOUBLE_EQ(GetParameterValue(p), 1);
+  EXPECT_DOUBLE_EQ(ValueOf(twice), 2);
+
+  // Three presses 100 ms apart; one 800 ms after the last is a new step, and so is a change of direction.
+  SelectObject(p);
+  for (int i = 0; i < 3; ++i) {
+    StepSelectedParameters(true);
+    ui_.AdvanceTick(100);
+  }
+  EXPECT_DOUBLE_EQ(GetParameterValue(p), 4);
+  ui_.AdvanceTick(700);
+  StepSelectedParameters(true);
+  EXPECT_EQ(UndoDepth(page()), depth + 2);
+  ui_.AdvanceTick(100);
+  StepSelectedParameters(false);
+  EXPECT_EQ(UndoDepth(page()), depth + 3);
+  EXPECT_DOUBLE_EQ(GetParameterValue(p), 4);
+  ASSERT_EQ(UndoCommand(0), kResultOk);
+  ASSERT_EQ(UndoCommand(0), kResultOk);
+  EXPECT_DOUBLE_EQ(GetParameterValue(p), 4);
+  ASSERT_EQ(UndoCommand(0), kResultOk);
+  EXPECT_DOUBLE_EQ(GetParameterValue(p), 1);
+  DeselectAll();
+  EXPECT_FALSE(StepSelectedParameters(true));  // nothing selected
+}
+
+TEST_F(ParameterTest, TheDialogOfAnExistingParameter) {
+  SketchObject* p = Parameter("2cm");
+  SetLabelText(p, "t", false);
+  g_dialog.answer = 0;
+  EXPECT_EQ(EditParameterDialog(p, nullptr, nullptr, nullptr, 0), 0);
+  ASSERT_EQ(g_dialog.seen.size(), 4u);
+  EXPECT_EQ(g_dialog.seen[2].value.integer, 2);  // a distance, the choice greyed
+  EXPECT_EQ(g_dialog.seen[2].flags & kFieldEnabled, 0);
+  EXPECT_EQ(g_dialog.seenName, "t");
+  EXPECT_EQ(g_dialog.seenCaption, "Edit Parameter Value");
+  g_dialog = {1, 3.5, true, "speed", 0};
+  const int depth = UndoDepth(page());
+  EXPECT_EQ(EditParameterDialog(p, nullptr, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(GetLabelText(p, kLabelDerived), "speed");
+  EXPECT_DOUBLE_EQ(GetParameterValue(p), 3.5);
+  EXPECT_EQ(p->type, kTypeDistanceParameter);  // the unit kind is not applied to an existing one
+  EXPECT_EQ(UndoDepth(page()), depth + 1);
+}
+
+TEST_F(ParameterTest, TheDialogOfANewParameter) {
+  CalcDefinition d = {kFormPlain, 0, nullptr, 0};
+  char name[16] = "a";
+  double value = 1;
+  g_dialog = {1, 45, true, "angle", 1};
+  ASSERT_EQ(EditParameterDialog(nullptr, &value, &d, name, sizeof name), 1);
+  EXPECT_EQ(g_dialog.seenCaption, "New Parameter");
+  EXPECT_EQ(g_dialog.seenName, "a");
+  EXPECT_NE(g_dialog.seen[2].flags & kFieldEnabled, 0);
+  EXPECT_STREQ(name, "angle");
+  EXPECT_DOUBLE_EQ(value, 45);
+  EXPECT_EQ(std::vector<CalcToken>(d.tokens, d.tokens + d.count), (std::vector<CalcToken>{4, 5, 0x101}));
+  FreeCalcDefinition(&d);
+}
+
+}  // namespace

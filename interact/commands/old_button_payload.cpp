@@ -9,6 +9,7 @@
 #include "core/model/construction_codes.h"
 #include "core/model/object_delete.h"
 #include "core/model/object_visibility.h"
+#include "interact/buttons/buttons.h"
 #include "interact/targets/action_buttons.h"
 
 namespace {

@@ -44,6 +44,7 @@
 #include "platform/message_box.h"
 #include "platform/modal_qt.h"
 #include "shell/app/single_instance.h"
+#include "shell/documents/document_exporters.h"
 #include "shell/documents/document_host.h"
 #include "shell/documents/program_message_box.h"
 #include "shell/documents/scribble_doc.h"
@@ -290,6 +291,7 @@ bool CSketchApp::InitInstance() {
   winport::InstallRenderers();
   winport::InstallTextPorts();
   InstallDocumentCommandStates();
+  InstallWebPageExporter();
   if (!winport::BuildFontTable() || !EngineInit() || !InitNumberLocale()) {
     EngineShutdown();
     PlatformMessageBox(kSeriousProblem, kInitializationFailed, kButtonsOk);

@@ -6,6 +6,7 @@
 #include "core/model/construction_codes.h"
 #include "core/model/object_create.h"
 #include "core/model/sketch.h"
+#include "interact/targets/action_buttons.h"
 #include "kinds/data/kind_access.h"
 
 namespace {
@@ -157,27 +158,19 @@ std::vector<uint8_t> ObjectBytes(const OldRecord& r, bool swapped) {
   return b;
 }
 
-// The head of a button's record: type, id, options, second option.
-struct TestButtonRecord {
-  int32_t type;
-  int32_t id;
-  int16_t options;
-  int16_t secondOption;
-};
-
 }  // namespace
 
 SketchObject* MakeTestButton(int32_t type, uint32_t targets, uint32_t data, int32_t, int32_t) {
-  ReserveKindRecord<TestButtonRecord>(kKindActionButton);
+  ReserveKindRecord<ActionButton>(kKindActionButton);
   const CreationSpec spec{kCodeActionButton, 0, kShown, kKindActionButton, kLineNormal, 20, 0};
   int32_t status = 0;
   SketchObject* button = CreateObject(&spec, nullptr, targets, data, nullptr, true, false, &status, false);
-  if (button) KindData<TestButtonRecord>(button)->type = type;
+  if (button) KindData<ActionButton>(button)->type = type;
   return button;
 }
 
 int32_t TestButtonType(const SketchObject* button) {
-  const TestButtonRecord* record = KindDataOf<TestButtonRecord>(button, kKindActionButton);
+  const ActionButton* record = KindDataOf<ActionButton>(button, kKindActionButton);
   return record ? record->type : -1;
 }
 

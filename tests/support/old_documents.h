@@ -20,7 +20,7 @@ struct SketchObject;
 /*
 ** A button as the tests make it in place of the action buttons' own
 ** creation (see SetOldButtonMaker): an object of construction 66 over the
-** targets with the data as its value list, its record starting with the
+** targets with the data as its value list, an action button's record with the
 ** type; TestButtonType reads the type back (-1 for another object).
 */
 SketchObject* MakeTestButton(int32_t type, uint32_t targets, uint32_t data, int32_t askProperties, int32_t recordUndo);

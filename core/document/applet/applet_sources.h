@@ -2,7 +2,7 @@
 // the layers above the core: texts as the applet reads them (UTF-8, plain),
 // the measure of a text's first line, a value, a compiled expression, a
 // locus's sample count, an axis's direction and a button's type and
-// options. Each layer fills its entries when installed (InstallAppletSources
+// options. Each layer fills its entries when installed (its InstallApplet...Sources
 // of the text layer, the kinds and the interaction layer); a null entry
 // gives the neutral answer (no text, 0, false), as without the layers.
 #pragma once

@@ -3,7 +3,7 @@
 // readers are the core's own (old_payloads.cpp); captions, loci,
 // measurements and calculations, coordinate systems, action buttons and
 // tables are read beside their kinds, which register their readers here
-// when installed (InstallOldFormatReaders of each layer), like the kind
+// when installed (the layers' InstallOld...Payload functions), like the kind
 // table's entries. A kind without a reader, and old kinds without a kind,
 // are skipped by the record's lengths and left out (9).
 //

@@ -232,6 +232,9 @@ ResultCode ReadOldDocument(StreamHandle stream, Sketch* page, SketchDocument* do
   read.indexes = NewChunkedArray(sizeof(SketchObject*), std::min<int32_t>(read.objectCount + 1, kIndexChunk),
                                  kIndexChunk, kAllocZeroFill);
   if (!read.indexes) return kResultOutOfMemory;
+  // Objects made the interactive way (a coordinate system asks for the visible rectangle, which no view
+  // shows yet) must not move the window the header gave.
+  const Rect16 window = page->window;
   for (uint32_t index = 1; index <= read.objectCount; ++index) {
     ReadProgressStep(stream, progress);
     bool endsList = false;
@@ -242,6 +245,7 @@ ResultCode ReadOldDocument(StreamHandle stream, Sketch* page, SketchDocument* do
     }
     if (MergeError(&result, r) || endsList) break;
   }
+  page->window = window;
   if (!IsFatalError(result)) {
     if (read.swapped) {
       RemeasureTexts(page);

@@ -246,6 +246,18 @@ TEST_P(EveryKindTest, TheHeaderGivesThePageItsSettings) {
   EXPECT_EQ(page->prefs.colours.colours[kColourBackground], kWhite);
 }
 
+TEST_P(EveryKindTest, ObjectsMadeWhileReadingLeaveTheWindowAsStored) {
+  // Before its view exists the page's visible rectangle is empty: the coordinate system,
+  // made as if by the user, asks for it while it is read.
+  ui_.Services().UpdateVisibleRect = [](Sketch* page) {
+    page->window = {INT16_MAX, INT16_MAX, INT16_MIN, INT16_MIN};
+    return true;
+  };
+  ASSERT_EQ(ReadOld(OldEveryKindDocument(GetParam())), kResultUnknownObjects);
+  EXPECT_EQ(OnlyPage()->window.left, 10);
+  EXPECT_EQ(OnlyPage()->window.top, 20);
+}
+
 TEST_P(EveryKindTest, SavedNativelyItReadsBackAsItWas) {
   ASSERT_EQ(ReadOld(OldEveryKindDocument(GetParam())), kResultUnknownObjects);
   const LocusKindData locus = *KindData<LocusKindData>(Find("loc"));

@@ -14,9 +14,10 @@
 // hidden state, trace and thick line. Objects the applet cannot show are
 // left out (with every object built on them) and selected afterwards.
 //
-// The page declares its encoding, UTF-8, and every text in it is UTF-8; the
-// title and every attribute value are escaped for HTML, so that a
-// document's labels and texts cannot add markup. Numbers are written in the
+// The page declares its encoding, UTF-8, and every text in it is UTF-8;
+// every attribute value is escaped for HTML and the title drops the
+// characters that would need it, so that a document's labels and texts
+// cannot add markup. Numbers are written in the
 // C locale; a number that is not finite is written as 0.
 #pragma once
 

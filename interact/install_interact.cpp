@@ -3,8 +3,10 @@
 #include "core/model/construction_codes.h"
 #include "core/model/layer_hooks.h"
 #include "interact/buttons/buttons.h"
+#include "interact/commands/applet_button_source.h"
 #include "interact/commands/engine_commands.h"
 #include "interact/docoptions/document_options.h"
+#include "interact/commands/old_button_payload.h"
 #include "interact/editing/edit_commands.h"
 #include "interact/editing/editing_support.h"
 #include "interact/editing/split_merge.h"
@@ -81,6 +83,8 @@ void InstallInteraction() {
   InstallObjectProperties();
   InstallPreferencesCommand();
   InstallDocumentOptionsCommand();
+  InstallOldButtonPayload();
+  InstallAppletButtonSource();
 }
 
 void InstallInteractionLayerHooks() {

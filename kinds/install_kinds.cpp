@@ -19,23 +19,29 @@
 #include "kinds/geometry/straights.h"
 #include "kinds/graphs/coordinate_system_build.h"
 #include "kinds/graphs/graph_commands.h"
+#include "kinds/graphs/old_coordinate_payload.h"
 #include "kinds/iteration/iterate_command.h"
 #include "kinds/iteration/iterations.h"
 #include "kinds/loci/loci.h"
 #include "kinds/loci/locus_check.h"
 #include "kinds/loci/locus_handles.h"
+#include "kinds/loci/old_locus_payload.h"
 #include "kinds/paths/label_anchors.h"
 #include "kinds/paths/path_table.h"
 #include "kinds/pictures/pictures.h"
+#include "kinds/tables/legacy_table.h"
 #include "kinds/tables/table_commands.h"
 #include "kinds/tables/tables.h"
+#include "kinds/transforms/old_transform_values.h"
 #include "kinds/transforms/transform_commands.h"
 #include "kinds/transforms/transform_dialog.h"
 #include "kinds/transforms/transforms.h"
+#include "kinds/values/applet_value_sources.h"
 #include "kinds/values/calculations.h"
 #include "kinds/values/composer_sources.h"
 #include "kinds/values/equations.h"
 #include "kinds/values/measurements.h"
+#include "kinds/values/old_value_payload.h"
 
 void InstallConstructionKinds() {
   InstallKindLayerHooks();
@@ -66,6 +72,13 @@ void InstallConstructionKinds() {
   InstallCalculationEdits();
   InstallCalculationCommands();
   InstallParamColour();
+  // The previous version's documents (the payloads of these kinds, the transformations' parameters) and the web page.
+  InstallOldTransformValues();
+  InstallOldValuePayload();
+  InstallOldLocusPayload();
+  InstallOldCoordinatePayload();
+  InstallLegacyTablePayload();
+  InstallAppletValueSources();
 }
 
 void InstallKindLayerHooks() {

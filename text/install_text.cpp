@@ -2,10 +2,12 @@
 
 #include "core/model/layer_hooks.h"
 #include "text/editor/markup_editor.h"
+#include "text/labels/applet_text_sources.h"
 #include "text/labels/auto_labels.h"
 #include "text/labels/captions.h"
 #include "text/labels/charset_translation.h"
 #include "text/labels/label_records.h"
+#include "text/labels/old_caption_payload.h"
 #include "text/labels/templates.h"
 #include "text/labels/text_styles.h"
 #include "text/merged/merged_text.h"
@@ -22,6 +24,8 @@ void InstallTextEngine() {
   InstallTextWidth();
   InstallTextStyleCommands();
   InstallMergedText();
+  InstallOldTextReaders();
+  InstallAppletTextSources();
 }
 
 namespace {

@@ -49,8 +49,10 @@ ResultCode WriteSketchAsClip(StreamHandle stream, Sketch* sketch, ProgressRecord
 ** page counts as saved. *writerPlatform is set from the build tag when it is
 ** still 0. The end of the stream before the end chunk gives, in document
 ** mode, 9 when the page holds objects and 11 when it holds none. On a fatal
-** result the sketch is freed and *sketch is null. The previous version's
-** format (oldFormat) is not read by this build: 34.
+** result the sketch is freed and *sketch is null. With oldFormat the stream
+** holds a document of the previous version, which its own reader reads
+** (core/document/previous/old_document.h) into the page, decoding the texts
+** of a byte-swapped writer as they are read.
 */
 ResultCode ReadSketchStream(StreamHandle stream, Sketch** sketch, SketchDocument* document, bool oldFormat,
                             const LayoutDescriptor& layout, ProgressRecord* progress, int32_t* writerPlatform);

@@ -9,6 +9,7 @@
 #include "core/base/utf8_text.h"
 #include "core/document/object_records.h"
 #include "core/document/page_stream.h"
+#include "core/document/previous/old_document.h"
 #include "core/document/sketch_document.h"
 #include "core/document/style_table.h"
 #include "core/model/construction_codes.h"
@@ -409,7 +410,6 @@ ResultCode ReadStream(PageStreamRead* s, ProgressRecord* progress) {
 ResultCode ReadSketchStream(StreamHandle stream, Sketch** sketch, SketchDocument* document, bool oldFormat,
                             const LayoutDescriptor& layout, ProgressRecord* progress, int32_t* writerPlatform) {
   *sketch = nullptr;
-  if (oldFormat) return kResultOtherVersion;  // the previous version's reader is not part of this build
   Sketch* page = NewSketch(0, document);
   if (!page) return kResultOutOfMemory;
   ScopedCurrentPage current(page);
@@ -421,7 +421,9 @@ ResultCode ReadSketchStream(StreamHandle stream, Sketch** sketch, SketchDocument
   const bool decodedWhileRead = platform == kPlatformByteSwapped;
   page->storedCharset = decodedWhileRead ? kPlatformByteSwapped : 0;
   ResultCode result;
-  {
+  if (oldFormat) {
+    result = ReadOldDocument(stream, page, document, progress);
+  } else {
     PageStreamRead s;
     s.reader = {stream, layout, page, nullptr, 0, 0};
     s.writerPlatform = &platform;

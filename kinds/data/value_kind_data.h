@@ -35,9 +35,12 @@ struct ValueObjectData {
 // What a new value object is made with (the live end of its kind-data
 // stream, and the creation argument of measurements): precision 0-5, name
 // style 0-3 and, for style 2, the custom name (owned by the record until the
-// object takes it).
+// object takes it); a stored record's text record also gives the frame's
+// top-left (hasPosition 0: a new object's default place).
 struct ValueCreationRecord {
   int32_t precision;
   int32_t nameStyle;
   MarkupNode* customName;
+  int32_t hasPosition;
+  int32_t x, y;
 };

@@ -548,7 +548,9 @@ StoredLocus Unpack(const uint8_t* record) {
 }
 
 /*
-** The kind's init, with the stored kind data (32 bytes of the file layout)
+** The kind's init, with the kind data a stream read (the document reader
+** hands the record it read the stored kind data into, laid out as a locus's
+** kind data: its range, count, form, mode and points-only flag are taken)
 ** or without it (a new object); see the kinds' notes in docs/design.md.
 ** Called without an object it gives nothing back: the record is the
 ** caller's.
@@ -557,22 +559,22 @@ int InitLocusData(SketchObject* locus, void* creationArgument) {
   if (!locus) return 1;
   LocusKindData* l = LocusData(locus);
   if (!l) return 0;
-  const auto* record = static_cast<const uint8_t*>(creationArgument);
+  const auto* read = static_cast<const LocusKindData*>(creationArgument);
   const Sketch* page = CurrentPage();
   const int32_t context = page ? page->creationContext : kCreateInteractive;
   const bool plot = IsPlot(locus);
   SketchObject* traced = plot ? nullptr : ParentAt(locus, 0);
   const ObjectKind* tracedKind = traced ? GetObjectKind(traced->kind) : nullptr;
   *l = {};
+  const bool record = read != nullptr;
   if (record) {
-    const StoredLocus s = Unpack(record);
-    l->rangeStart = s.start;
-    l->rangeEnd = s.end;
+    l->rangeStart = read->rangeStart;
+    l->rangeEnd = read->rangeEnd;
     const int32_t noForm = plot ? kPlotYOfX : kPlotLocus;
-    l->plotForm = s.form >= 0 && s.form <= kPlotLocus ? int32_t{s.form} : noForm;
-    l->rangeMode = s.mode >= 0 && s.mode <= kLocusUnbounded ? int32_t{s.mode} : int32_t{kLocusUnbounded};
-    l->pointsOnly = s.pointsOnly != 0;
-    l->sampleCount = ClampCount(s.count);
+    l->plotForm = read->plotForm >= 0 && read->plotForm <= kPlotLocus ? read->plotForm : noForm;
+    l->rangeMode = read->rangeMode >= 0 && read->rangeMode <= kLocusUnbounded ? read->rangeMode : int32_t{kLocusUnbounded};
+    l->pointsOnly = read->pointsOnly != 0;
+    l->sampleCount = ClampCount(read->sampleCount);
   }
   if (plot) {
     const SketchObject* function = ParentAt(locus, 0);

@@ -253,7 +253,9 @@ bool InitValueData(SketchObject* object, const ValueCreationRecord* record) {
   d->nameTemplateItem = MeasureTemplateItem(object);
   d->valueDefined = 0;
   d->value = 0;
-  if (IsEmptyRect(object->bounds)) {
+  if (record && record->hasPosition) {
+    object->bounds = {Clamp16(record->x), Clamp16(record->y), Clamp16(record->x), Clamp16(record->y)};
+  } else if (IsEmptyRect(object->bounds)) {
     const PointD at = PlaceNewObject(object->kind);
     object->bounds = {Clamp16(at.x), Clamp16(at.y), Clamp16(at.x), Clamp16(at.y)};
   }
@@ -548,6 +550,9 @@ int32_t StreamValueKindData(TransferContext* c) {
   } else if (target) {
     FreeMarkupNode(target->customName);
     target->customName = nullptr;
+    target->hasPosition = 1;
+    target->x = spec.x;
+    target->y = spec.y;
     if (variant == kLayoutHandheld || variant == 2) {
       const int32_t precisionWord = variant == kLayoutHandheld ? 3 : 4;
       const int32_t nameWord = variant == kLayoutHandheld ? 2 : 3;

@@ -312,6 +312,7 @@ bool CSketchApp::InitInstance() {
   winport::InstallRenderers();
   winport::InstallTextPorts();
   InstallDocumentCommandStates();
+  InstallWebPageExporter();
   if (!winport::BuildFontTable() || !EngineInit() || !InitNumberLocale()) {
     EngineShutdown();
     PlatformMessageBox(kSeriousProblem, kInitializationFailed, kButtonsOk);

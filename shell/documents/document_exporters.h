@@ -27,3 +27,6 @@ struct DocumentExporters {
 /* Installs the writers (a copy is kept); InstallDocumentExporters({}) removes them. */
 void InstallDocumentExporters(const DocumentExporters& exporters);
 const DocumentExporters& InstalledDocumentExporters();
+
+/* Installs the engine's web page writer (ExportAppletPage), keeping the other writers. */
+void InstallWebPageExporter();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/base/screen_rects.h"
+#include "core/document/applet/applet_export.h"
 #include "core/document/document_save.h"
 #include "core/document/sketch_document.h"
 #include "core/model/object_handle.h"
@@ -83,6 +84,7 @@ void SelectEveryObject() {
 
 void InstallDocumentExporters(const DocumentExporters& exporters) { g_exporters = exporters; }
 const DocumentExporters& InstalledDocumentExporters() { return g_exporters; }
+void InstallWebPageExporter() { g_exporters.exportAppletPage = ExportAppletPage; }
 
 /*
 ** A picture of the current page into the temporary file: every object

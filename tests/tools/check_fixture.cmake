@@ -1,6 +1,7 @@
 # Checks one document fixture with dravelin-doc: it opens; written back
 # (natively, and in the handheld variant for a .dv4), the second write is
-# byte for byte the first; every page renders to a PNG.
+# byte for byte the first; every page renders to a PNG; its current page
+# exports as a web page that check_web_page.py reads.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -43,3 +44,9 @@ foreach(page RANGE ${last})
     message(FATAL_ERROR "page ${page} rendered to ${size} bytes")
   endif()
 endforeach()
+
+run(web ${FIXTURE} ${WORK}/page.htm)
+execute_process(COMMAND ${PYTHON} ${WEB_CHECK} ${WORK}/page.htm RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the web page does not read as the applet's page: ${out}")
+endif()

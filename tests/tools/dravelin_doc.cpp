@@ -26,6 +26,9 @@
 //     prints "print sheets N tile WxH+X+Y" (the printed area of each sheet
 //     in pixels at the resolution); with --tiles the tiles drawn directly through
 //     the raster back end go to DIR/tile-N.png.
+//   dravelin-doc web FILE OUT.htm
+//     "read R", then "web W" with the export's code; writes the web page of
+//     the document's current page; exits 0 when the export is not fatal.
 #include <uemf.h>
 #include <uemf_safe.h>
 
@@ -43,6 +46,7 @@
 
 #include "core/base/engine_memory.h"
 #include "core/commands/engine_startup.h"
+#include "core/document/applet/applet_export.h"
 #include "core/document/document_save.h"
 #include "core/document/sketch_document.h"
 #include "core/base/screen_rects.h"
@@ -80,7 +84,8 @@ int Usage() {
                "       dravelin-doc resave FILE OUT [--handheld]\n"
                "       dravelin-doc render FILE PAGE OUT.png [WIDTHxHEIGHT]\n"
                "       dravelin-doc export FILE PAGE OUT.emf|OUT.wmf [--select-all] [--background RRGGBB]\n"
-               "       dravelin-doc print FILE PAGE OUT.pdf [--dpi N] [--percent P|--fit] [--tiles DIR]\n");
+               "       dravelin-doc print FILE PAGE OUT.pdf [--dpi N] [--percent P|--fit] [--tiles DIR]\n"
+               "       dravelin-doc web FILE OUT.htm\n");
   return 2;
 }
 
@@ -443,6 +448,25 @@ void InstallPrintEntries() {
   InstallEngineEntries(entries);
 }
 
+/* Reads a document and writes the web page of its current page; exits 0 when the export is not fatal. */
+int Web(const char* path, const char* out) {
+  ResultCode result = 0;
+  bool copy = false;
+  SketchDocument* document = Open(path, &result, &copy);
+  std::printf("read %d\n", result);
+  if (!document) return 1;
+  StreamHandle stream = 0;
+  ResultCode exported = StreamOpenFile(out, &stream);
+  if (exported == kResultOk) {
+    exported = ExportAppletPage(stream, document, out);
+    const ResultCode closed = StreamClose(stream, nullptr);
+    if (!IsFatalError(exported) && closed != kResultOk) exported = closed;
+  }
+  std::printf("web %d\n", exported);
+  FreeSketchDocument(document);
+  return IsFatalError(exported) ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -464,6 +488,8 @@ int main(int argc, char** argv) {
     status = Info(argv[2]);
   } else if (command == "resave" && (argc == 4 || (argc == 5 && std::strcmp(argv[4], "--handheld") == 0))) {
     status = Resave(argv[2], argv[3], argc == 5);
+  } else if (command == "web" && argc == 4) {
+    status = Web(argv[2], argv[3]);
   } else if (command == "render" && (argc == 5 || argc == 6)) {
     status = Render(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
   } else if (command == "export" && argc >= 5) {

@@ -227,7 +227,10 @@ void ShowChoice(MarkupNode* choice, int32_t alternative) {
 
 size_t FormatNumberPiFraction(char* buffer, size_t size, double value, bool piText) {
   if (!buffer || size == 0) return 0;
-  if (value != 0) {
+  // Beyond 1e12 twelfths a double holds no fraction to compare, and far beyond
+  // it (or not finite) the count is no integer at all.
+  constexpr double kMostTwelfths = 1e12;
+  if (value != 0 && std::fabs(value * kTwelveOverPi) < kMostTwelfths) {
     const double twelfths = value * kTwelveOverPi;
     const int64_t k = static_cast<int64_t>(std::floor(twelfths + 0.5));
     if (k != 0 && std::fabs(twelfths - static_cast<double>(k)) < 0.001) {
@@ -265,7 +268,9 @@ size_t FormatNumberPiFraction(char* buffer, size_t size, double value, bool piTe
   if (std::fabs(value) < 0.01) ++precision;
   if (std::fabs(value) < 0.001) ++precision;
   NumberText n;
-  const int32_t digits = static_cast<int32_t>(std::log10(std::fabs(value) + 0.1) + 2);
+  // A value that is no number takes the general form (its digits cannot be counted).
+  const int32_t digits =
+      std::isfinite(value) ? static_cast<int32_t>(std::log10(std::fabs(value) + 0.1) + 2) : static_cast<int32_t>(size);
   if (static_cast<size_t>(digits + precision) >= size) {
     n = General(value, precision, true);
   } else {

@@ -139,7 +139,8 @@ void RefreshTextMetricsCommon(SketchObject* object) { RelayoutObjectText(object,
 void InstallSharedKindMethods() {
   for (int32_t kind : kLabelKinds) {
     ObjectKind* k = MutableObjectKind(kind);
-    if (k && !k->refreshTextMetrics) k->refreshTextMetrics = RefreshTextMetricsCommon;
+    // A button lays out its own face: the shared method would call itself back through RelayoutObjectText.
+    if (k && !k->refreshTextMetrics && k->textCategory != kTextButton) k->refreshTextMetrics = RefreshTextMetricsCommon;
   }
   for (int32_t kind : kFramedKinds) {
     ObjectKind* k = MutableObjectKind(kind);

@@ -439,6 +439,45 @@ TEST_F(DocumentsTest, AWebPageOffersItsPreviewOnlyBesideTheAppletArchive) {
   EXPECT_TRUE(doc()->IsModified());
 }
 
+TEST_F(DocumentsTest, TheProgramsWebPageWriterWritesTheAppletPage) {
+  InstallWebPageExporter();
+  SetDocumentChanged(doc()->EngineDocument(), 1);
+  DialogScript script;
+  script.TypeNames({PathS("web page.htm")});
+  ASSERT_TRUE(doc()->DoSave(QString(), false));
+  const QByteArray page = FileBytes(Path("web page.htm"));
+  EXPECT_TRUE(page.startsWith("<!--This file created by Dravelin 4.03-->\r\n<HTML>\r\n")) << page.left(80).data();
+  EXPECT_TRUE(page.contains("<APPLET CODE=\"DVL.class\"  ARCHIVE=\"jdv4.jar\" CODEBASE=\"jdv\""));
+  ASSERT_FALSE(script.boxes.empty());
+  EXPECT_EQ(script.boxes.back(), AlertText(kResultWebPageNoApplet));
+  EXPECT_TRUE(doc()->IsModified());  // a web page is no save of the document
+  InstallDocumentExporters({});
+}
+
+TEST_F(DocumentsTest, APreviousVersionDocumentOpensAsACopy) {
+  // "DVLk", a header of no objects, then the trailing blocks' end.
+  QByteArray bytes("DVLk", 4);
+  QByteArray header(322, '\0');
+  header[4] = 12;                 // version 12
+  header[8] = char(326 & 0xFF);   // the header size
+  header[9] = char(326 >> 8);
+  header[14] = char(200);         // the window 200 x 150
+  header[16] = char(150);
+  bytes += header;
+  bytes += QByteArray(2, '\0');
+  WriteFile(Path("old sketch"), bytes);
+  DialogScript script;
+  CScribbleDoc* old = DocManager().OpenDocumentFile(Path("old sketch"));
+  ASSERT_NE(old, nullptr);
+  EXPECT_TRUE(old->openedAsCopy);
+  EXPECT_FALSE(old->hasWritableFile);
+  EXPECT_TRUE(old->IsModified());
+  ASSERT_FALSE(script.boxes.empty());
+  EXPECT_EQ(script.boxes.back(), AlertText(kResultPreviousVersion));
+  EXPECT_EQ(old->EngineDocument()->pageCount, 1);
+  DocManager().CloseDocument(old);
+}
+
 TEST_F(DocumentsTest, AHandheldFileIsKnownByItsOwnExtensionInAnyCase) {
   DialogScript script;
   script.TypeNames({PathS("Small.DV4")});

@@ -41,6 +41,8 @@ TEST(ValueFormatTest, NumbersAndFractionsOfPi) {
   for (const Row& row : rows) EXPECT_EQ(PiFraction(row.value), row.text) << row.value;
   EXPECT_EQ(PiFraction(2 * kPi / 3, true), "2p/3");  // the symbol font's pi
   EXPECT_EQ(PiFraction(123456.0, false, 9), "1.23e+05");  // too long for the buffer: "g"
+  // Far beyond any fraction of pi (a float cell of a damaged table) or no number: printed, never counted.
+  for (double v : {1e16, -1e16, 6.49198e38, -1e300, kInf, -kInf, std::nan("")}) EXPECT_EQ(PiFraction(v).find("Pi"), std::string::npos) << v;
 }
 
 // A value slot under a row, and the texts it shows.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "core/commands/engine_startup.h"
 #include "core/model/dependency_walks.h"
 #include "core/model/recompute.h"
+#include "core/model/sketch_tick.h"
 #include "core/model/sketch.h"
 #include "core/services/host_settings.h"
 #include "core/services/number_format.h"
@@ -32,9 +34,13 @@
 
 namespace {
 
+// The construction a scene holds: the dependent chain, or the hidden chain
+// (one object in fifty shown) in the size of a large window.
+enum SceneShape { kDependentChain, kHiddenChain };
+
 class ViewScene {
  public:
-  explicit ViewScene(int objects) {
+  explicit ViewScene(int objects, SceneShape shape = kDependentChain) {
     SetPreferencesPath(dir_.filePath("prefs.dat").toStdString());
     InstallPlatformUiServices();
     InstallConstructionKinds();
@@ -45,12 +51,17 @@ class ViewScene {
     Sketch* page = doc_.CurrentPage();
     {
       ScopedCurrentPage current(page);
-      drag_ = BuildDependentChain(objects / kChainObjectsPerGroup, 400, 300, 250);
+      drag_ = shape == kHiddenChain ? BuildHiddenChain((objects - 3) / 2)
+                                    : BuildDependentChain(objects / kChainObjectsPerGroup, 400, 300, 250);
       ActivateCurrentPage();
     }
     view_ = new CDVLView(&doc_);
     window_.setCentralWidget(view_);
-    window_.resize(900, 700);
+    if (shape == kHiddenChain) {
+      window_.resize(1400, 1000);
+    } else {
+      window_.resize(900, 700);
+    }
     window_.show();
     view_->OnInitialUpdate();
     QApplication::processEvents();
@@ -73,6 +84,22 @@ class ViewScene {
     view_->PointerMove(static_cast<int>(x), static_cast<int>(y), false);
     view_->viewport()->repaint();
   }
+  /* The drag as the program runs it: the press on the dragged point at client (x, y). */
+  void Press(int x, int y) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), QPointF(view_->viewport()->mapToGlobal(QPoint(x, y))),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view_->viewport(), &press);
+  }
+  /* One move of the drag: the pointer's move, the tick's motion frame due at once, the window's paint. */
+  void DragFrame(int x, int y) {
+    view_->PointerMove(x, y, false);
+    {
+      ScopedCurrentPage current(doc_.CurrentPage());
+      RunSketchTickNow(true);
+    }
+    view_->viewport()->repaint();
+  }
+  int32_t Frames() { return doc_.CurrentPage()->motion.frameCounter; }
   /* What a frame leaves to repaint when only the view's part is measured: the whole window. */
   void InvalidateWindow() {
     Sketch* page = doc_.CurrentPage();
@@ -121,6 +148,21 @@ void BM_FrameRepaintOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameRepaintOnly)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A drag in the running view, press, pointer moves and motion frames, over
+// the hidden chain: what a move of a large construction costs when almost
+// nothing of it is shown.
+void BM_DragFrameHiddenChain(benchmark::State& state) {
+  ViewScene scene(static_cast<int>(state.range(0)), kHiddenChain);
+  scene.Press(400, 400);
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    scene.DragFrame(400 + step % 40, 400 + (step / 40) % 40);
+  }
+  state.counters["frames"] = scene.Frames();
+}
+BENCHMARK(BM_DragFrameHiddenChain)->Arg(1003)->Arg(10003)->Arg(50003)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -96,6 +96,28 @@ void SetIdleExtraDelay(int32_t milliseconds);
 bool IdleTasksActive();
 
 /*
+** Called by a callback whose work waits for a time (a frame deadline, in
+** the deadline words' terms): the task stays queued, but the pass does not
+** count it as work to do at once. A callback that stays queued without
+** saying so asks for the next pass at once.
+*/
+void IdleTaskWaitsUntil(uint32_t deadline);
+
+inline constexpr int32_t kIdleNothingDue = -1;
+
+/*
+** After a pass, with the tick count now: the milliseconds until the next
+** one is due. 0 when a task
+** that ran stays queued without having said it waits, when a task was
+** added during the pass, or when an active task is queued that did not run
+** and no wait was said; the time to the earliest wait a task said
+** otherwise (0 once it has passed); kIdleNothingDue when no active task is
+** queued, so that the program can sleep until something happens (a task
+** added since then makes it 0).
+*/
+int32_t IdleNextPassDelay(uint32_t now);
+
+/*
 ** The hook called whenever a task is added, so that the application can
 ** start its idle timer; null for none. Returns the previous hook.
 */

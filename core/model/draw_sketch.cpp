@@ -65,22 +65,46 @@ Rect16 RedrawRectangle(const Rect16& r) {
           static_cast<int16_t>(Grow(r.right, kRedrawMargin)), static_cast<int16_t>(Grow(r.bottom, kRedrawMargin))};
 }
 
+/*
+** The selection is walked first: it tells how many of the ring's objects
+** are selected. One is drawn straight away; more are found by walking the
+** ring from its last object back only until the last of them is met, so
+** that they are drawn in the ring's order, as a walk of the whole ring
+** would draw them.
+*/
 void DrawSelectionHighlights(DrawPort* port, const Rect16* redraw, int32_t k) {
   Sketch* page = CurrentPage();
   if (!page || k < 0 || k >= kRingCount || !page->categoryRings[k]) return;
-  if (!page->selectionHead) return;  // nothing selected: no ring to walk
-  SketchObject* last = page->categoryRings[k];
-  bool begun = false;
-  SketchObject* o = last;
-  do {
-    if (IsSelected(o) && o->defined && RectsOverlap(o->bounds, *redraw)) {
-      if (!begun) SetupHighlightPen(port, k, 1);
-      begun = true;
-      const ObjectKind* kind = GetObjectKind(o->kind);
-      if (kind && kind->drawSelected) kind->drawSelected(port, o);
+  int32_t inRing = 0;
+  SketchObject* only = nullptr;
+  for (SketchObject* o = page->selectionHead; o; o = o->selectionLink) {
+    if (o->ringIndex == k) {
+      ++inRing;
+      only = o;
     }
-    o = o->ringPrev;
-  } while (o != last);
+  }
+  if (inRing == 0) return;
+  bool begun = false;
+  auto highlight = [&](SketchObject* o) {
+    if (!o->defined || !RectsOverlap(o->bounds, *redraw)) return;
+    if (!begun) SetupHighlightPen(port, k, 1);
+    begun = true;
+    const ObjectKind* kind = GetObjectKind(o->kind);
+    if (kind && kind->drawSelected) kind->drawSelected(port, o);
+  };
+  if (inRing == 1) {
+    highlight(only);
+  } else {
+    SketchObject* last = page->categoryRings[k];
+    SketchObject* o = last;
+    do {
+      if (IsSelected(o)) {
+        highlight(o);
+        --inRing;
+      }
+      o = o->ringPrev;
+    } while (o != last && inRing > 0);
+  }
   if (begun) SetupHighlightPen(port, k, 0);
 }
 

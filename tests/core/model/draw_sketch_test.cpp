@@ -99,6 +99,45 @@ TEST_F(DrawSketchTest, HighlightsGoBelowAboveOrInsteadOfTheirObjects) {
                          "Pen 10 on", "DrawSelected 1", "Pen 10 off", "Draw 1", "Draw 1"}));  // below the points
 }
 
+// The highlights come in the ring's order (first made first), whatever the
+// order of selecting, leaving out undefined ones and those outside the
+// redraw rectangle, and only the selected objects of the ring itself.
+TEST_F(DrawSketchTest, HighlightsFollowTheRingWhateverTheSelectionOrder) {
+  std::vector<SketchObject*> points;
+  for (int i = 0; i < 6; ++i) points.push_back(Make(kKindPoint, {int16_t(10 * i), 10, int16_t(10 * i + 5), 15}));
+  SketchObject* caption = Make(kKindCaption, kBox);
+  SelectObject(points[4]);
+  SelectObject(caption);
+  SelectObject(points[1]);
+  SelectObject(points[2]);
+  SelectObject(points[5]);
+  points[2]->defined = 0;
+  auto highlighted = [&] {
+    std::vector<int64_t> handles;
+    for (const RecordedCall& c : ui_.Calls()) {
+      if (c.name == "DrawSelected" && c.numbers[0] == kKindPoint) handles.push_back(c.numbers[1]);
+    }
+    return handles;
+  };
+  DrawSelectionHighlights(kPort, &kAll, points[0]->ringIndex);
+  EXPECT_EQ(highlighted(), (std::vector<int64_t>{points[1]->handle, points[4]->handle, points[5]->handle}));
+  ui_.ClearCalls();
+  Rect16 left = {0, 0, 25, 100};  // only the first three points
+  DrawSelectionHighlights(kPort, &left, points[0]->ringIndex);
+  EXPECT_EQ(highlighted(), (std::vector<int64_t>{points[1]->handle}));
+  ui_.ClearCalls();
+  DeselectObject(points[5]);
+  DeselectObject(points[1]);
+  DeselectObject(points[2]);
+  DrawSelectionHighlights(kPort, &kAll, points[0]->ringIndex);
+  EXPECT_EQ(highlighted(), (std::vector<int64_t>{points[4]->handle}));
+  EXPECT_EQ(Drawn(), (std::vector<std::string>{"Pen 10 on", "DrawSelected 1", "Pen 10 off"}));
+  ui_.ClearCalls();
+  DeselectObject(points[4]);
+  DrawSelectionHighlights(kPort, &kAll, points[0]->ringIndex);
+  EXPECT_TRUE(Drawn().empty()) << "a selected caption is not in the points' ring";
+}
+
 TEST_F(DrawSketchTest, PickHighlightedObjectsAreDrawnLastAtMostTwoPerRing) {
   SketchObject* a = Make(kKindPoint, kBox);
   SketchObject* b = Make(kKindPoint, kBox);

@@ -4,16 +4,19 @@
 // observers and the drawn extent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/base/engine_memory.h"
 #include "core/base/screen_rects.h"
 #include "core/commands/command_state.h"
 #include "core/model/construction_codes.h"
 #include "core/model/draw_sketch.h"
 #include "core/model/object_create.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_visibility.h"
 #include "core/model/selection.h"
 #include "core/model/update_observers.h"
 #include "tests/support/page_fixture.h"
@@ -136,6 +139,50 @@ TEST_F(DrawSketchTest, HighlightsFollowTheRingWhateverTheSelectionOrder) {
   DeselectObject(points[4]);
   DrawSelectionHighlights(kPort, &kAll, points[0]->ringIndex);
   EXPECT_TRUE(Drawn().empty()) << "a selected caption is not in the points' ring";
+}
+
+// The walk goes through lists of the shown objects, made again after a
+// hide, a show or a change of the rings: hidden objects are left out and
+// shown ones come back in their place; one hidden without the lists
+// knowing is still left out; without memory for the lists the rings
+// themselves are walked, the same drawing.
+TEST_F(DrawSketchTest, HiddenObjectsAreLeftOutAndShownOnesComeBackInTheirPlace) {
+  std::vector<SketchObject*> points;
+  for (int i = 0; i < 5; ++i) points.push_back(Make(kKindPoint, kBox));
+  auto handles = [&] {
+    std::vector<int64_t> out;
+    for (const RecordedCall& c : ui_.Calls()) {
+      if (c.name == "Draw") out.push_back(c.numbers[1]);
+    }
+    return out;
+  };
+  Draw(kAll);
+  const std::vector<int64_t> all = handles();
+  ASSERT_EQ(all.size(), 5u);
+  SetObjectHidden(points[1], kHiddenByUser, false);
+  SetObjectHidden(points[3], kHiddenByUser, false);
+  Draw(kAll);
+  EXPECT_EQ(handles(), (std::vector<int64_t>{all[0], all[2], all[4]}));
+  SetObjectHidden(points[3], kShown, false);
+  Draw(kAll);
+  EXPECT_EQ(handles(), (std::vector<int64_t>{all[0], all[2], all[3], all[4]}));
+  points[2]->hidden = kHiddenByUser;  // written straight into the object
+  Draw(kAll);
+  EXPECT_EQ(handles(), (std::vector<int64_t>{all[0], all[3], all[4]}));
+  points[2]->hidden = kShown;
+  SketchObject* late = Make(kKindPoint, kBox);  // a change of the ring makes the lists again
+  Draw(kAll);
+  std::vector<int64_t> withLate = handles();
+  EXPECT_EQ(withLate.size(), 5u);
+  {
+    ScopedAllocFaults faults({.exhausted = true});
+    SetObjectHidden(points[0], kHiddenByUser, false);
+    Draw(kAll);
+  }
+  std::vector<int64_t> expected = withLate;
+  std::erase(expected, static_cast<int64_t>(points[0]->handle));
+  EXPECT_EQ(handles(), expected) << "drawn through the ring without the lists";
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), static_cast<int64_t>(late->handle)), 1);
 }
 
 TEST_F(DrawSketchTest, PickHighlightedObjectsAreDrawnLastAtMostTwoPerRing) {

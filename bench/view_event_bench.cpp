@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdlib>
@@ -19,7 +18,6 @@
 #include "core/commands/engine_startup.h"
 #include "core/model/dependency_walks.h"
 #include "core/model/recompute.h"
-#include "core/model/sketch_tick.h"
 #include "core/model/sketch.h"
 #include "core/services/host_settings.h"
 #include "core/services/number_format.h"
@@ -84,22 +82,6 @@ class ViewScene {
     view_->PointerMove(static_cast<int>(x), static_cast<int>(y), false);
     view_->viewport()->repaint();
   }
-  /* The drag as the program runs it: the press on the dragged point at client (x, y). */
-  void Press(int x, int y) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), QPointF(view_->viewport()->mapToGlobal(QPoint(x, y))),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view_->viewport(), &press);
-  }
-  /* One move of the drag: the pointer's move, the tick's motion frame due at once, the window's paint. */
-  void DragFrame(int x, int y) {
-    view_->PointerMove(x, y, false);
-    {
-      ScopedCurrentPage current(doc_.CurrentPage());
-      RunSketchTickNow(true);
-    }
-    view_->viewport()->repaint();
-  }
-  int32_t Frames() { return doc_.CurrentPage()->motion.frameCounter; }
   /* What a frame leaves to repaint when only the view's part is measured: the whole window. */
   void InvalidateWindow() {
     Sketch* page = doc_.CurrentPage();
@@ -149,18 +131,20 @@ void BM_FrameRepaintOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameRepaintOnly)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// A drag in the running view, press, pointer moves and motion frames, over
-// the hidden chain: what a move of a large construction costs when almost
-// nothing of it is shown.
+// A frame of a drag in the view (the point moved, its dependents recomputed,
+// the pointer's move, the window's paint) over the hidden chain in a large
+// window: what a move of a large construction costs when almost nothing of
+// it is shown.
 void BM_DragFrameHiddenChain(benchmark::State& state) {
   ViewScene scene(static_cast<int>(state.range(0)), kHiddenChain);
-  scene.Press(400, 400);
   int step = 0;
   for (auto _ : state) {
     ++step;
-    scene.DragFrame(400 + step % 40, 400 + (step / 40) % 40);
+    double x = 400 + step % 40, y = 400 + (step / 40) % 40;
+    scene.Move(x, y);
+    scene.Repaint(x, y);
   }
-  state.counters["frames"] = scene.Frames();
+  state.counters["objects"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_DragFrameHiddenChain)->Arg(1003)->Arg(10003)->Arg(50003)->Unit(benchmark::kMillisecond);
 

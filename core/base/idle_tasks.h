@@ -1,8 +1,9 @@
 // Idle tasks: everything that happens over time (motion frames, drags,
 // button sequences, fades, the text caret, menu-state refresh, background
 // checks, deferred updates) is a task of one global priority queue, run by
-// IdleTick whenever the application is idle and from a 20 ms timer during
-// modal loops. Owners embed an IdleTask in their own records.
+// IdleTick whenever the application is idle, inside modal loops too; a
+// pass says when the next one is due, so that the application can sleep
+// until then. Owners embed an IdleTask in their own records.
 //
 // Priorities in use: 0 the page ticks, the About credits scroll and the
 // low-memory notice; 20 the command-state refresh; 10 the locus check and
@@ -92,7 +93,7 @@ void SetIdleExtraDelay(int32_t milliseconds);
 
 // --- For the application's idle pump -----------------------------------------
 
-/* Whether some queued task is active: the pump keeps its zero-interval timer running while it is. */
+/* Whether some queued task is active (a queue of suspended tasks only asks for no pass). */
 bool IdleTasksActive();
 
 /*

@@ -6,6 +6,7 @@
 
 #include "core/model/construction_codes.h"
 #include "core/model/object_create.h"
+#include "core/model/object_visibility.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch_object.h"
 #include "kinds/geometry/points.h"
@@ -50,6 +51,19 @@ SketchObject* BuildDependentChain(int groups, double cx, double cy, double radiu
     Build(kCodeIntersectStraightCircle1, {segment, circle});
     if (previousCircle) Build(kCodeIntersectCircles1, {circle, previousCircle});
     previousCircle = circle;
+  }
+  return drag;
+}
+
+SketchObject* BuildHiddenChain(int links) {
+  SketchObject* ends[2] = {FreePoint(600, 300), FreePoint(300, 700)};
+  SketchObject* drag = FreePoint(400, 400);
+  SketchObject* current = drag;
+  for (int i = 0; i < links; ++i) {
+    SketchObject* segment = Build(kCodeSegment, {ends[i % 2], current});
+    SetObjectHidden(segment, kHiddenByUser, false);
+    current = Build(kCodeMidpoint, {segment});
+    if ((i + 1) % kHiddenChainShownEvery != 0) SetObjectHidden(current, kHiddenByUser, false);
   }
   return drag;
 }

@@ -14,3 +14,13 @@ inline constexpr int kChainObjectsPerGroup = 5;
 
 /* Makes the chain about (cx, cy) with anchors at radius on the current page; returns the free point. */
 SketchObject* BuildDependentChain(int groups, double cx, double cy, double radius);
+
+// The common shape of a large construction, hidden helpers: free points A
+// (600, 300), B (300, 700) and P (400, 400), then links of a hidden
+// segment from A or B (taking turns) to the current point and the
+// segment's midpoint, which becomes the current point; one midpoint in
+// fifty is shown. Two objects a link, three free points.
+inline constexpr int kHiddenChainShownEvery = 50;
+
+/* Makes the hidden chain of the given links on the current page; returns P, the point dragged. */
+SketchObject* BuildHiddenChain(int links);

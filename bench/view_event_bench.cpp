@@ -32,9 +32,13 @@
 
 namespace {
 
+// The construction a scene holds: the dependent chain, or the hidden chain
+// (one object in fifty shown) in the size of a large window.
+enum SceneShape { kDependentChain, kHiddenChain };
+
 class ViewScene {
  public:
-  explicit ViewScene(int objects) {
+  explicit ViewScene(int objects, SceneShape shape = kDependentChain) {
     SetPreferencesPath(dir_.filePath("prefs.dat").toStdString());
     InstallPlatformUiServices();
     InstallConstructionKinds();
@@ -45,12 +49,17 @@ class ViewScene {
     Sketch* page = doc_.CurrentPage();
     {
       ScopedCurrentPage current(page);
-      drag_ = BuildDependentChain(objects / kChainObjectsPerGroup, 400, 300, 250);
+      drag_ = shape == kHiddenChain ? BuildHiddenChain((objects - 3) / 2)
+                                    : BuildDependentChain(objects / kChainObjectsPerGroup, 400, 300, 250);
       ActivateCurrentPage();
     }
     view_ = new CDVLView(&doc_);
     window_.setCentralWidget(view_);
-    window_.resize(900, 700);
+    if (shape == kHiddenChain) {
+      window_.resize(1400, 1000);
+    } else {
+      window_.resize(900, 700);
+    }
     window_.show();
     view_->OnInitialUpdate();
     QApplication::processEvents();
@@ -121,6 +130,23 @@ void BM_FrameRepaintOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameRepaintOnly)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A frame of a drag in the view (the point moved, its dependents recomputed,
+// the pointer's move, the window's paint) over the hidden chain in a large
+// window: what a move of a large construction costs when almost nothing of
+// it is shown.
+void BM_DragFrameHiddenChain(benchmark::State& state) {
+  ViewScene scene(static_cast<int>(state.range(0)), kHiddenChain);
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    double x = 400 + step % 40, y = 400 + (step / 40) % 40;
+    scene.Move(x, y);
+    scene.Repaint(x, y);
+  }
+  state.counters["objects"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_DragFrameHiddenChain)->Arg(1003)->Arg(10003)->Arg(50003)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,9 +2,11 @@
 // main thread calls the idle step; Qt runs timers inside every nested event
 // loop too (modal dialogs, menus, file and colour dialogs), so the same step
 // keeps animation going while any of them is open. While the step answers
-// that more idle work waits, the next pass comes at once; otherwise after a
-// short heartbeat, which the exit request and the pointer event at the
-// cursor need.
+// that more idle work waits, the next pass comes at once, or when the step
+// said that its work waits for a time (IdleWorkDueIn), at that time;
+// otherwise the pump sleeps until it is woken: by work queued, by the
+// user's input (as the class library's idle processing follows each
+// message), or by a pass that was skipped and is owed.
 //
 // A pass never runs inside another pass: when the step opens a modal loop,
 // the passes that fall due in it are skipped, so the engine is never
@@ -14,7 +16,8 @@
 #include <cstdint>
 #include <functional>
 
-// Milliseconds between passes while no idle work waits.
+// The interval of the idle timer that modal loops ran idle work from on the
+// original platform; tests wait in multiples of it.
 inline constexpr int32_t kIdleHeartbeatMs = 20;
 
 // The idle step: called with the idle count (passes since the last user
@@ -27,11 +30,22 @@ void StartIdlePump(IdleStep step);
 /* Stops the pump; no pass runs afterwards until it is started again. */
 void StopIdlePump();
 
-/* Asks for the next pass at once (work was queued). */
+/* Asks for the next pass at once (work was queued, or a pointer move arrived). */
 void WakeIdlePump();
 
-/* Input arrived: the idle count starts again from 0. */
+/* Input arrived: the idle count starts again from 0 and the next pass comes at once. */
 void NoteUserInput();
+
+/*
+** Called by the step during a pass that answers true: its work waits for a
+** time, milliseconds from now, so the next pass comes then instead of at
+** once. The last call of a pass holds; none means at once.
+*/
+void IdleWorkDueIn(int32_t milliseconds);
+
+/* Whether the pump's timer is set (false: it sleeps until woken), and the interval it was set with. */
+bool IdlePumpTimerSet();
+int32_t IdlePumpInterval();
 
 /* Runs one pass now, unless a pass is running already; true when it ran. */
 bool RunIdlePass();

@@ -1,7 +1,11 @@
-// Which of Qt's events are the user's input.
+// Which of Qt's events are the user's input, and the input state kept from
+// the events the windows received.
 #pragma once
 
 #include <QEvent>
+
+class QObject;
+class QWidget;
 
 /* Key presses and releases, mouse buttons and the wheel; with withMoves pointer moves too. */
 inline bool IsUserInputEvent(QEvent::Type t, bool withMoves = false) {
@@ -19,3 +23,25 @@ inline bool IsUserInputEvent(QEvent::Type t, bool withMoves = false) {
       return false;
   }
 }
+
+/*
+** Keeps the input state an event brings, for CursorPosition, KeysDown and
+** WidgetUnderPointer: an event given to a window (every pointer and key
+** event of the display server passes its window first) sets the pointer's
+** screen position and the window under it (a leave clears it), the
+** modifier keys held and, for a key event, the change of a modifier key.
+** Any other receiver or event is left alone. Answers whether the event
+** brought input state.
+*/
+bool RecordInputEvent(QObject* receiver, const QEvent* event);
+
+/*
+** The widget under the pointer: the deepest child of the received window
+** at the received position (no round trip to the display server); null
+** when the pointer has left the program's windows. With a position set by
+** a test, or before any event came, the widget at CursorPosition.
+*/
+QWidget* WidgetUnderPointer();
+
+/* Forgets the state received (the position and keys are read afresh until the next event). */
+void ForgetReceivedInput();

@@ -1,8 +1,10 @@
 // The input state read at a given moment rather than taken from an event:
 // the pointer's screen position, the modifier keys held and the primary
-// mouse button. Read through here so that tests can set them: the
-// offscreen platform reports neither a cursor that follows synthetic
-// events nor the modifiers held.
+// mouse button. They come from the last events the windows received
+// (RecordInputEvent, input_events_qt.h), so reading them never waits for
+// the display server; before the first event they are asked of it. Read
+// through here so that tests can set them: the offscreen platform reports
+// neither a cursor that follows synthetic events nor the modifiers held.
 #pragma once
 
 #include <cstdint>

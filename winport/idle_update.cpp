@@ -1,6 +1,5 @@
 #include "winport/idle_update.h"
 
-
 #include "core/base/idle_tasks.h"
 #include "core/commands/command_state.h"
 #include "core/commands/status_line.h"
@@ -8,6 +7,7 @@
 #include "core/model/sketch.h"
 #include "core/services/deadlines.h"
 #include "core/services/ui_services.h"
+#include "platform/idle_pump.h"
 #include "platform/input_state.h"
 #include "winport/shell_services.h"
 
@@ -50,7 +50,11 @@ void MeasureExtentIfMoved(Sketch* page) {
 ScopedIdleSuspension::ScopedIdleSuspension(bool keepIdle) : saved_(g_suspended) {
   if (!keepIdle) g_suspended = true;
 }
-ScopedIdleSuspension::~ScopedIdleSuspension() { g_suspended = saved_; }
+ScopedIdleSuspension::~ScopedIdleSuspension() {
+  bool resumed = g_suspended && !saved_;
+  g_suspended = saved_;
+  if (resumed) WakeIdlePump();  // the idle work held back runs now, not at the next input
+}
 
 bool IdleSuspended() { return g_suspended; }
 

@@ -10,6 +10,12 @@ IdleTask* g_queueHead = nullptr;
 bool g_late = false;
 int32_t g_extraDelay = 0;
 IdleWakeHook g_wakeHook = nullptr;
+uint64_t g_additions = 0;                   // tasks added, ever: a pass sees the ones added during it
+// The last pass's finding for IdleNextPassDelay.
+enum NextPass { kNextAtOnce, kNextAtDeadline, kNextNothing };
+NextPass g_nextPass = kNextNothing;
+uint32_t g_nextDeadline = 0;
+uint64_t g_additionsAtPass = 0;
 
 // A walk over the queue in progress (a pass, or a flush). Passes nest when
 // a callback runs a modal loop whose timer calls IdleTick, so the walks in
@@ -20,12 +26,14 @@ struct Walk {
   IdleTask* next;     // the task to visit next
   IdleTask* current;  // the task whose callback runs; null once it is removed
   Walk* outer;
+  bool waits;         // the running callback said its work waits (IdleTaskWaitsUntil)
+  uint32_t until;     // the deadline it said
 };
 Walk* g_walks = nullptr;
 
 class ScopedWalk {
  public:
-  explicit ScopedWalk(IdleTask* next) : walk_{next, nullptr, g_walks} { g_walks = &walk_; }
+  explicit ScopedWalk(IdleTask* next) : walk_{next, nullptr, g_walks, false, 0} { g_walks = &walk_; }
   ~ScopedWalk() { g_walks = walk_.outer; }
   ScopedWalk(const ScopedWalk&) = delete;
   ScopedWalk& operator=(const ScopedWalk&) = delete;
@@ -59,6 +67,7 @@ void Unlink(IdleTask* task) {
 /* Calls the task in a walk; answers whether the task is still queued afterwards. */
 bool CallTask(Walk& walk, IdleTask* task, int32_t mode, int32_t* answer) {
   walk.current = task;
+  walk.waits = false;
   *answer = task->callback ? task->callback(task, mode) : 0;
   bool queued = walk.current != nullptr;
   walk.current = nullptr;
@@ -87,6 +96,7 @@ void AddIdleTask(IdleTask* task, IdleCallback callback, int32_t priority) {
   }
   task->next = *link;
   *link = task;
+  ++g_additions;
   if (g_wakeHook) g_wakeHook();
 }
 
@@ -110,9 +120,17 @@ void RunIdleTaskUntilDone(IdleTask* task) {
   // Still asking to be called: it stays queued and goes on in the idle passes.
 }
 
+/*
+** Besides running the tasks, a pass works out when the next one is due
+** (IdleNextPassDelay): the earliest wait said by a task that stays queued,
+** unless one stays queued without saying it waits.
+*/
 bool RunIdleTasks() {
   ScopedWalk scope(g_queueHead);
   Walk& walk = scope.walk();
+  uint64_t additions = g_additions;
+  bool atOnce = false, waiting = false;
+  uint32_t earliest = 0;
   int32_t group = 0;
   while (IdleTask* task = walk.next) {
     walk.next = task->next;
@@ -123,11 +141,39 @@ bool RunIdleTasks() {
     }
     if (!task->active || IsRunning(task)) continue;  // a nested pass never re-enters a task
     int32_t answer = 0;
-    if (CallTask(walk, task, kIdleModePass, &answer) && answer == 0 && task->active) {
+    if (!CallTask(walk, task, kIdleModePass, &answer) || !task->active) continue;
+    if (answer == 0) {
       RemoveIdleTask(task);
+    } else if (!walk.waits) {
+      atOnce = true;
+    } else if (!waiting || static_cast<int32_t>(walk.until - earliest) < 0) {
+      waiting = true;
+      earliest = walk.until;
     }
   }
+  g_nextDeadline = earliest;
+  g_additionsAtPass = g_additions;
+  if (atOnce || g_additions != additions) {
+    g_nextPass = kNextAtOnce;
+  } else if (waiting) {
+    g_nextPass = kNextAtDeadline;
+  } else {
+    g_nextPass = IdleTasksActive() ? kNextAtOnce : kNextNothing;
+  }
   return g_queueHead != nullptr;
+}
+
+void IdleTaskWaitsUntil(uint32_t deadline) {
+  if (!g_walks) return;
+  g_walks->waits = true;
+  g_walks->until = deadline;
+}
+
+int32_t IdleNextPassDelay(uint32_t now) {
+  if (g_nextPass == kNextNothing) return IdleTasksActive() ? 0 : kIdleNothingDue;
+  if (g_nextPass == kNextAtOnce || g_nextDeadline == 0 || g_additions != g_additionsAtPass) return 0;
+  int32_t left = static_cast<int32_t>(g_nextDeadline - now);
+  return left > 0 ? left : 0;
 }
 
 bool IdleTick() {

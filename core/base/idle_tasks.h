@@ -1,8 +1,9 @@
 // Idle tasks: everything that happens over time (motion frames, drags,
 // button sequences, fades, the text caret, menu-state refresh, background
 // checks, deferred updates) is a task of one global priority queue, run by
-// IdleTick whenever the application is idle and from a 20 ms timer during
-// modal loops. Owners embed an IdleTask in their own records.
+// IdleTick whenever the application is idle, inside modal loops too; a
+// pass says when the next one is due, so that the application can sleep
+// until then. Owners embed an IdleTask in their own records.
 //
 // Priorities in use: 0 the page ticks, the About credits scroll and the
 // low-memory notice; 20 the command-state refresh; 10 the locus check and
@@ -92,8 +93,30 @@ void SetIdleExtraDelay(int32_t milliseconds);
 
 // --- For the application's idle pump -----------------------------------------
 
-/* Whether some queued task is active: the pump keeps its zero-interval timer running while it is. */
+/* Whether some queued task is active (a queue of suspended tasks only asks for no pass). */
 bool IdleTasksActive();
+
+/*
+** Called by a callback whose work waits for a time (a frame deadline, in
+** the deadline words' terms): the task stays queued, but the pass does not
+** count it as work to do at once. A callback that stays queued without
+** saying so asks for the next pass at once.
+*/
+void IdleTaskWaitsUntil(uint32_t deadline);
+
+inline constexpr int32_t kIdleNothingDue = -1;
+
+/*
+** After a pass, with the tick count now: the milliseconds until the next
+** one is due. 0 when a task
+** that ran stays queued without having said it waits, when a task was
+** added during the pass, or when an active task is queued that did not run
+** and no wait was said; the time to the earliest wait a task said
+** otherwise (0 once it has passed); kIdleNothingDue when no active task is
+** queued, so that the program can sleep until something happens (a task
+** added since then makes it 0).
+*/
+int32_t IdleNextPassDelay(uint32_t now);
 
 /*
 ** The hook called whenever a task is added, so that the application can

@@ -73,6 +73,45 @@ bool ReachDependents(WorkArray<Collected, 64>& found, int32_t stamp) {
   return true;
 }
 
+/*
+** Puts the collected objects in order stamp order. Often they come in it
+** already (a chain reached link by link): then nothing moves. Few are
+** sorted by comparison; many by their stamps' bytes, least significant
+** first, through a second array, so that the cost stays linear in their
+** number. False when the second array cannot be had (nothing changed).
+*/
+bool SortByOrderStamp(WorkArray<Collected, 64>& found) {
+  constexpr size_t kRadixFrom = 256;
+  Collected* items = found.Data();
+  size_t n = found.Size();
+  auto before = [](const Collected& a, const Collected& b) { return a.orderStamp < b.orderStamp; };
+  if (std::is_sorted(items, items + n, before)) return true;
+  if (n < kRadixFrom) {
+    std::sort(items, items + n, before);
+    return true;
+  }
+  WorkArray<Collected, 64> other;
+  for (size_t i = 0; i < n; ++i) {
+    if (!other.Push(items[i])) return false;
+  }
+  Collected* from = items;
+  Collected* to = other.Data();
+  for (int shift = 0; shift < 32; shift += 8) {
+    size_t counts[257] = {};
+    // The sign bit flipped, so that negative stamps come first.
+    auto digit = [shift](const Collected& c) {
+      return ((static_cast<uint32_t>(c.orderStamp) ^ 0x80000000u) >> shift) & 0xFFu;
+    };
+    for (size_t i = 0; i < n; ++i) ++counts[digit(from[i]) + 1];
+    if (counts[digit(from[0]) + 1] == n) continue;  // one value of this byte: already in order by it
+    for (int d = 0; d < 256; ++d) counts[d + 1] += counts[d];
+    for (size_t i = 0; i < n; ++i) to[counts[digit(from[i])]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != items) std::copy(from, from + n, items);
+  return true;
+}
+
 /* A walk through parents (ancestors) or children (descendants), iterative. */
 bool Walk(bool ancestors, bool includeStart, SketchObject* start, WalkCallback callback, intptr_t value) {
   assert(g_walkDepth == 0 && "dependency walks must not be nested");
@@ -146,9 +185,8 @@ uint32_t CollectDependents(SketchObject** head, bool singleStart) {
   SketchObject* first = nullptr;
   SketchObject* tail = nullptr;
   uint32_t count = 0;
+  ok = ok && SortByOrderStamp(found);
   if (ok) {
-    std::sort(found.Data(), found.Data() + found.Size(),
-              [](const Collected& a, const Collected& b) { return a.orderStamp < b.orderStamp; });
     for (size_t i = 0; i < found.Size(); ++i) Append(&first, &tail, found[i].object, &count);
   } else if (single) {
     // Out of memory: the one scan over the order after the start.

@@ -1,5 +1,6 @@
 #include "core/model/draw_sketch.h"
 
+#include "core/base/engine_memory.h"
 #include "core/base/screen_rects.h"
 #include "core/model/layer_hooks.h"
 #include "core/model/object_kinds.h"
@@ -58,29 +59,103 @@ int32_t Grow(int32_t side, int32_t by) {
   return moved;
 }
 
+/*
+** Makes the page's lists of shown objects again when they are not fresh:
+** each ring's objects whose hidden state is 0, from its last object back,
+** the order the walk draws them in. False when the memory cannot be had;
+** the walk then goes through the rings themselves.
+*/
+int32_t g_drawDepth = 0;  // drawings in progress: a nested one never remakes the lists the outer walks
+
+bool MakeShownLists(Sketch* page) {
+  if (page->shownFresh) return true;
+  if (g_drawDepth > 0) return false;
+  int32_t total = 0;
+  for (int32_t k = 0; k < kRingCount; ++k) {
+    SketchObject* last = page->categoryRings[k];
+    if (!last) continue;
+    SketchObject* o = last;
+    do {
+      if (!o->hidden) ++total;
+      o = o->ringPrev;
+    } while (o != last);
+  }
+  if (total > page->shownCapacity || !page->shownObjects) {
+    int32_t capacity = total + total / 4 + 16;
+    auto* grown = static_cast<SketchObject**>(EngineAlloc(sizeof(SketchObject*) * static_cast<size_t>(capacity), 0));
+    if (!grown) return false;
+    EngineFree(page->shownObjects);
+    page->shownObjects = grown;
+    page->shownCapacity = capacity;
+  }
+  int32_t n = 0;
+  for (int32_t k = 0; k < kRingCount; ++k) {
+    page->shownStart[k] = n;
+    SketchObject* last = page->categoryRings[k];
+    if (!last) continue;
+    SketchObject* o = last;
+    do {
+      if (!o->hidden) page->shownObjects[n++] = o;
+      o = o->ringPrev;
+    } while (o != last);
+  }
+  page->shownStart[kRingCount] = n;
+  page->shownFresh = 1;
+  return true;
+}
+
 }  // namespace
+
+void ShownObjectsChanged(Sketch* page) {
+  if (!page) page = CurrentPage();
+  if (page) page->shownFresh = 0;
+}
 
 Rect16 RedrawRectangle(const Rect16& r) {
   return {static_cast<int16_t>(Grow(r.left, -kRedrawMargin)), static_cast<int16_t>(Grow(r.top, -kRedrawMargin)),
           static_cast<int16_t>(Grow(r.right, kRedrawMargin)), static_cast<int16_t>(Grow(r.bottom, kRedrawMargin))};
 }
 
+/*
+** The selection is walked first: it tells how many of the ring's objects
+** are selected. One is drawn straight away; more are found by walking the
+** ring from its last object back only until the last of them is met, so
+** that they are drawn in the ring's order, as a walk of the whole ring
+** would draw them.
+*/
 void DrawSelectionHighlights(DrawPort* port, const Rect16* redraw, int32_t k) {
   Sketch* page = CurrentPage();
   if (!page || k < 0 || k >= kRingCount || !page->categoryRings[k]) return;
-  if (!page->selectionHead) return;  // nothing selected: no ring to walk
-  SketchObject* last = page->categoryRings[k];
-  bool begun = false;
-  SketchObject* o = last;
-  do {
-    if (IsSelected(o) && o->defined && RectsOverlap(o->bounds, *redraw)) {
-      if (!begun) SetupHighlightPen(port, k, 1);
-      begun = true;
-      const ObjectKind* kind = GetObjectKind(o->kind);
-      if (kind && kind->drawSelected) kind->drawSelected(port, o);
+  int32_t inRing = 0;
+  SketchObject* only = nullptr;
+  for (SketchObject* o = page->selectionHead; o; o = o->selectionLink) {
+    if (o->ringIndex == k) {
+      ++inRing;
+      only = o;
     }
-    o = o->ringPrev;
-  } while (o != last);
+  }
+  if (inRing == 0) return;
+  bool begun = false;
+  auto highlight = [&](SketchObject* o) {
+    if (!o->defined || !RectsOverlap(o->bounds, *redraw)) return;
+    if (!begun) SetupHighlightPen(port, k, 1);
+    begun = true;
+    const ObjectKind* kind = GetObjectKind(o->kind);
+    if (kind && kind->drawSelected) kind->drawSelected(port, o);
+  };
+  if (inRing == 1) {
+    highlight(only);
+  } else {
+    SketchObject* last = page->categoryRings[k];
+    SketchObject* o = last;
+    do {
+      if (IsSelected(o)) {
+        highlight(o);
+        --inRing;
+      }
+      o = o->ringPrev;
+    } while (o != last && inRing > 0);
+  }
   if (begun) SetupHighlightPen(port, k, 0);
 }
 
@@ -93,6 +168,11 @@ void DrawSketch(DrawPort* port, const Rect16* rect, int32_t mode, const PrintSet
   if (!page->activeEditor || !layers::GetEditorFrame(page->activeEditor, &drawn)) EmptyRect(&drawn);
   if (!picture && IsEmptyRect(*rect)) return;
   Rect16 redraw = RedrawRectangle(*rect);
+  bool lists = MakeShownLists(page);
+  struct Depth {
+    Depth() { ++g_drawDepth; }
+    ~Depth() { --g_drawDepth; }
+  } depth;
 
   for (int32_t k = 1; k < kRingCount; ++k) {
     SketchObject* last = page->categoryRings[k];
@@ -101,14 +181,18 @@ void DrawSketch(DrawPort* port, const Rect16* rect, int32_t mode, const PrintSet
     bool anyDrawn = false;
     SketchObject* setAside[kMaxSetAside];
     int setAsideCount = 0;
-    SketchObject* o = last;
-    do {
-      SketchObject* previous = o->ringPrev;  // a renderer never relinks, but read it first
+    // The ring's shown objects from its list, or the whole ring without one.
+    int32_t at = lists ? page->shownStart[k] : 0, end = lists ? page->shownStart[k + 1] : 0;
+    if (lists && at == end) continue;
+    SketchObject* o = lists ? page->shownObjects[at] : last;
+    auto following = [&](SketchObject* from) -> SketchObject* {
+      if (!lists) return from->ringPrev == last ? nullptr : from->ringPrev;
+      return ++at < end ? page->shownObjects[at] : nullptr;
+    };
+    for (SketchObject* previous = nullptr; o; o = previous) {
+      previous = following(o);  // a renderer never relinks, but read it first
       const ObjectKind* kind = GetObjectKind(o->kind);
-      if (!o->defined || o->hidden || !kind) {
-        o = previous;
-        continue;
-      }
+      if (!o->defined || o->hidden || !kind) continue;
       if (screen) UnionExtentRect(kind->viewClippedExtent ? o->definingBounds : o->bounds, &drawn);
       Rect16 area = o->bounds;
       Rect16 label;
@@ -116,10 +200,7 @@ void DrawSketch(DrawPort* port, const Rect16* rect, int32_t mode, const PrintSet
         UnionRect(label, &area);
         if (screen) UnionRect(label, &drawn);
       }
-      if (!RectsOverlap(area, redraw) || (picture && !IsSelected(o))) {
-        o = previous;
-        continue;
-      }
+      if (!RectsOverlap(area, redraw) || (picture && !IsSelected(o))) continue;
       if (screen) {
         if (!anyDrawn && highlight == kHighlightBelow) DrawSelectionHighlights(port, &redraw, k);
         anyDrawn = true;
@@ -139,8 +220,7 @@ void DrawSketch(DrawPort* port, const Rect16* rect, int32_t mode, const PrintSet
         if (LabelFollows(o, kind)) layers::DrawLabel(port, o);
         if (picture) EndGdiCommentGroup(port, o);
       }
-      o = previous;
-    } while (o != last);
+    }
     if (screen && anyDrawn) {
       for (int i = setAsideCount; i-- > 0;) {
         const ObjectKind* kind = GetObjectKind(setAside[i]->kind);

@@ -8,6 +8,7 @@
 
 struct DrawPort;
 struct PrintSettings;
+struct Sketch;
 
 enum DrawMode : int32_t {
   kDrawScreen = 0,
@@ -44,6 +45,15 @@ void DrawSketch(DrawPort* port, const Rect16* rect, int32_t mode, const PrintSet
 ** selection renderers.
 */
 void DrawSelectionHighlights(DrawPort* port, const Rect16* redraw, int32_t k);
+
+/*
+** A ring or an object's hidden state changed on the page (null: the
+** current page): the next drawing makes the shown objects' lists again.
+** The drawing walks those lists instead of the whole rings, so that hidden
+** objects cost nothing; an object hidden since still fails the walk's own
+** test, but one shown without this call would be missed.
+*/
+void ShownObjectsChanged(Sketch* page);
 
 /* DrawSketch in screen mode. */
 void DrawSketchRect(DrawPort* port, const Rect16* rect);

@@ -2,6 +2,7 @@
 
 #include "core/model/layer_hooks.h"
 #include "core/model/object_kinds.h"
+#include "core/model/draw_sketch.h"
 #include "core/model/page_extent.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
@@ -12,6 +13,7 @@ ResultCode SetObjectHidden(SketchObject* object, int32_t state, bool recordUndo)
   Sketch* page = CurrentPage();
   if (!page || !InOrder(object)) {
     object->hidden = state;
+    ShownObjectsChanged(page);
     return kResultOk;
   }
   // The step is made first, so that a failure changes nothing.
@@ -30,6 +32,7 @@ ResultCode SetObjectHidden(SketchObject* object, int32_t state, bool recordUndo)
   InvalidateObject(object);
   int32_t old = object->hidden;
   object->hidden = state;
+  ShownObjectsChanged(page);
   if (old != kHiddenByUser && state == kHiddenByUser) ++page->hiddenCount;
   if (old == kHiddenByUser && state != kHiddenByUser) --page->hiddenCount;
   if (state == kShown) {

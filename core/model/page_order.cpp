@@ -138,6 +138,7 @@ void AddToCategoryRing(SketchObject* object) {
   int32_t k = ObjectCategory(object);
   if (k < 0 || k >= kRingCount) k = 0;
   object->ringIndex = k;
+  page->shownFresh = 0;  // the drawing's lists of shown objects are made again
   SketchObject* last = page->categoryRings[k];
   if (!last) {
     object->ringNext = object->ringPrev = object;
@@ -163,6 +164,7 @@ void AddToCategoryRing(SketchObject* object) {
 void RemoveFromCategoryRing(SketchObject* object) {
   Sketch* page = CurrentPage();
   if (!page || IsNotLinked(object->ringNext)) return;
+  page->shownFresh = 0;
   int32_t k = object->ringIndex;
   if (k >= 0 && k < kRingCount) {
     if (object->ringNext == object) {

@@ -73,6 +73,7 @@ void DisposeSketch(Sketch* page) {
   EngineFree(page->toolObjects);
   EngineFree(page->givensMap);
   EngineFree(page->toolComment);
+  EngineFree(page->shownObjects);
   SetCurrentPage(nullptr);
   if (wasFront) ActivateCurrentPage();
   if (previous != page) SetCurrentPage(previous);

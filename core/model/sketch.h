@@ -103,6 +103,14 @@ struct Sketch {
   // while this is 0; an insertion in the middle sets it, and the next walk
   // that needs the stamps numbers the order again.
   int32_t orderStampsStale;
+  // Kept by the drawing walk: the shown objects of each ring in the walk's
+  // order, ring k's at shownObjects[shownStart[k]] to [shownStart[k + 1] - 1];
+  // made again by the next drawing once shownFresh is 0 (a ring or a hidden
+  // state changed: ShownObjectsChanged).
+  SketchObject** shownObjects;       // engine memory; null until a drawing makes it
+  int32_t shownStart[kCategoryRingCount + 1];
+  int32_t shownCapacity;
+  int32_t shownFresh;
 };
 
 /*

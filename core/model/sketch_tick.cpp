@@ -54,7 +54,10 @@ int32_t SketchTick(IdleTask* task, int32_t mode) {
   SketchMotionRecord* motion = RecordOfTask(task);
   Sketch* page = motion->page;
   if (!page) return 0;
-  if (!DeadlinePassed(motion->frameDeadline)) return 1;
+  if (!DeadlinePassed(motion->frameDeadline)) {
+    IdleTaskWaitsUntil(motion->frameDeadline);
+    return 1;
+  }
 
   Sketch* previous = nullptr;
   SetCurrentPage(page, &previous);
@@ -83,5 +86,7 @@ int32_t SketchTick(IdleTask* task, int32_t mode) {
   }
   RefreshView(CurrentIsFront() ? 0 : 1);
   SetCurrentPage(previous);
+  // Until the next frame the tick has nothing to do: the idle loop may wait for it.
+  if (keep) IdleTaskWaitsUntil(motion->frameDeadline);
   return keep ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include "core/base/work_array.h"
 #include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
+#include "core/model/draw_sketch.h"
 #include "core/model/object_create.h"
 #include "core/model/object_delete.h"
 #include "core/model/object_kinds.h"
@@ -184,6 +185,7 @@ SketchObject* CreateIteration(const IterationSpec& spec, IterationOffer* offer) 
       break;
     }
     image->hidden = iterated[i]->hidden;
+    ShownObjectsChanged(nullptr);
     if (spec.preview) image->drawFlags |= kDrawPreview;
   }
   if (ok && table) {

@@ -17,6 +17,7 @@
 #include <QDockWidget>
 #include <cstdio>
 
+#include "core/base/idle_tasks.h"
 #include "core/commands/engine_startup.h"
 #include "core/document/document_commands.h"
 #include "core/model/sketch.h"
@@ -450,7 +451,16 @@ bool CSketchApp::OnIdle(int32_t idleCount) {
     frame_->UpdateDocumentCommandUI();
   }
   if (screenSaverRunning_ || previewOpen_) return false;
-  return EngineIdleStep(idleCount);
+  bool more = EngineIdleStep(idleCount);
+  // An exit asked for by the step's own work is taken by the next pass, at once.
+  if (TakeExitRequest(nullptr, nullptr)) return true;
+  if (!more) return false;
+  // Work that waits for a time (the tick's next frame) lets the pump sleep
+  // until then; tasks that are all suspended let it sleep until woken.
+  int32_t due = IdleNextPassDelay(GetTickCount());
+  if (due == kIdleNothingDue) return false;
+  IdleWorkDueIn(due);
+  return true;
 }
 
 void CSketchApp::WakeIdle() { WakeIdlePump(); }
@@ -464,8 +474,7 @@ void CSketchApp::WakeIdle() { WakeIdlePump(); }
 */
 void CSketchApp::DeliverPointerEventAtCursor() {
   if (!frame_ || !FrontPage()) return;
-  PointerScreenPos s = CursorPosition();
-  QWidget* under = QApplication::widgetAt(QPoint(s.x, s.y));
+  QWidget* under = WidgetUnderPointer();
   CDVLView* candidate = ViewOf(under);
   if (candidate && candidate->GetViewPage() != FrontPage()) candidate = nullptr;
   CDVLView* holder = ViewOf(QWidget::mouseGrabber());
@@ -521,6 +530,11 @@ void CSketchApp::DeliverPointerEvent(CDVLView* view, bool refresh) {
 ** it. User input starts the idle count again.
 */
 bool CSketchApp::PreTranslateMessage(QObject* receiver, QEvent* event) {
+  // The window's pass of an event keeps the input state the idle passes
+  // read; a pass follows every input, pointer moves included.
+  if (!receiver->isWidgetType() && RecordInputEvent(receiver, event) && IsUserInputEvent(event->type(), true)) {
+    WakeIdlePump();
+  }
   auto* input = dynamic_cast<QInputEvent*>(event);
   // Qt gives an input event to the widget's window first and then the same
   // event to the widget; only the widget's pass is filtered, or the window's

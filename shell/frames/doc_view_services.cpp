@@ -13,6 +13,7 @@
 #include "core/services/command_refresh.h"
 #include "core/services/deadlines.h"
 #include "core/services/ui_services.h"
+#include "platform/input_events_qt.h"
 #include "platform/input_state.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/frames/main_frame.h"
@@ -55,8 +56,7 @@ void CScribbleDoc::Activate(bool on) {
     main->SetActiveDocument(this);
     if (PrimaryButtonDown()) {
       menuJustLeft = true;
-      PointerScreenPos s = CursorPosition();
-      QWidget* under = QApplication::widgetAt(QPoint(s.x, s.y));
+      QWidget* under = WidgetUnderPointer();
       for (CDVLView* view : views_) {
         if (under && (under == view || view->isAncestorOf(under))) pressedInView = true;
       }
@@ -187,7 +187,10 @@ void CScribbleDoc::ScheduleExtentUpdate() {
 /* Waits for the deadline (unless the queue is flushed), then updates the extent once. */
 int32_t CScribbleDoc::ExtentTask(IdleTask* task, int32_t mode) {
   auto* update = reinterpret_cast<ExtentUpdate*>(task);
-  if (mode != kIdleModeFlush && !DeadlinePassed(update->deadline)) return 1;
+  if (mode != kIdleModeFlush && !DeadlinePassed(update->deadline)) {
+    IdleTaskWaitsUntil(update->deadline);
+    return 1;
+  }
   update->document->UpdateScrollExtent();
   return 0;
 }

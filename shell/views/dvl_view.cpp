@@ -742,7 +742,10 @@ void CDVLView::SetViewCursor() {
   } else {
     shape = CursorOfHoverState(entries::PointerCursorState());
   }
-  viewport()->setCursor(CursorOf(shape));
+  // Each change of the shape is a request to the display server: an unchanged one is not sent.
+  QCursor cursor = CursorOf(shape);
+  if (viewport()->testAttribute(Qt::WA_SetCursor) && viewport()->cursor() == cursor) return;
+  viewport()->setCursor(cursor);
 }
 
 // --- Printing ---------------------------------------------------------------------------------

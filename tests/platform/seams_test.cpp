@@ -10,12 +10,18 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <functional>
 #include <vector>
 
 #include "platform/control_ids_qt.h"
 #include "platform/idle_pump.h"
+#include "platform/input_events_qt.h"
 #include "platform/input_state.h"
 #include "platform/message_box.h"
 #include "platform/modal_qt.h"
@@ -111,6 +117,103 @@ TEST(IdlePumpTest, TheIdleCountGrowsAndStartsAgainAtInput) {
   EXPECT_EQ(counts[2], 2);
   EXPECT_EQ(counts[mark], 0);
   EXPECT_FALSE(RunIdlePass());  // a stopped pump has no step
+}
+
+// The pump sleeps unless work waits: at once while the step answers true,
+// at the time the step says its work is due, not at all when it answers
+// false; input, a wake or a pass skipped inside a pass sets it again.
+TEST(IdlePumpTest, TheTimerFollowsWhatTheStepSaysAndSleepsWithoutWork) {
+  int32_t dueIn = -1;
+  bool more = true, wakeInside = false;
+  StartIdlePump([&](int32_t) {
+    if (dueIn >= 0) IdleWorkDueIn(dueIn);
+    if (wakeInside) WakeIdlePump();
+    return more;
+  });
+  struct Case {
+    bool more;
+    int32_t dueIn;
+    bool wakeInside;
+    bool timerSet;
+    int32_t interval;
+  };
+  const Case cases[] = {
+      // more   dueIn  wake   timer  interval
+      {true,   -1,    false, true,  0},
+      {true,   16,    false, true,  16},
+      {true,   0,     false, true,  0},
+      {false,  -1,    false, false, -1},
+      {false,  16,    false, false, -1},  // no work: the said time does not count
+      {false,  -1,    true,  true,  0},   // woken during the pass: owed at once
+      {true,   16,    true,  true,  0},
+  };
+  for (const Case& c : cases) {
+    more = c.more;
+    dueIn = c.dueIn;
+    wakeInside = c.wakeInside;
+    ASSERT_TRUE(RunIdlePass());
+    EXPECT_EQ(IdlePumpTimerSet(), c.timerSet) << c.more << " " << c.dueIn;
+    if (c.timerSet) EXPECT_EQ(IdlePumpInterval(), c.interval) << c.more << " " << c.dueIn;
+  }
+  more = false;
+  dueIn = -1;
+  wakeInside = false;
+  RunIdlePass();
+  EXPECT_FALSE(IdlePumpTimerSet());
+  NoteUserInput();
+  EXPECT_TRUE(IdlePumpTimerSet());
+  EXPECT_EQ(IdlePumpInterval(), 0);
+  RunIdlePass();
+  WakeIdlePump();
+  EXPECT_TRUE(IdlePumpTimerSet());
+  EXPECT_EQ(IdlePumpInterval(), 0);
+  // A wake brings a pass that waits for its time forward to now.
+  more = true;
+  dueIn = 30;
+  RunIdlePass();
+  EXPECT_EQ(IdlePumpInterval(), 30);
+  WakeIdlePump();
+  EXPECT_EQ(IdlePumpInterval(), 0);
+  StopIdlePump();
+  EXPECT_FALSE(IdlePumpTimerSet());
+}
+
+// A pass skipped while passes are held comes as soon as the last hold goes.
+TEST(IdlePumpTest, APassSkippedWhileHeldComesWhenTheLastHoldGoes) {
+  int passes = 0;
+  StartIdlePump([&](int32_t) {
+    ++passes;
+    return false;
+  });
+  ASSERT_TRUE(RunIdlePass());
+  EXPECT_FALSE(IdlePumpTimerSet());
+  HoldIdlePasses(true);
+  HoldIdlePasses(true);
+  EXPECT_FALSE(RunIdlePass());
+  HoldIdlePasses(false);
+  EXPECT_FALSE(IdlePumpTimerSet());  // one hold still stands
+  HoldIdlePasses(false);
+  EXPECT_TRUE(IdlePumpTimerSet());
+  EXPECT_EQ(IdlePumpInterval(), 0);
+  EXPECT_TRUE(RunIdlePass());
+  EXPECT_EQ(passes, 2);
+  StopIdlePump();
+}
+
+// A step that waits for its work's time runs once per period, not in a spin.
+TEST(IdlePumpTest, AStepThatWaitsRunsAtItsPeriod) {
+  int passes = 0;
+  StartIdlePump([&](int32_t) {
+    ++passes;
+    IdleWorkDueIn(50);
+    return true;
+  });
+  QEventLoop loop;
+  QTimer::singleShot(230, &loop, &QEventLoop::quit);
+  loop.exec();
+  StopIdlePump();
+  EXPECT_GE(passes, 3);
+  EXPECT_LE(passes, 6);  // a spinning pump would have run thousands
 }
 
 TEST(ModalRunnerTest, TheDriverSeesTheShownDialogAndItsResultComesBack) {
@@ -213,6 +316,52 @@ TEST(InputStateTest, OverridesStandUntilCleared) {
   ClearInputOverrides();
   EXPECT_EQ(KeysDown(), 0u);  // the offscreen platform holds no keys
   EXPECT_FALSE(PrimaryButtonDown());
+}
+
+// The state kept from the events given to a window: the pointer's position
+// and the widget under it found without asking the display server, the
+// modifier keys from pointer events and from the modifier keys' own events.
+TEST(InputStateTest, TheStateComesFromTheEventsTheWindowsReceived) {
+  QWidget top;
+  top.setGeometry(100, 100, 300, 200);
+  QWidget child(&top);
+  child.setGeometry(50, 40, 100, 60);
+  top.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+  QWindow* window = top.windowHandle();
+  ASSERT_NE(window, nullptr);
+  QPoint inChild = top.mapToGlobal(QPoint(60, 50));
+  QMouseEvent move(QEvent::MouseMove, QPointF(60, 50), QPointF(inChild), Qt::NoButton, Qt::NoButton,
+                   Qt::ShiftModifier);
+  EXPECT_TRUE(RecordInputEvent(window, &move));
+  EXPECT_EQ(CursorPosition().x, inChild.x());
+  EXPECT_EQ(CursorPosition().y, inChild.y());
+  EXPECT_EQ(WidgetUnderPointer(), &child);
+  EXPECT_EQ(KeysDown(), static_cast<uint32_t>(kKeyShift));
+  QPoint inTop = top.mapToGlobal(QPoint(5, 5));
+  QMouseEvent moveOut(QEvent::MouseMove, QPointF(5, 5), QPointF(inTop), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+  RecordInputEvent(window, &moveOut);
+  EXPECT_EQ(WidgetUnderPointer(), &top);
+  EXPECT_EQ(KeysDown(), 0u);
+  // A modifier key's own events set and clear its bit, whatever their modifiers say.
+  QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+  RecordInputEvent(window, &altDown);
+  EXPECT_EQ(KeysDown(), static_cast<uint32_t>(kKeyAlt));
+  QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+  RecordInputEvent(window, &altUp);
+  EXPECT_EQ(KeysDown(), 0u);
+  // Leaving the window leaves no widget under the pointer; events for widgets are not the window's.
+  QEvent leave(QEvent::Leave);
+  RecordInputEvent(window, &leave);
+  EXPECT_EQ(WidgetUnderPointer(), nullptr);
+  EXPECT_FALSE(RecordInputEvent(&child, &move));
+  EXPECT_EQ(WidgetUnderPointer(), nullptr);
+  // A position set by a test stands over the received one.
+  OverrideCursorPosition({inChild.x(), inChild.y()});
+  EXPECT_EQ(WidgetUnderPointer(), &child);
+  ClearInputOverrides();
+  ForgetReceivedInput();
 }
 
 }  // namespace

@@ -212,6 +212,43 @@ TEST_F(IdleTasksTest, ANestedPassNeverReentersARunningTask) {
   EXPECT_EQ(log_, (std::vector<std::string>{"frame", "modal", "frame"}));
 }
 
+// What a pass finds about the next one: the earliest wait said by a task
+// that stays queued, at once when some task stays without saying it waits
+// (or a task came during the pass), nothing when the queue holds no active
+// task. The waits are in tick counts, so they are read against now.
+TEST_F(IdleTasksTest, APassSaysWhenTheNextOneIsDue) {
+  ui_.SetTick(1000);
+  Owner* slow = Make("slow", 0);
+  slow->action = [](Owner*) { IdleTaskWaitsUntil(1040); };
+  Owner* fast = Make("fast", 0);
+  fast->action = [](Owner*) { IdleTaskWaitsUntil(1016); };
+  RunIdleTasks();
+  EXPECT_EQ(IdleNextPassDelay(1000), 16);
+  EXPECT_EQ(IdleNextPassDelay(1010), 6);
+  EXPECT_EQ(IdleNextPassDelay(1030), 0);  // passed: at once
+  Owner* plain = Make("plain", 5);  // stays queued without a wait
+  EXPECT_EQ(IdleNextPassDelay(1000), 0) << "a task came since the pass";
+  RunIdleTasks();
+  EXPECT_EQ(IdleNextPassDelay(1000), 0);
+  plain->answer = 0;
+  RunIdleTasks();  // plain leaves the queue
+  EXPECT_EQ(IdleNextPassDelay(1000), 16);
+  // A task that said it waits but answered 0 has left: no wait is kept for it.
+  fast->answer = 0;
+  RunIdleTasks();
+  EXPECT_EQ(IdleNextPassDelay(1000), 40);
+  // A suspended task keeps the queue but asks for no pass.
+  slow->task.active = 0;
+  RunIdleTasks();
+  EXPECT_EQ(IdleNextPassDelay(1000), kIdleNothingDue);
+  RemoveIdleTask(&slow->task);
+  RunIdleTasks();
+  EXPECT_EQ(IdleNextPassDelay(1000), kIdleNothingDue);
+  // A wait said outside a pass changes nothing.
+  IdleTaskWaitsUntil(1001);
+  EXPECT_EQ(IdleNextPassDelay(1000), kIdleNothingDue);
+}
+
 int g_wakes = 0;
 
 TEST_F(IdleTasksTest, WakeHookAndActiveQuery) {

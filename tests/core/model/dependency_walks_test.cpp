@@ -65,6 +65,26 @@ TEST_F(DependencyWalksTest, AnObjectOutsideTheOrderHasNoDependents) {
   DeleteObject(loose, false, true);
 }
 
+// Many dependents reached out of their order (a late child of the start
+// comes before an early one's many children) still come in construction
+// order, whether few or many are collected.
+TEST_F(DependencyWalksTest, ManyDependentsReachedOutOfOrderComeInConstructionOrder) {
+  for (int fan : {3, 300}) {
+    std::vector<SketchObject*> through;
+    for (int i = 0; i < fan; ++i) through.push_back(FreePoint(i, 5));
+    SketchObject* a = FreePoint(0, 0);
+    SketchObject* b = FreePoint(10, 0);
+    SketchObject* early = Construct(kCodeSegment, {a, b});
+    std::vector<SketchObject*> expected{a, early};
+    for (int i = 0; i < fan; ++i) expected.push_back(Construct(kCodeParallel, {early, through[static_cast<size_t>(i)]}));
+    SketchObject* late = Construct(kCodeSegment, {a, through[0]});
+    expected.push_back(late);
+    SketchObject* head = a;
+    EXPECT_EQ(CollectDependents(&head, true), static_cast<uint32_t>(fan + 3));
+    EXPECT_EQ(ChainOf(head), expected) << fan;
+  }
+}
+
 TEST_F(DependencyWalksTest, InsertionsInTheMiddleKeepTheChainsInOrder) {
   SketchObject* a = FreePoint(0, 0);
   SketchObject* b = FreePoint(1, 0);

@@ -4,16 +4,19 @@
 // observers and the drawn extent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/base/engine_memory.h"
 #include "core/base/screen_rects.h"
 #include "core/commands/command_state.h"
 #include "core/model/construction_codes.h"
 #include "core/model/draw_sketch.h"
 #include "core/model/object_create.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_visibility.h"
 #include "core/model/selection.h"
 #include "core/model/update_observers.h"
 #include "tests/support/page_fixture.h"
@@ -97,6 +100,89 @@ TEST_F(DrawSketchTest, HighlightsGoBelowAboveOrInsteadOfTheirObjects) {
                          "Pen 1 on", "DrawSelected 16", "Pen 1 off",                  // instead of the picture
                          "Draw 4", "Pen 2 on", "DrawSelected 4", "Pen 2 off",         // above the interior
                          "Pen 10 on", "DrawSelected 1", "Pen 10 off", "Draw 1", "Draw 1"}));  // below the points
+}
+
+// The highlights come in the ring's order (first made first), whatever the
+// order of selecting, leaving out undefined ones and those outside the
+// redraw rectangle, and only the selected objects of the ring itself.
+TEST_F(DrawSketchTest, HighlightsFollowTheRingWhateverTheSelectionOrder) {
+  std::vector<SketchObject*> points;
+  for (int i = 0; i < 6; ++i) points.push_back(Make(kKindPoint, {int16_t(10 * i), 10, int16_t(10 * i + 5), 15}));
+  SketchObject* caption = Make(kKindCaption, kBox);
+  SelectObject(points[4]);
+  SelectObject(caption);
+  SelectObject(points[1]);
+  SelectObject(points[2]);
+  SelectObject(points[5]);
+  points[2]->defined = 0;
+  auto highlighted = [&] {
+    std::vector<int64_t> handles;
+    for (const RecordedCall& c : ui_.Calls()) {
+      if (c.name == "DrawSelected" && c.numbers[0] == kKindPoint) handles.push_back(c.numbers[1]);
+    }
+    return handles;
+  };
+  DrawSelectionHighlights(kPort, &kAll, points[0]->ringIndex);
+  EXPECT_EQ(highlighted(), (std::vector<int64_t>{points[1]->handle, points[4]->handle, points[5]->handle}));
+  ui_.ClearCalls();
+  Rect16 left = {0, 0, 25, 100};  // only the first three points
+  DrawSelectionHighlights(kPort, &left, points[0]->ringIndex);
+  EXPECT_EQ(highlighted(), (std::vector<int64_t>{points[1]->handle}));
+  ui_.ClearCalls();
+  DeselectObject(points[5]);
+  DeselectObject(points[1]);
+  DeselectObject(points[2]);
+  DrawSelectionHighlights(kPort, &kAll, points[0]->ringIndex);
+  EXPECT_EQ(highlighted(), (std::vector<int64_t>{points[4]->handle}));
+  EXPECT_EQ(Drawn(), (std::vector<std::string>{"Pen 10 on", "DrawSelected 1", "Pen 10 off"}));
+  ui_.ClearCalls();
+  DeselectObject(points[4]);
+  DrawSelectionHighlights(kPort, &kAll, points[0]->ringIndex);
+  EXPECT_TRUE(Drawn().empty()) << "a selected caption is not in the points' ring";
+}
+
+// The walk goes through lists of the shown objects, made again after a
+// hide, a show or a change of the rings: hidden objects are left out and
+// shown ones come back in their place; one hidden without the lists
+// knowing is still left out; without memory for the lists the rings
+// themselves are walked, the same drawing.
+TEST_F(DrawSketchTest, HiddenObjectsAreLeftOutAndShownOnesComeBackInTheirPlace) {
+  std::vector<SketchObject*> points;
+  for (int i = 0; i < 5; ++i) points.push_back(Make(kKindPoint, kBox));
+  auto handles = [&] {
+    std::vector<int64_t> out;
+    for (const RecordedCall& c : ui_.Calls()) {
+      if (c.name == "Draw") out.push_back(c.numbers[1]);
+    }
+    return out;
+  };
+  Draw(kAll);
+  const std::vector<int64_t> all = handles();
+  ASSERT_EQ(all.size(), 5u);
+  SetObjectHidden(points[1], kHiddenByUser, false);
+  SetObjectHidden(points[3], kHiddenByUser, false);
+  Draw(kAll);
+  EXPECT_EQ(handles(), (std::vector<int64_t>{all[0], all[2], all[4]}));
+  SetObjectHidden(points[3], kShown, false);
+  Draw(kAll);
+  EXPECT_EQ(handles(), (std::vector<int64_t>{all[0], all[2], all[3], all[4]}));
+  points[2]->hidden = kHiddenByUser;  // written straight into the object
+  Draw(kAll);
+  EXPECT_EQ(handles(), (std::vector<int64_t>{all[0], all[3], all[4]}));
+  points[2]->hidden = kShown;
+  SketchObject* late = Make(kKindPoint, kBox);  // a change of the ring makes the lists again
+  Draw(kAll);
+  std::vector<int64_t> withLate = handles();
+  EXPECT_EQ(withLate.size(), 5u);
+  {
+    ScopedAllocFaults faults({.exhausted = true});
+    SetObjectHidden(points[0], kHiddenByUser, false);
+    Draw(kAll);
+  }
+  std::vector<int64_t> expected = withLate;
+  std::erase(expected, static_cast<int64_t>(points[0]->handle));
+  EXPECT_EQ(handles(), expected) << "drawn through the ring without the lists";
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), static_cast<int64_t>(late->handle)), 1);
 }
 
 TEST_F(DrawSketchTest, PickHighlightedObjectsAreDrawnLastAtMostTwoPerRing) {

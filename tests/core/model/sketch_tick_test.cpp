@@ -7,6 +7,7 @@
 #include "core/base/screen_rects.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_tick.h"
+#include "core/services/command_refresh.h"
 #include "interact/targets/action_buttons.h"
 #include "tests/support/page_fixture.h"
 
@@ -111,6 +112,47 @@ TEST_F(SketchTickTest, RunningNowAndStopping) {
   EXPECT_EQ(ui_.CallsNamed("InvalidateAllViews").size(), 1u);
   EXPECT_EQ(CurrentPage(), page());
   page()->buttonTimers = nullptr;
+}
+
+// The idle loop sleeps between frames: after each pass it is told how long
+// until the next frame, and passes run only then. Background pages keep
+// their extra delay, the front page its 16 ms, and frames that come on time
+// are never late.
+TEST_F(SketchTickTest, TheIdleLoopWaitsForTheNextFrameInsteadOfPolling) {
+  KeepTicking(page());
+  StartSketchTick(page());
+  SetIdleExtraDelay(90);
+  RunIdleTasks();  // the first frame, due at once, of a background page
+  EXPECT_EQ(IdleNextPassDelay(ui_.Tick()), 16 + 90);
+  ActivateCurrentPage();
+  ClearStaleCommandGroups();  // the menu refresh the activation queued: work at once, not waited for
+  ui_.AdvanceTick(106);
+  RunIdleTasks();
+  EXPECT_EQ(IdleNextPassDelay(ui_.Tick()), 16);
+  ui_.AdvanceTick(10);
+  EXPECT_EQ(IdleNextPassDelay(ui_.Tick()), 6);
+  RunIdleTasks();  // too early: no frame, still 6 ms to wait
+  EXPECT_EQ(page()->motion.frameCounter, 2);
+  EXPECT_EQ(IdleNextPassDelay(ui_.Tick()), 6);
+  // Driven by the delays alone, each idle step gives a frame: ten frames in
+  // ten steps, the first at the 6 ms left, then every 16 ms.
+  uint32_t elapsed = 0;
+  for (int32_t step = 0; step < 10; ++step) {
+    int32_t delay = IdleNextPassDelay(ui_.Tick());
+    ASSERT_EQ(delay, step == 0 ? 6 : 16);
+    ui_.AdvanceTick(static_cast<uint32_t>(delay));
+    elapsed += static_cast<uint32_t>(delay);
+    IdleTick();
+    EXPECT_EQ(page()->motion.frameCounter, 3 + step);
+  }
+  EXPECT_EQ(elapsed, 6u + 9 * 16);
+  EXPECT_EQ(IdleExtraDelay(), 0);  // 90 less 15 a step, never raised by a late frame
+  // Once the tick leaves the queue there is nothing to wait for.
+  page()->buttonTimers = nullptr;
+  ui_.AdvanceTick(16);
+  RunIdleTasks();
+  EXPECT_FALSE(SketchTickActive(page()));
+  EXPECT_EQ(IdleNextPassDelay(ui_.Tick()), kIdleNothingDue);
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ int32_t dc_objects::TextAdvance(const FontData& font, const QString& text) {
   if (found != font.advances.constEnd()) return *found;
   int32_t advance = font.qtMetrics ? font.qtMetrics->horizontalAdvance(text) : QFontMetrics(font.font).horizontalAdvance(text);
   if (font.advances.size() >= kAdvances) font.advances.clear();
-  font.advances.insert(text, advance);
+  font.advances.insert(QString(text.constData(), text.size()), advance);  // a copy: the caller's text may be a buffer
   return advance;
 }
 
@@ -254,7 +254,7 @@ const FontData::Shaped& dc_objects::ShapedText(const FontData& font, const QStri
   layout.endLayout();
   FontData::Shaped shaped{layout.glyphRuns(), line.isValid() ? line.ascent() : 0};
   if (font.shaped.size() >= kShaped) font.shaped.clear();
-  return *font.shaped.insert(text, std::move(shaped));
+  return *font.shaped.insert(QString(text.constData(), text.size()), std::move(shaped));
 }
 
 namespace {

@@ -161,16 +161,6 @@ size_t Utf8Length(std::string_view text, size_t i) {
   return n;
 }
 
-QString SymbolText(std::string_view text) {
-  QString s;
-  s.reserve(static_cast<qsizetype>(text.size()));
-  for (char c : text) {
-    char16_t u = SymbolCodeToUnicode(static_cast<uint8_t>(c));
-    s.append(QChar(u ? u : u' '));
-  }
-  return s;
-}
-
 // --- The context ---------------------------------------------------------------
 
 class RasterDc : public DeviceContext {
@@ -1130,9 +1120,30 @@ class RasterDc : public DeviceContext {
     }
     return scaled_;
   }
-  static QString ToQString(std::string_view text, const FontData& f) {
-    if (f.logFont.charSet == kCharsetSymbol) return SymbolText(text);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  /*
+  ** The text as the font draws it, into the buffer: symbol codes as their
+  ** Unicode characters, else UTF-8 decoded. The buffer keeps its storage
+  ** from text to text, so ASCII and symbol texts (nearly every label) are
+  ** converted without an allocation; other texts go through Qt's decoder.
+  ** The font caches copy a text they keep, so the buffer stays unshared.
+  */
+  static void ConvertText(std::string_view text, const FontData& f, QString* out) {
+    const bool symbol = f.logFont.charSet == kCharsetSymbol;
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!symbol && !ascii) {
+      *out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+      return;
+    }
+    out->resize(static_cast<qsizetype>(text.size()));
+    QChar* d = out->data();
+    for (char c : text) {
+      char16_t u = static_cast<unsigned char>(c);
+      if (symbol) {
+        u = SymbolCodeToUnicode(static_cast<uint8_t>(c));
+        if (!u) u = u' ';
+      }
+      *d++ = QChar(u);
+    }
   }
   /* Draws one line of text with its top-left corner at device (x, y). */
   void DrawTextLine(const QString& s, const FontData& f, int32_t x, int32_t y, int32_t width,
@@ -1147,7 +1158,10 @@ class RasterDc : public DeviceContext {
       painter.fillRect(QRect(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top),
                        QColor::fromRgb(ToPixel(state_.bkColor)));
     }
-    painter.setPen(QColor::fromRgb(ToPixel(state_.textColor)));
+    // The pen is kept from line to line: a pen made for each line is two allocations.
+    const QColor colour = QColor::fromRgb(ToPixel(state_.textColor));
+    if (textPen_.color() != colour) textPen_.setColor(colour);
+    painter.setPen(textPen_);
     // The text's glyphs as shaped the first time it was drawn in the font,
     // on the font's baseline.
     const FontData::Shaped& shaped = dc_objects::ShapedText(f, s);
@@ -1170,6 +1184,10 @@ class RasterDc : public DeviceContext {
   std::vector<RasterPointD> polygonPoints_;  // scratch of polygon fills
   std::vector<OutlinePixel> outlinePixels_;  // scratch of dashed outlines
   int32_t stylePos_ = 0;
+  QPen textPen_;                             // of the text's glyphs
+  QString text_;                             // scratch of the text being drawn or measured
+  std::vector<std::pair<qsizetype, qsizetype>> lines_;  // scratch of its lines: start and length
+  std::vector<int32_t> lineWidths_;          // and their advances
   std::shared_ptr<const FontData> scaled_;
   std::shared_ptr<const FontData> scaledFor_;
   double scaledBy_ = 1.0;
@@ -1185,8 +1203,8 @@ bool RasterDc::GetTextExtentExPoint(std::string_view text, int32_t maxExtent, in
   bool fitting = true;
   for (size_t i = 0; i < text.size();) {
     size_t n = symbol ? 1 : Utf8Length(text, i);
-    QString ch = ToQString(text.substr(i, n), *f);
-    total += dc_objects::TextAdvance(*f, ch);
+    ConvertText(text.substr(i, n), *f, &text_);
+    total += dc_objects::TextAdvance(*f, text_);
     int32_t logical = static_cast<int32_t>(std::lround(total / sx));
     if (extents.size() >= text.size()) {
       for (size_t k = 0; k < n; ++k) extents[i + k] = logical;
@@ -1208,7 +1226,8 @@ bool RasterDc::GetTextExtentExPoint(std::string_view text, int32_t maxExtent, in
 
 bool RasterDc::TextOut(int32_t x, int32_t y, std::string_view text) {
   auto f = DeviceFont();
-  QString s = ToQString(text, *f);
+  ConvertText(text, *f, &text_);
+  const QString& s = text_;
   int32_t width = dc_objects::TextAdvance(*f, s);
   bool updateCp = (state_.textAlign & kAlignUpdateCp) != 0;
   DcPoint ref = updateCp ? state_.position : DcPoint{x, y};
@@ -1245,36 +1264,43 @@ bool RasterDc::TextOut(int32_t x, int32_t y, std::string_view text) {
 int32_t RasterDc::DrawText(std::string_view text, DcRect* rect, uint32_t format) {
   if (!rect) return 0;
   auto f = DeviceFont();
-  // Lines, with "&" prefixes removed unless told not to.
-  std::vector<QString> lines;
-  QString all = ToQString(text, *f);
+  // Lines, with "&" prefixes removed unless told not to: spans of the
+  // converted text, measured without copying it.
+  ConvertText(text, *f, &text_);
   if (!(format & kDtNoPrefix)) {
-    QString stripped;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-      if (all[i] == u'&' && i + 1 < all.size()) ++i;
-      else if (all[i] == u'&') continue;
-      stripped.append(all[i]);
+    QChar* d = text_.data();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < text_.size(); ++i) {
+      if (d[i] == u'&' && i + 1 < text_.size()) ++i;
+      else if (d[i] == u'&') continue;
+      d[kept++] = d[i];
     }
-    all = stripped;
+    text_.truncate(kept);
   }
+  lines_.clear();
   if (format & kDtSingleLine) {
-    lines.push_back(all);
+    lines_.emplace_back(0, text_.size());
   } else {
-    for (const QString& line : all.split(u'\n')) {
-      QString l = line;
-      if (l.endsWith(u'\r')) l.chop(1);
-      lines.push_back(l);
+    for (qsizetype start = 0;;) {
+      qsizetype end = text_.indexOf(u'\n', start);
+      qsizetype stop = end < 0 ? text_.size() : end;
+      qsizetype length = stop - start;
+      if (length > 0 && text_[stop - 1] == u'\r') --length;
+      lines_.emplace_back(start, length);
+      if (end < 0) break;
+      start = end + 1;
     }
   }
+  auto line = [&](size_t i) { return QString::fromRawData(text_.constData() + lines_[i].first, lines_[i].second); };
   int32_t lineHeight = f->metrics.height;
   int32_t widest = 0;
-  std::vector<int32_t> widths;
-  for (const QString& l : lines) {
-    widths.push_back(dc_objects::TextAdvance(*f, l));
-    widest = std::max(widest, widths.back());
+  lineWidths_.clear();
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    lineWidths_.push_back(dc_objects::TextAdvance(*f, line(i)));
+    widest = std::max(widest, lineWidths_.back());
   }
   double sx = ScaleX(), sy = ScaleY();
-  int32_t totalHeight = lineHeight * static_cast<int32_t>(lines.size());
+  int32_t totalHeight = lineHeight * static_cast<int32_t>(lines_.size());
   int32_t logicalHeight = static_cast<int32_t>(std::lround(totalHeight / sy));
   if (format & kDtCalcRect) {
     rect->right = rect->left + static_cast<int32_t>(std::lround(widest / sx));
@@ -1289,11 +1315,11 @@ int32_t RasterDc::DrawText(std::string_view text, DcRect* rect, uint32_t format)
     if (format & kDtVCenter) y = box.top + (box.bottom - box.top - lineHeight) / 2;
     else if (format & kDtBottom) y = box.bottom - lineHeight;
   }
-  for (size_t i = 0; i < lines.size(); ++i, y += lineHeight) {
+  for (size_t i = 0; i < lines_.size(); ++i, y += lineHeight) {
     int32_t x = box.left;
-    if (format & kDtRight) x = box.right - widths[i];
-    else if (format & kDtCenter) x = box.left + (box.right - box.left - widths[i]) / 2;
-    if (!lines[i].isEmpty()) DrawTextLine(lines[i], *f, x, y, widths[i], clip);
+    if (format & kDtRight) x = box.right - lineWidths_[i];
+    else if (format & kDtCenter) x = box.left + (box.right - box.left - lineWidths_[i]) / 2;
+    if (lines_[i].second > 0) DrawTextLine(line(i), *f, x, y, lineWidths_[i], clip);
   }
   return logicalHeight;
 }

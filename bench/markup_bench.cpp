@@ -145,7 +145,7 @@ void BM_ParseWrapDrawParagraph(benchmark::State& state) {
   FreeTextDrawingCaches();
   CheckPort(state, port);
 }
-BENCHMARK(BM_ParseWrapDrawParagraph)->Arg(13)->Arg(130);
+BENCHMARK(BM_ParseWrapDrawParagraph)->Arg(13)->Arg(130)->Arg(1300);
 
 /* Typing one character into the first line of a wrapped paragraph and laying it out again. */
 void BM_RewrapAfterTyping(benchmark::State& state) {

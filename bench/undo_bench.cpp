@@ -1,6 +1,6 @@
 // Undo and redo of one deletion of many objects: groups of two free points,
 // their segment and its midpoint, all deleted as one step. Time per object
-// should stay flat from 1 000 to 40 000 objects.
+// should stay flat from 1 000 to 50 000 objects.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -39,6 +39,6 @@ void BM_UndoRedoDeletion(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * objects);
 }
-BENCHMARK(BM_UndoRedoDeletion)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedoDeletion)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/base/engine_memory.h"
 #include "core/base/work_array.h"
 #include "core/model/construction_codes.h"
+#include "core/model/object_handle.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
@@ -35,7 +36,7 @@ constexpr int32_t kWorkPerBlock = 64;
 constexpr int32_t kGroupsPerChunk = 50;
 constexpr int32_t kNoPlanIndex = -1;
 
-// One object touched while planning, reached through its planRecord.
+// One object touched while planning, found by its handle in the planner's WorkIndex.
 struct DragWork {
   SketchObject* object;
   DragWork* finishedNext;  // the finished list, in the order objects were first processed
@@ -57,18 +58,77 @@ struct RuleSummary {
   bool conflict;
 };
 
-DragWork* WorkOf(const SketchObject* object) { return static_cast<DragWork*>(object->planRecord); }
+/*
+** The work records of the plan being made, by object handle: a table of
+** pages of kWorkPage record pointers, a page made (zeroed) when the first
+** record of its handles is added. Looking a relative up by the handle its
+** list holds reads neither the relative (a still parent, a child without a
+** record is never touched) nor a scattered table: handles given out one after
+** another are looked up one after another. The cost is the pages the plan
+** touches, and one pointer per kWorkPage handles of the page.
+*/
+class WorkIndex {
+ public:
+  static constexpr uint32_t kWorkShift = 9;
+  static constexpr uint32_t kWorkPage = 1u << kWorkShift;
+
+  WorkIndex() = default;
+  WorkIndex(const WorkIndex&) = delete;
+  WorkIndex& operator=(const WorkIndex&) = delete;
+  ~WorkIndex() {
+    for (uint32_t i = 0; i < pageCount_; ++i) EngineFree(pages_[i]);
+    EngineFree(pages_);
+  }
+
+  DragWork* Find(uint32_t handle) const {
+    uint32_t page = handle >> kWorkShift;
+    if (page >= pageCount_ || !pages_[page]) return nullptr;
+    return pages_[page][handle & (kWorkPage - 1)];
+  }
+
+  /* Sets the record of a handle (not 0). False when memory ran out. */
+  bool Add(uint32_t handle, DragWork* work) {
+    if (handle == 0 || handle == kSentinelHandle) return false;
+    uint32_t page = handle >> kWorkShift;
+    if (page >= pageCount_) {
+      uint32_t count = std::max(page + 1, (ObjectHandleLimit() >> kWorkShift) + 1);
+      if (!EngineReallocT(&pages_, sizeof(DragWork**) * count, true)) return false;
+      std::fill(pages_ + pageCount_, pages_ + count, nullptr);
+      pageCount_ = count;
+    }
+    if (!pages_[page]) {
+      pages_[page] = static_cast<DragWork**>(EngineAlloc(sizeof(DragWork*) * kWorkPage, kAllocZeroFill));
+      if (!pages_[page]) return false;
+    }
+    pages_[page][handle & (kWorkPage - 1)] = work;
+    return true;
+  }
+
+ private:
+  DragWork*** pages_ = nullptr;
+  uint32_t pageCount_ = 0;
+};
+
+// The index of the planner at work (one at a time: the planner is not re-entrant).
+const WorkIndex* g_workIndex = nullptr;
+
+DragWork* WorkOfHandle(uint32_t handle) { return g_workIndex ? g_workIndex->Find(handle) : nullptr; }
+DragWork* WorkOf(const SketchObject* object) { return WorkOfHandle(object->handle); }
 
 /* A parent counts as moving when it has a work record that is not a self-placed object alone. */
-bool IsMoving(const SketchObject* object) {
-  const DragWork* w = WorkOf(object);
-  return w && w->flags != kDragSelfPlaced;
-}
+bool IsMovingRecord(const DragWork* w) { return w && w->flags != kDragSelfPlaced; }
 
 uint32_t ParentCount(const SketchObject* object) { return ListCount(object->parents); }
 SketchObject* ParentAt(const SketchObject* object, uint32_t i) {
   SketchObject* p = ObjectAt(object->parents, static_cast<uint16_t>(i));
   return p && !IsNotLinked(p) ? p : nullptr;
+}
+
+/* The handle of the parent in slot i, or 0 when the slot names no linked object; the parent itself is not read. */
+uint32_t ParentHandleAt(const SketchObject* object, uint32_t i) {
+  uint32_t h = ListItemAt(object->parents, static_cast<uint16_t>(i));
+  SketchObject* p = ObjectFromHandle(h);
+  return p && !IsNotLinked(p) ? h : 0;
 }
 
 /* The slot in which parent stands among the object's parents, or -1. */
@@ -87,6 +147,7 @@ class Planner {
     work_ = NewChunkedArray(sizeof(DragWork), 4 * 16 * kWorkPerBlock, kWorkPerBlock, 0);
     groups_ = NewChunkedArray(sizeof(SketchObject*), kGroupsPerChunk, kGroupsPerChunk, 0);
     groupCount_ = 1;
+    g_workIndex = &index_;
     return work_ && groups_;
   }
 
@@ -141,8 +202,7 @@ class Planner {
         DragWork* w = stack.Back();
         DragWork* next = nullptr;
         for (uint32_t i = 0, count = ParentCount(w->object); i < count && !next; ++i) {
-          SketchObject* p = ParentAt(w->object, i);
-          DragWork* pw = p ? WorkOf(p) : nullptr;
+          DragWork* pw = WorkOfHandle(ParentHandleAt(w->object, i));
           if (!pw || pw->flags == kDragSelfPlaced || (pw->state & kListed)) continue;
           if (pw->state & kOnStack) return Fail(list);  // a cycle: no dependency order
           next = pw;
@@ -210,12 +270,9 @@ class Planner {
     return true;
   }
 
-  /* Every object's work field cleared and the blocks and arrays freed. */
+  /* The blocks and arrays freed; the index stays with the planner and goes with it. */
   void Release() {
-    for (int32_t i = 0; work_ && i < records_; ++i) {
-      DragWork* w = ChunkedArrayAtT<DragWork>(work_, i);
-      if (w && w->object) w->object->planRecord = nullptr;
-    }
+    if (g_workIndex == &index_) g_workIndex = nullptr;
     pendingHead_ = pendingTail_ = nullptr;
     finishedHead_ = finishedTail_ = nullptr;
     if (work_) FreeChunkedArray(work_);
@@ -230,11 +287,10 @@ class Planner {
   DragWork* Record(SketchObject* object) {
     if (DragWork* w = WorkOf(object)) return w;
     auto* w = ChunkedArrayAtT<DragWork>(work_, records_);
-    if (!w) return nullptr;
+    if (!w || !index_.Add(object->handle, w)) return nullptr;
     ++records_;
     w->object = object;
     w->planIndex = kNoPlanIndex;
-    object->planRecord = w;
     return w;
   }
 
@@ -283,12 +339,12 @@ class Planner {
     for (uint32_t i = 0; i < count; ++i) {
       int32_t rule = Rule(object, static_cast<int32_t>(i));
       if (rule > kRuleJoinsWhenAll) continue;
-      SketchObject* p = ParentAt(object, i);
-      if (!p) continue;
-      bool moving = IsMoving(p);
+      uint32_t h = ParentHandleAt(object, i);
+      if (h == 0) continue;
+      const DragWork* pw = WorkOfHandle(h);
+      bool moving = IsMovingRecord(pw);
       seen[rule] |= moving ? 2 : 1;
       if (!moving) continue;
-      const DragWork* pw = WorkOf(p);
       if (rule == kRuleCarried && pw->carrier != object) s.conflict = true;
       if ((rule == kRuleMovesWith || rule == kRuleJoinsMoving || rule == kRuleJoinsWithTwo) && pw->group != self->group) {
         s.conflict = true;
@@ -571,8 +627,9 @@ class Planner {
   static int32_t NearestCarrier(const SketchObject* object) {
     int32_t best = kNoPlanIndex;
     for (uint32_t i = 0, n = ListCount(object->children); i < n; ++i) {
-      SketchObject* child = ObjectAt(object->children, static_cast<uint16_t>(i));
-      const DragWork* cw = child && !IsNotLinked(child) ? WorkOf(child) : nullptr;
+      uint32_t h = ListItemAt(object->children, static_cast<uint16_t>(i));
+      SketchObject* child = ObjectFromHandle(h);
+      const DragWork* cw = child && !IsNotLinked(child) ? WorkOfHandle(h) : nullptr;
       if (cw && cw->planIndex > best) best = cw->planIndex;
     }
     return best;
@@ -616,6 +673,7 @@ class Planner {
   }
 
   int32_t moveKind_;
+  WorkIndex index_;
   ChunkedArray* work_ = nullptr;
   ChunkedArray* groups_ = nullptr;
   int32_t records_ = 0;

@@ -6,8 +6,8 @@
 // a move, and hands the motion manager a DragPlan; CollectMovedObjects lists
 // what a set of objects drags along, for undo records and grid changes.
 //
-// The planner is not re-entrant: while it runs, every object it touches
-// points at its work record through its planRecord field, and nothing else
+// The planner is not re-entrant: while it runs, the work records of the
+// objects it touches are found by handle in its own index, and nothing else
 // may plan at the same time. Every work record is gone when it returns.
 #pragma once
 

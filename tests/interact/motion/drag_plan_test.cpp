@@ -249,3 +249,35 @@ TEST_F(DragPlanTest, CollectMovedObjectsListsWhatMovesAlongInConstructionOrder) 
 }
 
 }  // namespace
+
+// The planner finds work records by handle in pages of handles: a page with
+// more objects than several such pages plans the same as a small one, and
+// objects of every page are told apart from those without a record.
+TEST_F(DragPlanTest, AFanAcrossManyPagesOfHandlesMovesOnlyThePointAndItsSegments) {
+  constexpr int kSegments = 1500;
+  SketchObject* hub = s.Point(0, 0);
+  std::vector<SketchObject*> anchors, segments;
+  for (int i = 0; i < kSegments; ++i) {
+    anchors.push_back(s.Point(i % 400, 100 + i / 400));
+    segments.push_back(s.Build(kCodeSegment, {hub, anchors.back()}));
+  }
+  {
+    Plan plan({hub}, kDragTranslate);
+    ASSERT_TRUE(plan.ok);
+    ASSERT_EQ(plan.Records(), 1);
+    EXPECT_EQ(plan.entries[0].object, hub);
+    EXPECT_EQ(MovedListLength(plan.moved), 1 + kSegments);
+    for (SketchObject* segment : segments) EXPECT_NE(plan.MovedOf(segment), nullptr);
+    for (SketchObject* anchor : anchors) EXPECT_EQ(plan.MovedOf(anchor), nullptr);
+  }
+  {
+    Plan plan({anchors.back()}, kDragTranslate);
+    ASSERT_TRUE(plan.ok);
+    ASSERT_EQ(plan.Records(), 1);
+    EXPECT_EQ(plan.entries[0].object, anchors.back());
+    EXPECT_EQ(MovedListLength(plan.moved), 2);
+    EXPECT_NE(plan.MovedOf(segments.back()), nullptr);
+    EXPECT_EQ(plan.MovedOf(hub), nullptr);
+  }
+  ExpectNoPlanRecords();
+}

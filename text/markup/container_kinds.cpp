@@ -281,74 +281,86 @@ MarkupNode* RowNormalize(MarkupNode* node, const TextStyle* style) {
 ** a new row of the children before the breaking child and its first part,
 ** the rest a new row of its rest and the children after it: copies, or with
 ** consume the children themselves (the rows are made first, so that nothing
-** fails once a child has broken).
+** fails once a child has broken). The walk stops at the breaking child: the
+** children after it are handed to the rest in one pass, never counted or
+** gathered, and only mode 1 gathers the children before the one at A (a
+** line's worth) to try them nearest first.
 */
 int32_t RowBreakAtWidth(MarkupNode* node, BreakFrame* frame) {
-  const int32_t count = ChildCount(node);
-  if (count == 0) return 0;
-  auto* children = static_cast<MarkupNode**>(EngineAlloc(static_cast<size_t>(count) * sizeof(MarkupNode*), 0));
-  MarkupNode* first = children ? NewMarkupNode(kRowNode, nullptr, 0) : nullptr;
+  if (!node->firstChild) return 0;
+  MarkupNode* first = NewMarkupNode(kRowNode, nullptr, 0);
   MarkupNode* rest = first ? NewMarkupNode(kRowNode, nullptr, 0) : nullptr;
   if (!rest) {
-    EngineFree(children);
     FreeMarkupNode(first);
     frame->outOfMemory = 1;
     return 0;
   }
-  int32_t at = count - 1, running = 0, remaining = 0;
-  {
-    int32_t i = 0;
-    for (MarkupNode* c = node->firstChild; c; c = c->nextSibling) children[i++] = c;
-    for (i = 0; i < count; ++i) {
-      if (running + children[i]->width >= frame->width) break;
-      running += children[i]->width;
+  MarkupNode* atChild = nullptr;  // the child at which the running width reaches A (or the last)
+  int32_t before = 0, running = 0, remaining = 0;
+  bool reached = false;
+  for (MarkupNode* c = node->firstChild; c && !reached; c = c->nextSibling) {
+    atChild = c;
+    reached = running + c->width >= frame->width;
+    if (!reached) {
+      running += c->width;
+      ++before;
     }
-    if (i < count) {
-      at = i;
-      remaining = frame->width - running;
-    } else {
-      remaining = frame->width - (running - children[at]->width);
-    }
+  }
+  if (reached) {
+    remaining = frame->width - running;
+  } else {
+    --before;  // no child reaches A: the last child breaks at what the others leave
+    remaining = frame->width - (running - atChild->width);
   }
   BreakFrame part = {};
-  int32_t broken = -1;
-  if (BreakChildAt(children[at], remaining, frame, &part)) broken = at;
-  if (frame->mode == kBreakLastThatFits) {
-    for (int32_t j = at - 1; j >= 0 && broken < 0 && !part.outOfMemory; --j) {
-      if (BreakChildAt(children[j], frame->width, frame, &part)) broken = j;
+  MarkupNode* broken = nullptr;
+  if (BreakChildAt(atChild, remaining, frame, &part)) broken = atChild;
+  if (!broken && !part.outOfMemory && frame->mode == kBreakLastThatFits && before > 0) {
+    auto* earlier = static_cast<MarkupNode**>(EngineAlloc(static_cast<size_t>(before) * sizeof(MarkupNode*), 0));
+    if (!earlier) part.outOfMemory = 1;
+    int32_t j = 0;
+    for (MarkupNode* c = node->firstChild; earlier && c != atChild; c = c->nextSibling) earlier[j++] = c;
+    for (j = before - 1; earlier && j >= 0 && !broken && !part.outOfMemory; --j) {
+      if (BreakChildAt(earlier[j], frame->width, frame, &part)) broken = earlier[j];
     }
-  } else {
-    for (int32_t j = at + 1; j < count && broken < 0 && !part.outOfMemory; ++j) {
-      if (BreakChildAt(children[j], -1, frame, &part)) broken = j;
+    EngineFree(earlier);
+  } else if (!broken && frame->mode != kBreakLastThatFits) {
+    for (MarkupNode* c = atChild->nextSibling; c && !broken && !part.outOfMemory; c = c->nextSibling) {
+      if (BreakChildAt(c, -1, frame, &part)) broken = c;
     }
   }
-  bool ok = broken >= 0;
+  bool ok = broken != nullptr;
   if (ok && frame->consume) {
     MarkupNode* tail = nullptr;
-    for (int32_t j = 0; j < broken; ++j) LinkAtTail(first, &tail, children[j]);
+    for (MarkupNode* c = node->firstChild; c != broken;) {
+      MarkupNode* next = c->nextSibling;
+      LinkAtTail(first, &tail, c);
+      c = next;
+    }
     LinkAtTail(first, &tail, part.first);
+    MarkupNode* after = broken->nextSibling;
     tail = nullptr;
     LinkAtTail(rest, &tail, part.rest);
-    for (int32_t j = broken + 1; j < count; ++j) LinkAtTail(rest, &tail, children[j]);
-    node->firstChild = children[broken];  // the row keeps only the shell of the breaking child
-    children[broken]->nextSibling = nullptr;
+    tail->nextSibling = after;
+    for (MarkupNode* c = after; c; c = c->nextSibling) c->parent = rest;
+    node->firstChild = broken;  // the row keeps only the shell of the breaking child
+    broken->nextSibling = nullptr;
     MarkNodeDirty(node);
   } else if (ok) {
     MarkupNode* tail = nullptr;
-    ok = AppendCopies(first, &tail, node->firstChild, children[broken]);
+    ok = AppendCopies(first, &tail, node->firstChild, broken);
     if (ok) LinkAtTail(first, &tail, part.first);
     tail = nullptr;
     if (ok) LinkAtTail(rest, &tail, part.rest);
     if (ok) part.first = part.rest = nullptr;
-    ok = ok && AppendCopies(rest, &tail, children[broken]->nextSibling, nullptr);
+    ok = ok && AppendCopies(rest, &tail, broken->nextSibling, nullptr);
     if (!ok) part.outOfMemory = 1;
   }
-  EngineFree(children);
   if (!ok) {
     FreeMarkupNode(first);
     FreeMarkupNode(rest);
-    if (broken >= 0 && part.first) FreeMarkupNode(part.first);
-    if (broken >= 0 && part.rest) FreeMarkupNode(part.rest);
+    if (broken && part.first) FreeMarkupNode(part.first);
+    if (broken && part.rest) FreeMarkupNode(part.rest);
     if (part.outOfMemory) frame->outOfMemory = 1;
     return 0;
   }

@@ -84,8 +84,8 @@ struct ActionButton {
 };
 
 // What a button is made from (the creation argument of kind 10, and what
-// its kind-data stream reads into): the URL is the spec's until the button
-// takes it.
+// its kind-data stream reads into): the URL belongs to the creation record
+// until the button takes it.
 struct ButtonCreationSpec {
   int32_t type;
   int32_t buttonId;
@@ -115,7 +115,7 @@ bool ActionButtonTypeAndOptions(const SketchObject* button, int32_t* type, int32
 ** applied or when none was given); run count 0, not scheduled; an animate
 ** button's entries widened from the one-word form or made for its targets;
 ** the caption laid out. The button is defined from the start. With a null
-** object only the spec's URL is freed.
+** object only the creation record's URL is freed.
 */
 int InitButtonData(SketchObject* object, void* creationArgument);
 

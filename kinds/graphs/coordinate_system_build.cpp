@@ -80,7 +80,7 @@ double FirstUnit() {
   return unit >= kSmallestUnit && std::isfinite(unit) ? unit : kSmallestUnit;
 }
 
-/* Fits the units so that (x, y) lies inside the visible rectangle (half widths hw, hh), as the Part says. */
+/* Fits the units so that (x, y) lies inside the visible rectangle (half widths hw, hh). */
 void FitUnits(Build* b, const Rect16& visible, double x, double y) {
   const double hw = (visible.right - visible.left) / 2, hh = (visible.bottom - visible.top) / 2;
   if (!(hw > 0) || !(hh > 0) || !std::isfinite(x) || !std::isfinite(y)) return;

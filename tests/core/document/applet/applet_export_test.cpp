@@ -205,7 +205,7 @@ TEST_F(AppletExportTest, APageOfEveryKindParsesAsHtml) {
   ASSERT_EQ(Read(OldDocumentBytes(OldEveryKindDocument(false))), kResultUnknownObjects);
   SetCurrentPage(Page(0));
   BuildEveryConstruction();
-  Caption("中文说明：几何画板", 20, 420);
+  Caption("中文说明：三角形的外心", 20, 420);
   Caption("&lt; stays text", 20, 450);  // its ";" is written ":", and the reference stays text
   ResultCode r = 0;
   const std::string page = Export(document_, "every kind.htm", &r);
@@ -218,13 +218,13 @@ TEST_F(AppletExportTest, APageOfEveryKindParsesAsHtml) {
                             "} Perpendicular(", "} Parallel(", "} UnitPoint(", "} Intersect(", "} Intersect1(",
                             "} Circle by radius("};
   for (const char* keyword : keywords) EXPECT_NE(lines.find(keyword), std::string::npos) << keyword;
-  EXPECT_NE(lines.find("'中文说明：几何画板'"), std::string::npos);
+  EXPECT_NE(lines.find("'中文说明：三角形的外心'"), std::string::npos);
   EXPECT_EQ(lines.find("nan"), std::string::npos);
   EXPECT_EQ(lines.find("inf"), std::string::npos);
   const fs::path file = fs::temp_directory_path() / ("applet_export_" + std::to_string(::getpid()) + ".htm");
   std::ofstream(file, std::ios::binary).write(page.data(), static_cast<std::streamsize>(page.size()));
   const std::string command = "\"" DRAVELIN_PYTHON "\" \"" DRAVELIN_SOURCE_DIR "/tests/tools/check_web_page.py\" \"" +
-                              file.string() + "\" '中文说明：几何画板' \"'&lt: stays text'\"";
+                              file.string() + "\" '中文说明：三角形的外心' \"'&lt: stays text'\"";
   EXPECT_EQ(std::system(command.c_str()), 0) << "the page does not parse as the applet's page: " << file;
   fs::remove(file);
 }

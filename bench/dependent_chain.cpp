@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/model/construction_codes.h"
+#include "core/model/dependency_walks.h"
 #include "core/model/object_create.h"
 #include "core/model/object_visibility.h"
 #include "core/model/recompute.h"
@@ -66,4 +67,11 @@ SketchObject* BuildHiddenChain(int links) {
     if ((i + 1) % kHiddenChainShownEvery != 0) SetObjectHidden(current, kHiddenByUser, false);
   }
   return drag;
+}
+
+void MoveAndRecompute(SketchObject* point, double x, double y) {
+  SetPointValue(point, x, y, 1, nullptr, 0);
+  SketchObject* head = point;
+  CollectDependents(&head, true);
+  RecomputeAndRedrawList(head, true, nullptr);
 }

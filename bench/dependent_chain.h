@@ -24,3 +24,6 @@ inline constexpr int kHiddenChainShownEvery = 50;
 
 /* Makes the hidden chain of the given links on the current page; returns P, the point dragged. */
 SketchObject* BuildHiddenChain(int links);
+
+/* One frame of a drag without its painting: the point moves to (x, y), its dependents are recomputed and redrawn. */
+void MoveAndRecompute(SketchObject* point, double x, double y);

@@ -45,10 +45,7 @@ class DragPage {
 
   /* One frame of the drag: the point moves, its dependents are recomputed and redrawn. */
   void Frame(double x, double y) {
-    SetPointValue(drag_, x, y, 1, nullptr, 0);
-    SketchObject* head = drag_;
-    CollectDependents(&head, true);
-    RecomputeAndRedrawList(head, true, nullptr);
+    MoveAndRecompute(drag_, x, y);
   }
   uint32_t Dependents() const { return dependents_; }
 

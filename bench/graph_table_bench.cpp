@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/dependent_chain.h"
 #include "core/base/engine_memory.h"
 #include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
@@ -73,10 +74,7 @@ class TablePage {
 
   /* One frame of the drag: the point moves, its dependents (lengths, table) are recomputed and redrawn. */
   void Frame(double x, double y) {
-    SetPointValue(drag_, x, y, 1, nullptr, 0);
-    SketchObject* head = drag_;
-    CollectDependents(&head, true);
-    RecomputeAndRedrawList(head, true, nullptr);
+    MoveAndRecompute(drag_, x, y);
   }
   /* The table's compute alone, after its values changed. */
   void TableCompute() {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/dependent_chain.h"
 #include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
 #include "core/model/object_create.h"
@@ -83,10 +84,7 @@ class BenchPage {
 
   /* A drag frame: the point moves and its dependents are recomputed and redrawn in order. */
   static void Frame(SketchObject* point, double x, double y) {
-    SetPointValue(point, x, y, 1, nullptr, 0);
-    SketchObject* head = point;
-    CollectDependents(&head, true);
-    RecomputeAndRedrawList(head, true, nullptr);
+    MoveAndRecompute(point, x, y);
   }
 
  private:

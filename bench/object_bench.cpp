@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "bench/dependent_chain.h"
 #include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
 #include "core/model/object_create.h"
@@ -45,10 +46,7 @@ void BM_RecomputeChainAfterADrag(benchmark::State& state) {
   double x = 10;
   for (auto _ : state) {
     x += 1;
-    SetPointValue(chain.start, x, 20, 1, nullptr, 0);
-    SketchObject* head = chain.start;
-    CollectDependents(&head, true);
-    RecomputeAndRedrawList(head, true, nullptr);
+    MoveAndRecompute(chain.start, x, 20);
   }
   state.SetItemsProcessed(state.iterations() * length);
 }

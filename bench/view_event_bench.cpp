@@ -72,10 +72,7 @@ class ViewScene {
   /* The engine's part of a frame: the point moves and its chain is recomputed, its areas invalidated. */
   void Move(double x, double y) {
     ScopedCurrentPage current(doc_.CurrentPage());
-    SetPointValue(drag_, x, y, 1, nullptr, 0);
-    SketchObject* head = drag_;
-    CollectDependents(&head, true);
-    RecomputeAndRedrawList(head, true, nullptr);
+    MoveAndRecompute(drag_, x, y);
   }
   /* The view's part: the mouse move (entry, idle step, repaint through the DrawPort) and the window's paint. */
   void Repaint(double x, double y) {

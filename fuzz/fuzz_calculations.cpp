@@ -19,6 +19,7 @@
 #include "core/model/object_handle.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch.h"
+#include "fuzz/fuzz_objects.h"
 #include "kinds/calc/calc_compile.h"
 #include "kinds/calc/calc_evaluate.h"
 #include "kinds/data/object_values.h"
@@ -39,16 +40,6 @@ bool ReadValue(const SketchObject* o, double* v) {
   return o && o->defined;
 }
 
-SketchObject* Bare(int32_t kind, int32_t type) {
-  auto* o = static_cast<SketchObject*>(EngineAlloc(static_cast<size_t>(GetObjectKind(kind)->recordSize), kAllocZeroFill));
-  if (!o) std::abort();
-  o->kind = kind;
-  o->type = type;
-  o->defined = 1;
-  RegisterObjectHandle(o);
-  return o;
-}
-
 Page& TestPage() {
   static Page page = [] {
     Page p;
@@ -58,9 +49,9 @@ Page& TestPage() {
     if (!p.sketch) std::abort();
     SetCurrentPage(p.sketch);
     SetCurrentPageUnits({kUnitCentimetres, kAngleDegrees});
-    p.values[0] = Bare(kKindMeasurement, 43);
+    p.values[0] = MakeBareObject(kKindMeasurement, 43);
     p.values[0]->changeCounter = 7;
-    p.values[1] = Bare(kKindMeasurement, 44);
+    p.values[1] = MakeBareObject(kKindMeasurement, 44);
     p.values[1]->changeCounter = -3;
     for (SketchObject* o : p.values) {
       if (!ListAppendObject(&p.candidates, o)) std::abort();

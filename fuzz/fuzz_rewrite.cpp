@@ -25,6 +25,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
+#include "fuzz/fuzz_objects.h"
 #include "kinds/calc/calc_compile.h"
 #include "kinds/calc/calculation_kind_data.h"
 #include "kinds/data/kind_access.h"
@@ -48,16 +49,6 @@ bool ReadValue(const SketchObject* o, double* v) {
   return o != nullptr;
 }
 
-SketchObject* Bare(int32_t kind, int32_t type) {
-  auto* o = static_cast<SketchObject*>(EngineAlloc(static_cast<size_t>(GetObjectKind(kind)->recordSize), kAllocZeroFill));
-  if (!o) std::abort();
-  o->kind = kind;
-  o->type = type;
-  o->defined = 1;
-  RegisterObjectHandle(o);
-  return o;
-}
-
 Page& TestPage() {
   static Page page = [] {
     Page p;
@@ -67,8 +58,8 @@ Page& TestPage() {
     if (!p.sketch) std::abort();
     SetCurrentPage(p.sketch);
     SetCurrentPageUnits({kUnitCentimetres, kAngleDegrees});
-    p.value = Bare(kKindMeasurement, 43);
-    for (SketchObject*& f : p.functions) f = Bare(kKindCalculation, 54);
+    p.value = MakeBareObject(kKindMeasurement, 43);
+    for (SketchObject*& f : p.functions) f = MakeBareObject(kKindCalculation, 54);
     // Each function's references: the value, then the other function (so they may call each other).
     for (int i = 0; i < 2; ++i) {
       if (!ListAppendObject(&p.functions[i]->parents, p.value) ||

@@ -293,8 +293,6 @@ void FlushPendingRedraws() {
   if (Sketch* page = CurrentPage(); page && !IsEmptyRect(page->invalidRect)) StartSketchTick(page);
 }
 
-void EmptyTableSlot() {}
-
 void InstallEditCommands() {
   // clang-format off
   //   command-table slot       handler

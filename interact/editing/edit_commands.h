@@ -70,8 +70,5 @@ void ApplyTextColor(ColorRef colour);
 /* Starts the tick of every open page with something left to repaint. */
 void FlushPendingRedraws();
 
-/* An empty operation for table slots that need none. */
-void EmptyTableSlot();
-
 /* Registers the commands and the Paste entry's state function. */
 void InstallEditCommands();

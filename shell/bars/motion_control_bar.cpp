@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <string>
 
+#include "core/model/draw_sketch.h"
 #include "core/model/page_extent.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
@@ -287,12 +288,14 @@ void CMotionControlBar::Highlight(SketchObject* object) {
   if (hovered_) {
     hovered_->drawFlags &= static_cast<uint8_t>(~kDrawPicked);
     hovered_->hidden = hoveredHidden_;
+    ShownObjectsChanged(nullptr);  // the drawing's lists of shown objects follow the write
     InvalidateObject(hovered_);
     hovered_ = nullptr;
   }
   if (object) {
     hoveredHidden_ = object->hidden;
     object->hidden = 0;
+    ShownObjectsChanged(nullptr);
     object->drawFlags |= kDrawPicked;
     InvalidateObject(object);
     hovered_ = object;

@@ -8,6 +8,7 @@
 #include "core/base/list_pool.h"
 #include "core/base/utf8_text.h"
 #include "core/model/construction_codes.h"
+#include "core/model/draw_sketch.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_visibility.h"
 #include "core/model/selection.h"
@@ -116,6 +117,7 @@ void ExchangeObjectProps(int32_t direction, SketchObject* o, FieldRecord* r, Pro
                                                                     : kHiddenByUser;
       if (tool) {
         o->hidden = state;
+        ShownObjectsChanged(nullptr);
       } else {
         ChangeObjectHidden(o, state, false);
       }

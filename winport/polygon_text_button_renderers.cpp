@@ -30,7 +30,6 @@ constexpr int32_t kPolygonPickWidth = 3;
 constexpr int32_t kTextPickWidth = 3;
 constexpr int32_t kButtonPickWidth = 3;
 constexpr int32_t kButtonSelectionWidth = 2;
-constexpr int32_t kTypeMergedText = 56;
 constexpr ColorRef kButtonFace = Rgb(0xC0, 0xC0, 0xC0);
 constexpr ColorRef kButtonFacePressed = Rgb(0x80, 0x80, 0x80);
 

@@ -31,7 +31,6 @@ namespace {
 constexpr int32_t kPromptList = 15;
 constexpr int32_t kHintAltHeld = 14;
 constexpr size_t kPromptBytes = 256;
-constexpr int32_t kPointType = 4;
 
 // What lies under the pointer for the feedback.
 struct Target {

@@ -14,7 +14,7 @@
 #include "core/base/text_style.h"
 
 class DcTextPort;
-class DeviceContext;
+struct DeviceContext;
 class QFont;
 class QString;
 class TextPort;

@@ -167,7 +167,7 @@ ResultCode TransferLabelText(TransferContext* c) {
     if (page && page->storedCharset == kCharsetMacintosh) {
       decoded.resize(DecodeMacText(l.text, nullptr));
       DecodeMacText(l.text, decoded.data());
-      if (CountUtf8Chars(decoded) < kStoredLabelCharacterLimit) l.text = decoded;
+      if (static_cast<size_t>(CountUtf8Chars(decoded)) < kStoredLabelCharacterLimit) l.text = decoded;
     }
   }
   const int32_t size = StoredLabelSize(l.text.size());

@@ -16,8 +16,6 @@ constexpr int32_t kHelpTopicTextStyle = 28;
 constexpr int32_t kGroupTextBar = 15;
 constexpr int32_t kHandlerTextStyle = 42;
 
-MarkupEditor* FrontEditor() { return FrontPage() ? FrontPage()->activeEditor : nullptr; }
-
 void MarkFrontDocumentChanged() {
   if (FrontPage() && FrontPage()->document) SetDocumentChanged(FrontPage()->document, 1);
 }

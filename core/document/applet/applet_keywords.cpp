@@ -101,7 +101,6 @@ constexpr const char* kFunctionNames[] = {"@sin_", "@cos_", "@tan_", "@asin", "@
 constexpr uint16_t kClassMask = 0xF000, kIndexMask = 0x0FFF;
 constexpr uint16_t kOperators = 0x1000, kFunctions = 0x2000, kConstant = 0x3000, kAngle = 0x4000,
                    kDistance = 0x5000, kReference = 0x6000;
-constexpr int32_t kTypeAnimate = 2;
 constexpr uint32_t kEntryWords = 8;
 constexpr uint32_t kDirectionShift = 28, kDirectionBits = 7;
 constexpr int32_t kMotionBothWays = 2, kMotionForward = 0;

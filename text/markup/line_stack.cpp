@@ -420,7 +420,9 @@ void RewrapLines(LineStackNode* stack, const TextContext* context) {
         restart = true;
         break;
       }
-      // 5. Passing the change on.
+      // 5. Passing the change on (a windowed line left unbroken, as when memory
+      // ran short, gets its chain back before the next line may join it).
+      if (window.Holds(line)) window.Close(context);
       carried = changed && LineBreakCode(stack, i) != 0;
       previous = line;
       line = line->nextSibling;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/engine_memory.h"
 #include "tests/text/layout_fixture.h"
 #include "text/markup/leaf_nodes.h"
 #include "text/markup/line_stack.h"
@@ -262,6 +263,38 @@ TEST_F(RewrapDriverTest, TheOneWalkDriverWrapsAsTheLineByLineDriverDid) {
         const int32_t other = widths[std::uniform_int_distribution<int>(0, std::size(widths) - 1)(random)];
         Compare(wrapped, other, grow, &random);
       }
+    }
+  }
+}
+
+TEST_F(RewrapDriverTest, UnderMemoryFaultsBothDriversStopAlike) {
+  // A long line (windowed from its second line on) and soft-broken lines
+  // re-wrapped narrower; the n-th allocation fails in both drivers.
+  std::mt19937 random(42);
+  const std::string markup = RandomParagraph(&random, 40, 1);
+  Tree soft = Wrap(RandomParagraph(&random, 10, 3), 60, 0, nullptr);
+  const std::string cases[] = {markup, MarkupText(soft.get())};
+  for (const std::string& text : cases) {
+    for (int64_t ok = 0;; ++ok) {
+      Tree trees[2];
+      const RewrapDriver drivers[2] = {nullptr, ReferenceRewrap};
+      uint64_t injected[2] = {};
+      for (int k = 0; k < 2; ++k) {
+        const ParseOptions keep = {.flags = kParseKeepWrapWidth};
+        MarkupNode* root = ParseTree(text, nullptr, &keep).release();
+        ASSERT_TRUE(SetWrapWidth(&root, 30, 0));
+        trees[k].reset(root);
+        FreeTextDrawingCaches();  // both start with no fonts made
+        const uint64_t before = EngineInjectedFailures();
+        {
+          ScopedAllocFaults faults({.succeedFirst = ok});
+          Measure(root, drivers[k]);
+        }
+        injected[k] = EngineInjectedFailures() - before;
+      }
+      EXPECT_EQ(injected[0] > 0, injected[1] > 0) << ok;
+      EXPECT_EQ(Picture(trees[0].get()), Picture(trees[1].get())) << text << " failing after " << ok;
+      if (injected[0] == 0 || ok > 4000) break;
     }
   }
 }

@@ -204,7 +204,10 @@ constexpr int32_t kWindowSpare = 3;
 ** a break at W reaches no child of the chain, the line and its rest are at
 ** least W wide either way, and normalising a rest row changes only its head
 ** when the rest of it is a run of a normalised row's children
-** (kWindowSpare of them keep the head's changes away from the chain).
+** (kWindowSpare of them keep the head's changes away from the chain). So a
+** window opens only on a row that a break has just normalised whole (the
+** rest of a line broken without a window): a line as the editor left it
+** may hold what normalising would change anywhere along it.
 */
 struct LineWindow {
   MarkupNode* line = nullptr;  // the line the chain belongs to (null: no window)
@@ -213,10 +216,11 @@ struct LineWindow {
   bool Holds(const MarkupNode* l) const { return line != nullptr && line == l; }
 
   /*
-  ** Opens a window on a laid-out row whose break at W leaves a new line
-  ** (a hard break or the last line) when it is long: at least
-  ** kLongLineWidths times W wide, normalised (flag clear) and with children
-  ** beyond the window. The row keeps its metrics until it is broken.
+  ** Opens a window on a laid-out row, the rest of a break that normalised
+  ** it whole, when its own break at W leaves a new line (a hard break or
+  ** the last line) and it is long: at least kLongLineWidths times W wide,
+  ** with children beyond the window. The row keeps its metrics until it is
+  ** broken.
   */
   void Open(MarkupNode* row, int32_t w) {
     if (row->kind != kRowNode || row->normalize || row->width / kLongLineWidths < w) return;
@@ -328,6 +332,7 @@ void RewrapLines(LineStackNode* stack, const TextContext* context) {
     bool carried = false;
     MarkupNode* previous = nullptr;
     LineWindow window;
+    MarkupNode* whole = nullptr;  // the rest of a line broken whole: normalised whole by the break
     int32_t i = 0;
     for (MarkupNode* line = stack->firstChild; line;) {
       bool changed = false;
@@ -357,7 +362,9 @@ void RewrapLines(LineStackNode* stack, const TextContext* context) {
       }
       if (!line) break;
       if (line->dirty != kNodeClean) LayoutNode(line, context);
-      if (!window.line && (LineBreakCode(stack, i) == 0 || !line->nextSibling)) window.Open(line, w);
+      if (!window.line && line == whole && (LineBreakCode(stack, i) == 0 || !line->nextSibling)) {
+        window.Open(line, w);
+      }
       // 3. Pulling words up.
       if (code != 0) {
         const int32_t room = w - previous->width - BreakCharWidth(previous, code, context);
@@ -403,6 +410,7 @@ void RewrapLines(LineStackNode* stack, const TextContext* context) {
             MarkLinked(rest);
             InsertLineBreakCode(stack, i + 1, 0);
             if (windowed && window.line) window.line = rest;
+            if (!windowed) whole = rest;
           } else {
             PrependToLine(next, rest, &spares, context);
           }

@@ -267,6 +267,35 @@ TEST_F(RewrapDriverTest, TheOneWalkDriverWrapsAsTheLineByLineDriverDid) {
   }
 }
 
+TEST_F(RewrapDriverTest, LongLinesAsAnEditLeftThemWrapAlike) {
+  // A normalised long line in which runs near its end were emptied without
+  // being flagged, as setting a run's text does: the first break's rest is
+  // normalised whole, so none of them stays.
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    const std::string markup = RandomParagraph(&random, 60, 1);
+    Tree trees[2];
+    const RewrapDriver drivers[2] = {nullptr, ReferenceRewrap};
+    const int step = std::uniform_int_distribution<int>(1, 3)(random);
+    for (int k = 0; k < 2; ++k) {
+      Tree tree = NormalizedTree(markup);
+      ASSERT_TRUE(tree && tree->kind == kRowNode) << markup;
+      std::vector<MarkupNode*> runs;
+      for (MarkupNode* c = tree->firstChild; c; c = c->nextSibling) {
+        if (c->kind == kTextRunNode) runs.push_back(c);
+      }
+      for (int n = static_cast<int>(runs.size()) - 1; n >= 0 && n >= static_cast<int>(runs.size()) - 8; n -= step) {
+        ASSERT_TRUE(SetNodeText(runs[static_cast<size_t>(n)], "", 0));
+      }
+      MarkupNode* root = tree.release();
+      ASSERT_TRUE(SetWrapWidth(&root, 40, 0));
+      trees[k].reset(root);
+      Measure(root, drivers[k]);
+    }
+    EXPECT_EQ(Picture(trees[0].get()), Picture(trees[1].get())) << markup;
+  }
+}
+
 TEST_F(RewrapDriverTest, UnderMemoryFaultsBothDriversStopAlike) {
   // A long line (windowed from its second line on) and soft-broken lines
   // re-wrapped narrower; the n-th allocation fails in both drivers.

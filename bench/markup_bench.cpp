@@ -147,6 +147,27 @@ void BM_ParseWrapDrawParagraph(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseWrapDrawParagraph)->Arg(13)->Arg(130)->Arg(1300);
 
+/*
+** The same paragraph parsed, laid out and drawn without wrapping: what the
+** wrap adds to it, and how the time of walking a tree that outgrows the
+** caches grows with its size.
+*/
+void BM_ParseDrawParagraphUnwrapped(benchmark::State& state) {
+  FixedTextPort port;
+  const TextContext context = PlainTextContext(&port, 12);
+  const std::string text = Paragraph(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    MarkupNode* root = Parse(text);
+    DrawMarkup(root, &context);
+    FreeMarkupNode(root);
+  }
+  benchmark::DoNotOptimize(port.drawn());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  FreeTextDrawingCaches();
+  CheckPort(state, port);
+}
+BENCHMARK(BM_ParseDrawParagraphUnwrapped)->Arg(13)->Arg(130)->Arg(1300);
+
 /* Typing one character into the first line of a wrapped paragraph and laying it out again. */
 void BM_RewrapAfterTyping(benchmark::State& state) {
   FixedTextPort port;

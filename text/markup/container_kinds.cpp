@@ -27,6 +27,22 @@ void MoveChildren(MarkupNode* from, MarkupNode* first, MarkupNode* stop, MarkupN
 }
 
 /*
+** FreeMarkupNode for a child of the row that follows previous (null: the
+** first child), without walking the children for its link.
+*/
+void FreeChildAfter(MarkupNode* row, MarkupNode* previous, MarkupNode* child) {
+  MarkupNode** link = previous ? &previous->nextSibling : &row->firstChild;
+  if (*link == child) {
+    *link = child->nextSibling;
+    child->parent = nullptr;
+    child->nextSibling = nullptr;
+    MarkForNormalize(row);
+    MarkNodeDirty(row);
+  }
+  FreeMarkupNode(child);
+}
+
+/*
 ** A style span whose child is a line stack hands its style down: each line
 ** is wrapped in a copy of the span, and the stack takes the span's place.
 ** All or nothing: answers the stack, or null when memory is short.
@@ -234,7 +250,7 @@ MarkupNode* RowNormalize(MarkupNode* node, const TextStyle* style) {
   while (c) {
     MarkupNode* next = c->nextSibling;
     if (IsEmptyLeaf(c)) {
-      FreeMarkupNode(c);
+      FreeChildAfter(node, previous, c);
       c = next;
       continue;
     }
@@ -261,7 +277,7 @@ MarkupNode* RowNormalize(MarkupNode* node, const TextStyle* style) {
     if (previous && previous->kind == kTextRunNode && c->kind == kTextRunNode) {
       const auto* run = static_cast<const TextRunNode*>(c);
       if (AppendNodeText(previous, run->chars, run->length)) {
-        FreeMarkupNode(c);
+        FreeChildAfter(node, previous, c);
         c = next;
         continue;
       }

@@ -19,24 +19,6 @@ bool g_wrappingEnabled = true;
 // Break codes are allocated in steps of this many entries.
 constexpr int32_t kBreakCodeGrowth = 32;
 
-/* Room for n break codes; the new entries are 0. False when the codes cannot grow (nothing changed). */
-bool EnsureCodeRoom(LineStackNode* stack, int32_t n) {
-  if (n <= stack->codeCapacity && stack->breakCodes) return true;
-  int32_t capacity = std::max(stack->codeCapacity, kBreakCodeGrowth);
-  while (capacity < n) {
-    if (capacity > INT32_MAX - kBreakCodeGrowth) return false;
-    capacity += kBreakCodeGrowth;
-  }
-  void* block = stack->breakCodes;
-  if (!EngineRealloc(&block, static_cast<size_t>(capacity), true)) return false;
-  auto* codes = static_cast<uint8_t*>(block);
-  const int32_t old = stack->breakCodes ? stack->codeCapacity : 0;
-  std::memset(codes + old, 0, static_cast<size_t>(capacity - old));
-  stack->breakCodes = codes;
-  stack->codeCapacity = capacity;
-  return true;
-}
-
 /*
 ** The step towards the end of a line: the last child of a node whose kind
 ** inserts after its last descendant (rows and style spans); null for any
@@ -55,53 +37,6 @@ TextContext EndContext(const MarkupNode* line, const TextContext* context) {
   }
   return c;
 }
-
-/* The width of a break code's character in the style at the end of the line (0 for codes 0 and 1). */
-int32_t BreakCharWidth(const MarkupNode* line, uint8_t code, const TextContext* context) {
-  char text[4];
-  const int32_t n = BreakCodeText(code, text);
-  if (n == 0) return 0;
-  const TextContext end = EndContext(line, context);
-  const bool restyled = !TextStylesEqual(end.style, context->style);
-  if (restyled) SelectTextStyleFont(&end);
-  int32_t width = 0;
-  TextWidth(&end, std::string_view(text, static_cast<size_t>(n)), &width);
-  if (restyled) SelectTextStyleFont(context);
-  return width;
-}
-
-// What joining lines needs, made before anything changes, so that the steps
-// that move content cannot fail half-way.
-struct LineSpares {
-  MarkupNode* run = nullptr;      // the break character as a text run (null when there is none)
-  MarkupNode* leafRow = nullptr;  // a row to hold the character beside a leaf that has none
-  MarkupNode* lineRow = nullptr;  // a row for a line that is not one
-
-  ~LineSpares() {
-    FreeMarkupNode(run);
-    FreeMarkupNode(leafRow);
-    FreeMarkupNode(lineRow);
-  }
-  /*
-  ** Makes the spares for a code's character (for code 0 the fallback's) and,
-  ** with wantRow, a row for the line. False when memory is short.
-  */
-  bool Make(uint8_t code, uint8_t fallback, bool wantRow) {
-    if (wantRow && !(lineRow = NewMarkupNode(kRowNode, nullptr, 0))) return false;
-    char text[4];
-    int32_t n = BreakCodeText(code, text);
-    if (code == 0 && fallback != 0) n = BreakCodeText(fallback, text);
-    if (n == 0) return true;
-    run = NewMarkupNode(kTextRunNode, nullptr, 0);
-    leafRow = run ? NewMarkupNode(kRowNode, nullptr, 0) : nullptr;
-    return leafRow && SetNodeText(run, text, n);
-  }
-  MarkupNode* TakeLineRow() {
-    MarkupNode* row = lineRow;
-    lineRow = nullptr;
-    return row;
-  }
-};
 
 /*
 ** Puts the spare character run after the line's last leaf (the last node
@@ -131,13 +66,63 @@ MarkupNode* AppendAfterLastLeaf(MarkupNode* line, LineSpares* spares) {
   return line;
 }
 
-/*
-** Appends the break character and then a piece of content (which may still
-** be linked elsewhere; it is moved) to the end of a line, which becomes a row
-** when it is not one; the line is normalised in the context's style and laid
-** out. Uses only the spares (made with a line row), so it cannot fail.
-** Answers the line as it now stands.
-*/
+}  // namespace
+
+// --- The steps of the re-wrap ----------------------------------------------------------
+
+bool EnsureCodeRoom(LineStackNode* stack, int32_t n) {
+  if (n <= stack->codeCapacity && stack->breakCodes) return true;
+  int32_t capacity = std::max(stack->codeCapacity, kBreakCodeGrowth);
+  while (capacity < n) {
+    if (capacity > INT32_MAX - kBreakCodeGrowth) return false;
+    capacity += kBreakCodeGrowth;
+  }
+  void* block = stack->breakCodes;
+  if (!EngineRealloc(&block, static_cast<size_t>(capacity), true)) return false;
+  auto* codes = static_cast<uint8_t*>(block);
+  const int32_t old = stack->breakCodes ? stack->codeCapacity : 0;
+  std::memset(codes + old, 0, static_cast<size_t>(capacity - old));
+  stack->breakCodes = codes;
+  stack->codeCapacity = capacity;
+  return true;
+}
+
+int32_t BreakCharWidth(const MarkupNode* line, uint8_t code, const TextContext* context) {
+  char text[4];
+  const int32_t n = BreakCodeText(code, text);
+  if (n == 0) return 0;
+  const TextContext end = EndContext(line, context);
+  const bool restyled = !TextStylesEqual(end.style, context->style);
+  if (restyled) SelectTextStyleFont(&end);
+  int32_t width = 0;
+  TextWidth(&end, std::string_view(text, static_cast<size_t>(n)), &width);
+  if (restyled) SelectTextStyleFont(context);
+  return width;
+}
+
+LineSpares::~LineSpares() {
+  FreeMarkupNode(run);
+  FreeMarkupNode(leafRow);
+  FreeMarkupNode(lineRow);
+}
+
+bool LineSpares::Make(uint8_t code, uint8_t fallback, bool wantRow) {
+  if (wantRow && !(lineRow = NewMarkupNode(kRowNode, nullptr, 0))) return false;
+  char text[4];
+  int32_t n = BreakCodeText(code, text);
+  if (code == 0 && fallback != 0) n = BreakCodeText(fallback, text);
+  if (n == 0) return true;
+  run = NewMarkupNode(kTextRunNode, nullptr, 0);
+  leafRow = run ? NewMarkupNode(kRowNode, nullptr, 0) : nullptr;
+  return leafRow && SetNodeText(run, text, n);
+}
+
+MarkupNode* LineSpares::TakeLineRow() {
+  MarkupNode* row = lineRow;
+  lineRow = nullptr;
+  return row;
+}
+
 MarkupNode* AppendToLine(MarkupNode* line, MarkupNode* content, LineSpares* spares, const TextContext* context) {
   line = AppendAfterLastLeaf(line, spares);
   if (line->kind != kRowNode) {
@@ -153,12 +138,6 @@ MarkupNode* AppendToLine(MarkupNode* line, MarkupNode* content, LineSpares* spar
   return line;
 }
 
-/*
-** Puts the rest of a broken line, followed by the broken line's old break
-** character, in front of the next line's content. Uses only the spares (made
-** with a line row), so it cannot fail. Answers the next line as it now
-** stands (dirty, to be laid out).
-*/
 MarkupNode* PrependToLine(MarkupNode* next, MarkupNode* rest, LineSpares* spares, const TextContext* context) {
   MarkupNode* row = spares->TakeLineRow();
   AppendChildNode(row, rest);
@@ -169,10 +148,6 @@ MarkupNode* PrependToLine(MarkupNode* next, MarkupNode* rest, LineSpares* spares
   return NormalizeInPlace(row, &context->style);
 }
 
-/*
-** BreakTreeAtWidth, where with consume the parts may take the tree's own
-** nodes (the tree is then a shell to be freed; on failure it is as it was).
-*/
 bool BreakTree(MarkupNode* tree, int32_t width, int32_t mode, bool consume, const TextContext* context,
                MarkupNode** first, MarkupNode** rest, int32_t* breakChar) {
   *first = *rest = nullptr;
@@ -198,7 +173,6 @@ bool BreakTree(MarkupNode* tree, int32_t width, int32_t mode, bool consume, cons
   return true;
 }
 
-/* Puts the replacement in the line's place and frees the line; answers the replacement. */
 MarkupNode* ReplaceLine(MarkupNode* stack, MarkupNode* line, MarkupNode* replacement) {
   ReplaceChildNode(stack, line, replacement);
   FreeMarkupNode(line);
@@ -206,10 +180,128 @@ MarkupNode* ReplaceLine(MarkupNode* stack, MarkupNode* line, MarkupNode* replace
   return replacement;
 }
 
-/* Marks every line dirty (the stack too). */
 void MarkLinesDirty(MarkupNode* stack) {
   for (MarkupNode* line = stack->firstChild; line; line = line->nextSibling) MarkNodeDirty(line);
   MarkNodeDirty(stack);
+}
+
+namespace {
+
+// A line at least this many wrap widths wide is broken through a window.
+constexpr int32_t kLongLineWidths = 4;
+// A window holds at least this many children after the one at which its
+// running width reaches the wrap width.
+constexpr int32_t kWindowSpare = 3;
+
+/*
+** The window of a long line: the line keeps the children that the next
+** break can reach (those up to the child at which the running width reaches
+** W, and kWindowSpare after it), and the children after them wait in a
+** chain that belongs after the line's last child, their parent links stale.
+** A break at W (or nearer) then walks, moves, normalises and lays out only
+** the window; the rest of the break is a new line that takes the chain over
+** and is filled from it. The outcome is the one of breaking the whole line:
+** a break at W reaches no child of the chain, the line and its rest are at
+** least W wide either way, and normalising a rest row changes only its head
+** when the rest of it is a run of a normalised row's children
+** (kWindowSpare of them keep the head's changes away from the chain). So a
+** window opens only on a row that a break has just normalised whole (the
+** rest of a line broken without a window): a line as the editor left it
+** may hold what normalising would change anywhere along it.
+*/
+struct LineWindow {
+  MarkupNode* line = nullptr;  // the line the chain belongs to (null: no window)
+  MarkupNode* chain = nullptr;
+
+  bool Holds(const MarkupNode* l) const { return line != nullptr && line == l; }
+
+  /*
+  ** Opens a window on a laid-out row, the rest of a break that normalised
+  ** it whole, when its own break at W leaves a new line (a hard break or
+  ** the last line) and it is long: at least kLongLineWidths times W wide,
+  ** with children beyond the window. The row keeps its metrics until it is
+  ** broken.
+  */
+  void Open(MarkupNode* row, int32_t w) {
+    if (row->kind != kRowNode || row->normalize || row->width / kLongLineWidths < w) return;
+    int32_t running = 0, spare = -1;
+    for (MarkupNode* c = row->firstChild; c; c = c->nextSibling) {
+      if (spare < 0) {
+        running += c->width;
+        if (running >= w) spare = 0;
+      } else if (++spare == kWindowSpare) {
+        if (!c->nextSibling) return;
+        chain = c->nextSibling;
+        c->nextSibling = nullptr;
+        line = row;
+        return;
+      }
+    }
+  }
+
+  /*
+  ** Moves children from the chain to the end of the line until the window
+  ** holds enough again (or the chain is used up: the line is whole, the
+  ** window closed); the line is marked dirty when it took any.
+  */
+  void Fill(int32_t w) {
+    int32_t running = 0, spare = -1;
+    MarkupNode* last = nullptr;
+    for (MarkupNode* c = line->firstChild; c; c = c->nextSibling) {
+      last = c;
+      if (spare < 0) {
+        running += c->width;
+        if (running >= w) spare = 0;
+      } else {
+        ++spare;
+      }
+    }
+    bool moved = false;
+    while (chain && spare < kWindowSpare) {
+      MarkupNode* c = chain;
+      chain = c->nextSibling;
+      LinkAtTail(line, &last, c);
+      moved = true;
+      if (spare < 0) {
+        running += c->width;
+        if (running >= w) spare = 0;
+      } else {
+        ++spare;
+      }
+    }
+    if (moved) MarkNodeDirty(line);
+    if (!chain) line = nullptr;
+  }
+
+  /* Gives the line the whole chain back and lays it out; the window is closed. */
+  void Close(const TextContext* context) {
+    if (!line) return;
+    MarkupNode* last = LastChild(line);
+    for (MarkupNode* c = chain; c; c = c->nextSibling) c->parent = line;
+    (last ? last->nextSibling : line->firstChild) = chain;
+    MarkNodeDirty(line);
+    LayoutNode(line, context);
+    line = chain = nullptr;
+  }
+};
+
+/*
+** ReplaceLine for a line that follows previous (null: the first line),
+** without looking for its link.
+*/
+MarkupNode* ReplaceLineAfter(MarkupNode* stack, MarkupNode* previous, MarkupNode* line, MarkupNode* replacement) {
+  MarkupNode** link = previous ? &previous->nextSibling : &stack->firstChild;
+  if (*link != line) return ReplaceLine(stack, line, replacement);
+  replacement->parent = stack;
+  replacement->nextSibling = line->nextSibling;
+  *link = replacement;
+  line->parent = nullptr;
+  line->nextSibling = nullptr;
+  MarkForNormalize(stack);
+  MarkNodeDirty(stack);
+  FreeMarkupNode(line);
+  MarkLinked(replacement);
+  return replacement;
 }
 
 /*
@@ -229,6 +321,9 @@ void MarkLinesDirty(MarkupNode* stack) {
 ** 6. a line still at least W wide widens W to its width + 1 when the stack
 **    may grow, and the re-wrap starts again from the top.
 ** An allocation that fails stops the re-wrap of that line.
+** A long line that breaks into new lines is walked once: it is broken
+** through a window (LineWindow) that each rest takes over, so that each
+** line made costs what is on it, not what follows it.
 */
 void RewrapLines(LineStackNode* stack, const TextContext* context) {
   for (;;) {
@@ -236,9 +331,12 @@ void RewrapLines(LineStackNode* stack, const TextContext* context) {
     bool restart = false;
     bool carried = false;
     MarkupNode* previous = nullptr;
+    LineWindow window;
+    MarkupNode* whole = nullptr;  // the rest of a line broken whole: normalised whole by the break
     int32_t i = 0;
     for (MarkupNode* line = stack->firstChild; line;) {
       bool changed = false;
+      if (window.Holds(line)) window.Fill(w);
       if (line->dirty != kNodeClean) {
         LayoutNode(line, context);
         changed = true;
@@ -249,7 +347,7 @@ void RewrapLines(LineStackNode* stack, const TextContext* context) {
         continue;
       }
       uint8_t code = previous ? LineBreakCode(stack, i - 1) : 0;
-      // 2. Joining.
+      // 2. Joining (never a windowed line: it is at least W wide).
       while (code != 0 && line) {
         if (line->dirty != kNodeClean) LayoutNode(line, context);
         if (BreakCharWidth(previous, code, context) + previous->width + line->width >= w) break;
@@ -264,6 +362,9 @@ void RewrapLines(LineStackNode* stack, const TextContext* context) {
       }
       if (!line) break;
       if (line->dirty != kNodeClean) LayoutNode(line, context);
+      if (!window.line && line == whole && (LineBreakCode(stack, i) == 0 || !line->nextSibling)) {
+        window.Open(line, w);
+      }
       // 3. Pulling words up.
       if (code != 0) {
         const int32_t room = w - previous->width - BreakCharWidth(previous, code, context);
@@ -275,7 +376,12 @@ void RewrapLines(LineStackNode* stack, const TextContext* context) {
             BreakTree(line, room, kBreakLastThatFits, true, context, &first, &rest, &breakChar)) {
           previous = AppendToLine(previous, first, &spares, context);
           SetLineBreakCode(stack, i - 1, static_cast<uint8_t>(breakChar));
-          line = ReplaceLine(stack, line, rest);
+          const bool windowed = window.Holds(line);
+          line = ReplaceLineAfter(stack, previous, line, rest);
+          if (windowed) {
+            window.line = line;
+            window.Fill(w);
+          }
           LayoutNode(line, context);
           changed = true;
         }
@@ -285,21 +391,30 @@ void RewrapLines(LineStackNode* stack, const TextContext* context) {
         const uint8_t old = LineBreakCode(stack, i);
         MarkupNode* next = line->nextSibling;
         const bool hard = old == 0 || !next;
+        const bool windowed = window.Holds(line);
         MarkupNode* first = nullptr;
         MarkupNode* rest = nullptr;
         int32_t breakChar = 0;
         LineSpares spares;
-        if (EnsureCodeRoom(stack, std::max(stack->codeCount, i + 1) + 1) && (hard || spares.Make(old, 0, true)) &&
-            (BreakTree(line, w, kBreakLastThatFits, true, context, &first, &rest, &breakChar) ||
-             BreakTree(line, w, kBreakFirstPastWidth, true, context, &first, &rest, &breakChar))) {
+        bool broken = false;
+        if (EnsureCodeRoom(stack, std::max(stack->codeCount, i + 1) + 1) && (hard || spares.Make(old, 0, true))) {
+          broken = BreakTree(line, w, kBreakLastThatFits, true, context, &first, &rest, &breakChar);
+          if (!broken) {
+            window.Close(context);  // the first blank may lie beyond the window
+            broken = BreakTree(line, w, kBreakFirstPastWidth, true, context, &first, &rest, &breakChar);
+          }
+        }
+        if (broken) {
           if (hard) {
             InsertAfter(line, rest);
             MarkLinked(rest);
             InsertLineBreakCode(stack, i + 1, 0);
+            if (windowed && window.line) window.line = rest;
+            if (!windowed) whole = rest;
           } else {
             PrependToLine(next, rest, &spares, context);
           }
-          line = ReplaceLine(stack, line, first);
+          line = ReplaceLineAfter(stack, previous, line, first);
           SetLineBreakCode(stack, i, static_cast<uint8_t>(breakChar));
           LayoutNode(line, context);
           changed = true;
@@ -307,21 +422,24 @@ void RewrapLines(LineStackNode* stack, const TextContext* context) {
       }
       // 6. Growing.
       if (line->width >= w && stack->grow) {
+        window.Close(context);
         stack->wrapWidth = line->width + 1;
         MarkLinesDirty(stack);
         restart = true;
         break;
       }
-      // 5. Passing the change on.
+      // 5. Passing the change on (a windowed line left unbroken, as when memory
+      // ran short, gets its chain back before the next line may join it).
+      if (window.Holds(line)) window.Close(context);
       carried = changed && LineBreakCode(stack, i) != 0;
       previous = line;
       line = line->nextSibling;
       ++i;
     }
+    window.Close(context);
     if (!restart) return;
   }
 }
-
 /*
 ** Flattens the line (a line stack, or a span holding one) into the stack:
 ** the inner stack's lines take its place, each in a copy of the span when it
@@ -360,6 +478,9 @@ bool FlattenLine(LineStackNode* stack, MarkupNode* line, MarkupNode* inner, int3
   return true;
 }
 
+// The driver LineStackMeasure re-wraps through.
+RewrapDriver g_rewrap = RewrapLines;
+
 }  // namespace
 
 // --- The kind's operations -------------------------------------------------------------
@@ -389,7 +510,7 @@ int32_t LineStackMeasure(MarkupNode* node, const TextContext* context) {
   const NodeMetrics before = MetricsOf(node);
   int32_t width = 0;
   if (g_wrappingEnabled && stack->wrapWidth > 0) {
-    RewrapLines(stack, context);
+    g_rewrap(stack, context);
     width = stack->wrapWidth;
   } else {
     for (MarkupNode* line = node->firstChild; line; line = line->nextSibling) {
@@ -501,6 +622,12 @@ int32_t LineStackCopyData(MarkupNode* copy, const MarkupNode* source) {
 // --- Wrapping ----------------------------------------------------------------------------
 
 bool WrappingEnabled() { return g_wrappingEnabled; }
+
+RewrapDriver SetRewrapDriver(RewrapDriver driver) {
+  const RewrapDriver previous = g_rewrap;
+  g_rewrap = driver ? driver : RewrapLines;
+  return previous;
+}
 
 bool SetWrappingEnabled(bool on) {
   const bool previous = g_wrappingEnabled;

@@ -154,6 +154,61 @@ MarkupNode* LineStackNormalize(MarkupNode* node, const TextStyle* style);
 int32_t LineStackCopyData(MarkupNode* copy, const MarkupNode* source);
 int32_t LineStackCountPositions(MarkupNode* node);
 
+// --- The re-wrap of line stacks (line_stack.cpp) ----------------------------------------
+// Its steps are shared with the tests, which keep the line-by-line driver that
+// the one-walk driver replaced as the reference it is compared with.
+
+// What joining lines needs, made before anything changes, so that the steps
+// that move content cannot fail half-way.
+struct LineSpares {
+  MarkupNode* run = nullptr;      // the break character as a text run (null when there is none)
+  MarkupNode* leafRow = nullptr;  // a row to hold the character beside a leaf that has none
+  MarkupNode* lineRow = nullptr;  // a row for a line that is not one
+
+  ~LineSpares();
+  /*
+  ** Makes the spares for a code's character (for code 0 the fallback's) and,
+  ** with wantRow, a row for the line. False when memory is short.
+  */
+  bool Make(uint8_t code, uint8_t fallback, bool wantRow);
+  MarkupNode* TakeLineRow();
+};
+
+/* Room for n break codes; the new entries are 0. False when the codes cannot grow (nothing changed). */
+bool EnsureCodeRoom(LineStackNode* stack, int32_t n);
+/* The width of a break code's character in the style at the end of the line (0 for codes 0 and 1). */
+int32_t BreakCharWidth(const MarkupNode* line, uint8_t code, const TextContext* context);
+/*
+** Appends the break character and then a piece of content (which may still
+** be linked elsewhere; it is moved) to the end of a line, which becomes a row
+** when it is not one; the line is normalised in the context's style and laid
+** out. Uses only the spares (made with a line row), so it cannot fail.
+** Answers the line as it now stands.
+*/
+MarkupNode* AppendToLine(MarkupNode* line, MarkupNode* content, LineSpares* spares, const TextContext* context);
+/*
+** Puts the rest of a broken line, followed by the broken line's old break
+** character, in front of the next line's content. Uses only the spares (made
+** with a line row), so it cannot fail. Answers the next line as it now
+** stands (dirty, to be laid out).
+*/
+MarkupNode* PrependToLine(MarkupNode* next, MarkupNode* rest, LineSpares* spares, const TextContext* context);
+/*
+** BreakTreeAtWidth, where with consume the parts may take the tree's own
+** nodes (the tree is then a shell to be freed; on failure it is as it was).
+*/
+bool BreakTree(MarkupNode* tree, int32_t width, int32_t mode, bool consume, const TextContext* context,
+               MarkupNode** first, MarkupNode** rest, int32_t* breakChar);
+/* Puts the replacement in the line's place and frees the line; answers the replacement. */
+MarkupNode* ReplaceLine(MarkupNode* stack, MarkupNode* line, MarkupNode* replacement);
+/* Marks every line dirty (the stack too). */
+void MarkLinesDirty(MarkupNode* stack);
+
+/* A re-wrap driver: re-wraps the lines of a stack with a wrap width > 0 to it. */
+using RewrapDriver = void (*)(LineStackNode* stack, const TextContext* context);
+/* Makes LineStackMeasure re-wrap through the driver (null: the library's own); answers the previous one. */
+RewrapDriver SetRewrapDriver(RewrapDriver driver);
+
 // --- Groups, radicals, fractions, scripts ----------------------------------------------
 int32_t GroupMeasure(MarkupNode* node, const TextContext* context);
 void GroupDraw(MarkupNode* node, const TextContext* context);

@@ -244,10 +244,11 @@ namespace {
 
 /*
 ** The pixels a line's glyphs change when drawn with its top-left corner on
-** a whole pixel, found by drawing them once: dark on white and light on
-** black into images of the targets' format, so that every pixel of any
-** coverage shows in one of them. The glyphs' fractional offsets from that
-** corner are the same wherever the line is drawn, and so are their pixels.
+** a whole pixel, found by drawing them once: light on black into an image
+** of the targets' format, where a glyph pixel of any coverage comes out
+** above black (blended linearly or through a gamma table alike). The
+** glyphs' fractional offsets from that corner are the same wherever the
+** line is drawn, and so are their pixels.
 */
 QRect InkOf(const FontData::Shaped& shaped, const DcTextMetrics& metrics, qreal width) {
   if (shaped.runs.isEmpty()) return {};
@@ -255,24 +256,22 @@ QRect InkOf(const FontData::Shaped& shaped, const DcTextMetrics& metrics, qreal 
   const int w = static_cast<int>(std::ceil(width)) + 2 * margin, h = metrics.height + 2 * margin;
   if (w > 32767 || h > 32767) return QRect(-margin, -margin, w, h);  // never inside a clip: always clipped
   const QPointF origin(margin, margin + metrics.ascent - shaped.ascent);
+  QImage scratch(w, h, QImage::Format_RGB32);
+  scratch.fill(0xFF000000u);
+  QPainter painter(&scratch);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  painter.setPen(QColor(Qt::white));
+  for (const QGlyphRun& run : shaped.runs) painter.drawGlyphRun(origin, run);
+  painter.end();
   int left = w, top = h, right = 0, bottom = 0;
-  for (const auto& [ground, pen] : {std::pair{0xFFFFFFFFu, Qt::black}, std::pair{0xFF000000u, Qt::white}}) {
-    QImage scratch(w, h, QImage::Format_RGB32);
-    scratch.fill(ground);
-    QPainter painter(&scratch);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setPen(QColor(pen));
-    for (const QGlyphRun& run : shaped.runs) painter.drawGlyphRun(origin, run);
-    painter.end();
-    for (int y = 0; y < h; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(scratch.constScanLine(y));
-      for (int x = 0; x < w; ++x) {
-        if (row[x] == ground) continue;
-        left = std::min(left, x);
-        right = std::max(right, x + 1);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y + 1);
-      }
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(scratch.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      if (row[x] == 0xFF000000u) continue;
+      left = std::min(left, x);
+      right = std::max(right, x + 1);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
     }
   }
   if (right <= left) return {};

@@ -607,11 +607,11 @@ class RasterDc : public DeviceContext, public KeptPainter {
   virtual DcObject CurrentBitmap() { return 0; }
   // The text painter's owner hooks: told before the painter begins on the
   // image (the owner ends any other painter on it and records this one) and
-  // after it ended. A context that cannot see its image's owner keeps no
-  // painter past one text call.
+  // after it ended; the image the painter draws on (the target's own by
+  // default).
   virtual void PainterOpening() {}
   virtual void PainterEnded() {}
-  virtual bool KeepsPainter() const { return true; }
+  virtual QImage* PainterTarget() { return Target(); }
 
   int32_t dpi_;
 
@@ -1244,7 +1244,7 @@ class RasterDc : public DeviceContext, public KeptPainter {
     // would have left.
     const FontData::Shaped& shaped = dc_objects::ShapedText(f, s);
     const DcRect drawable = DrawableBox();
-    QPainter* painter = TextPainter(Target(), drawable);
+    QPainter* painter = TextPainter(PainterTarget(), drawable);
     if (!painter) return;
     const QRect ink = shaped.ink.translated(x, y);
     const bool inside = ink.left() >= clip.left && ink.top() >= clip.top && ink.right() < clip.right &&
@@ -1355,7 +1355,6 @@ bool RasterDc::TextOut(int32_t x, int32_t y, std::string_view text) {
       break;
   }
   if (!s.isEmpty()) DrawTextLine(s, *f, left, top, width, DrawableBox());
-  if (!KeepsPainter()) EndPainting();
   if (updateCp && (state_.textAlign & kAlignCenter) == kAlignLeft) {
     state_.position.x += static_cast<int32_t>(std::lround(width / ScaleX()));
   }
@@ -1422,7 +1421,6 @@ int32_t RasterDc::DrawText(std::string_view text, DcRect* rect, uint32_t format)
     else if (format & kDtCenter) x = box.left + (box.right - box.left - lineWidths_[i]) / 2;
     if (lines_[i].second > 0) DrawTextLine(line(i), *f, x, y, lineWidths_[i], clip);
   }
-  if (!KeepsPainter()) EndPainting();
   return logicalHeight;
 }
 
@@ -1436,11 +1434,29 @@ class ImageDc final : public RasterDc {
 
  protected:
   QImage* Target() override { return image_; }
-  // The caller owns the image and may reach it between any two calls.
-  bool KeepsPainter() const override { return false; }
+  /*
+  ** The caller owns the image and may paint, copy or replace it between
+  ** any two calls, unseen: the painter draws on an image of this context's
+  ** own over the caller's pixels, which the caller's painters never meet.
+  ** Each text first unshares the caller's pixels (a copy made since keeps
+  ** its own), and a painter left over pixels the image no longer holds
+  ** (replaced, or unshared into new ones) ends before anything is drawn.
+  */
+  QImage* PainterTarget() override {
+    if (!image_ || image_->isNull()) return nullptr;
+    uchar* bits = image_->bits();
+    if (over_.constBits() == bits && over_.width() == image_->width() && over_.height() == image_->height() &&
+        over_.bytesPerLine() == image_->bytesPerLine() && over_.format() == image_->format()) {
+      return &over_;
+    }
+    EndPainting();
+    over_ = QImage(bits, image_->width(), image_->height(), image_->bytesPerLine(), image_->format());
+    return &over_;
+  }
 
  private:
   QImage* image_;
+  QImage over_;  // over the pixels of *image_ when the painter began
 };
 
 // A memory context: draws into the bitmap selected into it.

@@ -228,8 +228,24 @@ TEST(TextPainter, EveryWayToTheImageEndsTheKeptPainter) {
          text(dc.get());
          bool ok = paintable(&image);
          image = QImage(60, 30, QImage::Format_RGB32);
+         image.fill(0xFFFFFFFFu);
          text(dc.get());
-         return ok && paintable(&image);
+         QImage white(60, 30, QImage::Format_RGB32);
+         white.fill(0xFFFFFFFFu);
+         ok = ok && image != white && paintable(&image);  // the text went into the new image
+         image = QImage(50, 25, QImage::Format_RGB32);
+         return ok;
+       }},
+      {"a copy of the caller's image, then text",
+       [&] {
+         QImage image(40, 20, QImage::Format_RGB32);
+         image.fill(0xFFFFFFFFu);
+         std::unique_ptr<DeviceContext> dc = CreateImageDc(&image);
+         text(dc.get());
+         const QImage before = image.copy();
+         const QImage copy = image;  // shares the pixels until one side writes
+         dc->TextOut(20, 4, "Cd");
+         return copy == before && image != before && paintable(&image);
        }},
   };
   for (const Case& c : cases) EXPECT_TRUE(c.run()) << c.name;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPainter>
 #include <QString>
 #include <QStringList>
 #include <QTextLayout>
@@ -11,10 +12,12 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "platform/raster_dc.h"
+#include "platform/raster_dc_qt.h"
 
 namespace {
 
@@ -237,6 +240,49 @@ int32_t dc_objects::TextAdvance(const FontData& font, const QString& text) {
   return advance;
 }
 
+namespace {
+
+/*
+** The pixels a line's glyphs change when drawn with its top-left corner on
+** a whole pixel, found by drawing them once: light on black into an image
+** of the targets' format, where a glyph pixel of any coverage comes out
+** above black (blended linearly or through a gamma table alike). The
+** glyphs' fractional offsets from that corner are the same wherever the
+** line is drawn, and so are their pixels.
+*/
+QRect InkOf(const FontData::Shaped& shaped, const DcTextMetrics& metrics, qreal width) {
+  if (shaped.runs.isEmpty()) return {};
+  const int margin = 2 * std::max(metrics.height, 1) + 4;
+  const int w = static_cast<int>(std::ceil(width)) + 2 * margin, h = metrics.height + 2 * margin;
+  if (w > 32767 || h > 32767) return QRect(-margin, -margin, w, h);  // never inside a clip: always clipped
+  const QPointF origin(margin, margin + metrics.ascent - shaped.ascent);
+  QImage scratch(w, h, QImage::Format_RGB32);
+  scratch.fill(0xFF000000u);
+  QPainter painter(&scratch);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  painter.setPen(QColor(Qt::white));
+  for (const QGlyphRun& run : shaped.runs) painter.drawGlyphRun(origin, run);
+  painter.end();
+  int left = w, top = h, right = 0, bottom = 0;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(scratch.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      if (row[x] == 0xFF000000u) continue;
+      left = std::min(left, x);
+      right = std::max(right, x + 1);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  if (right <= left) return {};
+  // Ink reaching the scratch's border may go on past it: such a line is
+  // taken to reach out of every clip.
+  if (left == 0 || top == 0 || right == w || bottom == h) return QRect(-w, -h, 3 * w, 3 * h);
+  return QRect(left - margin, top - margin, right - left, bottom - top);
+}
+
+}  // namespace
+
 const FontData::Shaped& dc_objects::ShapedText(const FontData& font, const QString& text) {
   constexpr qsizetype kShaped = 2048;
   if (font.shapedUnder != QCoreApplication::instance()) {
@@ -252,7 +298,8 @@ const FontData::Shaped& dc_objects::ShapedText(const FontData& font, const QStri
   layout.beginLayout();
   QTextLine line = layout.createLine();
   layout.endLayout();
-  FontData::Shaped shaped{layout.glyphRuns(), line.isValid() ? line.ascent() : 0};
+  FontData::Shaped shaped{layout.glyphRuns(), line.isValid() ? line.ascent() : 0, {}};
+  shaped.ink = InkOf(shaped, font.metrics, line.isValid() ? line.naturalTextWidth() : 0);
   if (font.shaped.size() >= kShaped) font.shaped.clear();
   return *font.shaped.insert(QString(text.constData(), text.size()), std::move(shaped));
 }
@@ -402,6 +449,10 @@ BitmapData* dc_objects::Bitmap(DcObject object) {
   return s && s->type == kDcObjectBitmap ? s->bitmap.get() : nullptr;
 }
 
+void dc_objects::EndBitmapPainter(BitmapData* bitmap) {
+  if (KeptPainter* p = std::exchange(bitmap->painter, nullptr)) p->EndPainting();
+}
+
 bool dc_objects::AllowMemoryDc() { return !TakeFault(&g_faults.failMemoryDcs); }
 
 void SetDcFaultPlan(const DcFaultPlan& plan) { g_faults = plan; }
@@ -412,6 +463,7 @@ int32_t LiveDrawObjects() { return TheTable().live; }
 DcPixels BitmapPixels(DcObject bitmap) {
   BitmapData* b = dc_objects::Bitmap(bitmap);
   if (!b) return {};
+  dc_objects::EndBitmapPainter(b);
   QImage& img = b->image;
   return {reinterpret_cast<uint32_t*>(img.bits()), img.width(), img.height(),
           static_cast<int32_t>(img.bytesPerLine() / 4)};

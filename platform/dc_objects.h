@@ -43,6 +43,10 @@ struct FontData {
   struct Shaped {
     QList<QGlyphRun> runs;  // positions from the line's top-left corner
     qreal ascent;           // of the line (larger than the font's with fallback faces)
+    // The pixels the glyphs change, from the line's top-left corner (whole
+    // pixels: the glyphs' fractional offsets are the same wherever a line
+    // starts); empty for a text without ink.
+    QRect ink;
   };
   mutable QHash<QString, Shaped> shaped;
   // The application the glyphs were shaped under: their font engines go
@@ -51,9 +55,14 @@ struct FontData {
   mutable const void* shapedUnder = nullptr;
 };
 
+class KeptPainter;
+
+// A bitmap's image is reached through BitmapImage and BitmapPixels, which
+// end the painter a memory context left open on it.
 struct BitmapData {
   QImage image;
   const void* selectedInto = nullptr;  // the memory context holding it
+  KeptPainter* painter = nullptr;      // the context whose text painter is open on the image
 };
 
 // Internal stock object: the 1 x 1 bitmap a new memory context holds.
@@ -84,6 +93,9 @@ const FontData::Shaped& ShapedText(const FontData& font, const QString& text);
 
 /* The font data for a description, without a handle (scaled text, measuring). */
 std::shared_ptr<const FontData> MakeFontData(const DcLogFont& logFont);
+
+/* Ends the text painter a memory context keeps open on the bitmap's image, if any. */
+void EndBitmapPainter(BitmapData* bitmap);
 
 /* Counts a memory-context creation against the fault plan; false when it must fail. */
 bool AllowMemoryDc();

@@ -163,7 +163,7 @@ size_t Utf8Length(std::string_view text, size_t i) {
 
 // --- The context ---------------------------------------------------------------
 
-class RasterDc : public DeviceContext {
+class RasterDc : public DeviceContext, public KeptPainter {
  public:
   explicit RasterDc(int32_t dpi) : dpi_(dpi > 0 ? dpi : g_screenDpi) {
     state_.pen = dc_objects::Stock(kStockBlackPen);
@@ -583,6 +583,8 @@ class RasterDc : public DeviceContext {
   bool GdiComment(std::span<const uint8_t> /*data*/) override { return true; }
 
   DcPixels LockPixels() override {
+    // Whoever locks the pixels may copy or paint them: no painter stays on.
+    EndPainting();
     QImage* img = Target();
     if (!img || img->isNull()) return {};
     return {reinterpret_cast<uint32_t*>(img->bits()), img->width(), img->height(),
@@ -590,11 +592,26 @@ class RasterDc : public DeviceContext {
   }
   void PixelsChanged(const DcRect& box) override { Damage(box); }
 
+  /* Ends the text painter kept open on the image, if any (KeptPainter). */
+  void EndPainting() override {
+    if (!painterImage_) return;
+    painter_.end();
+    painterImage_ = nullptr;
+    PainterEnded();
+  }
+
  protected:
   virtual QImage* Target() = 0;
   virtual void Damage(const DcRect& /*deviceBox*/) {}
   virtual DcObject SelectBitmap(DcObject /*bitmap*/) { return 0; }
   virtual DcObject CurrentBitmap() { return 0; }
+  // The text painter's owner hooks: told before the painter begins on the
+  // image (the owner ends any other painter on it and records this one) and
+  // after it ended; the image the painter draws on (the target's own by
+  // default).
+  virtual void PainterOpening() {}
+  virtual void PainterEnded() {}
+  virtual QImage* PainterTarget() { return Target(); }
 
   int32_t dpi_;
 
@@ -1145,29 +1162,106 @@ class RasterDc : public DeviceContext {
       *d++ = QChar(u);
     }
   }
+  /*
+  ** The painter on the image for text, clipped to the device box: the one
+  ** kept open since the last text on the same image, else begun now (its
+  ** owner told first). Only the clip that differs is set again. Null when
+  ** no painter can begin on the image.
+  */
+  QPainter* TextPainter(QImage* img, const DcRect& clip) {
+    if (painterImage_ != img) {
+      EndPainting();
+      if (!img) return nullptr;
+      PainterOpening();
+      painterImage_ = img;
+      if (!painter_.begin(img)) {
+        painterImage_ = nullptr;
+        PainterEnded();
+        return nullptr;
+      }
+      painter_.setRenderHint(QPainter::TextAntialiasing, true);
+      painterClipSet_ = false;
+    }
+    if (!painterClipSet_ || clip.left != painterClip_.left || clip.top != painterClip_.top ||
+        clip.right != painterClip_.right || clip.bottom != painterClip_.bottom) {
+      painter_.setClipRect(QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+      painterClip_ = clip;
+      painterClipSet_ = true;
+    }
+    return &painter_;
+  }
+  /*
+  ** A pen of the colour, from the few made last: a painter handed a kept
+  ** pen shares its data, where a pen made (or recoloured) for each label
+  ** is an allocation.
+  */
+  const QPen& TextPen(const QColor& colour) {
+    for (const QPen& pen : textPens_) {
+      if (pen.color() == colour) return pen;
+    }
+    QPen& pen = textPens_[nextTextPen_];
+    nextTextPen_ = (nextTextPen_ + 1) % std::size(textPens_);
+    pen = QPen(colour);
+    return pen;
+  }
+  /* Copies the image's pixels in the device box (inside the image) into keptPixels_. */
+  void KeepPixels(const DcRect& box) {
+    if (IsEmpty(box)) return;
+    const QImage* img = Target();
+    const size_t w = static_cast<size_t>(box.right - box.left);
+    keptPixels_.resize(w * static_cast<size_t>(box.bottom - box.top));
+    uint32_t* out = keptPixels_.data();
+    for (int32_t y = box.top; y < box.bottom; ++y, out += w) {
+      std::memcpy(out, reinterpret_cast<const uint32_t*>(img->constScanLine(y)) + box.left, w * sizeof(uint32_t));
+    }
+  }
+  /* Puts back the pixels KeepPixels copied from the box, except those inside the clip. */
+  void RestorePixelsOutside(const DcRect& box, const DcRect& clip) {
+    if (IsEmpty(box)) return;
+    QImage* img = Target();
+    auto* base = reinterpret_cast<uint32_t*>(img->bits());
+    const size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
+    const size_t w = static_cast<size_t>(box.right - box.left);
+    const uint32_t* in = keptPixels_.data();
+    for (int32_t y = box.top; y < box.bottom; ++y, in += w) {
+      uint32_t* row = base + stride * static_cast<size_t>(y);
+      const bool rowInside = y >= clip.top && y < clip.bottom;
+      for (int32_t x = box.left; x < box.right; ++x) {
+        if (!rowInside || x < clip.left || x >= clip.right) row[x] = in[x - box.left];
+      }
+    }
+  }
   /* Draws one line of text with its top-left corner at device (x, y). */
   void DrawTextLine(const QString& s, const FontData& f, int32_t x, int32_t y, int32_t width,
                     const DcRect& clip) {
     int32_t h = f.metrics.height;
     DcRect cell = Intersect({x, y, x + width, y + h}, clip);
-    QImage* img = Target();
-    QPainter painter(img);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setClipRect(QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
-    if (state_.bkMode == kBkOpaque && !IsEmpty(cell)) {
-      painter.fillRect(QRect(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top),
-                       QColor::fromRgb(ToPixel(state_.bkColor)));
-    }
-    // The pen is kept from line to line: a pen made for each line is two allocations.
-    const QColor colour = QColor::fromRgb(ToPixel(state_.textColor));
-    if (textPen_.color() != colour) textPen_.setColor(colour);
-    painter.setPen(textPen_);
-    // The text's glyphs as shaped the first time it was drawn in the font,
-    // on the font's baseline.
+    // The glyphs as shaped the first time the text was drawn in the font.
+    // The painter clips to the drawable box, which stays from line to line
+    // (a new clip is a clip record and a span table of the image, built
+    // for the first glyph the clip cuts); pixels the glyphs change beyond a
+    // narrower clip are put back as they were, which is what clipping them
+    // would have left.
     const FontData::Shaped& shaped = dc_objects::ShapedText(f, s);
+    const DcRect drawable = DrawableBox();
+    QPainter* painter = TextPainter(PainterTarget(), drawable);
+    if (!painter) return;
+    const QRect ink = shaped.ink.translated(x, y);
+    const bool inside = ink.left() >= clip.left && ink.top() >= clip.top && ink.right() < clip.right &&
+                        ink.bottom() < clip.bottom;
+    const DcRect kept = inside ? DcRect{0, 0, 0, 0}
+                               : Intersect({ink.left(), ink.top(), ink.right() + 1, ink.bottom() + 1}, drawable);
+    KeepPixels(kept);
+    if (state_.bkMode == kBkOpaque && !IsEmpty(cell)) {
+      painter->fillRect(QRect(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top),
+                        QColor::fromRgb(ToPixel(state_.bkColor)));
+    }
+    const QColor colour = QColor::fromRgb(ToPixel(state_.textColor));
+    if (painter->pen().color() != colour) painter->setPen(TextPen(colour));
+    // On the font's baseline.
     QPointF origin(x, y + f.metrics.ascent - shaped.ascent);
-    for (const QGlyphRun& run : shaped.runs) painter.drawGlyphRun(origin, run);
-    painter.end();
+    for (const QGlyphRun& run : shaped.runs) painter->drawGlyphRun(origin, run);
+    RestorePixelsOutside(kept, clip);
     // Italic and overhanging glyphs may reach a little past the advance.
     DcRect touched = Intersect({x - h / 4, y, x + width + h / 4, y + h}, clip);
     if (!IsEmpty(touched)) Damage(touched);
@@ -1184,7 +1278,13 @@ class RasterDc : public DeviceContext {
   std::vector<RasterPointD> polygonPoints_;  // scratch of polygon fills
   std::vector<OutlinePixel> outlinePixels_;  // scratch of dashed outlines
   int32_t stylePos_ = 0;
-  QPen textPen_;                             // of the text's glyphs
+  QPainter painter_;                         // of text, kept open on painterImage_
+  QImage* painterImage_ = nullptr;           // the image it is open on; null when ended
+  DcRect painterClip_{0, 0, 0, 0};           // its clip, when painterClipSet_
+  bool painterClipSet_ = false;
+  QPen textPens_[4];                         // text pens made last
+  std::vector<uint32_t> keptPixels_;         // pixels round glyphs cut by a clip
+  size_t nextTextPen_ = 0;                   // the one made next
   QString text_;                             // scratch of the text being drawn or measured
   std::vector<std::pair<qsizetype, qsizetype>> lines_;  // scratch of its lines: start and length
   std::vector<int32_t> lineWidths_;          // and their advances
@@ -1330,12 +1430,33 @@ int32_t RasterDc::DrawText(std::string_view text, DcRect* rect, uint32_t format)
 class ImageDc final : public RasterDc {
  public:
   ImageDc(QImage* image, int32_t dpi) : RasterDc(dpi), image_(image) {}
+  ~ImageDc() override { EndPainting(); }
 
  protected:
   QImage* Target() override { return image_; }
+  /*
+  ** The caller owns the image and may paint, copy or replace it between
+  ** any two calls, unseen: the painter draws on an image of this context's
+  ** own over the caller's pixels, which the caller's painters never meet.
+  ** Each text first unshares the caller's pixels (a copy made since keeps
+  ** its own), and a painter left over pixels the image no longer holds
+  ** (replaced, or unshared into new ones) ends before anything is drawn.
+  */
+  QImage* PainterTarget() override {
+    if (!image_ || image_->isNull()) return nullptr;
+    uchar* bits = image_->bits();
+    if (over_.constBits() == bits && over_.width() == image_->width() && over_.height() == image_->height() &&
+        over_.bytesPerLine() == image_->bytesPerLine() && over_.format() == image_->format()) {
+      return &over_;
+    }
+    EndPainting();
+    over_ = QImage(bits, image_->width(), image_->height(), image_->bytesPerLine(), image_->format());
+    return &over_;
+  }
 
  private:
   QImage* image_;
+  QImage over_;  // over the pixels of *image_ when the painter began
 };
 
 // A memory context: draws into the bitmap selected into it.
@@ -1345,6 +1466,7 @@ class MemoryDc final : public RasterDc {
     bitmap_ = dc_objects::Stock(kStockDefaultBitmap);
   }
   ~MemoryDc() override {
+    EndPainting();
     if (BitmapData* b = dc_objects::Bitmap(bitmap_); b && b->selectedInto == this) b->selectedInto = nullptr;
   }
 
@@ -1358,6 +1480,7 @@ class MemoryDc final : public RasterDc {
     if (!b) return 0;
     bool stock = dc_objects::IsStock(bitmap);
     if (!stock && b->selectedInto && b->selectedInto != this) return 0;
+    EndPainting();
     DcObject old = bitmap_;
     if (BitmapData* o = dc_objects::Bitmap(old); o && o->selectedInto == this) o->selectedInto = nullptr;
     if (!stock) b->selectedInto = this;
@@ -1365,6 +1488,17 @@ class MemoryDc final : public RasterDc {
     return old;
   }
   DcObject CurrentBitmap() override { return bitmap_; }
+  // A stock bitmap is selected into many contexts: the painter of another
+  // one on it ends first.
+  void PainterOpening() override {
+    BitmapData* b = dc_objects::Bitmap(bitmap_);
+    if (!b || b->painter == this) return;
+    dc_objects::EndBitmapPainter(b);
+    b->painter = this;
+  }
+  void PainterEnded() override {
+    if (BitmapData* b = dc_objects::Bitmap(bitmap_); b && b->painter == this) b->painter = nullptr;
+  }
 
  private:
   DcObject bitmap_;
@@ -1374,9 +1508,12 @@ class MemoryDc final : public RasterDc {
 class WindowDc final : public RasterDc {
  public:
   explicit WindowDc(WindowSurface* surface) : RasterDc(0), surface_(surface) {}
+  ~WindowDc() override { EndPainting(); }
 
  protected:
-  QImage* Target() override { return &surface_->Image(); }
+  QImage* Target() override { return &surface_->ContextImage(); }
+  void PainterOpening() override { surface_->KeepPainter(this); }
+  void PainterEnded() override { surface_->PainterEnded(this); }
   void Damage(const DcRect& box) override {
     surface_->Damaged(QRect(box.left, box.top, box.right - box.left, box.bottom - box.top));
   }
@@ -1409,7 +1546,9 @@ std::unique_ptr<DeviceContext> CreateWindowDc(WindowSurface* surface) {
 
 QImage* BitmapImage(DcObject bitmap) {
   BitmapData* b = dc_objects::Bitmap(bitmap);
-  return b ? &b->image : nullptr;
+  if (!b) return nullptr;
+  dc_objects::EndBitmapPainter(b);
+  return &b->image;
 }
 
 int32_t ScreenDpi() { return g_screenDpi; }
@@ -1417,10 +1556,26 @@ void SetScreenDpi(int32_t dpi) {
   if (dpi > 0) g_screenDpi = dpi;
 }
 
+WindowSurface::~WindowSurface() {
+  if (KeptPainter* p = std::exchange(painter_, nullptr)) p->EndPainting();
+}
+
+QImage& WindowSurface::Image() {
+  if (KeptPainter* p = std::exchange(painter_, nullptr)) p->EndPainting();
+  return image_;
+}
+
+void WindowSurface::KeepPainter(KeptPainter* painter) {
+  if (painter_ && painter_ != painter) std::exchange(painter_, nullptr)->EndPainting();
+  painter_ = painter;
+}
+
 void WindowSurface::Resize(int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   if (image_.width() == width && image_.height() == height) return;
+  // The image's data is replaced, and the engine of a painter on it with it.
+  if (KeptPainter* p = std::exchange(painter_, nullptr)) p->EndPainting();
   QImage next(width, height, QImage::Format_RGB32);
   next.fill(0xFFFFFFFF);
   if (!image_.isNull()) {

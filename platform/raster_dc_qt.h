@@ -19,26 +19,49 @@ std::unique_ptr<DeviceContext> CreateImageDc(QImage* image, int32_t dpi = 0);
 /* The image of a bitmap object; null for anything else. */
 QImage* BitmapImage(DcObject bitmap);
 
+// KeptPainter: a context's text painter left open on an image between its
+// draws. Whoever else reaches the image (to resize, copy, read or paint it)
+// ends it first, so no one ever sees an image with a painter still on it.
+class KeptPainter {
+ public:
+  virtual void EndPainting() = 0;
+
+ protected:
+  ~KeptPainter() = default;
+};
+
 // WindowSurface: the front image a view's paint event shows. Drawing "on the
 // window" draws into this image; every change is reported to onDamage (the
 // view schedules a repaint of that device rectangle).
 class WindowSurface {
  public:
   WindowSurface() = default;
+  ~WindowSurface();
   WindowSurface(const WindowSurface&) = delete;
   WindowSurface& operator=(const WindowSurface&) = delete;
 
   /* Resizes the image, keeping the pixels that both sizes share; new ones are white. */
   void Resize(int width, int height);
-  QImage& Image() { return image_; }
+  /* The image, with no context's painter left on it. */
+  QImage& Image();
   void Damaged(const QRect& rect) {
     if (onDamage && !rect.isEmpty()) onDamage(rect);
+  }
+
+  // For the surface's contexts: the image as it is (a kept painter stays
+  // open), and the painter a context keeps on it (the one before is ended;
+  // null when the context ended its own).
+  QImage& ContextImage() { return image_; }
+  void KeepPainter(KeptPainter* painter);
+  void PainterEnded(KeptPainter* painter) {
+    if (painter_ == painter) painter_ = nullptr;
   }
 
   std::function<void(const QRect&)> onDamage;
 
  private:
   QImage image_;
+  KeptPainter* painter_ = nullptr;
 };
 
 /* A context on the surface (the view's window context). */

@@ -2,8 +2,7 @@
 // allocations: a small frame of labelled points (a dot and its styled label
 // each) measured and drawn into a memory context, the way the drawing walk
 // does, counts what the frame asks of the heap once its caches are warm. A program of its own, since it
-// counts every allocation of the process: through the sanitizer's allocator
-// hooks in the test build, through malloc itself otherwise.
+// counts every allocation of the process (alloc_counting.h).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,49 +15,8 @@
 #include "core/prefs/category_styles.h"
 #include "platform/draw_port.h"
 #include "platform/raster_dc.h"
+#include "tests/winport/alloc_counting.h"
 #include "winport/styled_text.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DRAVELIN_SANITIZER_HOOKS 1
-// The sanitizer runtime's allocator hooks (its allocator_interface.h).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                         void (*free_hook)(const volatile void*));
-#endif
-
-namespace {
-
-bool g_counting = false;
-long g_allocations = 0;
-
-}  // namespace
-
-#if defined(DRAVELIN_SANITIZER_HOOKS)
-namespace {
-void CountMalloc(const volatile void*, size_t) {
-  if (g_counting) ++g_allocations;
-}
-void IgnoreFree(const volatile void*) {}
-const int g_hooked = __sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree);
-}  // namespace
-#else
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* malloc(size_t size) {
-  if (g_counting) ++g_allocations;
-  return __libc_malloc(size);
-}
-void* calloc(size_t n, size_t size) {
-  if (g_counting) ++g_allocations;
-  return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t size) {
-  if (g_counting) ++g_allocations;
-  return __libc_realloc(p, size);
-}
-}
-#endif
 
 namespace {
 

@@ -66,26 +66,26 @@ struct SketchObject {
   SketchObject* orderNext;        // null at the end; NotLinked() when not in the order
   SketchObject* selectionLink;    // NotLinked() when not selected; else the one selected before
   SketchObject* scratchLink;      // temporary chain of dependency walks and deletion
+  HandleList parents;             // parent objects in argument order
+  HandleList children;            // objects that have this one among their parents
+  int32_t visitStamp;             // last walk stamp that reached this object
+  int32_t orderStamp;             // ascends along the construction order (see OrderStampsValid)
   SketchObject* ringNext;         // NotLinked() when not in a ring
   SketchObject* ringPrev;
   int32_t ringIndex;              // the ring it is linked into; -1 when in none
   void* planRecord;               // drag planner's work record while a drag is planned
   Rect16 bounds;                  // screen bounds in sketch pixels
   Rect16 definingBounds;          // for view-clipped kinds: the defining points' rectangle
-  HandleList parents;             // parent objects in argument order
-  HandleList children;            // objects that have this one among their parents
   HandleList values;              // the value block: construction values
   uint32_t markWord;
   int32_t changeCounter;          // raised on recompute with the bump option
   SketchObject* movingLink;       // next in the page's moving list; NotLinked() when not linked
-  int32_t visitStamp;             // last walk stamp that reached this object
   int32_t defined;                // 1 when the object currently exists
   int32_t selectable;             // 1 at creation; 0 passes it over in hit tests
   int32_t motionState;            // MotionState
   uint8_t drawFlags;              // DrawFlag bits
   int32_t givenIndex;             // given of the tool being applied; -1 otherwise
   int32_t scriptIndex;            // index in a stored construction; -1 outside one
-  int32_t orderStamp;             // ascends along the construction order (see OrderStampsValid)
   MarkupNode* textTree;           // formatted text of text-like kinds; null otherwise
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/base/chunked_array.h"
 #include "core/base/engine_memory.h"
+#include "core/base/prefetch.h"
 #include "core/base/work_array.h"
 #include "core/model/construction_codes.h"
 #include "core/model/object_handle.h"
@@ -124,7 +125,7 @@ constexpr int32_t kNearAhead = 8;
 
 /* Fetches the items of a list (an object's parents or children) that will be read soon. */
 void PrefetchList(HandleList list) {
-  if (list != 0) __builtin_prefetch(ListItems(list));
+  if (list != 0) FetchLine(ListItems(list));
 }
 
 /*
@@ -144,7 +145,7 @@ class Lookahead {
   template <class Field>
   void Step(Field field) {
     if (far_) {
-      __builtin_prefetch(field(far_));
+      FetchLine(field(far_));
       far_ = next_(far_);
     }
     if (near_) {
@@ -293,7 +294,7 @@ class Planner {
     int32_t n = 0;
     for (int32_t i = lastCounted; i >= 0; --i) {
       if (i >= kNearAhead) PrefetchList(list[i - kNearAhead].object->children);
-      if (i >= kFarAhead) __builtin_prefetch(&list[i - kFarAhead].object->children);
+      if (i >= kFarAhead) FetchLine(&list[i - kFarAhead].object->children);
       uint16_t flags = list[i].flags;
       if (!(flags & (kDragCarried | kDragMovedDirectly | kDragDrivenAsUnit))) continue;
       SketchObject* o = list[i].object;

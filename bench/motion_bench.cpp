@@ -146,7 +146,7 @@ void BM_BeginDragFan(benchmark::State& state) {
     EndDragMove();
   }
 }
-BENCHMARK(BM_BeginDragFan)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BeginDragFan)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 /* A tick whose point has 100 dependents (segments to 100 anchors), on a page of that many objects in all. */
 void BM_DragTickOnLargePage(benchmark::State& state) {

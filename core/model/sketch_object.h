@@ -53,6 +53,8 @@ inline constexpr uint32_t kMarkInSlot = 0x8000;
 inline constexpr int32_t kRingCount = 11;
 
 struct SketchObject {
+  // What walks over many objects read and write comes first, so that such a
+  // walk touches the first two cache lines of each object and no more.
   ObjectHandle handle;            // the object's name in lists and undo words
   int32_t constructionCode;       // row of the ConstructionCodeTable; 0 independent
   int32_t trace;                  // 1 when it leaves a trace while it moves
@@ -61,33 +63,36 @@ struct SketchObject {
   int32_t lineStyle;              // LineStyle
   int32_t type;                   // row of the TypeHierarchy
   int32_t colour;                 // Windows colour value (red in the low byte)
-  LabelBlock label;
   SketchObject* orderPrev;        // null at the start; NotLinked() when not in the order
   SketchObject* orderNext;        // null at the end; NotLinked() when not in the order
   SketchObject* selectionLink;    // NotLinked() when not selected; else the one selected before
   SketchObject* scratchLink;      // temporary chain of dependency walks and deletion
-  SketchObject* ringNext;         // NotLinked() when not in a ring
-  SketchObject* ringPrev;
-  int32_t ringIndex;              // the ring it is linked into; -1 when in none
-  void* planRecord;               // drag planner's work record while a drag is planned
-  Rect16 bounds;                  // screen bounds in sketch pixels
-  Rect16 definingBounds;          // for view-clipped kinds: the defining points' rectangle
   HandleList parents;             // parent objects in argument order
   HandleList children;            // objects that have this one among their parents
-  HandleList values;              // the value block: construction values
-  uint32_t markWord;
-  int32_t changeCounter;          // raised on recompute with the bump option
-  SketchObject* movingLink;       // next in the page's moving list; NotLinked() when not linked
   int32_t visitStamp;             // last walk stamp that reached this object
+  int32_t orderStamp;             // ascends along the construction order (see OrderStampsValid)
+  SketchObject* movingLink;       // next in the page's moving list; NotLinked() when not linked
   int32_t defined;                // 1 when the object currently exists
   int32_t selectable;             // 1 at creation; 0 passes it over in hit tests
   int32_t motionState;            // MotionState
+  int32_t ringIndex;              // the ring it is linked into; -1 when in none
+  Rect16 bounds;                  // screen bounds in sketch pixels
+  Rect16 definingBounds;          // for view-clipped kinds: the defining points' rectangle
+  SketchObject* ringNext;         // NotLinked() when not in a ring
+  SketchObject* ringPrev;
+  void* planRecord;               // drag planner's work record while a drag is planned
+  HandleList values;              // the value block: construction values
+  uint32_t markWord;
+  int32_t changeCounter;          // raised on recompute with the bump option
   uint8_t drawFlags;              // DrawFlag bits
   int32_t givenIndex;             // given of the tool being applied; -1 otherwise
   int32_t scriptIndex;            // index in a stored construction; -1 outside one
-  int32_t orderStamp;             // ascends along the construction order (see OrderStampsValid)
   MarkupNode* textTree;           // formatted text of text-like kinds; null otherwise
+  LabelBlock label;
 };
+
+// The walks' fields fit the first two cache lines of an aligned record.
+static_assert(offsetof(SketchObject, definingBounds) + sizeof(Rect16) <= 128, "walk fields first");
 
 // The kind data starts at this offset from the record's start.
 inline constexpr size_t kKindDataOffset = (sizeof(SketchObject) + 15) & ~size_t{15};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/base/prefetch.h"
 #include "core/base/work_array.h"
 #include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
@@ -36,6 +37,26 @@ int16_t g_replayAction = 0;
 SketchObject* Obj(uint32_t handle) {
   SketchObject* o = ObjectFromHandle(handle);
   return o && !IsNotLinked(o) ? o : nullptr;
+}
+
+// How many handles ahead the loops over an entry's handles fetch the
+// objects they will read: an entry of a large deletion names objects spread
+// over more memory than the caches hold, and each would otherwise cost a
+// trip to memory on its own.
+constexpr uint32_t kFetchAhead = 16;
+
+/*
+** Fetches the header lines a loop reads of the object named kFetchAhead
+** handles after place i, going up (or down, when down): the first line
+** (kind, hidden state) and the walk fields. Only fetches.
+*/
+void FetchAhead(const uint32_t* handles, uint32_t n, uint32_t i, bool down = false) {
+  if (down ? i < kFetchAhead : i + kFetchAhead >= n) return;
+  if (SketchObject* o = Obj(handles[down ? i - kFetchAhead : i + kFetchAhead])) {
+    FetchLine(o);
+    FetchLine(&o->orderNext);
+    FetchLine(&o->orderStamp);
+  }
 }
 
 /* Selects an object when it is on the page, shown and defined, and not a coordinate system. */
@@ -75,9 +96,11 @@ template <class Act>
 ResultCode VisitInDependencyOrder(const uint32_t* handles, uint32_t n, bool parentsFirst, Act act) {
   int32_t member = NextVisitStamp(), reached = NextVisitStamp();
   for (uint32_t i = 0; i < n; ++i) {
+    FetchAhead(handles, n, i);
     if (SketchObject* o = Obj(handles[i])) o->visitStamp = member;
   }
   for (uint32_t i = n; i-- > 0;) {
+    FetchAhead(handles, n, i, true);
     SketchObject* root = Obj(handles[i]);
     if (!root || root->visitStamp != member) continue;
     root->visitStamp = reached;
@@ -126,6 +149,7 @@ ResultCode ApplyObjectList(int32_t undo, uint32_t type, const uint32_t* handles,
   if (putBack) {
     // The objects are all off the page before, or the record does not fit the page.
     for (uint32_t i = 0; i < n; ++i) {
+      FetchAhead(handles, n, i);
       if (SketchObject* o = Obj(handles[i]); o && InOrder(o)) return kResultDataMissing;
     }
     ResultCode r = VisitInDependencyOrder(handles, n, true, [](SketchObject* o) { return ReinsertObject(o); });
@@ -137,7 +161,10 @@ ResultCode ApplyObjectList(int32_t undo, uint32_t type, const uint32_t* handles,
       });
       return r;
     }
-    for (uint32_t i = 0; i < n; ++i) SelectIfShown(Obj(handles[i]));
+    for (uint32_t i = 0; i < n; ++i) {
+      FetchAhead(handles, n, i);
+      SelectIfShown(Obj(handles[i]));
+    }
     return kResultOk;
   }
   int32_t mode = undo ? kDetachUndone : kDetachDeleted;

@@ -5,6 +5,7 @@
 
 #include "core/base/chunked_array.h"
 #include "core/base/engine_memory.h"
+#include "core/base/prefetch.h"
 #include "core/base/work_array.h"
 #include "core/model/construction_codes.h"
 #include "core/model/object_handle.h"
@@ -115,6 +116,50 @@ const WorkIndex* g_workIndex = nullptr;
 DragWork* WorkOfHandle(uint32_t handle) { return g_workIndex ? g_workIndex->Find(handle) : nullptr; }
 DragWork* WorkOf(const SketchObject* object) { return WorkOfHandle(object->handle); }
 
+// How far ahead the passes over records already made fetch what they will
+// read: the object's walk fields kFarAhead records ahead, then, kNearAhead
+// ahead, the list those fields name (by then in cache). A page larger than
+// the caches otherwise costs a trip to memory per record and pass.
+constexpr int32_t kFarAhead = 16;
+constexpr int32_t kNearAhead = 8;
+
+/* Fetches the items of a list (an object's parents or children) that will be read soon. */
+void PrefetchList(HandleList list) {
+  if (list != 0) FetchLine(ListItems(list));
+}
+
+/*
+** Runs along a linked chain kFarAhead links ahead of its reader, fetching
+** the walk fields of the object at that distance and the list they name at
+** kNearAhead; only fetches, so what it reads can never change a result.
+*/
+template <class Link>
+class Lookahead {
+ public:
+  Lookahead(Link head, Link (*next)(Link)) : next_(next) {
+    far_ = near_ = head;
+    for (int32_t i = 0; i < kNearAhead && near_; ++i) near_ = next_(near_);
+    for (int32_t i = 0; i < kFarAhead && far_; ++i) far_ = next_(far_);
+  }
+  /* One link on: field gives the HandleList field of a link's object that will be read. */
+  template <class Field>
+  void Step(Field field) {
+    if (far_) {
+      FetchLine(field(far_));
+      far_ = next_(far_);
+    }
+    if (near_) {
+      PrefetchList(*field(near_));
+      near_ = next_(near_);
+    }
+  }
+
+ private:
+  Link (*next_)(Link);
+  Link far_;
+  Link near_;
+};
+
 /* A parent counts as moving when it has a work record that is not a self-placed object alone. */
 bool IsMovingRecord(const DragWork* w) { return w && w->flags != kDragSelfPlaced; }
 
@@ -193,7 +238,9 @@ class Planner {
     if (!list) return false;
     int32_t n = 0;
     WorkArray<DragWork*, 32> stack;
+    Lookahead<DragWork*> ahead(finishedHead_, [](DragWork* w) { return w->finishedNext; });
     for (DragWork* start = finishedHead_; start; start = start->finishedNext) {
+      ahead.Step([](DragWork* w) { return &w->object->parents; });
       if (start->state & kListed) continue;
       // Depth first through the moving parents, emitting an object once all of them are.
       if (!stack.Push(start)) return Fail(list);
@@ -246,6 +293,8 @@ class Planner {
     if (!plan) return false;
     int32_t n = 0;
     for (int32_t i = lastCounted; i >= 0; --i) {
+      if (i >= kNearAhead) PrefetchList(list[i - kNearAhead].object->children);
+      if (i >= kFarAhead) FetchLine(&list[i - kFarAhead].object->children);
       uint16_t flags = list[i].flags;
       if (!(flags & (kDragCarried | kDragMovedDirectly | kDragDrivenAsUnit))) continue;
       SketchObject* o = list[i].object;

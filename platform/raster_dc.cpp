@@ -694,18 +694,24 @@ class RasterDc : public DeviceContext {
     QImage* img = Target();
     auto* base = reinterpret_cast<uint32_t*>(img->bits());
     size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
-    for (const RasterSpan& s : spans->Spans()) {
-      uint32_t* row = base + stride * s.y;
-      if (fill.kind == Fill::kSolid && rop2 == kRop2CopyPen) {
-        std::fill(row + s.x0, row + s.x1, fill.fg);
-        continue;
-      }
-      for (int32_t x = s.x0; x < s.x1; ++x) {
-        uint32_t c;
-        if (fill.At(x, s.y, &c)) row[x] = ApplyRop2(rop2, c, row[x]);
-      }
-    }
+    for (const RasterSpan& s : spans->Spans()) PaintSpan(base + stride * s.y, s.y, s.x0, s.x1, fill, rop2);
     Damage(damage);
+  }
+
+  /* Paints the pixels x0 .. x1 - 1 of row y (at row) with the fill and raster operation. */
+  static void PaintSpan(uint32_t* row, int32_t y, int32_t x0, int32_t x1, const Fill& fill, int32_t rop2) {
+    if (fill.kind == Fill::kSolid && rop2 == kRop2CopyPen) {
+      std::fill(row + x0, row + x1, fill.fg);
+      return;
+    }
+    PaintSpanByPixel(row, y, x0, x1, fill, rop2);
+  }
+  [[gnu::noinline]] static void PaintSpanByPixel(uint32_t* row, int32_t y, int32_t x0, int32_t x1, const Fill& fill,
+                                                 int32_t rop2) {
+    for (int32_t x = x0; x < x1; ++x) {
+      uint32_t c;
+      if (fill.At(x, y, &c)) row[x] = ApplyRop2(rop2, c, row[x]);
+    }
   }
 
   // --- Strokes ---
@@ -885,12 +891,21 @@ class RasterDc : public DeviceContext {
       if (figure == kFigureChord && !range.full) FilterByChord(p0, p1, s);
     };
 
-    // The common figure, a hollow full ellipse with a one-pixel solid pen in
-    // copy mode: its outline is painted row by row as it is made.
-    if (figure == kFigureEllipse && !wide && pen.style == kPenSolid && state_.rop2 == kRop2CopyPen &&
-        BrushFill(state_.brushInfo).kind == Fill::kNothing) {
-      PaintSolidOutline(box, clip);
-      return true;
+    if (EllipseRowWalk()) {
+      if (IsEmpty(clip)) return true;
+      // Nothing is drawn outside the ellipse grown by half the pen (the
+      // ends of arcs and the sides of pies lie inside it).
+      double reach = (wide ? w / 2.0 : 0.5) + 2;
+      if (box.cx + box.a + reach < clip.left || box.cx - box.a - reach >= clip.right ||
+          box.cy + box.b + reach < clip.top || box.cy - box.b - reach >= clip.bottom) {
+        return true;
+      }
+      // The common figure, a full ellipse with a one-pixel solid pen (or
+      // none): its outline and fill are painted row by row as they are made.
+      if (figure == kFigureEllipse && !wide && !styled) {
+        PaintEllipseRows(box, nullPen, clip);
+        return true;
+      }
     }
 
     // Outline pixels (one-pixel pens) or the stroke (wide pens).
@@ -962,22 +977,54 @@ class RasterDc : public DeviceContext {
     return true;
   }
 
-  /* Paints EllipseOutline's pixels inside the clip in the pen's colour (a solid pen in copy mode). */
-  void PaintSolidOutline(const EllipseBox& box, const DcRect& clip) {
+  /*
+  ** Paints a full ellipse with a one-pixel pen that is not styled (or a null
+  ** pen) inside the clip: the pixels of DrawEllipticFigure's general way,
+  ** the brush's part (the region less the outline) and the pen's apart, each
+  ** reported damaged as Paint does, without making the regions.
+  */
+  void PaintEllipseRows(const EllipseBox& box, bool nullPen, const DcRect& clip) {
+    int32_t first, last;
+    if (!EllipseOutlineRows(box, clip.top, clip.bottom, &first, &last)) return;
+    const Fill brush = BrushFill(state_.brushInfo), penFill = PenFill();
+    const int32_t rop2 = state_.rop2;
+    if (brush.kind == Fill::kNothing && nullPen) return;
+    EllipseRows rows;
+    rows.Make(box, 0.5, false, first, last);
     QImage* img = Target();
     auto* base = reinterpret_cast<uint32_t*>(img->bits());
     size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
-    uint32_t colour = PenFill().fg;
-    DcRect damage{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    ForEachEllipseOutlineSpan(box, clip.top, clip.bottom, [&](int32_t y, int32_t x0, int32_t x1) {
+    DcRect brushDamage{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, penDamage = brushDamage;
+    // The pen's spans are mostly a pixel or two: a solid pen in copy mode stores them straight.
+    const bool copyPen = penFill.kind == Fill::kSolid && rop2 == kRop2CopyPen;
+    auto paint = [&](const Fill& fill, DcRect* damage, int32_t y, int32_t x0, int32_t x1) {
       x0 = std::max(x0, clip.left);
       x1 = std::min(x1, clip.right);
       if (x1 <= x0) return;
-      std::fill(base + stride * y + x0, base + stride * y + x1, colour);
-      damage = {std::min(damage.left, x0), std::min(damage.top, y), std::max(damage.right, x1),
-                std::max(damage.bottom, y + 1)};
-    });
-    if (damage.left < damage.right) Damage(damage);
+      uint32_t* row = base + stride * y;
+      if (&fill == &penFill && copyPen) {
+        for (int32_t x = x0; x < x1; ++x) row[x] = penFill.fg;
+      } else {
+        PaintSpan(row, y, x0, x1, fill, rop2);
+      }
+      *damage = {std::min(damage->left, x0), std::min(damage->top, y), std::max(damage->right, x1),
+                 std::max(damage->bottom, y + 1)};
+    };
+    auto paintBrush = [&](int32_t y, int32_t x0, int32_t x1) {
+      if (brush.kind != Fill::kNothing) paint(brush, &brushDamage, y, x0, x1);
+    };
+    if (nullPen) {
+      for (int32_t y = std::max(first, clip.top); y <= last && y < clip.bottom; ++y) {
+        int32_t x0, x1;
+        if (rows.Row(y, &x0, &x1)) paintBrush(y, x0, x1);
+      }
+    } else {
+      ForEachEllipseOutlineRow(
+          rows, first, last, clip.top, clip.bottom,
+          [&](int32_t y, int32_t x0, int32_t x1) { paint(penFill, &penDamage, y, x0, x1); }, paintBrush);
+    }
+    if (brushDamage.left < brushDamage.right) Damage(brushDamage);
+    if (penDamage.left < penDamage.right) Damage(penDamage);
   }
 
   /* Paints a one-pixel outline with a dash style, in angle order from the range's start. */

@@ -992,40 +992,68 @@ class RasterDc : public DeviceContext {
     EllipseRows rows;
     rows.Make(box, 0.5, false, first, last);
     QImage* img = Target();
-    auto* base = reinterpret_cast<uint32_t*>(img->bits());
-    size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
-    DcRect brushDamage{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, penDamage = brushDamage;
-    // The pen's spans are mostly a pixel or two: a solid pen in copy mode stores them straight.
-    const bool copyPen = penFill.kind == Fill::kSolid && rop2 == kRop2CopyPen;
-    auto paint = [&](const Fill& fill, DcRect* damage, int32_t y, int32_t x0, int32_t x1) {
-      x0 = std::max(x0, clip.left);
-      x1 = std::min(x1, clip.right);
+    uint32_t* const base = reinterpret_cast<uint32_t*>(img->bits());
+    const size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
+    const int32_t left = clip.left, right = clip.right;
+    SpanBounds brushDamage, penDamage;
+    auto brushSpan = [&](int32_t y, int32_t x0, int32_t x1) {
+      x0 = std::max(x0, left);
+      x1 = std::min(x1, right);
       if (x1 <= x0) return;
-      uint32_t* row = base + stride * y;
-      if (&fill == &penFill && copyPen) {
-        for (int32_t x = x0; x < x1; ++x) row[x] = penFill.fg;
-      } else {
-        PaintSpan(row, y, x0, x1, fill, rop2);
-      }
-      *damage = {std::min(damage->left, x0), std::min(damage->top, y), std::max(damage->right, x1),
-                 std::max(damage->bottom, y + 1)};
+      PaintSpan(base + stride * y, y, x0, x1, brush, rop2);
+      brushDamage.Add(y, x0, x1);
     };
-    auto paintBrush = [&](int32_t y, int32_t x0, int32_t x1) {
-      if (brush.kind != Fill::kNothing) paint(brush, &brushDamage, y, x0, x1);
-    };
+    auto noBrush = [](int32_t, int32_t, int32_t) {};
     if (nullPen) {
       for (int32_t y = std::max(first, clip.top); y <= last && y < clip.bottom; ++y) {
         int32_t x0, x1;
-        if (rows.Row(y, &x0, &x1)) paintBrush(y, x0, x1);
+        if (rows.Row(y, &x0, &x1)) brushSpan(y, x0, x1);
+      }
+    } else if (penFill.kind == Fill::kSolid && rop2 == kRop2CopyPen) {
+      // The pen's spans are mostly a pixel or two: stored straight, both ends
+      // first, so that one of one or two pixels takes no loop.
+      const uint32_t colour = penFill.fg;
+      auto penSpan = [base, stride, left, right, colour, &penDamage](int32_t y, int32_t x0, int32_t x1)
+                         __attribute__((always_inline)) {
+        x0 = std::max(x0, left);
+        x1 = std::min(x1, right);
+        if (x1 <= x0) return;
+        uint32_t* row = base + stride * y;
+        row[x0] = row[x1 - 1] = colour;
+        for (int32_t x = x0 + 1; x < x1 - 1; ++x) row[x] = colour;
+        penDamage.Add(y, x0, x1);
+      };
+      if (brush.kind == Fill::kNothing) {
+        ForEachEllipseOutlineRow(rows, first, last, clip.top, clip.bottom, penSpan, noBrush);
+      } else {
+        ForEachEllipseOutlineRow(rows, first, last, clip.top, clip.bottom, penSpan, brushSpan);
       }
     } else {
-      ForEachEllipseOutlineRow(
-          rows, first, last, clip.top, clip.bottom,
-          [&](int32_t y, int32_t x0, int32_t x1) { paint(penFill, &penDamage, y, x0, x1); }, paintBrush);
+      auto penSpan = [&](int32_t y, int32_t x0, int32_t x1) {
+        x0 = std::max(x0, left);
+        x1 = std::min(x1, right);
+        if (x1 <= x0) return;
+        PaintSpan(base + stride * y, y, x0, x1, penFill, rop2);
+        penDamage.Add(y, x0, x1);
+      };
+      ForEachEllipseOutlineRow(rows, first, last, clip.top, clip.bottom, penSpan, brushSpan);
     }
-    if (brushDamage.left < brushDamage.right) Damage(brushDamage);
-    if (penDamage.left < penDamage.right) Damage(penDamage);
+    if (!brushDamage.Empty()) Damage(brushDamage.Rect());
+    if (!penDamage.Empty()) Damage(penDamage.Rect());
   }
+
+  // The bounds of the spans painted, as Paint reports them damaged.
+  struct SpanBounds {
+    int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    void Add(int32_t y, int32_t x0, int32_t x1) {
+      left = std::min(left, x0);
+      right = std::max(right, x1);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+    bool Empty() const { return left >= right; }
+    DcRect Rect() const { return {left, top, right, bottom}; }
+  };
 
   /* Paints a one-pixel outline with a dash style, in angle order from the range's start. */
   void PaintStyledOutline(const EllipseBox& box, const AngleRange& range, const SpanSet& outline) {

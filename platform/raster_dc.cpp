@@ -1036,7 +1036,11 @@ class RasterDc : public DeviceContext {
         PaintSpan(base + stride * y, y, x0, x1, penFill, rop2);
         penDamage.Add(y, x0, x1);
       };
-      ForEachEllipseOutlineRow(rows, first, last, clip.top, clip.bottom, penSpan, brushSpan);
+      if (brush.kind == Fill::kNothing) {
+        ForEachEllipseOutlineRow(rows, first, last, clip.top, clip.bottom, penSpan, noBrush);
+      } else {
+        ForEachEllipseOutlineRow(rows, first, last, clip.top, clip.bottom, penSpan, brushSpan);
+      }
     }
     if (!brushDamage.Empty()) Damage(brushDamage.Rect());
     if (!penDamage.Empty()) Damage(penDamage.Rect());

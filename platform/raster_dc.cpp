@@ -40,6 +40,19 @@ uint32_t ApplyRop2(int32_t rop2, uint32_t p, uint32_t d) {
   return 0xFF000000u | (r & 0xFFFFFF);
 }
 
+/*
+** ApplyRop2(rop2, p, d) for one pen colour p as ((d & *keep) ^ *flip) |
+** 0xFF000000: the operation's terms with d set give d's bits where they
+** hold, those with d clear give the rest.
+*/
+void SolidRop2(int32_t rop2, uint32_t p, uint32_t* keep, uint32_t* flip) {
+  uint32_t t = static_cast<uint32_t>(rop2 - 1) & 15;
+  uint32_t whereSet = ((t & 8) ? p : 0) | ((t & 2) ? ~p : 0);    // the result where d's bit is 1
+  uint32_t whereClear = ((t & 4) ? p : 0) | ((t & 1) ? ~p : 0);  // and where it is 0
+  *keep = (whereSet ^ whereClear) & 0xFFFFFF;
+  *flip = whereClear & 0xFFFFFF;
+}
+
 /* The result of a blit raster operation (truth table in bits 16-23). */
 uint32_t ApplyRop3(uint32_t rop3, uint32_t p, uint32_t s, uint32_t d) {
   uint32_t table = (rop3 >> 16) & 0xFF;
@@ -708,6 +721,13 @@ class RasterDc : public DeviceContext {
   }
   [[gnu::noinline]] static void PaintSpanByPixel(uint32_t* row, int32_t y, int32_t x0, int32_t x1, const Fill& fill,
                                                  int32_t rop2) {
+    if (fill.kind == Fill::kSolid) {
+      // ApplyRop2 with the pen fixed: (d AND keep) XOR flip, as opaque.
+      uint32_t keep, flip;
+      SolidRop2(rop2, fill.fg, &keep, &flip);
+      for (int32_t x = x0; x < x1; ++x) row[x] = ((row[x] & keep) ^ flip) | 0xFF000000u;
+      return;
+    }
     for (int32_t x = x0; x < x1; ++x) {
       uint32_t c;
       if (fill.At(x, y, &c)) row[x] = ApplyRop2(rop2, c, row[x]);

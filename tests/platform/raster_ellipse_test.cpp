@@ -194,4 +194,36 @@ TEST(EllipseRowWalk, FiguresPaintTheSamePixelsAndDamageAsBefore) {
   EXPECT_GT(drawnSomething, 300);
 }
 
+TEST(EllipseRowWalk, SolidFillsTakeEveryRasterOperation) {
+  // Fills under a raster operation work it out once per span; each of the
+  // sixteen against its definition, on a disc (painted row by row) and a
+  // rectangle (painted from its region).
+  constexpr uint32_t p = 0xF00FAA, d = 0xCC3355;
+  const uint32_t want[16] = {
+      0,          ~(p | d),  ~p & d, ~p, p & ~d, ~d, p ^ d, ~(p & d),
+      p & d,      ~(p ^ d),  d,      ~p | d, p,  p | ~d, p | d, 0xFFFFFF,
+  };
+  for (int32_t rop2 = 1; rop2 <= 16; ++rop2) {
+    for (bool disc : {true, false}) {
+      QImage image(20, 20, QImage::Format_RGB32);
+      image.fill(QColor(0xCC, 0x33, 0x55));
+      std::unique_ptr<DeviceContext> dc = CreateImageDc(&image);
+      DcObject brush = dc->CreateSolidBrush(DcRgb(0xF0, 0x0F, 0xAA));
+      dc->SelectObject(dc->GetStockObject(kStockNullPen));
+      dc->SelectObject(brush);
+      dc->SetRop2(rop2);
+      if (disc) {
+        dc->Ellipse(2, 2, 18, 18);
+      } else {
+        dc->Rectangle(2, 2, 18, 18);
+      }
+      dc->SelectObject(dc->GetStockObject(kStockWhiteBrush));
+      dc->DeleteObject(brush);
+      uint32_t w = want[rop2 - 1] & 0xFFFFFF;
+      EXPECT_EQ(image.pixel(10, 10), 0xFF000000u | w) << "rop2 " << rop2 << (disc ? " disc" : " rectangle");
+      EXPECT_EQ(image.pixel(0, 0), 0xFFCC3355u);
+    }
+  }
+}
+
 }  // namespace

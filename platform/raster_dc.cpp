@@ -1009,6 +1009,8 @@ class RasterDc : public DeviceContext {
     const Fill brush = BrushFill(state_.brushInfo), penFill = PenFill();
     const int32_t rop2 = state_.rop2;
     if (brush.kind == Fill::kNothing && nullPen) return;
+    if (ClipBesideEllipse(box, clip)) return;
+    if (brush.kind == Fill::kNothing && ClipInsideEllipse(box, clip)) return;  // no border pixel inside
     EllipseRows rows;
     rows.Make(box, 0.5, false, first, last);
     QImage* img = Target();
@@ -1064,6 +1066,34 @@ class RasterDc : public DeviceContext {
     }
     if (!brushDamage.Empty()) Damage(brushDamage.Rect());
     if (!penDamage.Empty()) Damage(penDamage.Rect());
+  }
+
+  /*
+  ** Whether every pixel of the clip and its four neighbours lie in the
+  ** region of the ellipse (grow 0.5), so that none of them is border: the
+  ** rows just above and below the clip take in the columns just beside it.
+  ** Every row between them does too, since a row's interval only widens
+  ** toward the centre row (EllipseRow's half width falls with the distance
+  ** from the centre, rounding and all).
+  */
+  static bool ClipInsideEllipse(const EllipseBox& box, const DcRect& clip) {
+    double A = box.a + 0.5, B = box.b + 0.5;
+    for (int32_t y : {clip.top - 1, clip.bottom}) {
+      int32_t x0, x1;
+      if (!EllipseRow(box.cx, box.cy, A, 1.0 / B, y, false, &x0, &x1) || x0 > clip.left - 1 || x1 < clip.right + 1) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  /* Whether the clip's row nearest the centre, the widest, holds no pixel of the region in the clip's columns. */
+  static bool ClipBesideEllipse(const EllipseBox& box, const DcRect& clip) {
+    int32_t y = static_cast<int32_t>(std::clamp(std::floor(box.cy), static_cast<double>(clip.top),
+                                                static_cast<double>(clip.bottom - 1)));
+    int32_t x0, x1;
+    if (!EllipseRow(box.cx, box.cy, box.a + 0.5, 1.0 / (box.b + 0.5), y, false, &x0, &x1)) return true;
+    return x1 <= clip.left || x0 >= clip.right;
   }
 
   // The bounds of the spans painted, as Paint reports them damaged.

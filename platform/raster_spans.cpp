@@ -332,6 +332,21 @@ int32_t FirstChange(int32_t lo, int32_t hi, bool trueFirst, Pred&& pred) {
   return lo;
 }
 
+/*
+** FirstChange's answer tried at a guess first: the guess (clamped to
+** [lo, hi]) is the answer when the predicate has not changed just before it
+** and has at it; otherwise the range is bisected. A predicate that changes
+** once gives the same answer either way.
+*/
+template <class Pred>
+int32_t FirstChangeNear(int32_t lo, int32_t hi, bool trueFirst, double guess, Pred&& pred) {
+  if (std::isfinite(guess)) {
+    int32_t g = static_cast<int32_t>(std::clamp(std::ceil(guess), static_cast<double>(lo), static_cast<double>(hi)));
+    if ((g == lo || pred(g - 1) == trueFirst) && (g == hi || pred(g) != trueFirst)) return g;
+  }
+  return FirstChange(lo, hi, trueFirst, pred);
+}
+
 }  // namespace
 
 void FilterByAngle(const EllipseBox& box, const AngleRange& range, SpanSet* spans) {
@@ -357,8 +372,9 @@ void FilterByAngle(const EllipseBox& box, const AngleRange& range, SpanSet* span
     return wide ? a || b : a && b;
   };
   // Along a row each test changes once at most, where its radial line
-  // crosses it: the kept part of a span is found by bisection, except on a
-  // row that a radial line runs along (tested pixel by pixel).
+  // crosses it: the kept part of a span is found at the crossing (checked,
+  // else bisected), except on a row that a radial line runs along (tested
+  // pixel by pixel).
   constexpr double kSteep = 1e-6;
   SpanSet kept;
   for (const RasterSpan& s : spans->Spans()) {
@@ -378,8 +394,12 @@ void FilterByAngle(const EllipseBox& box, const AngleRange& range, SpanSet* span
       continue;
     }
     // afterStart falls along the row when sy > 0; beforeEnd rises when ey > 0.
-    int32_t a = FirstChange(s.x0, s.x1, sy > 0, [&](int32_t x) { return afterStart(x - box.cx, py); });
-    int32_t b = FirstChange(s.x0, s.x1, ey < 0, [&](int32_t x) { return beforeEnd(x - box.cx, py); });
+    // Each radial line meets the row near x = cx + py cos / sin.
+    const bool guess = EllipseRowWalk();
+    int32_t a = FirstChangeNear(s.x0, s.x1, sy > 0, guess ? box.cx + py * sx / sy : NAN,
+                                [&](int32_t x) { return afterStart(x - box.cx, py); });
+    int32_t b = FirstChangeNear(s.x0, s.x1, ey < 0, guess ? box.cx + py * ex / ey : NAN,
+                                [&](int32_t x) { return beforeEnd(x - box.cx, py); });
     // Each test's part of the span: [x0, change) when true first, else [change, x1).
     int32_t a0 = sy > 0 ? s.x0 : a, a1 = sy > 0 ? a : s.x1;
     int32_t b0 = ey < 0 ? s.x0 : b, b1 = ey < 0 ? b : s.x1;

@@ -161,9 +161,10 @@ class EllipseRows {
 };
 
 /*
-** Test-only: off, EllipseRows takes EllipseRow for every row and the raster
-** back end paints elliptic figures the general way with no early leave
-** (what both did before the walk); the differential tests compare the two.
+** Test-only: off, EllipseRows takes EllipseRow for every row, FilterByAngle
+** bisects every row's crossings, and the raster back end paints elliptic
+** figures the general way with no early leave (what they did before); the
+** differential tests compare the two.
 */
 void SetEllipseRowWalk(bool on);
 bool EllipseRowWalk();

@@ -719,6 +719,10 @@ class RasterDc : public DeviceContext {
     }
     PaintSpanByPixel(row, y, x0, x1, fill, rop2);
   }
+  /* Fills the pixels from begin to end with one colour (a call of its own, so that the loop is vectorised). */
+  [[gnu::noinline]] static void FillPixels(uint32_t* begin, uint32_t* end, uint32_t colour) {
+    std::fill(begin, end, colour);
+  }
   [[gnu::noinline]] static void PaintSpanByPixel(uint32_t* row, int32_t y, int32_t x0, int32_t x1, const Fill& fill,
                                                  int32_t rop2) {
     if (fill.kind == Fill::kSolid) {
@@ -1018,11 +1022,16 @@ class RasterDc : public DeviceContext {
     const size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
     const int32_t left = clip.left, right = clip.right;
     SpanBounds brushDamage, penDamage;
+    const bool copyBrush = brush.kind == Fill::kSolid && rop2 == kRop2CopyPen;
     auto brushSpan = [&](int32_t y, int32_t x0, int32_t x1) {
       x0 = std::max(x0, left);
       x1 = std::min(x1, right);
       if (x1 <= x0) return;
-      PaintSpan(base + stride * y, y, x0, x1, brush, rop2);
+      if (copyBrush) {
+        FillPixels(base + stride * y + x0, base + stride * y + x1, brush.fg);
+      } else {
+        PaintSpan(base + stride * y, y, x0, x1, brush, rop2);
+      }
       brushDamage.Add(y, x0, x1);
     };
     auto noBrush = [](int32_t, int32_t, int32_t) {};

@@ -486,6 +486,88 @@ void BM_StyledLabels(benchmark::State& state) {
 }
 BENCHMARK(BM_StyledLabels)->Unit(benchmark::kMicrosecond);
 
+// Elliptic figures straight through a drawing context on a window-sized
+// image, as the walk draws circles and arcs.
+class FigureCanvas {
+ public:
+  FigureCanvas() : image_(kWidth, kHeight, QImage::Format_RGB32) {
+    image_.fill(Qt::white);
+    dc_ = CreateImageDc(&image_);
+    pen_ = dc_->CreatePen(kPenSolid, 0, DcRgb(0, 160, 0));
+    brush_ = dc_->CreateSolidBrush(DcRgb(255, 220, 0));
+    dc_->SelectObject(pen_);
+  }
+  ~FigureCanvas() {
+    dc_->SelectObject(dc_->GetStockObject(kStockBlackPen));
+    dc_->SelectObject(dc_->GetStockObject(kStockWhiteBrush));
+    dc_->DeleteObject(pen_);
+    dc_->DeleteObject(brush_);
+  }
+  DeviceContext* dc() { return dc_.get(); }
+  void Hollow() { dc_->SelectObject(dc_->GetStockObject(kStockNullBrush)); }
+  void Filled() { dc_->SelectObject(brush_); }
+
+ private:
+  QImage image_;
+  std::unique_ptr<DeviceContext> dc_;
+  DcObject pen_, brush_;
+};
+
+// Many big circles around a drag tick's small clip: most of their outlines
+// pass outside it, some through it, some enclose it.
+void BM_BigCirclesSmallClip(benchmark::State& state) {
+  FigureCanvas canvas;
+  canvas.Hollow();
+  canvas.dc()->IntersectClipRect(560, 430, 720, 590);
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> x(-500, kWidth + 500), y(-500, kHeight + 500), r(300, 990);
+  struct Circle {
+    int x, y, r;
+  };
+  std::vector<Circle> circles(static_cast<size_t>(state.range(0)));
+  for (Circle& c : circles) c = {x(random), y(random), r(random)};
+  for (auto _ : state) {
+    for (const Circle& c : circles) canvas.dc()->Ellipse(c.x - c.r, c.y - c.r, c.x + c.r + 1, c.y + c.r + 1);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BigCirclesSmallClip)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// One circle (hollow or filled) centred beside the window, crossing it.
+void BM_CircleCrossingWindow(benchmark::State& state) {
+  FigureCanvas canvas;
+  if (state.range(1)) {
+    canvas.Filled();
+  } else {
+    canvas.Hollow();
+  }
+  const int r = static_cast<int>(state.range(0));
+  for (auto _ : state) canvas.dc()->Ellipse(-r / 2 - r, kHeight / 2 - r, -r / 2 + r + 1, kHeight / 2 + r + 1);
+}
+BENCHMARK(BM_CircleCrossingWindow)->Args({990, 0})->Args({990, 1})->Unit(benchmark::kMicrosecond);
+
+// The circles of a drag over the dependent chain: a ring of overlapping
+// circles of radius 125 in the window, with (second argument 1) or without
+// a filled point at the centre of each.
+void BM_RingOfCircles(benchmark::State& state) {
+  FigureCanvas canvas;
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    canvas.Hollow();
+    for (int i = 0; i < count; ++i) {
+      int cx = 640 + static_cast<int>(250 * std::cos(i * 0.01)), cy = 512 + static_cast<int>(250 * std::sin(i * 0.01));
+      canvas.dc()->Ellipse(cx - 125, cy - 125, cx + 126, cy + 126);
+    }
+    canvas.Filled();
+    for (int i = 0; i < count * state.range(1); ++i) {
+      int cx = 640 + static_cast<int>(250 * std::cos(i * 0.01)), cy = 512 + static_cast<int>(250 * std::sin(i * 0.01));
+      canvas.dc()->Ellipse(cx - 3, cy - 3, cx + 4, cy + 4);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_RingOfCircles)->Args({1666, 1})->Args({1666, 0})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

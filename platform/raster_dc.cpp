@@ -40,6 +40,19 @@ uint32_t ApplyRop2(int32_t rop2, uint32_t p, uint32_t d) {
   return 0xFF000000u | (r & 0xFFFFFF);
 }
 
+/*
+** ApplyRop2(rop2, p, d) for one pen colour p as ((d & *keep) ^ *flip) |
+** 0xFF000000: the operation's terms with d set give d's bits where they
+** hold, those with d clear give the rest.
+*/
+void SolidRop2(int32_t rop2, uint32_t p, uint32_t* keep, uint32_t* flip) {
+  uint32_t t = static_cast<uint32_t>(rop2 - 1) & 15;
+  uint32_t whereSet = ((t & 8) ? p : 0) | ((t & 2) ? ~p : 0);    // the result where d's bit is 1
+  uint32_t whereClear = ((t & 4) ? p : 0) | ((t & 1) ? ~p : 0);  // and where it is 0
+  *keep = (whereSet ^ whereClear) & 0xFFFFFF;
+  *flip = whereClear & 0xFFFFFF;
+}
+
 /* The result of a blit raster operation (truth table in bits 16-23). */
 uint32_t ApplyRop3(uint32_t rop3, uint32_t p, uint32_t s, uint32_t d) {
   uint32_t table = (rop3 >> 16) & 0xFF;
@@ -711,18 +724,35 @@ class RasterDc : public DeviceContext, public KeptPainter {
     QImage* img = Target();
     auto* base = reinterpret_cast<uint32_t*>(img->bits());
     size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
-    for (const RasterSpan& s : spans->Spans()) {
-      uint32_t* row = base + stride * s.y;
-      if (fill.kind == Fill::kSolid && rop2 == kRop2CopyPen) {
-        std::fill(row + s.x0, row + s.x1, fill.fg);
-        continue;
-      }
-      for (int32_t x = s.x0; x < s.x1; ++x) {
-        uint32_t c;
-        if (fill.At(x, s.y, &c)) row[x] = ApplyRop2(rop2, c, row[x]);
-      }
-    }
+    for (const RasterSpan& s : spans->Spans()) PaintSpan(base + stride * s.y, s.y, s.x0, s.x1, fill, rop2);
     Damage(damage);
+  }
+
+  /* Paints the pixels x0 .. x1 - 1 of row y (at row) with the fill and raster operation. */
+  static void PaintSpan(uint32_t* row, int32_t y, int32_t x0, int32_t x1, const Fill& fill, int32_t rop2) {
+    if (fill.kind == Fill::kSolid && rop2 == kRop2CopyPen) {
+      std::fill(row + x0, row + x1, fill.fg);
+      return;
+    }
+    PaintSpanByPixel(row, y, x0, x1, fill, rop2);
+  }
+  /* Fills the pixels from begin to end with one colour (a call of its own, so that the loop is vectorised). */
+  [[gnu::noinline]] static void FillPixels(uint32_t* begin, uint32_t* end, uint32_t colour) {
+    std::fill(begin, end, colour);
+  }
+  [[gnu::noinline]] static void PaintSpanByPixel(uint32_t* row, int32_t y, int32_t x0, int32_t x1, const Fill& fill,
+                                                 int32_t rop2) {
+    if (fill.kind == Fill::kSolid) {
+      // ApplyRop2 with the pen fixed: (d AND keep) XOR flip, as opaque.
+      uint32_t keep, flip;
+      SolidRop2(rop2, fill.fg, &keep, &flip);
+      for (int32_t x = x0; x < x1; ++x) row[x] = ((row[x] & keep) ^ flip) | 0xFF000000u;
+      return;
+    }
+    for (int32_t x = x0; x < x1; ++x) {
+      uint32_t c;
+      if (fill.At(x, y, &c)) row[x] = ApplyRop2(rop2, c, row[x]);
+    }
   }
 
   // --- Strokes ---
@@ -902,12 +932,21 @@ class RasterDc : public DeviceContext, public KeptPainter {
       if (figure == kFigureChord && !range.full) FilterByChord(p0, p1, s);
     };
 
-    // The common figure, a hollow full ellipse with a one-pixel solid pen in
-    // copy mode: its outline is painted row by row as it is made.
-    if (figure == kFigureEllipse && !wide && pen.style == kPenSolid && state_.rop2 == kRop2CopyPen &&
-        BrushFill(state_.brushInfo).kind == Fill::kNothing) {
-      PaintSolidOutline(box, clip);
-      return true;
+    if (EllipseRowWalk()) {
+      if (IsEmpty(clip)) return true;
+      // Nothing is drawn outside the ellipse grown by half the pen (the
+      // ends of arcs and the sides of pies lie inside it).
+      double reach = (wide ? w / 2.0 : 0.5) + 2;
+      if (box.cx + box.a + reach < clip.left || box.cx - box.a - reach >= clip.right ||
+          box.cy + box.b + reach < clip.top || box.cy - box.b - reach >= clip.bottom) {
+        return true;
+      }
+      // The common figure, a full ellipse with a one-pixel solid pen (or
+      // none): its outline and fill are painted row by row as they are made.
+      if (figure == kFigureEllipse && !wide && !styled) {
+        PaintEllipseRows(box, nullPen, clip);
+        return true;
+      }
     }
 
     // Outline pixels (one-pixel pens) or the stroke (wide pens).
@@ -979,23 +1018,122 @@ class RasterDc : public DeviceContext, public KeptPainter {
     return true;
   }
 
-  /* Paints EllipseOutline's pixels inside the clip in the pen's colour (a solid pen in copy mode). */
-  void PaintSolidOutline(const EllipseBox& box, const DcRect& clip) {
+  /*
+  ** Paints a full ellipse with a one-pixel pen that is not styled (or a null
+  ** pen) inside the clip: the pixels of DrawEllipticFigure's general way,
+  ** the brush's part (the region less the outline) and the pen's apart, each
+  ** reported damaged as Paint does, without making the regions.
+  */
+  void PaintEllipseRows(const EllipseBox& box, bool nullPen, const DcRect& clip) {
+    int32_t first, last;
+    if (!EllipseOutlineRows(box, clip.top, clip.bottom, &first, &last)) return;
+    const Fill brush = BrushFill(state_.brushInfo), penFill = PenFill();
+    const int32_t rop2 = state_.rop2;
+    if (brush.kind == Fill::kNothing && nullPen) return;
+    if (ClipBesideEllipse(box, clip)) return;
+    if (brush.kind == Fill::kNothing && ClipInsideEllipse(box, clip)) return;  // no border pixel inside
+    EllipseRows rows;
+    rows.Make(box, 0.5, false, first, last);
     QImage* img = Target();
-    auto* base = reinterpret_cast<uint32_t*>(img->bits());
-    size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
-    uint32_t colour = PenFill().fg;
-    DcRect damage{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    ForEachEllipseOutlineSpan(box, clip.top, clip.bottom, [&](int32_t y, int32_t x0, int32_t x1) {
-      x0 = std::max(x0, clip.left);
-      x1 = std::min(x1, clip.right);
+    uint32_t* const base = reinterpret_cast<uint32_t*>(img->bits());
+    const size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
+    const int32_t left = clip.left, right = clip.right;
+    SpanBounds brushDamage, penDamage;
+    const bool copyBrush = brush.kind == Fill::kSolid && rop2 == kRop2CopyPen;
+    auto brushSpan = [&](int32_t y, int32_t x0, int32_t x1) {
+      x0 = std::max(x0, left);
+      x1 = std::min(x1, right);
       if (x1 <= x0) return;
-      std::fill(base + stride * y + x0, base + stride * y + x1, colour);
-      damage = {std::min(damage.left, x0), std::min(damage.top, y), std::max(damage.right, x1),
-                std::max(damage.bottom, y + 1)};
-    });
-    if (damage.left < damage.right) Damage(damage);
+      if (copyBrush) {
+        FillPixels(base + stride * y + x0, base + stride * y + x1, brush.fg);
+      } else {
+        PaintSpan(base + stride * y, y, x0, x1, brush, rop2);
+      }
+      brushDamage.Add(y, x0, x1);
+    };
+    auto noBrush = [](int32_t, int32_t, int32_t) {};
+    if (nullPen) {
+      for (int32_t y = std::max(first, clip.top); y <= last && y < clip.bottom; ++y) {
+        int32_t x0, x1;
+        if (rows.Row(y, &x0, &x1)) brushSpan(y, x0, x1);
+      }
+    } else if (penFill.kind == Fill::kSolid && rop2 == kRop2CopyPen) {
+      // The pen's spans are mostly a pixel or two: stored straight, both ends
+      // first, so that one of one or two pixels takes no loop.
+      const uint32_t colour = penFill.fg;
+      auto penSpan = [base, stride, left, right, colour, &penDamage](int32_t y, int32_t x0, int32_t x1)
+                         __attribute__((always_inline)) {
+        x0 = std::max(x0, left);
+        x1 = std::min(x1, right);
+        if (x1 <= x0) return;
+        uint32_t* row = base + stride * y;
+        row[x0] = row[x1 - 1] = colour;
+        for (int32_t x = x0 + 1; x < x1 - 1; ++x) row[x] = colour;
+        penDamage.Add(y, x0, x1);
+      };
+      if (brush.kind == Fill::kNothing) {
+        ForEachEllipseOutlineRow(rows, first, last, clip.top, clip.bottom, penSpan, noBrush);
+      } else {
+        ForEachEllipseOutlineRow(rows, first, last, clip.top, clip.bottom, penSpan, brushSpan);
+      }
+    } else {
+      auto penSpan = [&](int32_t y, int32_t x0, int32_t x1) {
+        x0 = std::max(x0, left);
+        x1 = std::min(x1, right);
+        if (x1 <= x0) return;
+        PaintSpan(base + stride * y, y, x0, x1, penFill, rop2);
+        penDamage.Add(y, x0, x1);
+      };
+      if (brush.kind == Fill::kNothing) {
+        ForEachEllipseOutlineRow(rows, first, last, clip.top, clip.bottom, penSpan, noBrush);
+      } else {
+        ForEachEllipseOutlineRow(rows, first, last, clip.top, clip.bottom, penSpan, brushSpan);
+      }
+    }
+    if (!brushDamage.Empty()) Damage(brushDamage.Rect());
+    if (!penDamage.Empty()) Damage(penDamage.Rect());
   }
+
+  /*
+  ** Whether every pixel of the clip and its four neighbours lie in the
+  ** region of the ellipse (grow 0.5), so that none of them is border: the
+  ** rows just above and below the clip take in the columns just beside it.
+  ** Every row between them does too, since a row's interval only widens
+  ** toward the centre row (EllipseRow's half width falls with the distance
+  ** from the centre, rounding and all).
+  */
+  static bool ClipInsideEllipse(const EllipseBox& box, const DcRect& clip) {
+    double A = box.a + 0.5, B = box.b + 0.5;
+    for (int32_t y : {clip.top - 1, clip.bottom}) {
+      int32_t x0, x1;
+      if (!EllipseRow(box.cx, box.cy, A, 1.0 / B, y, false, &x0, &x1) || x0 > clip.left - 1 || x1 < clip.right + 1) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  /* Whether the clip's row nearest the centre, the widest, holds no pixel of the region in the clip's columns. */
+  static bool ClipBesideEllipse(const EllipseBox& box, const DcRect& clip) {
+    int32_t y = static_cast<int32_t>(std::clamp(std::floor(box.cy), static_cast<double>(clip.top),
+                                                static_cast<double>(clip.bottom - 1)));
+    int32_t x0, x1;
+    if (!EllipseRow(box.cx, box.cy, box.a + 0.5, 1.0 / (box.b + 0.5), y, false, &x0, &x1)) return true;
+    return x1 <= clip.left || x0 >= clip.right;
+  }
+
+  // The bounds of the spans painted, as Paint reports them damaged.
+  struct SpanBounds {
+    int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    void Add(int32_t y, int32_t x0, int32_t x1) {
+      left = std::min(left, x0);
+      right = std::max(right, x1);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+    bool Empty() const { return left >= right; }
+    DcRect Rect() const { return {left, top, right, bottom}; }
+  };
 
   /* Paints a one-pixel outline with a dash style, in angle order from the range's start. */
   void PaintStyledOutline(const EllipseBox& box, const AngleRange& range, const SpanSet& outline) {

@@ -163,15 +163,140 @@ RasterPointD EllipsePointAt(const EllipseBox& box, double angle) {
   return {box.cx + t * c, box.cy - t * s};
 }
 
+namespace {
+
+bool g_ellipseRowWalk = true;
+
+// The walk's limits: half-pixel semi-axes up to kWalkAxis keep its squares
+// in 64 bits, and centres within kWalkReach keep EllipseRow's rounding of
+// cx - hw far below the walk's margin.
+constexpr int64_t kWalkAxis = 16384;
+constexpr double kWalkReach = 1 << 24;
+// Rows whose square under the root, 1 - dy * dy, is below kWalkSteep are
+// left to EllipseRow: there its rounding grows with the root's slope.
+constexpr int64_t kWalkSteep = 10000;  // as its inverse
+// The margin, in half pixels, beyond which the integer test and EllipseRow
+// agree: above EllipseRow's error (under 1e-7 half pixels inside the
+// limits) and its tolerance.
+constexpr double kWalkMargin = 1e-6;
+// Steps of a row's end after which the walk jumps near the row's end.
+constexpr int kWalkStepsBeforeJump = 4;
+
+// A whole number of half units, or -1 when v is not one (or out of reach).
+int64_t HalfUnits(double v, double reach) {
+  double h = 2 * v;
+  if (!(std::fabs(h) <= 2 * reach) || h != std::floor(h)) return INT64_MIN;
+  return static_cast<int64_t>(h);
+}
+
+}  // namespace
+
+void SetEllipseRowWalk(bool on) { g_ellipseRowWalk = on; }
+bool EllipseRowWalk() { return g_ellipseRowWalk; }
+
+EllipseRows::EllipseRows() {
+  if (t_spareSpans.empty()) return;
+  rows_.swap(t_spareSpans.back());
+  t_spareSpans.pop_back();
+}
+
+EllipseRows::~EllipseRows() {
+  if (rows_.capacity() == 0 || t_spareSpans.size() >= kSpareBuffers) return;
+  rows_.clear();
+  t_spareSpans.push_back(std::move(rows_));
+}
+
+void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t first, int32_t last) {
+  first_ = first;
+  last_ = first - 1;
+  rows_.clear();
+  const double A = box.a + grow, B = box.b + grow;
+  if (last < first || A <= 0 || B <= 0) return;
+  last_ = last;
+  rows_.assign(static_cast<size_t>(static_cast<int64_t>(last) - first + 1), RasterSpan{0, 0, 0});
+  const double inverseB = 1.0 / B;
+  auto byRoot = [&](int64_t y) {
+    if (y < first || y > last) return;
+    RasterSpan& r = rows_[static_cast<size_t>(y - first)];
+    if (!EllipseRow(box.cx, box.cy, A, inverseB, static_cast<int32_t>(y), strict, &r.x0, &r.x1)) r.x0 = r.x1 = 0;
+  };
+  // Half units: the ellipse is DX^2 / W^2 + DY^2 / H^2 <= 1 around (C, D).
+  const int64_t W = HalfUnits(A, kWalkAxis / 2), H = HalfUnits(B, kWalkAxis / 2);
+  const int64_t C = HalfUnits(box.cx, kWalkReach), D = HalfUnits(box.cy, kWalkReach);
+  if (!g_ellipseRowWalk || W <= 0 || H <= 0 || C == INT64_MIN || D == INT64_MIN ||
+      std::fabs(static_cast<double>(first)) > kWalkReach || std::fabs(static_cast<double>(last)) > kWalkReach) {
+    for (int64_t y = first; y <= last; ++y) byRoot(y);
+    return;
+  }
+  const int64_t WW = W * W, HH = H * H;
+  // |G| = HH |DX - HW| (DX + HW) with DX, HW <= W + 3: beyond T, |DX - HW| > kWalkMargin.
+  const int64_t T = static_cast<int64_t>(kWalkMargin * static_cast<double>(HH) * static_cast<double>(2 * W + 6)) + 2;
+  const int64_t parity = C & 1;  // DX = 2x - C has C's parity
+  const int64_t dyFirst = 2 * static_cast<int64_t>(first) - D, dyLast = 2 * static_cast<int64_t>(last) - D;
+  const int64_t mFrom = dyFirst <= 0 && dyLast >= 0 ? (D & 1) : std::min(std::llabs(dyFirst), std::llabs(dyLast));
+  const int64_t mTo = std::max(std::llabs(dyFirst), std::llabs(dyLast));
+  auto withParity = [parity](int64_t v) { return ((v - parity) & 1) ? v + 1 : v; };
+  int64_t rx = withParity(W + 2);  // the right end's DX, walked down from outside
+  bool steep = false;
+  for (int64_t m = mFrom; m <= mTo; m += 2) {
+    const int64_t below = (D + m) / 2, above = (D - m) / 2;  // the rows at DY = m and -m
+    const int64_t rest = HH - m * m;
+    if (!steep && rest * kWalkSteep < HH) steep = true;
+    if (steep) {
+      byRoot(below);
+      if (m != 0) byRoot(above);
+      continue;
+    }
+    // The largest DX inside: G = DX^2 HH - WW rest <= 0 (< 0 when strict).
+    const int64_t inside = WW * rest;
+    bool nearBoundary = false;
+    int steps = 0;
+    while (rx >= 0) {
+      const int64_t g = rx * rx * HH - inside;
+      if (g < -T) break;
+      if (g <= T) {
+        nearBoundary = true;
+        break;
+      }
+      rx -= 2;
+      if (++steps == kWalkStepsBeforeJump) {
+        double hw = static_cast<double>(W) * std::sqrt(static_cast<double>(rest) / static_cast<double>(HH));
+        rx = std::min(rx, withParity(static_cast<int64_t>(hw) + 2));
+      }
+    }
+    if (nearBoundary) {
+      byRoot(below);
+      if (m != 0) byRoot(above);
+      // rx stays: every DX stepped past lies outside this row, so outside the next.
+      continue;
+    }
+    RasterSpan row{0, 0, 0};
+    if (rx >= 0) row = {0, static_cast<int32_t>((C - rx) / 2), static_cast<int32_t>((C + rx) / 2 + 1)};
+    if (below >= first && below <= last) rows_[static_cast<size_t>(below - first)] = row;
+    if (m != 0 && above >= first && above <= last) rows_[static_cast<size_t>(above - first)] = row;
+  }
+}
+
+bool EllipseOutlineRows(const EllipseBox& box, int32_t rowFrom, int32_t rowTo, int32_t* first, int32_t* last) {
+  double B = box.b + 0.5;
+  if (box.a + 0.5 <= 0 || B <= 0) return false;
+  *first = std::max(rowFrom == INT32_MIN ? rowFrom : rowFrom - 1,
+                    static_cast<int32_t>(std::ceil(box.cy - B - kEpsilon)));
+  *last = std::min(rowTo == INT32_MAX ? rowTo - 1 : rowTo, static_cast<int32_t>(std::floor(box.cy + B + kEpsilon)));
+  return *first <= *last;
+}
+
 void EllipseRegion(const EllipseBox& box, double grow, bool strict, SpanSet* out, int32_t rowFrom, int32_t rowTo) {
   double A = box.a + grow, B = box.b + grow;
   if (A <= 0 || B <= 0) return;
-  double inverseB = 1.0 / B;
   int32_t y0 = std::max(rowFrom, static_cast<int32_t>(std::ceil(box.cy - B - kEpsilon)));
   int32_t y1 = std::min(rowTo - 1, static_cast<int32_t>(std::floor(box.cy + B + kEpsilon)));
+  if (y1 < y0) return;
+  EllipseRows rows;
+  rows.Make(box, grow, strict, y0, y1);
   for (int32_t y = y0; y <= y1; ++y) {
     int32_t x0, x1;
-    if (EllipseRow(box.cx, box.cy, A, inverseB, y, strict, &x0, &x1)) out->Add(y, x0, x1);
+    if (rows.Row(y, &x0, &x1)) out->Add(y, x0, x1);
   }
 }
 
@@ -207,6 +332,21 @@ int32_t FirstChange(int32_t lo, int32_t hi, bool trueFirst, Pred&& pred) {
   return lo;
 }
 
+/*
+** FirstChange's answer tried at a guess first: the guess (clamped to
+** [lo, hi]) is the answer when the predicate has not changed just before it
+** and has at it; otherwise the range is bisected. A predicate that changes
+** once gives the same answer either way.
+*/
+template <class Pred>
+int32_t FirstChangeNear(int32_t lo, int32_t hi, bool trueFirst, double guess, Pred&& pred) {
+  if (std::isfinite(guess)) {
+    int32_t g = static_cast<int32_t>(std::clamp(std::ceil(guess), static_cast<double>(lo), static_cast<double>(hi)));
+    if ((g == lo || pred(g - 1) == trueFirst) && (g == hi || pred(g) != trueFirst)) return g;
+  }
+  return FirstChange(lo, hi, trueFirst, pred);
+}
+
 }  // namespace
 
 void FilterByAngle(const EllipseBox& box, const AngleRange& range, SpanSet* spans) {
@@ -232,8 +372,9 @@ void FilterByAngle(const EllipseBox& box, const AngleRange& range, SpanSet* span
     return wide ? a || b : a && b;
   };
   // Along a row each test changes once at most, where its radial line
-  // crosses it: the kept part of a span is found by bisection, except on a
-  // row that a radial line runs along (tested pixel by pixel).
+  // crosses it: the kept part of a span is found at the crossing (checked,
+  // else bisected), except on a row that a radial line runs along (tested
+  // pixel by pixel).
   constexpr double kSteep = 1e-6;
   SpanSet kept;
   for (const RasterSpan& s : spans->Spans()) {
@@ -253,8 +394,12 @@ void FilterByAngle(const EllipseBox& box, const AngleRange& range, SpanSet* span
       continue;
     }
     // afterStart falls along the row when sy > 0; beforeEnd rises when ey > 0.
-    int32_t a = FirstChange(s.x0, s.x1, sy > 0, [&](int32_t x) { return afterStart(x - box.cx, py); });
-    int32_t b = FirstChange(s.x0, s.x1, ey < 0, [&](int32_t x) { return beforeEnd(x - box.cx, py); });
+    // Each radial line meets the row near x = cx + py cos / sin.
+    const bool guess = EllipseRowWalk();
+    int32_t a = FirstChangeNear(s.x0, s.x1, sy > 0, guess ? box.cx + py * sx / sy : NAN,
+                                [&](int32_t x) { return afterStart(x - box.cx, py); });
+    int32_t b = FirstChangeNear(s.x0, s.x1, ey < 0, guess ? box.cx + py * ex / ey : NAN,
+                                [&](int32_t x) { return beforeEnd(x - box.cx, py); });
     // Each test's part of the span: [x0, change) when true first, else [change, x1).
     int32_t a0 = sy > 0 ? s.x0 : a, a1 = sy > 0 ? a : s.x1;
     int32_t b0 = ey < 0 ? s.x0 : b, b1 = ey < 0 ? b : s.x1;

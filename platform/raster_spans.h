@@ -125,33 +125,80 @@ inline bool EllipseRow(double cx, double cy, double A, double inverseB, int32_t 
 }
 
 /*
+** The rows first..last (inclusive) of EllipseRegion(box, grow, strict): each
+** row's [x0, x1) exactly as EllipseRow gives it, made by a walk instead of a
+** square root per row. The walk works in half pixels, where the ellipse's
+** centre and semi-axes are whole numbers: it follows the right end of the
+** rows outward from the centre row with an exact integer test (the same row
+** serves the row mirrored about the centre, and the left end is the right
+** one mirrored), and takes EllipseRow itself wherever that test comes within
+** a margin of the boundary that covers EllipseRow's rounding and tolerance,
+** at the few rows of the top and bottom where the square root is steep, and
+** for ellipses too large or too far out for the integer test. A table takes
+** its buffer from the ones earlier tables gave back, so making the rows
+** allocates nothing once the buffers have grown.
+*/
+class EllipseRows {
+ public:
+  EllipseRows();
+  ~EllipseRows();
+  EllipseRows(const EllipseRows&) = delete;
+  EllipseRows& operator=(const EllipseRows&) = delete;
+
+  void Make(const EllipseBox& box, double grow, bool strict, int32_t first, int32_t last);
+  /* Row y's interval; false when the row misses the region or lies outside first..last. */
+  bool Row(int32_t y, int32_t* x0, int32_t* x1) const {
+    if (y < first_ || y > last_) return false;
+    const RasterSpan& r = rows_[static_cast<size_t>(y - first_)];
+    *x0 = r.x0;
+    *x1 = r.x1;
+    return r.x1 > r.x0;
+  }
+
+ private:
+  int32_t first_ = 0, last_ = -1;
+  std::vector<RasterSpan> rows_;  // row first + i at i; x1 <= x0 when absent
+};
+
+/*
+** Test-only: off, EllipseRows takes EllipseRow for every row, FilterByAngle
+** bisects every row's crossings, and the raster back end paints elliptic
+** figures the general way with no early leave (what they did before); the
+** differential tests compare the two.
+*/
+void SetEllipseRowWalk(bool on);
+bool EllipseRowWalk();
+
+/*
+** The first and last rows of EllipseRegion(box, 0.5) with the rows just
+** outside rowFrom..rowTo - 1 that decide whether the rows at its ends are
+** border; false when there are none.
+*/
+bool EllipseOutlineRows(const EllipseBox& box, int32_t rowFrom, int32_t rowTo, int32_t* first, int32_t* last);
+
+/*
 ** EllipseOutline's spans, handed to visit(y, x0, x1) row by row from the top
 ** (the left span of a row first) instead of collected: what a painter that
-** writes pixels straight away takes.
+** writes pixels straight away takes. rows holds the rows of the region
+** (grow 0.5) from first to last, as EllipseOutlineRows gives them; with
+** region set, inner(y, x0, x1) gets each row's part of the region that is
+** not border (the fill inside a one-pixel outline), when there is one.
 */
-template <class Visit>
-void ForEachEllipseOutlineSpan(const EllipseBox& box, int32_t rowFrom, int32_t rowTo, Visit&& visit) {
-  // The region's rows (grow 0.5) are walked with the rows just outside the
-  // range, which decide whether the ones at its ends are border.
-  double A = box.a + 0.5, B = box.b + 0.5;
-  if (A <= 0 || B <= 0) return;
-  double inverseB = 1.0 / B;
-  int32_t first = std::max(rowFrom == INT32_MIN ? rowFrom : rowFrom - 1,
-                           static_cast<int32_t>(std::ceil(box.cy - B - kShapeEpsilon)));
-  int32_t last = std::min(rowTo == INT32_MAX ? rowTo - 1 : rowTo,
-                          static_cast<int32_t>(std::floor(box.cy + B + kShapeEpsilon)));
+template <class Visit, class Inner>
+void ForEachEllipseOutlineRow(const EllipseRows& rows, int32_t first, int32_t last, int32_t rowFrom, int32_t rowTo,
+                              Visit&& visit, Inner&& inner) {
   struct Row {
     bool present;
     int32_t x0, x1;
   };
   auto rowAt = [&](int32_t y) {
     Row r{false, 0, 0};
-    if (y >= first && y <= last) r.present = EllipseRow(box.cx, box.cy, A, inverseB, y, false, &r.x0, &r.x1);
+    r.present = rows.Row(y, &r.x0, &r.x1);
     return r;
   };
   Row above{false, 0, 0}, here = rowAt(first);
   for (int32_t y = first; y <= last; ++y) {
-    Row below = rowAt(y + 1);
+    Row below = y < last ? rowAt(y + 1) : Row{false, 0, 0};
     if (here.present && y >= rowFrom && y < rowTo) {
       int32_t in0 = here.x0 + 1, in1 = here.x1 - 1;
       if (!above.present || !below.present) {
@@ -164,12 +211,22 @@ void ForEachEllipseOutlineSpan(const EllipseBox& box, int32_t rowFrom, int32_t r
         visit(y, here.x0, here.x1);
       } else {
         visit(y, here.x0, in0);
+        inner(y, in0, in1);
         visit(y, in1, here.x1);
       }
     }
     above = here;
     here = below;
   }
+}
+
+template <class Visit>
+void ForEachEllipseOutlineSpan(const EllipseBox& box, int32_t rowFrom, int32_t rowTo, Visit&& visit) {
+  int32_t first, last;
+  if (!EllipseOutlineRows(box, rowFrom, rowTo, &first, &last)) return;
+  EllipseRows rows;
+  rows.Make(box, 0.5, false, first, last);
+  ForEachEllipseOutlineRow(rows, first, last, rowFrom, rowTo, visit, [](int32_t, int32_t, int32_t) {});
 }
 
 /* The ring between the ellipses grown by outer and inner (inner excluded). */

@@ -1,0 +1,229 @@
+// The ellipse row walk against a square root per row: the rows of the
+// table, and whole figures painted through the raster back end with the
+// walk on and off (the way figures were painted before it), byte for byte,
+// with the damage they report.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/raster_dc.h"
+#include "platform/raster_dc_qt.h"
+#include "platform/raster_spans.h"
+
+namespace {
+
+// Turns the walk off for the life of the guard.
+class WalkOff {
+ public:
+  WalkOff() { SetEllipseRowWalk(false); }
+  ~WalkOff() { SetEllipseRowWalk(true); }
+};
+
+struct RowCase {
+  int32_t left, top, right, bottom;
+  double grow;
+  bool strict;
+};
+
+/* Every row of the table from first to last against EllipseRow; the first differing row, or "". */
+std::string CompareRows(const RowCase& c, int32_t first, int32_t last) {
+  EllipseBox box = MakeEllipseBox(c.left, c.top, c.right, c.bottom);
+  EllipseRows rows;
+  rows.Make(box, c.grow, c.strict, first, last);
+  double A = box.a + c.grow, B = box.b + c.grow;
+  for (int32_t y = first; y <= last; ++y) {
+    int32_t want0 = 0, want1 = 0, got0 = 0, got1 = 0;
+    bool want = A > 0 && B > 0 && EllipseRow(box.cx, box.cy, A, 1.0 / B, y, c.strict, &want0, &want1);
+    bool got = rows.Row(y, &got0, &got1);
+    if (want != got || (want && (want0 != got0 || want1 != got1))) {
+      return "box " + std::to_string(c.left) + "," + std::to_string(c.top) + "," + std::to_string(c.right) + "," +
+             std::to_string(c.bottom) + " grow " + std::to_string(c.grow) + (c.strict ? " strict" : "") + " row " +
+             std::to_string(y) + ": want " + (want ? std::to_string(want0) + ".." + std::to_string(want1) : "none") +
+             ", got " + (got ? std::to_string(got0) + ".." + std::to_string(got1) : "none");
+    }
+  }
+  return "";
+}
+
+TEST(EllipseRowWalk, GivesTheRowsOfASquareRootPerRow) {
+  // Circles of whole radii meet pixel centres exactly (at the Pythagorean
+  // triples), where the walk hands the row to the square root; boxes of
+  // every parity, slivers, the pens' grow values, centres far out and axes
+  // beyond the walk's reach.
+  std::mt19937 random(42);
+  std::uniform_int_distribution<int32_t> size(1, 4000), pen(0, 9), coin(0, 1), pick(0, 9);
+  std::uniform_int_distribution<int32_t> near(-3000, 3000), far(-40000000, 40000000);
+  std::vector<RowCase> cases = {
+      {0, 0, 1, 1, 0.5, false},        {0, 0, 2, 1, 0.5, false},     {0, 0, 11, 11, 0.5, false},
+      {0, 0, 11, 11, 0.5, true},       {-5, -5, 6, 6, 0.5, false},   {0, 0, 101, 101, 0.5, false},
+      {0, 0, 1001, 1001, -1.5, true},  {3, 2, 4, 9, 0.5, false},     {0, 0, 40000, 30000, 0.5, false},
+      {-100, 7, 3901, 12, 4.5, false}, {0, 0, 16385, 3, 0.5, false}, {0, 0, 2, 16000, -0.5, true},
+  };
+  for (int i = 0; i < 3000; ++i) {
+    int32_t w = size(random), h = pick(random) < 3 ? w : size(random);
+    if (pick(random) == 0) w = 1 + w % 4;  // slivers
+    int32_t x = pick(random) == 0 ? far(random) : near(random), y = pick(random) == 0 ? far(random) : near(random);
+    int32_t p = pen(random);
+    double grows[] = {0.5, p / 2.0, -p / 2.0, 0.5 - p};
+    cases.push_back({x, y, x + w, y + h, grows[pick(random) % 4], coin(random) == 1});
+  }
+  for (const RowCase& c : cases) {
+    EllipseBox box = MakeEllipseBox(c.left, c.top, c.right, c.bottom);
+    int32_t top = static_cast<int32_t>(box.cy - box.b - c.grow) - 2;
+    int32_t bottom = static_cast<int32_t>(box.cy + box.b + c.grow) + 2;
+    ASSERT_EQ(CompareRows(c, top, bottom), "");
+    // A window of rows as a clip gives it, anywhere over the figure.
+    int32_t from = std::uniform_int_distribution<int32_t>(top - 50, bottom)(random);
+    ASSERT_EQ(CompareRows(c, from, from + std::uniform_int_distribution<int32_t>(0, 300)(random)), "");
+  }
+}
+
+// A figure on an image or the window surface, drawn with the walk on and off.
+struct Figure {
+  int32_t kind;  // 0 ellipse, 1 arc, 2 pie, 3 chord
+  int32_t left, top, right, bottom;
+  int32_t xs, ys, xe, ye;
+  int32_t penStyle, penWidth;
+  int32_t brush;  // 0 null, 1 solid, 2 hatched
+  int32_t rop2;
+  bool bkOpaque;
+  DcRect clip;  // none when empty
+  bool scaled;  // an anisotropic mapping
+};
+
+constexpr int kImageWidth = 240, kImageHeight = 180;
+
+struct Drawn {
+  QImage image;
+  std::vector<QRect> damage;
+};
+
+Drawn Draw(const Figure& f) {
+  WindowSurface surface;
+  surface.Resize(kImageWidth, kImageHeight);
+  surface.Image().fill(QColor(90, 140, 200));
+  Drawn out;
+  surface.onDamage = [&out](const QRect& r) { out.damage.push_back(r); };
+  std::unique_ptr<DeviceContext> dc = CreateWindowDc(&surface);
+  DcObject pen = dc->CreatePen(f.penStyle, f.penWidth, DcRgb(200, 30, 60));
+  DcObject brush = f.brush == 1   ? dc->CreateSolidBrush(DcRgb(250, 220, 10))
+                   : f.brush == 2 ? dc->CreateHatchBrush(kHatchDiagonalCross, DcRgb(0, 90, 0))
+                                  : dc->GetStockObject(kStockNullBrush);
+  dc->SelectObject(pen);
+  dc->SelectObject(brush);
+  dc->SetRop2(f.rop2);
+  dc->SetBkMode(f.bkOpaque ? kBkOpaque : kBkTransparent);
+  if (f.clip.right > f.clip.left) dc->IntersectClipRect(f.clip.left, f.clip.top, f.clip.right, f.clip.bottom);
+  if (f.scaled) {
+    dc->SetMapMode(kMapAnisotropic);
+    dc->SetWindowExt(3, 2);
+    dc->SetViewportExt(2, 3);
+  }
+  switch (f.kind) {
+    case 0: dc->Ellipse(f.left, f.top, f.right, f.bottom); break;
+    case 1: dc->Arc(f.left, f.top, f.right, f.bottom, f.xs, f.ys, f.xe, f.ye); break;
+    case 2: dc->Pie(f.left, f.top, f.right, f.bottom, f.xs, f.ys, f.xe, f.ye); break;
+    default: dc->Chord(f.left, f.top, f.right, f.bottom, f.xs, f.ys, f.xe, f.ye); break;
+  }
+  dc->SelectObject(dc->GetStockObject(kStockBlackPen));
+  dc->SelectObject(dc->GetStockObject(kStockWhiteBrush));
+  dc->DeleteObject(pen);
+  if (f.brush != 0) dc->DeleteObject(brush);
+  out.image = surface.Image().copy();
+  return out;
+}
+
+std::string Describe(const Figure& f) {
+  auto n = [](int32_t v) { return std::to_string(v); };
+  return "kind " + n(f.kind) + " box " + n(f.left) + "," + n(f.top) + "," + n(f.right) + "," + n(f.bottom) +
+         " from " + n(f.xs) + "," + n(f.ys) + " to " + n(f.xe) + "," + n(f.ye) + " pen " + n(f.penStyle) + "/" +
+         n(f.penWidth) + " brush " + n(f.brush) + " rop " + n(f.rop2) + " clip " + n(f.clip.left) + "," +
+         n(f.clip.top) + "," + n(f.clip.right) + "," + n(f.clip.bottom) + (f.scaled ? " scaled" : "");
+}
+
+TEST(EllipseRowWalk, FiguresPaintTheSamePixelsAndDamageAsBefore) {
+  std::mt19937 random(7);
+  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  const int32_t pens[] = {kPenSolid, kPenSolid, kPenSolid, kPenDash, kPenDot, kPenDashDotDot, kPenNull,
+                          kPenInsideFrame};
+  const int32_t rops[] = {kRop2CopyPen, kRop2CopyPen, kRop2CopyPen, kRop2XorPen, kRop2Not, kRop2MaskPen};
+  int drawnSomething = 0;
+  for (int i = 0; i < 1500; ++i) {
+    Figure f{};
+    f.kind = in(0, 3);
+    int32_t r = in(0, 9) < 6 ? in(0, 120) : in(0, 2000);
+    int32_t ry = in(0, 3) == 0 ? in(0, 2000) : r;
+    // Centres inside the image, near it, or far out.
+    int32_t reach = in(0, 4) == 0 ? 5000 : 60;
+    int32_t cx = in(-reach, kImageWidth + reach), cy = in(-reach, kImageHeight + reach);
+    f.left = cx - r;
+    f.top = cy - ry;
+    f.right = cx + r + in(0, 1);
+    f.bottom = cy + ry + in(0, 1);
+    f.xs = cx + in(-200, 200);
+    f.ys = cy + in(-200, 200);
+    f.xe = in(0, 5) == 0 ? f.xs : cx + in(-200, 200);
+    f.ye = in(0, 5) == 0 ? f.ys : cy + in(-200, 200);
+    f.penStyle = pens[in(0, 7)];
+    f.penWidth = in(0, 3) == 0 ? in(2, 9) : in(0, 1);
+    f.brush = in(0, 2);
+    f.rop2 = rops[in(0, 5)];
+    f.bkOpaque = in(0, 1) == 1;
+    if (in(0, 2) > 0) {
+      bool small = in(0, 1) == 1;
+      int32_t x = in(-20, kImageWidth), y = in(-20, kImageHeight);
+      f.clip = {x, y, x + (small ? in(1, 30) : in(60, 300)), y + (small ? in(1, 30) : in(60, 300))};
+    }
+    f.scaled = in(0, 15) == 0;
+    Drawn walked = Draw(f);
+    Drawn before;
+    {
+      WalkOff off;
+      before = Draw(f);
+    }
+    ASSERT_EQ(walked.image, before.image) << Describe(f);
+    ASSERT_EQ(walked.damage, before.damage) << Describe(f);
+    drawnSomething += !before.damage.empty();
+  }
+  // The cases reach the image often enough to mean something.
+  EXPECT_GT(drawnSomething, 300);
+}
+
+TEST(EllipseRowWalk, SolidFillsTakeEveryRasterOperation) {
+  // Fills under a raster operation work it out once per span; each of the
+  // sixteen against its definition, on a disc (painted row by row) and a
+  // rectangle (painted from its region).
+  constexpr uint32_t p = 0xF00FAA, d = 0xCC3355;
+  const uint32_t want[16] = {
+      0,          ~(p | d),  ~p & d, ~p, p & ~d, ~d, p ^ d, ~(p & d),
+      p & d,      ~(p ^ d),  d,      ~p | d, p,  p | ~d, p | d, 0xFFFFFF,
+  };
+  for (int32_t rop2 = 1; rop2 <= 16; ++rop2) {
+    for (bool disc : {true, false}) {
+      QImage image(20, 20, QImage::Format_RGB32);
+      image.fill(QColor(0xCC, 0x33, 0x55));
+      std::unique_ptr<DeviceContext> dc = CreateImageDc(&image);
+      DcObject brush = dc->CreateSolidBrush(DcRgb(0xF0, 0x0F, 0xAA));
+      dc->SelectObject(dc->GetStockObject(kStockNullPen));
+      dc->SelectObject(brush);
+      dc->SetRop2(rop2);
+      if (disc) {
+        dc->Ellipse(2, 2, 18, 18);
+      } else {
+        dc->Rectangle(2, 2, 18, 18);
+      }
+      dc->SelectObject(dc->GetStockObject(kStockWhiteBrush));
+      dc->DeleteObject(brush);
+      uint32_t w = want[rop2 - 1] & 0xFFFFFF;
+      EXPECT_EQ(image.pixel(10, 10), 0xFF000000u | w) << "rop2 " << rop2 << (disc ? " disc" : " rectangle");
+      EXPECT_EQ(image.pixel(0, 0), 0xFFCC3355u);
+    }
+  }
+}
+
+}  // namespace

@@ -58,21 +58,48 @@ ResultCode GoToPageAndPressButton(int32_t pageIndex, int32_t buttonId) {
   return result;
 }
 
+namespace {
+
+/* Converts one link button's page target (see FixPageLinks); other objects are left alone. */
+void FixPageLink(SketchDocument* document, SketchObject* o, int32_t direction) {
+  PageLinkTarget* link = o->kind == kKindActionButton ? layers::PageLinkOf(o) : nullptr;
+  if (!link) return;
+  if (direction == kLinksIndexesFromIds) {
+    int32_t index = -1;
+    bool found = link->pageId >= 0 && link->pageId <= 0xFFFF &&
+                 FindPageById(document, static_cast<uint16_t>(link->pageId), &index);
+    link->pageIndex = found ? index : link->pageId;
+  } else {
+    Sketch* target = GetDocumentPage(document, link->pageIndex);
+    link->pageId = target ? target->pageId : link->pageIndex;
+  }
+}
+
+}  // namespace
+
+/*
+** Every object of the order lies in the drawing ring of its category, and
+** the action buttons' kind has a ring of its own choosing, so only that
+** ring is walked: a page of many thousands of points and lines has few
+** objects there, and a save or an open no longer reads every object for
+** its kind. Each button's conversion stands alone, so the ring's order
+** gives the same result as the construction order. Were the kind's ring
+** chosen per object, the whole order is walked.
+*/
 void FixPageLinks(SketchDocument* document, Sketch* page, int32_t direction) {
   if (!document || !page) return;
-  for (SketchObject* o = page->firstObject; o; o = o->orderNext) {
-    PageLinkTarget* link = o->kind == kKindActionButton ? layers::PageLinkOf(o) : nullptr;
-    if (!link) continue;
-    if (direction == kLinksIndexesFromIds) {
-      int32_t index = -1;
-      bool found = link->pageId >= 0 && link->pageId <= 0xFFFF &&
-                   FindPageById(document, static_cast<uint16_t>(link->pageId), &index);
-      link->pageIndex = found ? index : link->pageId;
-    } else {
-      Sketch* target = GetDocumentPage(document, link->pageIndex);
-      link->pageId = target ? target->pageId : link->pageIndex;
-    }
+  const ObjectKind* kind = GetObjectKind(kKindActionButton);
+  if (!kind || kind->ring < 0 || kind->ring >= kCategoryRingCount) {
+    for (SketchObject* o = page->firstObject; o; o = o->orderNext) FixPageLink(document, o, direction);
+    return;
   }
+  SketchObject* last = page->categoryRings[kind->ring];
+  if (!last) return;
+  SketchObject* o = last;
+  do {
+    o = o->ringNext;
+    FixPageLink(document, o, direction);
+  } while (o != last);
 }
 
 int32_t BuildDocumentMenus(SketchDocument* document, bool force) {

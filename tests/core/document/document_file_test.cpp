@@ -20,6 +20,10 @@
 
 namespace {
 
+// What the writer makes of the large page of ALargePageIsWrittenToTheSameBytesAsAlways.
+constexpr size_t kLargePageBytes = 1563038;
+constexpr uint64_t kLargePageHash = 17601873604497004146u;
+
 class DocumentFileTest : public DocumentTest {};
 
 TEST_F(DocumentFileTest, TheSmallestUsefulDocumentReads) {
@@ -305,6 +309,29 @@ TEST_F(DocumentFileTest, EveryConstructionRoundTripsByteForByte) {
   EXPECT_EQ(document_->windowWidth, 800);
   EXPECT_EQ(document_->showPageTabs, 0);
   EXPECT_EQ(GetCurrentPageIndex(document_), 1);
+  FreeSketchDocument(written);
+}
+
+// A large page (every construction, then 30 000 points, segments and
+// midpoints with their automatic labels) is written to the very bytes the
+// writer has always made for it, and reads back to the same bytes: the
+// checksum guards the writer's output at a size where its tables, its
+// numbering and the memory stream's blocks all grow.
+TEST_F(DocumentFileTest, ALargePageIsWrittenToTheSameBytesAsAlways) {
+  SketchDocument* written = MakeSceneDocument(1);
+  {
+    ScopedCurrentPage current(written->pages[0]);
+    BuildLargePage(30000);
+  }
+  ResultCode result = -1;
+  std::vector<uint8_t> first = Write(written, false, &result);
+  EXPECT_EQ(result, kResultOk);
+  uint64_t hash = 14695981039346656037u;  // FNV-1a
+  for (uint8_t b : first) hash = (hash ^ b) * 1099511628211u;
+  EXPECT_EQ(first.size(), kLargePageBytes);
+  EXPECT_EQ(hash, kLargePageHash);
+  ASSERT_EQ(Read(first), kResultOk);
+  EXPECT_EQ(Write(document_, false, &result), first);
   FreeSketchDocument(written);
 }
 

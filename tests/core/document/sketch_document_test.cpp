@@ -6,11 +6,13 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "core/base/random_numbers.h"
 #include "core/commands/menu_description.h"
 #include "core/model/layer_hooks.h"
 #include "core/model/object_create.h"
+#include "core/model/object_delete.h"
 #include "core/model/sketch.h"
 #include "core/model/undo_records.h"
 #include "core/services/command_refresh.h"
@@ -163,6 +165,43 @@ TEST_F(SketchDocumentTest, LinkTargetsTravelAsIndexesAndComeBackAsIds) {
   g_links[button].pageIndex = 9;
   FixPageLinks(document_, second, kLinksIdsFromIndexes);
   EXPECT_EQ(g_links[button].pageId, 9);
+  g_links.clear();
+  *MutableLayerHooks() = saved;
+}
+
+// Buttons made between many other objects, the first and the last of the
+// page among them, and after a button was deleted: each is converted, as a
+// walk of the whole order would.
+TEST_F(SketchDocumentTest, EveryLinkButtonAmongOtherObjectsIsConverted) {
+  LayerHooks saved = *MutableLayerHooks();
+  MutableLayerHooks()->PageLinkOf = FakeLinkOf;
+  Sketch* first = Add();
+  Sketch* second = Add();
+  std::vector<SketchObject*> buttons;
+  {
+    ScopedCurrentPage current(second);
+    auto button = [&] {
+      CreationSpec spec{.kind = kKindActionButton, .type = 20};
+      int32_t status = 0;
+      SketchObject* b = CreateObjectNoUndo(&spec, nullptr, 0, 0, nullptr, &status, false);
+      buttons.push_back(b);
+      return b;
+    };
+    button();
+    for (int i = 0; i < 50; ++i) {
+      FreePoint(i, i);
+      if (i % 7 == 3) button();
+    }
+    DeleteObject(buttons[2], true, true);
+    buttons.erase(buttons.begin() + 2);
+    button();
+  }
+  for (SketchObject* b : buttons) g_links[b] = {first->pageId, 5};
+  FixPageLinks(document_, second, kLinksIndexesFromIds);
+  for (SketchObject* b : buttons) EXPECT_EQ(g_links[b].pageIndex, 0);
+  for (SketchObject* b : buttons) g_links[b] = {0, 1};
+  FixPageLinks(document_, second, kLinksIdsFromIndexes);
+  for (SketchObject* b : buttons) EXPECT_EQ(g_links[b].pageId, second->pageId);
   g_links.clear();
   *MutableLayerHooks() = saved;
 }

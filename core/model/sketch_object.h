@@ -54,12 +54,8 @@ inline constexpr int32_t kRingCount = 11;
 
 struct SketchObject {
   ObjectHandle handle;            // the object's name in lists and undo words
-  int32_t constructionCode;       // row of the ConstructionCodeTable; 0 independent
   int32_t trace;                  // 1 when it leaves a trace while it moves
-  int32_t hidden;                 // HiddenState
-  int32_t kind;                   // row of the ObjectKindTable
   int32_t lineStyle;              // LineStyle
-  int32_t type;                   // row of the TypeHierarchy
   int32_t colour;                 // Windows colour value (red in the low byte)
   LabelBlock label;
   SketchObject* orderPrev;        // null at the start; NotLinked() when not in the order
@@ -68,25 +64,32 @@ struct SketchObject {
   SketchObject* scratchLink;      // temporary chain of dependency walks and deletion
   SketchObject* ringNext;         // NotLinked() when not in a ring
   SketchObject* ringPrev;
-  int32_t ringIndex;              // the ring it is linked into; -1 when in none
   void* planRecord;               // drag planner's work record while a drag is planned
+  MarkupNode* textTree;           // formatted text of text-like kinds; null otherwise
+  int32_t ringIndex;              // the ring it is linked into; -1 when in none
+  uint32_t markWord;
+  HandleList children;            // objects that have this one among their parents
+  HandleList values;              // the value block: construction values
+  int32_t visitStamp;             // last walk stamp that reached this object
+  int32_t selectable;             // 1 at creation; 0 passes it over in hit tests
+  int32_t scriptIndex;            // index in a stored construction; -1 outside one
+  int32_t orderStamp;             // ascends along the construction order (see OrderStampsValid)
+  uint8_t drawFlags;              // DrawFlag bits
+  // What a recompute reads and writes of the object and of its parents, together
+  // at the end of the header next to the kind data, so that a frame through
+  // many objects touches few cache lines of each.
+  int32_t constructionCode;       // row of the ConstructionCodeTable; 0 independent
+  int32_t hidden;                 // HiddenState
+  int32_t kind;                   // row of the ObjectKindTable
+  int32_t type;                   // row of the TypeHierarchy
+  int32_t changeCounter;          // raised on recompute with the bump option
+  SketchObject* movingLink;       // next in the page's moving list; NotLinked() when not linked
   Rect16 bounds;                  // screen bounds in sketch pixels
   Rect16 definingBounds;          // for view-clipped kinds: the defining points' rectangle
   HandleList parents;             // parent objects in argument order
-  HandleList children;            // objects that have this one among their parents
-  HandleList values;              // the value block: construction values
-  uint32_t markWord;
-  int32_t changeCounter;          // raised on recompute with the bump option
-  SketchObject* movingLink;       // next in the page's moving list; NotLinked() when not linked
-  int32_t visitStamp;             // last walk stamp that reached this object
   int32_t defined;                // 1 when the object currently exists
-  int32_t selectable;             // 1 at creation; 0 passes it over in hit tests
   int32_t motionState;            // MotionState
-  uint8_t drawFlags;              // DrawFlag bits
   int32_t givenIndex;             // given of the tool being applied; -1 otherwise
-  int32_t scriptIndex;            // index in a stored construction; -1 outside one
-  int32_t orderStamp;             // ascends along the construction order (see OrderStampsValid)
-  MarkupNode* textTree;           // formatted text of text-like kinds; null otherwise
 };
 
 // The kind data starts at this offset from the record's start.

@@ -440,8 +440,21 @@ void UpdateStraightExtent(SketchObject* object) {
 
   const PointD a{l.x1, l.y1}, b{l.x2, l.y2};
   const Point16 sa = ScreenPoint(a), sb = ScreenPoint(b);
+  const Rect16 defining = RectOfPoints(sa, sb);
+  object->definingBounds = defining;
+  const StraightForm form = FormOf(object);
+  if (form == kFormSegment) {  // never an axis: axes are lines
+    // Screen coordinates lie within +-30000, so the grown bounds need no clamp.
+    d->drawn[0] = sa;
+    d->drawn[1] = sb;
+    object->bounds = {static_cast<int16_t>(defining.left - kBoundsGrowth),
+                      static_cast<int16_t>(defining.top - kBoundsGrowth),
+                      static_cast<int16_t>(defining.right + kBoundsGrowth),
+                      static_cast<int16_t>(defining.bottom + kBoundsGrowth)};
+    return;
+  }
   Point16 first = sa, second = sb;
-  switch (FormOf(object)) {
+  switch (form) {
     case kFormLine:
       ClipLineToRect(a, b, l.slope, kClipRect, &first);
       ClipLineToRect(b, a, l.slope, kClipRect, &second);
@@ -455,7 +468,6 @@ void UpdateStraightExtent(SketchObject* object) {
   d->drawn[0] = first;
   d->drawn[1] = second;
   object->bounds = RectOfPoints(first, second);
-  object->definingBounds = RectOfPoints(sa, sb);
   if (object->kind != kKindAxis) {
     object->bounds = Grown(object->bounds, kBoundsGrowth);
     return;

@@ -15,20 +15,6 @@ int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, 
 
 void EmptyRect(Rect16* r) { *r = kEmptyRect; }
 
-bool IsEmptyRect(const Rect16& r) { return !(r.top < r.bottom && r.left < r.right); }
-
-void UnionRect(const Rect16& source, Rect16* destination) {
-  if (IsEmptyRect(source)) return;
-  if (IsEmptyRect(*destination)) {
-    *destination = source;
-    return;
-  }
-  destination->left = std::min(destination->left, source.left);
-  destination->top = std::min(destination->top, source.top);
-  destination->right = std::max(destination->right, source.right);
-  destination->bottom = std::max(destination->bottom, source.bottom);
-}
-
 bool IntersectRect(const Rect16& a, Rect16* b) {
   Rect16 r = {std::max(a.left, b->left), std::max(a.top, b->top), std::min(a.right, b->right),
               std::min(a.bottom, b->bottom)};

@@ -40,14 +40,25 @@ inline Point16 ScreenPoint(PointD p) { return {ScreenCoordinate(p.x), ScreenCoor
 void EmptyRect(Rect16* r);
 
 /* True unless top < bottom and left < right. */
-bool IsEmptyRect(const Rect16& r);
+inline bool IsEmptyRect(const Rect16& r) { return !(r.top < r.bottom && r.left < r.right); }
 
 /*
 ** Grows destination to contain source, side by side minimum and maximum.
 ** An empty source leaves it unchanged; an empty destination, of whatever
-** coordinates (a zero-filled one too), is replaced by the source.
+** coordinates (a zero-filled one too), is replaced by the source. Inline:
+** every moving object adds its bounds on every frame.
 */
-void UnionRect(const Rect16& source, Rect16* destination);
+inline void UnionRect(const Rect16& source, Rect16* destination) {
+  if (IsEmptyRect(source)) return;
+  if (IsEmptyRect(*destination)) {
+    *destination = source;
+    return;
+  }
+  destination->left = source.left < destination->left ? source.left : destination->left;
+  destination->top = source.top < destination->top ? source.top : destination->top;
+  destination->right = source.right > destination->right ? source.right : destination->right;
+  destination->bottom = source.bottom > destination->bottom ? source.bottom : destination->bottom;
+}
 
 /*
 ** b becomes a intersected with b. When the result is empty, b becomes the

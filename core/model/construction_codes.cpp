@@ -112,17 +112,10 @@ bool ThreeDifferent(SketchObject* const* parents, int32_t count) {
 
 }  // namespace
 
-const ConstructionCodeRow* GetConstructionCodeRow(int32_t code) {
-  if (code < 0 || code >= kConstructionCodeCount) return nullptr;
-  return &kConstructionCodeTable[code];
-}
-
-const ConstructionOps* GetConstructionOps(int32_t code) { return MutableConstructionOps(code); }
-
-ConstructionOps* MutableConstructionOps(int32_t code) {
-  if (code < 0 || code >= kConstructionCodeCount) return nullptr;
-  return &g_ops[code];
-}
+namespace construction_codes_detail {
+const ConstructionCodeRow* const g_rows = kConstructionCodeTable;
+ConstructionOps* const g_liveOps = g_ops;
+}  // namespace construction_codes_detail
 
 void ResetConstructionOps() {
   for (int32_t i = 0; i < kConstructionCodeCount; ++i) g_ops[i] = kDefaultOps[i];

@@ -97,12 +97,23 @@ struct ConstructionOps {
   ParentRoleFn parentRole;        // rows with any parents: the role of each parent
 };
 
-/* The row of a construction code, or null for a number outside 0-92 (such as 94). */
-const ConstructionCodeRow* GetConstructionCodeRow(int32_t code);
+namespace construction_codes_detail {
+extern const ConstructionCodeRow* const g_rows;
+extern ConstructionOps* const g_liveOps;
+}  // namespace construction_codes_detail
+
+/* The row of a construction code, or null for a number outside 0-92 (such as 94). Inline: every recompute asks. */
+inline const ConstructionCodeRow* GetConstructionCodeRow(int32_t code) {
+  if (code < 0 || code >= kConstructionCodeCount) return nullptr;
+  return &construction_codes_detail::g_rows[code];
+}
 
 /* The operation entries of a row; null outside the table. */
-const ConstructionOps* GetConstructionOps(int32_t code);
-ConstructionOps* MutableConstructionOps(int32_t code);
+inline ConstructionOps* MutableConstructionOps(int32_t code) {
+  if (code < 0 || code >= kConstructionCodeCount) return nullptr;
+  return &construction_codes_detail::g_liveOps[code];
+}
+inline const ConstructionOps* GetConstructionOps(int32_t code) { return MutableConstructionOps(code); }
 
 /* Puts every operation entry back to what the data file names (tests). */
 void ResetConstructionOps();

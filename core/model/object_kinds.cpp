@@ -60,15 +60,9 @@ constexpr int kMaxImageChain = 1 << 20;
 
 }  // namespace
 
-const ObjectKind* GetObjectKind(int32_t kind) {
-  if (kind < 0 || kind >= kObjectKindCount) return nullptr;
-  return &g_kinds[kind];
-}
-
-ObjectKind* MutableObjectKind(int32_t kind) {
-  if (kind < 0 || kind >= kObjectKindCount) return nullptr;
-  return &g_kinds[kind];
-}
+namespace object_kinds_detail {
+ObjectKind* const g_table = g_kinds;
+}  // namespace object_kinds_detail
 
 int32_t StoredKindToKind(int32_t stored) {
   return stored >= 0 && stored < kObjectKindCount ? stored : kKindUnknown;

@@ -113,14 +113,22 @@ struct ObjectKind {
   int32_t (*ringOf)(const SketchObject* object);  // ring 12 kinds other than iterated images
 };
 
-/*
-** The kind record of a kind number, or null for a number outside the table
-** (such as kKindUnknown): callers skip what has no record.
-*/
-const ObjectKind* GetObjectKind(int32_t kind);
+namespace object_kinds_detail {
+extern ObjectKind* const g_table;
+}  // namespace object_kinds_detail
 
 /* The record for filling in operation entries at start-up; null when out of range. */
-ObjectKind* MutableObjectKind(int32_t kind);
+inline ObjectKind* MutableObjectKind(int32_t kind) {
+  if (kind < 0 || kind >= kObjectKindCount) return nullptr;
+  return &object_kinds_detail::g_table[kind];
+}
+
+/*
+** The kind record of a kind number, or null for a number outside the table
+** (such as kKindUnknown): callers skip what has no record. Inline: the
+** computes read their parents' kind data through it.
+*/
+inline const ObjectKind* GetObjectKind(int32_t kind) { return MutableObjectKind(kind); }
 
 /* Stored kinds 0-17 map to themselves; anything else gives kKindUnknown. */
 int32_t StoredKindToKind(int32_t stored);

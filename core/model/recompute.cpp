@@ -29,30 +29,14 @@ struct AbsentParent {
 };
 AbsentParent g_absentParent;
 
-}  // namespace
-
-void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
-  if (object->givenIndex != -1) return;
-  if (bump) ++object->changeCounter;
-  const ConstructionCodeRow* row = GetConstructionCodeRow(object->constructionCode);
-  const ConstructionOps* ops = GetConstructionOps(object->constructionCode);
-  ConstructionComputeFn compute = ops ? ops->compute : nullptr;
-
-  // The parents' handles, read in place: nothing below allocates in the pool.
-  std::span<const uint32_t> handles = ListSpan(object->parents);
-  uint32_t n = static_cast<uint32_t>(handles.size());
-  SketchObject* inlineParents[kInlineParents];
-  for (SketchObject*& p : inlineParents) p = &g_absentParent.object;
-  SketchObject** parents = inlineParents;
-  bool onHeap = false;
-  if (n > kInlineParents && compute) {
-    parents = static_cast<SketchObject**>(EngineAlloc(n * sizeof(SketchObject*), 0));
-    onHeap = parents != nullptr;
-  } else if (n > kInlineParents) {
-    parents = nullptr;  // nothing will be called with them
-  }
+/*
+** Resolves the n parents named by handles into parents and answers whether
+** the object is defined: not when a parent names no object (such a parent is
+** passed on as it is, but no compute is called then), nor when allParents
+** asks for defined parents and one is not.
+*/
+inline int32_t ResolveParents(const uint32_t* handles, uint32_t n, bool allParents, SketchObject** parents) {
   int32_t defined = 1;
-  bool allParents = row && (row->flags & kCcAllParentsDefined);
   for (uint32_t i = 0; i < n; ++i) {
     SketchObject* p = ObjectFromHandle(handles[i]);
     if (!p || IsNotLinked(p)) {
@@ -60,17 +44,67 @@ void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
     } else if (allParents && !p->defined) {
       defined = 0;
     }
-    if (parents) parents[i] = p;
+    parents[i] = p;
   }
-  object->defined = defined;
-  // Short of memory for a long parent array the object keeps its geometry.
-  if (defined && compute && parents) compute(object, parents);
-  if (onHeap) EngineFree(parents);
+  return defined;
+}
 
-  if (bump && object->label.shown) {
-    const ObjectKind* kind = GetObjectKind(object->kind);
-    if (kind && kind->labelFollowsGeometry && kind->labelFollowsGeometry(object)) layers::PlaceLabel(object);
+/* The rare case of more parents than the inline array holds: a heap array, or no compute short of memory. */
+[[gnu::noinline]] void ComputeWithManyParents(SketchObject* object, std::span<const uint32_t> handles, bool allParents,
+                                              ConstructionComputeFn compute) {
+  const uint32_t n = static_cast<uint32_t>(handles.size());
+  SketchObject** parents = nullptr;
+  if (compute) parents = static_cast<SketchObject**>(EngineAlloc(n * sizeof(SketchObject*), 0));
+  if (!parents) {
+    // Short of memory for a long parent array (or with nothing to call) the object keeps its geometry.
+    int32_t defined = 1;
+    for (uint32_t i = 0; i < n; ++i) {
+      SketchObject* p = ObjectFromHandle(handles[i]);
+      if (!p || IsNotLinked(p) || (allParents && !p->defined)) defined = 0;
+    }
+    object->defined = defined;
+    return;
   }
+  object->defined = ResolveParents(handles.data(), n, allParents, parents);
+  if (object->defined) compute(object, parents);
+  EngineFree(parents);
+}
+
+/* A shown label that follows the geometry is placed again. */
+[[gnu::noinline]] void FollowWithLabel(SketchObject* object) {
+  const ObjectKind* kind = GetObjectKind(object->kind);
+  if (kind && kind->labelFollowsGeometry && kind->labelFollowsGeometry(object)) layers::PlaceLabel(object);
+}
+
+}  // namespace
+
+/*
+** The common path (at most kInlineParents parents) resolves them into an
+** array on the stack whose unused entries name the absent parent, and
+** touches the object's header only where the frame-hot fields lie.
+*/
+void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
+  if (object->givenIndex != -1) return;
+  if (bump) ++object->changeCounter;
+  const int32_t code = object->constructionCode;
+  const ConstructionCodeRow* row = GetConstructionCodeRow(code);
+  const ConstructionOps* ops = GetConstructionOps(code);
+  const ConstructionComputeFn compute = ops ? ops->compute : nullptr;
+  const bool allParents = row && (row->flags & kCcAllParentsDefined);
+
+  // The parents' handles, read in place: nothing below allocates in the pool.
+  std::span<const uint32_t> handles = ListSpan(object->parents);
+  const uint32_t n = static_cast<uint32_t>(handles.size());
+  if (n <= kInlineParents) {
+    SketchObject* parents[kInlineParents];
+    for (SketchObject*& p : parents) p = &g_absentParent.object;
+    object->defined = ResolveParents(handles.data(), n, allParents, parents);
+    if (object->defined && compute) compute(object, parents);
+  } else {
+    ComputeWithManyParents(object, handles, allParents, compute);
+  }
+
+  if (bump && object->label.shown) FollowWithLabel(object);
   if (rect) AddObjectBounds(rect, object);
 }
 
@@ -105,12 +139,4 @@ void RecomputeTouchedObjects(const ChangeListEntry* entries, Rect16* out, bool s
     UnionDirtyRect(out);
     *out = local;
   }
-}
-
-void AddObjectBounds(Rect16* rect, const SketchObject* object) {
-  if (!object->defined || object->hidden) return;
-  UnionRect(object->bounds, rect);
-  // Most objects show no label: their rectangle is not asked for.
-  Rect16 label;
-  if (object->label.shown && layers::GetLabelRect(object, &label)) UnionRect(label, rect);
 }

@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "core/base/geometry_types.h"
-
-struct SketchObject;
+#include "core/base/screen_rects.h"
+#include "core/model/layer_hooks.h"
+#include "core/model/sketch_object.h"
 
 // An entry of a change list, ended by a null object. Flag 0x4 without 0x1
 // means redraw only; any other entry is recomputed.
@@ -44,5 +45,11 @@ void RecomputeAndRedrawList(SketchObject* chain, bool isChain, SketchObject* con
 */
 void RecomputeTouchedObjects(const ChangeListEntry* entries, Rect16* out, bool skipOldAreas);
 
-/* Unites a defined, shown object's bounds and label rectangle into rect. */
-void AddObjectBounds(Rect16* rect, const SketchObject* object);
+/* Unites a defined, shown object's bounds and label rectangle into rect. Inline: every moving object adds its own. */
+inline void AddObjectBounds(Rect16* rect, const SketchObject* object) {
+  if (!object->defined || object->hidden) return;
+  UnionRect(object->bounds, rect);
+  // Most objects show no label: their rectangle is not asked for.
+  Rect16 label;
+  if (object->label.shown && layers::GetLabelRect(object, &label)) UnionRect(label, rect);
+}

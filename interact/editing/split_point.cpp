@@ -94,7 +94,7 @@ ResultCode ApplySplitPoint(int32_t undo, uint32_t* payload, uint32_t length, uin
       }
     }
   }
-  PointD at;
+  PointD at{};
   PointPosition(x, &at);
   double ox = ReadDouble(payload + 1), oy = ReadDouble(payload + 3);
   SetPointValue(x, ox, oy, 1, nullptr, 1);
@@ -158,7 +158,7 @@ ResultCode ApplySplitFrom(int32_t undo, uint32_t* payload, uint32_t length, uint
   if (!x) return kResultDataMissing;
   InvalidateObject(x);
   if (!undo) {
-    PointD at;
+    PointD at{};
     PointPosition(x, &at);
     UnlinkFromParents(x);
     x->parents = 0;
@@ -271,7 +271,7 @@ int32_t SplitIntoGroups(SketchObject* x) {
     if (!dependents.Push(d)) return ShowEngineAlert(kResultOutOfMemory);
   }
   if (!AssignDependentGroups(x, dependents.Data(), dependents.Size(), &groupOf)) return ShowEngineAlert(kResultOutOfMemory);
-  PointD at;
+  PointD at{};
   PointPosition(x, &at);
   WorkArray<SketchObject*, 8> points;  // the new point of each group after the first
   for (int32_t g = 1; g < groups; ++g) {

@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstdint>
 
 #include "core/base/screen_rects.h"
@@ -179,10 +180,14 @@ void RedrawMovingObjects() {
   UnionDirtyRect(&m.movingRect);
   EmptyRect(&m.movingRect);
   for (SketchObject* o = m.movingList; o && !IsNotLinked(o); o = o->movingLink) {
-    // The list is long and its records large: the next one is fetched while this one is computed.
+    // The list is long and its records large: the parts of the next one a
+    // recompute reads (the label's shown flag at the start, the fields at the
+    // end of the header and the kind data) are fetched while this one is computed.
     if (SketchObject* next = o->movingLink; next && !IsNotLinked(next)) {
-      __builtin_prefetch(next);
-      __builtin_prefetch(reinterpret_cast<char*>(next) + 256);
+      const char* record = reinterpret_cast<const char*>(next);
+      __builtin_prefetch(record);
+      __builtin_prefetch(record + offsetof(SketchObject, constructionCode));
+      __builtin_prefetch(record + kKindDataOffset + 32);
     }
     if (o->motionState != kMotionRedrawnOnChange) {
       RecomputeObject(o, &m.movingRect, true);

@@ -21,21 +21,6 @@ int32_t StraightTypeOf(const SketchObject* object) {
 
 }  // namespace
 
-bool PointPosition(const SketchObject* object, PointD* at) {
-  const PointKindData* p = PointData(object);
-  if (!p) return false;
-  *at = {p->x, p->y};
-  return true;
-}
-
-const PointKindData* PointData(const SketchObject* object) {
-  return KindDataOf<PointKindData>(object, kKindPoint);
-}
-
-PointKindData* MutablePointData(SketchObject* object) {
-  return const_cast<PointKindData*>(KindDataOf<PointKindData>(object, kKindPoint));
-}
-
 bool GetLineGeometry(const SketchObject* object, LineRecord* line, int32_t* genericType, int32_t* isArc) {
   if (!object) return false;
   if (object->kind == kKindStraight || object->kind == kKindAxis) {

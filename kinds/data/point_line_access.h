@@ -8,10 +8,9 @@
 #include <cstdint>
 
 #include "core/base/geometry_types.h"
+#include "kinds/data/kind_access.h"
 #include "kinds/data/point_kind_data.h"
 #include "kinds/data/straight_kind_data.h"
-
-struct SketchObject;
 
 // Generic straight types (TypeHierarchy rows): how far a line record reaches.
 enum StraightType : int32_t {
@@ -23,13 +22,21 @@ enum StraightType : int32_t {
 
 /*
 ** The point's position, or null when the object is not a point or the
-** point kind is not installed (its record has no room for one).
+** point kind is not installed (its record has no room for one). Inline:
+** the computes read their parent points through it.
 */
-const PointKindData* PointData(const SketchObject* object);
-PointKindData* MutablePointData(SketchObject* object);
+inline const PointKindData* PointData(const SketchObject* object) {
+  return KindDataOf<PointKindData>(object, kKindPoint);
+}
+inline PointKindData* MutablePointData(SketchObject* object) { return const_cast<PointKindData*>(PointData(object)); }
 
 /* The point's position in *at; false (nothing written) when PointData has none. */
-bool PointPosition(const SketchObject* object, PointD* at);
+inline bool PointPosition(const SketchObject* object, PointD* at) {
+  const PointKindData* p = PointData(object);
+  if (!p) return false;
+  *at = {p->x, p->y};
+  return true;
+}
 
 /*
 ** The line geometry of a straight-like object: kinds 2 and 9 give their line

@@ -59,6 +59,12 @@ bool HasOwnParameter(const SketchObject* point) {
   return row && (row->flags & kCcOwnParameter);
 }
 
+/* The screen bounds of a point at a finite position. */
+void PlaceOnScreen(SketchObject* point, PointD at) {
+  const int32_t sx = ScreenCoordinate(at.x), sy = ScreenCoordinate(at.y), r = PointRadius();
+  point->bounds = {Clamp16(sx - r), Clamp16(sy - r), Clamp16(sx + r + 1), Clamp16(sy + r + 1)};
+}
+
 /* A compute's result: the point at the position, or undefined with its last geometry (also for a non-finite one). */
 int Place(SketchObject* point, bool ok, PointD at) {
   if (!ok || !std::isfinite(at.x) || !std::isfinite(at.y)) {
@@ -67,8 +73,8 @@ int Place(SketchObject* point, bool ok, PointD at) {
   }
   SetPosition(point, at);
   point->defined = 1;
-  UpdatePointScreenGeometry(point);
-  return point->defined;
+  PlaceOnScreen(point, at);
+  return 1;
 }
 
 // --- A unit point's own distance ---------------------------------------------------
@@ -520,8 +526,7 @@ void UpdatePointScreenGeometry(SketchObject* point) {
     point->defined = 0;
     return;
   }
-  const int32_t sx = ScreenCoordinate(at.x), sy = ScreenCoordinate(at.y), r = PointRadius();
-  point->bounds = {Clamp16(sx - r), Clamp16(sy - r), Clamp16(sx + r + 1), Clamp16(sy + r + 1)};
+  PlaceOnScreen(point, at);
 }
 
 void RederivePointParameter(SketchObject* point) {

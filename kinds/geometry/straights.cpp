@@ -68,6 +68,9 @@ Rect16 Grown(Rect16 r, int32_t d) {
 
 Rect16 DrawnRect(const Point16 (&drawn)[2]) { return RectOfPoints(drawn[0], drawn[1]); }
 
+/* UpdateStraightExtent of defining points known to be finite (below, beside it). */
+void UpdateFiniteStraightExtent(SketchObject* object);
+
 /* Sets the defining points and recomputes the extent; the object is defined unless they coincide or are not finite. */
 int SetDefiningPoints(SketchObject* object, PointD a, PointD b) {
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) {
@@ -80,7 +83,7 @@ int SetDefiningPoints(SketchObject* object, PointD a, PointD b) {
   line.x2 = b.x;
   line.y2 = b.y;
   object->defined = 1;
-  UpdateStraightExtent(object);
+  UpdateFiniteStraightExtent(object);
   return object->defined;
 }
 
@@ -423,12 +426,19 @@ bool StraightLinePoints(const SketchObject* object, PointD* first, PointD* secon
 }
 
 void UpdateStraightExtent(SketchObject* object) {
-  StraightKindData* d = KindData<StraightKindData>(object);
-  LineRecord& l = d->line;
+  const LineRecord& l = KindData<StraightKindData>(object)->line;
   if (!std::isfinite(l.x1) || !std::isfinite(l.y1) || !std::isfinite(l.x2) || !std::isfinite(l.y2)) {
     object->defined = 0;
     return;
   }
+  UpdateFiniteStraightExtent(object);
+}
+
+namespace {
+
+void UpdateFiniteStraightExtent(SketchObject* object) {
+  StraightKindData* d = KindData<StraightKindData>(object);
+  LineRecord& l = d->line;
   l.dx = l.x2 - l.x1;
   l.dy = l.y2 - l.y1;
   if (l.dx == 0 && l.dy == 0) {
@@ -440,8 +450,21 @@ void UpdateStraightExtent(SketchObject* object) {
 
   const PointD a{l.x1, l.y1}, b{l.x2, l.y2};
   const Point16 sa = ScreenPoint(a), sb = ScreenPoint(b);
+  const Rect16 defining = RectOfPoints(sa, sb);
+  object->definingBounds = defining;
+  const StraightForm form = FormOf(object);
+  if (form == kFormSegment) {  // never an axis: axes are lines
+    // Screen coordinates lie within +-30000, so the grown bounds need no clamp.
+    d->drawn[0] = sa;
+    d->drawn[1] = sb;
+    object->bounds = {static_cast<int16_t>(defining.left - kBoundsGrowth),
+                      static_cast<int16_t>(defining.top - kBoundsGrowth),
+                      static_cast<int16_t>(defining.right + kBoundsGrowth),
+                      static_cast<int16_t>(defining.bottom + kBoundsGrowth)};
+    return;
+  }
   Point16 first = sa, second = sb;
-  switch (FormOf(object)) {
+  switch (form) {
     case kFormLine:
       ClipLineToRect(a, b, l.slope, kClipRect, &first);
       ClipLineToRect(b, a, l.slope, kClipRect, &second);
@@ -455,7 +478,6 @@ void UpdateStraightExtent(SketchObject* object) {
   d->drawn[0] = first;
   d->drawn[1] = second;
   object->bounds = RectOfPoints(first, second);
-  object->definingBounds = RectOfPoints(sa, sb);
   if (object->kind != kKindAxis) {
     object->bounds = Grown(object->bounds, kBoundsGrowth);
     return;
@@ -470,6 +492,8 @@ void UpdateStraightExtent(SketchObject* object) {
   }
   object->bounds = r;
 }
+
+}  // namespace
 
 void AxisTickSpacing(SketchObject* axis) {
   AxisKindData* data = KindData<AxisKindData>(axis);

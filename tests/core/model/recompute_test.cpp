@@ -2,6 +2,9 @@
 // change counter, the areas collected, and the display queries.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "core/base/engine_memory.h"
 #include "core/base/screen_rects.h"
 #include "core/model/construction_codes.h"
 #include "core/model/object_create.h"
@@ -70,6 +73,40 @@ TEST_F(RecomputeTest, RowsWithoutAComputeKeepTheirObjectsAndUndefinedParentsSkip
   RecomputeObject(circle, nullptr, false);
   EXPECT_EQ(g_computeCalls, 1);
   EXPECT_FALSE(circle->defined);
+}
+
+std::vector<SketchObject*> g_parentsSeen;
+int RecordingCompute(SketchObject* object, SketchObject* const* parents) {
+  g_parentsSeen.assign(parents, parents + ListCount(object->parents));
+  return 1;
+}
+
+// More parents than the inline array holds go to the compute through a heap
+// array; short of memory for it the object keeps its geometry, its defined
+// state still decided by its parents.
+TEST_F(RecomputeTest, ManyParentsReachTheComputeAndShortOfMemoryItIsSkipped) {
+  ASSERT_TRUE(RegisterConstructionCompute(kCodePolygonInterior, RecordingCompute));
+  std::vector<SketchObject*> vertices;
+  for (int i = 0; i < 40; ++i) vertices.push_back(FreePoint(i * 10, (i % 2) * 10));
+  HandleList parents = 0;
+  for (SketchObject* v : vertices) ASSERT_TRUE(ListAppendObject(&parents, v));
+  int32_t status = 0;
+  SketchObject* polygon = CreateObjectByCode(kCodePolygonInterior, nullptr, parents, 0, true, false, &status);
+  ASSERT_NE(polygon, nullptr);
+  g_parentsSeen.clear();
+  RecomputeObject(polygon, nullptr, true);
+  EXPECT_EQ(g_parentsSeen, vertices);
+  EXPECT_TRUE(polygon->defined);
+
+  g_parentsSeen.clear();
+  {
+    AllocFaultPlan plan;
+    plan.exhausted = true;
+    ScopedAllocFaults faults(plan);
+    RecomputeObject(polygon, nullptr, true);
+  }
+  EXPECT_TRUE(g_parentsSeen.empty());
+  EXPECT_TRUE(polygon->defined);
 }
 
 TEST_F(RecomputeTest, AToolGivenIsLeftAloneAndBumpRaisesTheChangeCounter) {

@@ -3,11 +3,19 @@
 // undo step and the release point is never lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/base/engine_memory.h"
 #include "core/model/construction_codes.h"
+#include "core/base/screen_rects.h"
 #include "core/model/marks.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_visibility.h"
+#include "core/model/recompute.h"
 #include "core/model/object_delete.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
@@ -203,6 +211,69 @@ TEST_F(DragMoveTest, DeletingAnObjectOfThePageEndsTheDrag) {
   Frame();
   EndDragMove();
   EXPECT_AT(p, 30, 30);
+}
+
+// What a frame leaves in one object: its defined flag, its screen rectangles
+// and the bytes of its kind data (geometry and screen geometry alike).
+struct ObjectState {
+  int32_t defined;
+  Rect16 bounds, definingBounds;
+  std::string kindData;
+  bool operator==(const ObjectState& o) const {
+    return defined == o.defined && std::memcmp(&bounds, &o.bounds, sizeof bounds) == 0 &&
+           std::memcmp(&definingBounds, &o.definingBounds, sizeof definingBounds) == 0 && kindData == o.kindData;
+  }
+};
+std::vector<ObjectState> PageState(const Sketch* page) {
+  std::vector<ObjectState> states;
+  for (const SketchObject* o = page->firstObject; o; o = o->orderNext) {
+    const ObjectKind* k = GetObjectKind(o->kind);
+    size_t bytes = k && k->recordSize > static_cast<int32_t>(kKindDataOffset) ? k->recordSize - kKindDataOffset : 0;
+    states.push_back({o->defined, o->bounds, o->definingBounds,
+                      std::string(reinterpret_cast<const char*>(o) + kKindDataOffset, bytes)});
+  }
+  return states;
+}
+
+// Every frame of a drag leaves each object, shown or hidden, as recomputing
+// the whole page in construction order would: the moving set misses no
+// object and recomputes them in an order that leaves nothing stale, screen
+// geometry included. A hidden segment shown after the drag has the bounds of
+// its ends where they are, and is hit where it now lies.
+TEST_F(DragMoveTest, FramesLeaveEveryObjectAsAFullRecomputeWould) {
+  SketchObject* a = s.Point(100, 100);
+  SketchObject* b = s.Point(300, 140);
+  SketchObject* segment = s.Build(kCodeSegment, {a, b});
+  SketchObject* middle = s.Build(kCodeMidpoint, {segment});
+  SketchObject* circle = s.Build(kCodeCircleByPoint, {b, middle});
+  SketchObject* line = s.Build(kCodeLine, {a, middle});
+  SketchObject* ray = s.Build(kCodeRay, {middle, b});
+  s.Build(kCodeIntersectStraightCircle1, {line, circle});
+  s.Build(kCodePerpendicular, {middle, ray});
+  SketchObject* hidden = s.Build(kCodeSegment, {middle, s.Point(20, 500)});
+  SetObjectHidden(hidden, kHiddenByUser, false);
+  SetObjectHidden(s.Build(kCodeMidpoint, {hidden}), kHiddenByUser, false);
+  ASSERT_TRUE(Begin({a}, {100, 100}));
+  for (PointerPoint t : {PointerPoint{140, 90}, PointerPoint{300, 140}, PointerPoint{-30000, 200},
+                         PointerPoint{420, 610}, PointerPoint{101, 100}}) {
+    StoreDragTarget(t);
+    Frame();
+    std::vector<ObjectState> framed = PageState(s.page());
+    for (SketchObject* o = s.page()->firstObject; o; o = o->orderNext) RecomputeObject(o, nullptr, false);
+    std::vector<ObjectState> full = PageState(s.page());
+    ASSERT_EQ(framed.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i) EXPECT_TRUE(framed[i] == full[i]) << "object " << i << " at " << t.x;
+  }
+  EndDragMove();
+  ASSERT_EQ(SetObjectHidden(hidden, kShown, false), kResultOk);
+  const LineRecord& l = KindData<StraightKindData>(hidden)->line;
+  const Point16 p = ScreenPoint({l.x1, l.y1}), q = ScreenPoint({l.x2, l.y2});
+  EXPECT_AT(middle, l.x1, l.y1);
+  EXPECT_EQ(hidden->bounds.left, std::min(p.x, q.x) - 2);
+  EXPECT_EQ(hidden->bounds.top, std::min(p.y, q.y) - 2);
+  EXPECT_EQ(hidden->bounds.right, std::max(p.x, q.x) + 2);
+  EXPECT_EQ(hidden->bounds.bottom, std::max(p.y, q.y) + 2);
+  EXPECT_EQ(GetObjectKind(hidden->kind)->hitTest(hidden, {(l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2}), 1);
 }
 
 TEST_F(DragMoveTest, TheTickRunsTheFramesAndStopsWhenTheDragEnds) {

@@ -3,10 +3,13 @@
 // services, streams, mapping and the straight row of the locus elements.
 #include "kinds/geometry/straights.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
+#include "core/base/screen_rects.h"
 #include "core/model/transfer_context.h"
 #include "core/services/display_metrics.h"
 #include "core/services/output_state.h"
@@ -77,6 +80,45 @@ TEST_F(StraightTest, LinesAndRaysAreClippedAndSegmentBoundsGrowByTwo) {
   EXPECT_EQ(Line(vertical).slope, kInf);
   EXPECT_EQ(Drawn(vertical).y1, 20000);
   EXPECT_EQ(Drawn(vertical).y2, -20000);
+}
+
+// The segment's extent, as it was first written: the drawn ends are the
+// defining points on the screen, the bounds their rectangle grown by two on
+// every side, each side clamped to 16 bits.
+struct SegmentExtent {
+  Point16 drawn[2];
+  Rect16 bounds, defining;
+};
+SegmentExtent ReferenceSegmentExtent(PointD a, PointD b) {
+  auto clamp16 = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); };
+  const Point16 sa = ScreenPoint(a), sb = ScreenPoint(b);
+  const Rect16 r{std::min(sa.x, sb.x), std::min(sa.y, sb.y), std::max(sa.x, sb.x), std::max(sa.y, sb.y)};
+  return {{sa, sb}, {clamp16(r.left - 2), clamp16(r.top - 2), clamp16(r.right + 2), clamp16(r.bottom + 2)}, r};
+}
+
+TEST_F(StraightTest, SegmentExtentsMatchTheClampedFormEverywhere) {
+  // Ends near the origin, about the screen limits of 30 000 and far beyond them.
+  std::mt19937 random(42);
+  const double scales[] = {10, 1000, 29999.4, 30000.6, 1e9};
+  SketchObject* a = Free(0, 0);
+  SketchObject* b = Free(1, 1);
+  SketchObject* segment = Make(kCodeSegment, {a, b});
+  for (int i = 0; i < 4000; ++i) {
+    const double scale = scales[i % 5];
+    std::uniform_real_distribution<double> along(-scale, scale);
+    const PointD pa{along(random), along(random)}, pb{along(random), along(random)};
+    MoveTo(a, pa.x, pa.y);
+    MoveTo(b, pb.x, pb.y);
+    ASSERT_EQ(Compute(segment), 1);
+    const SegmentExtent want = ReferenceSegmentExtent(pa, pb);
+    const Ends got = Drawn(segment);
+    ASSERT_EQ(got.x1, want.drawn[0].x) << i;
+    ASSERT_EQ(got.y1, want.drawn[0].y) << i;
+    ASSERT_EQ(got.x2, want.drawn[1].x) << i;
+    ASSERT_EQ(got.y2, want.drawn[1].y) << i;
+    ASSERT_EQ(segment->bounds, want.bounds) << i;
+    ASSERT_EQ(segment->definingBounds, want.defining) << i;
+  }
 }
 
 TEST_F(StraightTest, CoincidentOrNonFiniteDefiningPointsAreUndefined) {

@@ -625,8 +625,8 @@ void DrawPointLocusBody(DrawPort* port, SketchObject* object, const void* /*prot
   b.port = port;
   b.locus = &locus;
   b.highlight = highlight;
-  b.points = static_cast<DcPoint*>(EngineAlloc(kCurveBufferPoints * sizeof(DcPoint), 0));
-  if (!b.points) return;
+  DcPoint points[kCurveBufferPoints];  // one buffer's worth on the stack: a frame of loci allocates nothing
+  b.points = points;
   SetElementPenWidth(0);
   SetElementPenStyle(kPenSolid);
   switch (object->lineStyle) {
@@ -676,7 +676,6 @@ void DrawPointLocusBody(DrawPort* port, SketchObject* object, const void* /*prot
       dc->DeleteObject(pen);
     }
   }
-  EngineFree(b.points);
 }
 
 void DrawPointLocus(DrawPort* port, SketchObject* object, const void* prototype, LocusElementEnumerator enumerate,

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/base/engine_memory.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch_object.h"
 #include "kinds/data/arc_kind_data.h"
@@ -79,6 +80,25 @@ TEST_F(LocusRenderers, LongCurvesAreDrawnInPiecesThatShareTheirEnds) {
   }
   EXPECT_EQ(total, 1000u + 2);
   EXPECT_EQ(pieces[2].points.back().x, 10 + 999 % 300);
+}
+
+// The curve buffer lives on the stack: a frame of loci asks the engine's heap
+// for nothing, so a full heap still draws the curve.
+TEST_F(LocusRenderers, ACurveIsDrawnWithoutEngineMemory) {
+  std::vector<LocusPointSample> samples;
+  for (int i = 0; i < 500; ++i) samples.push_back(Sample(10 + i % 300, 10 + i / 3, i == 0 ? 1 : 2));
+  SketchObject* locus = f.PointLocus(samples);
+  RecordingPort rec(400, 400);
+  const int64_t live = EngineLiveBlocks();
+  {
+    AllocFaultPlan full;
+    full.exhausted = true;
+    ScopedAllocFaults faults(full);
+    Draw(&rec.port, locus);
+    EXPECT_EQ(EngineInjectedFailures(), 0u) << "the drawing asked the engine's heap for a block";
+  }
+  EXPECT_EQ(EngineLiveBlocks(), live);
+  EXPECT_EQ(rec.dc.Named("Polyline").size(), 2u);
 }
 
 TEST_F(LocusRenderers, UndefinedSamplesBreakTheCurveAndRunStartsBeginANewPiece) {

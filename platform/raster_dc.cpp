@@ -1623,6 +1623,7 @@ class MemoryDc final : public RasterDc {
     if (BitmapData* o = dc_objects::Bitmap(old); o && o->selectedInto == this) o->selectedInto = nullptr;
     if (!stock) b->selectedInto = this;
     bitmap_ = bitmap;
+    Damage(kAllPixels);  // other pixels now: every one of them changed
     return old;
   }
   DcObject CurrentBitmap() override { return bitmap_; }
@@ -1637,6 +1638,14 @@ class MemoryDc final : public RasterDc {
   void PainterEnded() override {
     if (BitmapData* b = dc_objects::Bitmap(bitmap_); b && b->painter == this) b->painter = nullptr;
   }
+  void Damage(const DcRect& box) override {
+    if (changeHook_) changeHook_(changeContext_, box);
+  }
+
+ public:
+  // Where the changes of the selected bitmap's pixels are reported (SetPixelChangeHook).
+  PixelChangeHook changeHook_ = nullptr;
+  void* changeContext_ = nullptr;
 
  private:
   DcObject bitmap_;
@@ -1680,6 +1689,19 @@ std::unique_ptr<DeviceContext> CreateImageDc(QImage* image, int32_t dpi) {
 
 std::unique_ptr<DeviceContext> CreateWindowDc(WindowSurface* surface) {
   return std::make_unique<WindowDc>(surface);
+}
+
+bool SetPixelChangeHook(DeviceContext* dc, PixelChangeHook hook, void* context) {
+  auto* memory = dynamic_cast<MemoryDc*>(dc);
+  if (!memory) return false;
+  memory->changeHook_ = hook;
+  memory->changeContext_ = hook ? context : nullptr;
+  return true;
+}
+
+void* PixelChangeHookContext(DeviceContext* dc) {
+  auto* memory = dynamic_cast<MemoryDc*>(dc);
+  return memory && memory->changeHook_ ? memory->changeContext_ : nullptr;
 }
 
 QImage* BitmapImage(DcObject bitmap) {

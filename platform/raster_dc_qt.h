@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QRect>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -29,6 +31,16 @@ class KeptPainter {
  protected:
   ~KeptPainter() = default;
 };
+// What a memory context reports each change of its pixels to: the device
+// box changed (kAllPixels when another bitmap was selected). Every drawing
+// path reports what it changed, as it does to the window's context.
+using PixelChangeHook = void (*)(void* context, const DcRect& deviceBox);
+inline constexpr DcRect kAllPixels{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+
+/* Sets (null: clears) a memory context's change hook; false for any other kind of context. */
+bool SetPixelChangeHook(DeviceContext* dc, PixelChangeHook hook, void* context);
+/* The context a memory context's hook reports to; null when it has none or is another kind. */
+void* PixelChangeHookContext(DeviceContext* dc);
 
 // WindowSurface: the front image a view's paint event shows. Drawing "on the
 // window" draws into this image; every change is reported to onDamage (the

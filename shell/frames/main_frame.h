@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/services/colour_values.h"
 #include "shell/bars/notation_bar.h"
@@ -206,12 +207,15 @@ class CMainFrame : public QMainWindow {
   void WindowCommand(int32_t id);
   void UpdateWindowList(QMenu* menu);
   QAction* ToolboxAction(int32_t command) const;
+  /* The action of a notation row (the row after the last: the palette's Symbolic Notation), found by id once. */
+  QAction* NotationAction(size_t row, int32_t id);
 
   QMdiArea* documentArea_ = nullptr;
   QToolBar* toolbox_ = nullptr;
   CTextPaletteBar* textPalette_ = nullptr;
   QToolBar* motionBar_ = nullptr;
   CNotationBar* notationBar_ = nullptr;
+  std::vector<QPointer<QAction>> notationActions_;  // found by id at the first idle update, kept while they live
   QDockWidget* scriptView_ = nullptr;
   bool scriptViewPlaced_ = false;  // moved to its first place when first shown
   QTimer* timer_ = nullptr;

@@ -175,12 +175,28 @@ void CMainFrame::ToggleNotationBar() {
   ShowBar(winport::kBarNotation, show);
 }
 
+/*
+** The actions are found by their ids (a search through the bar's children)
+** once and kept while they live: the idle update asks for them on every
+** pass. One that is gone, or was not found, is searched for again.
+*/
+QAction* CMainFrame::NotationAction(size_t row, int32_t id) {
+  if (notationActions_.size() <= row) notationActions_.resize(row + 1);
+  QPointer<QAction>& kept = notationActions_[row];
+  if (!kept) {
+    QObject* root = row < std::size(kNotation) ? static_cast<QObject*>(notationBar_) : textPalette_;
+    kept = root ? FindControl<QAction>(root, id) : nullptr;
+  }
+  return kept;
+}
+
 void CMainFrame::UpdateNotationCommands() {
   MarkupEditor* editor = OpenEditor();
   bool selection = editor && entries::EditorHasSelection(editor);
   int32_t overbar = editor ? entries::EditorOverbar(editor) : 0;
-  for (const NotationRow& r : kNotation) {
-    QAction* a = notationBar_ ? FindControl<QAction>(notationBar_, r.id) : nullptr;
+  for (size_t i = 0; i < std::size(kNotation); ++i) {
+    const NotationRow& r = kNotation[i];
+    QAction* a = NotationAction(i, r.id);
     if (!a) continue;
     if (r.action == kOverbar) {
       a->setEnabled(selection);
@@ -190,7 +206,7 @@ void CMainFrame::UpdateNotationCommands() {
       a->setEnabled(editor != nullptr);
     }
   }
-  if (QAction* toggle = textPalette_ ? FindControl<QAction>(textPalette_, kCmdSymbolicNotation) : nullptr) {
+  if (QAction* toggle = NotationAction(std::size(kNotation), kCmdSymbolicNotation)) {
     toggle->setEnabled(editor != nullptr);
     toggle->setCheckable(true);
     toggle->setChecked(editor ? notationBar_->isVisible() : notationShowRemembered_);

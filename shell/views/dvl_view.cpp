@@ -31,6 +31,7 @@
 #include "shell/documents/document_host.h"
 #include "shell/documents/scribble_doc.h"
 #include "shell/views/idle_step.h"
+#include "shell/views/surface_sync.h"
 #include "shell/views/view_cursors.h"
 #include "shell/views/view_frame.h"
 #include "winport/display_setup.h"
@@ -49,7 +50,10 @@ class SketchViewport : public SurfaceWidget {
  public:
   SketchViewport(CDVLView* view, QWidget* parent) : SurfaceWidget(parent), view_(view) {}
 
-  void SurfaceResized() override { view_->OnSize(); }
+  void SurfaceResized() override {
+    view_->sync_.MarkAll();  // the resized surface keeps old pixels and new white ones
+    view_->OnSize();
+  }
   void Paint(QPaintEvent* event) { paintEvent(event); }
   void Resized(QResizeEvent* event) { resizeEvent(event); }
 
@@ -126,6 +130,14 @@ CDVLView::CDVLView(CScribbleDoc* document, QWidget* parent)
   setViewport(surface_);
   surface_->setMouseTracking(true);
   surface_->Surface().onDamage = [this](const QRect& r) {
+    // A copy from the image makes the surface show the image there; any other drawing makes it differ.
+    DcRect box{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    if (copying_) {
+      sync_.Copied(box);
+      copied_ = box;
+    } else {
+      sync_.Mark(box);
+    }
     if (!painting_) surface_->update(r);
   };
   setFocusPolicy(Qt::StrongFocus);
@@ -376,6 +388,12 @@ bool CDVLView::SendVisibleRect() {
 
 // --- Painting -------------------------------------------------------------------------------
 
+/*
+** The image is copied to the surface only where the two may differ (the
+** surface sync's box within the rectangle grown by 1), and of that only the
+** box of pixels that do differ: a frame that drew the same pixels again
+** copies nothing, so its window is not repainted.
+*/
 void CDVLView::PaintFromBuffer(const DcRect* clientRect) {
   DcRect r = clientRect ? *clientRect : ClientRect();
   if (!port_.windowDc) return;
@@ -384,10 +402,46 @@ void CDVLView::PaintFromBuffer(const DcRect* clientRect) {
     DrawPendingRect();
     return;
   }
-  DcPoint corners[2] = {{r.left - 1, r.top - 1}, {r.right + 1, r.bottom + 1}};
+  sync_.Watch(port_.imageDc);
+  sync_.Limit(ClientRect());
+  DcRect box = sync_.Needed({r.left - 1, r.top - 1, r.right + 1, r.bottom + 1});
+  if (box.left >= box.right || box.top >= box.bottom) return;
+  // Pixels are compared only where both contexts map a logical point to the same device pixel.
+  DcPoint corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
   port_.windowDc->DeviceToLogical(corners);
+  DcPoint check[2] = {corners[0], corners[1]};
+  port_.imageDc->LogicalToDevice(check);
+  bool alike = check[0].x == box.left && check[0].y == box.top && check[1].x == box.right && check[1].y == box.bottom;
+  if (alike) {
+    DcPixels shown = port_.windowDc->LockPixels(), image = port_.imageDc->LockPixels();
+    auto holds = [&box](const DcPixels& p) {
+      return p.bits && box.left >= 0 && box.top >= 0 && box.right <= p.width && box.bottom <= p.height;
+    };
+    if (holds(shown) && holds(image)) {
+      DcRect differ = DifferingBox(shown, image, box);
+      if (differ.left < differ.right) {
+        CopyImageToSurface(differ, true);
+        if (!(copied_.left <= differ.left && copied_.top <= differ.top && copied_.right >= differ.right &&
+              copied_.bottom >= differ.bottom)) {
+          return;  // the window's clip held part of the copy back: that part still differs
+        }
+      }
+      sync_.Copied(box);
+      return;
+    }
+  }
+  CopyImageToSurface(box, alike);
+}
+
+/* Copies a device box of the image to the surface; with same, what it writes shows the image (no other mapping). */
+void CDVLView::CopyImageToSurface(const DcRect& box, bool same) {
+  DcPoint corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
+  port_.windowDc->DeviceToLogical(corners);
+  copied_ = {};
+  copying_ = same;
   port_.windowDc->BitBlt(corners[0].x, corners[0].y, corners[1].x - corners[0].x, corners[1].y - corners[0].y,
                          port_.imageDc, corners[0].x, corners[0].y, kRopSrcCopy);
+  copying_ = false;
 }
 
 /*
@@ -481,11 +535,42 @@ void CDVLView::Invalidate(const Rect16* rect, bool now) {
   }
   if (!now) {
     QRect r = rect ? ToQRect(SketchRectToClient(*rect)) : viewport()->rect();
-    viewport()->update(r.intersected(viewport()->rect()));
+    OwePaint(r.intersected(viewport()->rect()));
     return;
   }
   DcRect client = rect ? SketchRectToClient(*rect) : ClientRect();
   DrawPendingRect();
+  PaintFromBuffer(&client);
+}
+
+/*
+** A paint asked for without drawing now is settled once the events already
+** queued were handled: a motion frame asks for one and then, in the same
+** idle pass, draws the same rectangle at once. When nothing is left to
+** draw by then, the surface takes what differs from the image, and the
+** window is repainted only where pixels changed (nowhere for a frame that
+** drew the same pixels again); otherwise the window is repainted there, and
+** its paint draws what is pending, as before.
+*/
+void CDVLView::OwePaint(const QRect& clientRect) {
+  if (clientRect.isEmpty()) return;
+  owedPaint_ = owedPaint_.united(clientRect);
+  if (paintOwed_) return;
+  paintOwed_ = true;
+  QMetaObject::invokeMethod(this, [this] { SettleOwedPaint(); }, Qt::QueuedConnection);
+}
+
+void CDVLView::SettleOwedPaint() {
+  paintOwed_ = false;
+  QRect r = std::exchange(owedPaint_, QRect());
+  if (r.isEmpty()) return;
+  Sketch* page = GetViewPage();
+  bool pending = !IsEmptyRect(pendingRect_) || (page && !IsEmptyRect(page->invalidRect));
+  if (pending || !port_.imageDc || !port_.windowDc) {
+    viewport()->repaint(r);  // within the events being handled, as the update asked for would have been
+    return;
+  }
+  DcRect client{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
   PaintFromBuffer(&client);
 }
 

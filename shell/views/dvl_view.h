@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QRect>
 #include <cstdint>
 #include <memory>
 
@@ -21,6 +22,7 @@
 #include "core/services/print_settings.h"
 #include "interact/pointer/pointer.h"
 #include "platform/draw_port.h"
+#include "shell/views/surface_sync.h"
 #include "winport/view_registry.h"
 
 class CScribbleDoc;
@@ -184,6 +186,9 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
  private:
   friend class SketchViewport;
   void AttachWindowDC();
+  void CopyImageToSurface(const DcRect& box, bool same);
+  void OwePaint(const QRect& clientRect);
+  void SettleOwedPaint();
   void PointerDown(PointerPoint point, int32_t modifier);
   void OnSize();
   void OnScrollAction(int32_t bar, int action);
@@ -205,6 +210,11 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
   bool buttonHeld_ = false;
   bool syncingBars_ = false;   // the bars are being set from ScrollInfo
   bool painting_ = false;      // inside the viewport's paint event
+  bool copying_ = false;       // the image is being copied to the surface
+  DcRect copied_{};            // what the last copy wrote (device pixels)
+  QRect owedPaint_;            // asked for without drawing now, settled after the queued events
+  bool paintOwed_ = false;     // the settling is queued
+  SurfaceSync sync_;           // where the surface may differ from the image
   Rect16 pendingRect_;
   ScrollInfo scroll_[2];
   QAction* clearAction_ = nullptr;

@@ -105,4 +105,5 @@ void CDVLView::DrawPreedit() {
   p.fillRect(box, Qt::white);
   p.setPen(Qt::black);
   p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, preedit_);
+  sync_.Mark({box.left(), box.top(), box.right() + 1, box.bottom() + 1});  // drawn over the surface only
 }

@@ -211,6 +211,66 @@ TEST_F(DVLViewTest, WhatTheEngineInvalidatesIsRepaintedAndNothingElse) {
   EXPECT_TRUE(IsEmptyRect(p->invalidRect));
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(DVLViewTest, AFrameThatDrawsTheSamePixelsAgainRepaintsNothing) {
+  Sketch* p = page();
+  DrawPort* port = nullptr;
+  ASSERT_TRUE(view()->GetDrawPort(&port));
+  // The window's front image against the off-screen image, every pixel.
+  auto sameAsImage = [&] {
+    DcPixels shown = port->windowDc->LockPixels(), image = port->imageDc->LockPixels();
+    for (int y = 0; y < std::min(shown.height, image.height); ++y)
+      for (int x = 0; x < std::min(shown.width, image.width); ++x)
+        if (shown.bits[y * shown.stride + x] != image.bits[y * image.stride + x]) return false;
+    return true;
+  };
+  // A motion frame: the tick asks for a repaint, the idle step draws it at once.
+  auto frame = [&] {
+    ScopedCurrentPage current(p);
+    p->invalidRect = {40, 40, 60, 60};
+    RefreshView(0);
+    RefreshView(1);
+  };
+  QApplication::processEvents();
+  PaintCounter counter(vp());
+  p->prefs.colours.colours[kColourBackground] = Rgb(30, 60, 220);
+  frame();
+  QApplication::processEvents();
+  EXPECT_GE(counter.paints, 1);
+  EXPECT_EQ(static_cast<ColorRef>(port->windowDc->GetPixel(50, 50) & 0xFFFFFF), Rgb(30, 60, 220));
+  EXPECT_TRUE(sameAsImage());
+  counter.paints = 0;
+  frame();
+  QApplication::processEvents();
+  EXPECT_EQ(counter.paints, 0);
+  // Asked for without drawing now, the rectangle is drawn by the window's paint.
+  p->prefs.colours.colours[kColourBackground] = Rgb(200, 10, 10);
+  {
+    ScopedCurrentPage current(p);
+    p->invalidRect = {100, 100, 120, 120};
+    RefreshView(0);
+  }
+  QApplication::processEvents();
+  EXPECT_GE(counter.paints, 1);
+  EXPECT_EQ(static_cast<ColorRef>(port->windowDc->GetPixel(110, 110) & 0xFFFFFF), Rgb(200, 10, 10));
+  EXPECT_TRUE(sameAsImage());
+  QRgb c = vp()->grab().toImage().pixel(110, 110);
+  EXPECT_EQ(Rgb(static_cast<uint8_t>(qRed(c)), static_cast<uint8_t>(qGreen(c)), static_cast<uint8_t>(qBlue(c))),
+            Rgb(200, 10, 10));
+}
+
 TEST_F(DVLViewTest, TheWindowShowsThePageItPaints) {
   auto shown = [&](int x, int y) {
     QRgb c = vp()->grab().toImage().pixel(x, y);

@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/base/screen_rects.h"
 #include "core/model/construction_codes.h"
@@ -203,15 +204,34 @@ void RedrawMovingObjects() {
   UnionDirtyRect(&m.movingRect);
 }
 
+// The page and visible rectangle of the last drag frame that moved the
+// dragged objects: a frame on another page, or after the view scrolled,
+// moves and recomputes them again.
+namespace {
+struct LastDragFrame {
+  const Sketch* page;
+  Rect16 window;
+};
+LastDragFrame g_lastDragFrame{};
+}  // namespace
+
 /*
 ** One frame: the moving set brought up to date; unless paused, the visible
 ** rectangle refreshed and the controllers stepped; the dragged objects
 ** moved; the moving objects recomputed when anything moved.
+**
+** A drag counts as moving on every frame, but a frame that finds no new
+** target since the last one (the pointer rests while the button is held),
+** nothing re-marked, no controller stepped and the visible rectangle as it
+** was would put every dragged object back where it already is and compute
+** the same values again: that frame skips the move and the recompute, and
+** the page and its pixels are as the work would have left them.
 */
 bool RunMotionFrame() {
   Sketch* page = CurrentPage();
   if (!page) return false;
   SketchMotionRecord& m = page->motion;
+  bool remarked = m.movingListStale || m.changeStamp != page->structureCounter;
   UpdateMovingObjectsIfStale();
   bool dragging = DragInProgress();
   if (!dragging && !m.controllers) return false;
@@ -222,12 +242,19 @@ bool RunMotionFrame() {
     UpdateVisibleRect(page);
     moved = StepControllers();
   }
+  bool recompute = moved;
   if (dragging) {
-    MoveDraggedObjects();
+    bool sameWindow = g_lastDragFrame.page == page &&
+                      std::memcmp(&g_lastDragFrame.window, &page->window, sizeof page->window) == 0;
+    if (moved || remarked || !sameWindow || !CurrentDragMove().targetApplied) {
+      MoveDraggedObjects();
+      recompute = true;
+      g_lastDragFrame = {page, page->window};
+    }
     moved = true;
   }
   LeaveControllerWalk();
-  if (moved || m.removalPending) RedrawMovingObjects();
+  if (recompute || m.removalPending) RedrawMovingObjects();
   if (m.walkDepth == 0) PurgeRemovedControllers();
   return moved || m.paused;
 }

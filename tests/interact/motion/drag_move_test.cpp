@@ -90,6 +90,38 @@ TEST_F(DragMoveTest, TheReleasePointIsAppliedWhenNoFrameRanSinceTheLastMove) {
   EXPECT_AT(middle, 40, 30);
 }
 
+// While the pointer rests, the tick's frames find no new target: they move
+// and recompute nothing, and the objects stay where the last target put
+// them; a new target, or a scroll of the view, moves them again.
+TEST_F(DragMoveTest, FramesWithoutANewTargetRecomputeNothing) {
+  SketchObject* a = s.Point(10, 10);
+  SketchObject* b = s.Point(50, 10);
+  SketchObject* segment = s.Build(kCodeSegment, {a, b});
+  SketchObject* middle = s.Build(kCodeMidpoint, {segment});
+  ASSERT_TRUE(Begin({a}, {10, 10}));
+  StoreDragTarget({20, 30});
+  Frame();
+  EXPECT_AT(middle, 35, 20);
+  const int32_t changes = middle->changeCounter;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(RunMotionFrame()) << "a drag counts as moving";
+  EXPECT_EQ(middle->changeCounter, changes);
+  EXPECT_AT(a, 20, 30);
+  EXPECT_AT(middle, 35, 20);
+
+  s.page()->window.right = static_cast<int16_t>(s.page()->window.right + 40);  // the view scrolled
+  Frame();
+  EXPECT_GT(middle->changeCounter, changes);
+  const int32_t scrolled = middle->changeCounter;
+  Frame();
+  EXPECT_EQ(middle->changeCounter, scrolled);
+
+  StoreDragTarget({30, 50});
+  Frame();
+  EXPECT_GT(middle->changeCounter, scrolled);
+  EXPECT_AT(middle, 40, 30);
+  EndDragMove();
+}
+
 TEST_F(DragMoveTest, APointOnACircleStaysOnIt) {
   SketchObject* centre = s.Point(100, 100);
   SketchObject* through = s.Point(150, 100);

@@ -213,12 +213,12 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
   const double A = box.a + grow, B = box.b + grow;
   if (last < first || A <= 0 || B <= 0) return;
   last_ = last;
-  rows_.assign(static_cast<size_t>(static_cast<int64_t>(last) - first + 1), RasterSpan{0, 0, 0});
+  rows_.assign(static_cast<size_t>(static_cast<int64_t>(last) - first + 3), kAbsentRow);
   const double inverseB = 1.0 / B;
   auto byRoot = [&](int64_t y) {
     if (y < first || y > last) return;
-    RasterSpan& r = rows_[static_cast<size_t>(y - first)];
-    if (!EllipseRow(box.cx, box.cy, A, inverseB, static_cast<int32_t>(y), strict, &r.x0, &r.x1)) r.x0 = r.x1 = 0;
+    RasterSpan& r = rows_[static_cast<size_t>(y - first + 1)];
+    if (!EllipseRow(box.cx, box.cy, A, inverseB, static_cast<int32_t>(y), strict, &r.x0, &r.x1)) r = kAbsentRow;
   };
   // Half units: the ellipse is DX^2 / W^2 + DY^2 / H^2 <= 1 around (C, D).
   const int64_t W = HalfUnits(A, kWalkAxis / 2), H = HalfUnits(B, kWalkAxis / 2);
@@ -270,10 +270,10 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
       // rx stays: every DX stepped past lies outside this row, so outside the next.
       continue;
     }
-    RasterSpan row{0, 0, 0};
+    RasterSpan row = kAbsentRow;
     if (rx >= 0) row = {0, static_cast<int32_t>((C - rx) / 2), static_cast<int32_t>((C + rx) / 2 + 1)};
-    if (below >= first && below <= last) rows_[static_cast<size_t>(below - first)] = row;
-    if (m != 0 && above >= first && above <= last) rows_[static_cast<size_t>(above - first)] = row;
+    if (below >= first && below <= last) rows_[static_cast<size_t>(below - first + 1)] = row;
+    if (m != 0 && above >= first && above <= last) rows_[static_cast<size_t>(above - first + 1)] = row;
   }
 }
 

@@ -249,19 +249,32 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
     }
     // The largest DX inside: G = DX^2 HH - WW rest <= 0 (< 0 when strict).
     const int64_t inside = WW * rest;
+    // Up to two steps without a branch: below the top and bottom, where a
+    // row's end moves by more than two pixels, the right end moves that
+    // little from one row to the next. The row is settled when the DX
+    // reached lies inside by more than the margin; else the loop below
+    // goes on from there (or finds the boundary near).
+    const int64_t g0 = rx * rx * HH - inside;
+    const int64_t g1 = g0 - 4 * HH * (rx - 1);  // at rx - 2
+    const int64_t g2 = g1 - 4 * HH * (rx - 3);  // at rx - 4
+    const bool step1 = g0 > T, step2 = step1 && g1 > T;
+    rx -= 2 * (static_cast<int64_t>(step1) + static_cast<int64_t>(step2));
+    const int64_t reached = step2 ? g2 : step1 ? g1 : g0;
     bool nearBoundary = false;
-    int steps = 0;
-    while (rx >= 0) {
-      const int64_t g = rx * rx * HH - inside;
-      if (g < -T) break;
-      if (g <= T) {
-        nearBoundary = true;
-        break;
-      }
-      rx -= 2;
-      if (++steps == kWalkStepsBeforeJump) {
-        double hw = static_cast<double>(W) * std::sqrt(static_cast<double>(rest) / static_cast<double>(HH));
-        rx = std::min(rx, withParity(static_cast<int64_t>(hw) + 2));
+    if (reached >= -T) {
+      int steps = 0;
+      while (rx >= 0) {
+        const int64_t g = rx * rx * HH - inside;
+        if (g < -T) break;
+        if (g <= T) {
+          nearBoundary = true;
+          break;
+        }
+        rx -= 2;
+        if (++steps == kWalkStepsBeforeJump) {
+          double hw = static_cast<double>(W) * std::sqrt(static_cast<double>(rest) / static_cast<double>(HH));
+          rx = std::min(rx, withParity(static_cast<int64_t>(hw) + 2));
+        }
       }
     }
     if (nearBoundary) {

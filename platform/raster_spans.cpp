@@ -194,26 +194,31 @@ int64_t HalfUnits(double v, double reach) {
 void SetEllipseRowWalk(bool on) { g_ellipseRowWalk = on; }
 bool EllipseRowWalk() { return g_ellipseRowWalk; }
 
+// Row tables given back, kept at their size: Make writes every row of a
+// table, so one taken again is not filled first.
+thread_local std::vector<std::vector<RasterSpan>> t_spareRows;
+
 EllipseRows::EllipseRows() {
-  if (t_spareSpans.empty()) return;
-  rows_.swap(t_spareSpans.back());
-  t_spareSpans.pop_back();
+  if (t_spareRows.empty()) return;
+  rows_.swap(t_spareRows.back());
+  t_spareRows.pop_back();
 }
 
 EllipseRows::~EllipseRows() {
-  if (rows_.capacity() == 0 || t_spareSpans.size() >= kSpareBuffers) return;
-  rows_.clear();
-  t_spareSpans.push_back(std::move(rows_));
+  if (rows_.empty() || t_spareRows.size() >= kSpareBuffers) return;
+  t_spareRows.push_back(std::move(rows_));
 }
 
 void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t first, int32_t last) {
   first_ = first;
   last_ = first - 1;
-  rows_.clear();
   const double A = box.a + grow, B = box.b + grow;
   if (last < first || A <= 0 || B <= 0) return;
   last_ = last;
-  rows_.assign(static_cast<size_t>(static_cast<int64_t>(last) - first + 3), kAbsentRow);
+  // Every row between the two absent ones is written below.
+  const size_t count = static_cast<size_t>(static_cast<int64_t>(last) - first + 1);
+  if (rows_.size() < count + 2) rows_.resize(count + 2);
+  rows_[0] = rows_[count + 1] = kAbsentRow;
   const double inverseB = 1.0 / B;
   auto byRoot = [&](int64_t y) {
     if (y < first || y > last) return;

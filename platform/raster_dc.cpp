@@ -1071,8 +1071,13 @@ class RasterDc : public DeviceContext, public KeptPainter {
         if (rows.Row(y, &x0, &x1)) brushSpan(y, x0, x1);
       }
     } else if (penFill.kind == Fill::kSolid && rop2 == kRop2CopyPen && (brush.kind == Fill::kNothing || copyBrush)) {
-      PaintCopiedOutlineRows(rows, first, last, clip, base, stride, penFill.fg,
-                             brush.kind == Fill::kNothing ? nullptr : &brush.fg, &penDamage, &brushDamage);
+      if (brush.kind == Fill::kNothing) {
+        PaintCopiedOutlineRows<false>(rows.Table(), first, last, clip, base, stride, penFill.fg, 0, &penDamage,
+                                      &brushDamage);
+      } else {
+        PaintCopiedOutlineRows<true>(rows.Table(), first, last, clip, base, stride, penFill.fg, brush.fg,
+                                     &penDamage, &brushDamage);
+      }
     } else {
       auto penSpan = [&](int32_t y, int32_t x0, int32_t x1) {
         x0 = std::max(x0, left);
@@ -1092,63 +1097,24 @@ class RasterDc : public DeviceContext, public KeptPainter {
   }
 
   /*
-  ** The rows of a one-pixel outline in the pen's colour and, when brush is
-  ** given, the fill inside it in the brush's colour, both stored straight,
-  ** their painted boxes added to penDamage and brushDamage. A function of
-  ** its own so that the walk's state and the boxes stay in registers.
+  ** The rows of a one-pixel outline in the pen's colour and, with kFill,
+  ** the fill inside it in the brush's colour, both stored straight, their
+  ** painted boxes set in penDamage and brushDamage: the figure of nearly
+  ** every circle and point. A function of its own, so that the colour, the
+  ** clip and the boxes stay in registers; the clip's rows are walked
+  ** straight down the table (whose absent rows beside its ends spare the
+  ** tests there), and each row's border is its part outside the rows above
+  ** and below it.
   */
-  [[gnu::noinline]] static void PaintCopiedOutlineRows(const EllipseRows& rows, int32_t first, int32_t last,
+  template <bool kFill>
+  [[gnu::noinline]] static void PaintCopiedOutlineRows(const RasterSpan* table, int32_t first, int32_t last,
                                                        const DcRect& clip, uint32_t* const base, const size_t stride,
-                                                       const uint32_t colour, const uint32_t* brush,
+                                                       const uint32_t colour, const uint32_t fill,
                                                        SpanBounds* penDamage, SpanBounds* brushDamage) {
     const int32_t left = clip.left, right = clip.right;
-    if (brush == nullptr) {
-      PaintHollowOutlineRows(rows.Table(), first, last, clip, base, stride, colour, penDamage);
-      return;
-    }
-    int32_t pl = INT32_MAX, pt = INT32_MAX, pr = INT32_MIN, pb = INT32_MIN;
-    auto penSpan = [&](int32_t y, int32_t x0, int32_t x1) __attribute__((always_inline)) {
-      x0 = std::max(x0, left);
-      x1 = std::min(x1, right);
-      if (x1 <= x0) return;
-      uint32_t* row = base + stride * y;
-      row[x0] = row[x1 - 1] = colour;
-      for (int32_t x = x0 + 1; x < x1 - 1; ++x) row[x] = colour;
-      pl = std::min(pl, x0);
-      pr = std::max(pr, x1);
-      pt = std::min(pt, y);
-      pb = y + 1;  // the rows come from the top
-    };
-    const uint32_t fill = *brush;
-    int32_t bl = INT32_MAX, bt = INT32_MAX, br = INT32_MIN, bb = INT32_MIN;
-    auto brushSpan = [&](int32_t y, int32_t x0, int32_t x1) __attribute__((always_inline)) {
-      x0 = std::max(x0, left);
-      x1 = std::min(x1, right);
-      if (x1 <= x0) return;
-      FillPixels(base + stride * y + x0, base + stride * y + x1, fill);
-      bl = std::min(bl, x0);
-      br = std::max(br, x1);
-      bt = std::min(bt, y);
-      bb = y + 1;
-    };
-    ForEachEllipseOutlineRow(rows, first, last, clip.top, clip.bottom, penSpan, brushSpan);
-    if (bl < br) *brushDamage = SpanBounds{bl, bt, br, bb};
-    if (pl < pr) *penDamage = SpanBounds{pl, pt, pr, pb};
-  }
-
-  /*
-  ** The hollow case of PaintCopiedOutlineRows, the outline of most circles:
-  ** the rows of the clip are walked straight down the table (whose absent
-  ** rows beside its ends spare the tests at them), each row's border is
-  ** its part outside the rows above and below it, and the few live values
-  ** leave the colour, the clip and the box in registers.
-  */
-  [[gnu::noinline]] static void PaintHollowOutlineRows(const RasterSpan* table, int32_t first, int32_t last,
-                                                       const DcRect& clip, uint32_t* const base, const size_t stride,
-                                                       const uint32_t colour, SpanBounds* damage) {
-    const int32_t left = clip.left, right = clip.right;
     const int32_t from = std::max(first, clip.top), to = std::min(last, clip.bottom - 1);
-    int32_t dl = INT32_MAX, dr = INT32_MIN, dt = INT32_MAX, db = INT32_MIN;
+    int32_t pl = INT32_MAX, pr = INT32_MIN, pt = INT32_MAX, pb = INT32_MIN;
+    int32_t bl = INT32_MAX, br = INT32_MIN, bt = INT32_MAX, bb = INT32_MIN;
     const RasterSpan* t = table + (from - first);
     uint32_t* row = base + stride * static_cast<size_t>(from);
     auto store = [&](int32_t y, int32_t x0, int32_t x1) __attribute__((always_inline)) {
@@ -1157,10 +1123,20 @@ class RasterDc : public DeviceContext, public KeptPainter {
       if (x1 <= x0) return;
       row[x0] = row[x1 - 1] = colour;
       for (int32_t x = x0 + 1; x < x1 - 1; ++x) row[x] = colour;
-      dl = std::min(dl, x0);
-      dr = std::max(dr, x1);
-      dt = std::min(dt, y);
-      db = y + 1;  // the rows come from the top
+      pl = std::min(pl, x0);
+      pr = std::max(pr, x1);
+      pt = std::min(pt, y);
+      pb = y + 1;  // the rows come from the top
+    };
+    auto fillInside = [&](int32_t y, int32_t x0, int32_t x1) __attribute__((always_inline)) {
+      x0 = std::max(x0, left);
+      x1 = std::min(x1, right);
+      if (x1 <= x0) return;
+      FillPixels(row + x0, row + x1, fill);
+      bl = std::min(bl, x0);
+      br = std::max(br, x1);
+      bt = std::min(bt, y);
+      bb = y + 1;
     };
     for (int32_t y = from; y <= to; ++y, ++t, row += stride) {
       const int32_t x0 = t->x0, x1 = t->x1;
@@ -1172,10 +1148,12 @@ class RasterDc : public DeviceContext, public KeptPainter {
         store(y, x0, x1);
       } else {
         store(y, x0, in0);
+        if constexpr (kFill) fillInside(y, in0, in1);
         store(y, in1, x1);
       }
     }
-    if (dl < dr) *damage = SpanBounds{dl, dt, dr, db};
+    if (pl < pr) *penDamage = SpanBounds{pl, pt, pr, pb};
+    if (kFill && bl < br) *brushDamage = SpanBounds{bl, bt, br, bb};
   }
 
   /*

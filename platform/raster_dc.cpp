@@ -1018,6 +1018,19 @@ class RasterDc : public DeviceContext, public KeptPainter {
     return true;
   }
 
+  // The bounds of the spans painted, as Paint reports them damaged.
+  struct SpanBounds {
+    int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    void Add(int32_t y, int32_t x0, int32_t x1) {
+      left = std::min(left, x0);
+      right = std::max(right, x1);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+    bool Empty() const { return left >= right; }
+    DcRect Rect() const { return {left, top, right, bottom}; }
+  };
+
   /*
   ** Paints a full ellipse with a one-pixel pen that is not styled (or a null
   ** pen) inside the clip: the pixels of DrawEllipticFigure's general way,
@@ -1057,24 +1070,13 @@ class RasterDc : public DeviceContext, public KeptPainter {
         int32_t x0, x1;
         if (rows.Row(y, &x0, &x1)) brushSpan(y, x0, x1);
       }
-    } else if (penFill.kind == Fill::kSolid && rop2 == kRop2CopyPen) {
-      // The pen's spans are mostly a pixel or two: stored straight, both ends
-      // first, so that one of one or two pixels takes no loop.
-      const uint32_t colour = penFill.fg;
-      auto penSpan = [base, stride, left, right, colour, &penDamage](int32_t y, int32_t x0, int32_t x1)
-                         __attribute__((always_inline)) {
-        x0 = std::max(x0, left);
-        x1 = std::min(x1, right);
-        if (x1 <= x0) return;
-        uint32_t* row = base + stride * y;
-        row[x0] = row[x1 - 1] = colour;
-        for (int32_t x = x0 + 1; x < x1 - 1; ++x) row[x] = colour;
-        penDamage.Add(y, x0, x1);
-      };
+    } else if (penFill.kind == Fill::kSolid && rop2 == kRop2CopyPen && (brush.kind == Fill::kNothing || copyBrush)) {
       if (brush.kind == Fill::kNothing) {
-        ForEachEllipseOutlineRow(rows, first, last, clip.top, clip.bottom, penSpan, noBrush);
+        PaintCopiedOutlineRows<false>(rows.Table(), first, last, clip, base, stride, penFill.fg, 0, &penDamage,
+                                      &brushDamage);
       } else {
-        ForEachEllipseOutlineRow(rows, first, last, clip.top, clip.bottom, penSpan, brushSpan);
+        PaintCopiedOutlineRows<true>(rows.Table(), first, last, clip, base, stride, penFill.fg, brush.fg,
+                                     &penDamage, &brushDamage);
       }
     } else {
       auto penSpan = [&](int32_t y, int32_t x0, int32_t x1) {
@@ -1092,6 +1094,66 @@ class RasterDc : public DeviceContext, public KeptPainter {
     }
     if (!brushDamage.Empty()) Damage(brushDamage.Rect());
     if (!penDamage.Empty()) Damage(penDamage.Rect());
+  }
+
+  /*
+  ** The rows of a one-pixel outline in the pen's colour and, with kFill,
+  ** the fill inside it in the brush's colour, both stored straight, their
+  ** painted boxes set in penDamage and brushDamage: the figure of nearly
+  ** every circle and point. A function of its own, so that the colour, the
+  ** clip and the boxes stay in registers; the clip's rows are walked
+  ** straight down the table (whose absent rows beside its ends spare the
+  ** tests there), and each row's border is its part outside the rows above
+  ** and below it.
+  */
+  template <bool kFill>
+  [[gnu::noinline]] static void PaintCopiedOutlineRows(const RasterSpan* table, int32_t first, int32_t last,
+                                                       const DcRect& clip, uint32_t* const base, const size_t stride,
+                                                       const uint32_t colour, const uint32_t fill,
+                                                       SpanBounds* penDamage, SpanBounds* brushDamage) {
+    const int32_t left = clip.left, right = clip.right;
+    const int32_t from = std::max(first, clip.top), to = std::min(last, clip.bottom - 1);
+    int32_t pl = INT32_MAX, pr = INT32_MIN, pt = INT32_MAX, pb = INT32_MIN;
+    int32_t bl = INT32_MAX, br = INT32_MIN, bt = INT32_MAX, bb = INT32_MIN;
+    const RasterSpan* t = table + (from - first);
+    uint32_t* row = base + stride * static_cast<size_t>(from);
+    auto store = [&](int32_t y, int32_t x0, int32_t x1) __attribute__((always_inline)) {
+      x0 = std::max(x0, left);
+      x1 = std::min(x1, right);
+      if (x1 <= x0) return;
+      row[x0] = row[x1 - 1] = colour;
+      for (int32_t x = x0 + 1; x < x1 - 1; ++x) row[x] = colour;
+      pl = std::min(pl, x0);
+      pr = std::max(pr, x1);
+      pt = std::min(pt, y);
+      pb = y + 1;  // the rows come from the top
+    };
+    auto fillInside = [&](int32_t y, int32_t x0, int32_t x1) __attribute__((always_inline)) {
+      x0 = std::max(x0, left);
+      x1 = std::min(x1, right);
+      if (x1 <= x0) return;
+      FillPixels(row + x0, row + x1, fill);
+      bl = std::min(bl, x0);
+      br = std::max(br, x1);
+      bt = std::min(bt, y);
+      bb = y + 1;
+    };
+    for (int32_t y = from; y <= to; ++y, ++t, row += stride) {
+      const int32_t x0 = t->x0, x1 = t->x1;
+      if (x1 <= x0) continue;
+      // An absent row above or below makes in0 >= in1: the whole row is border.
+      const int32_t in0 = std::max({x0 + 1, t[-1].x0, t[1].x0});
+      const int32_t in1 = std::min({x1 - 1, t[-1].x1, t[1].x1});
+      if (in1 <= in0) {
+        store(y, x0, x1);
+      } else {
+        store(y, x0, in0);
+        if constexpr (kFill) fillInside(y, in0, in1);
+        store(y, in1, x1);
+      }
+    }
+    if (pl < pr) *penDamage = SpanBounds{pl, pt, pr, pb};
+    if (kFill && bl < br) *brushDamage = SpanBounds{bl, bt, br, bb};
   }
 
   /*
@@ -1122,18 +1184,6 @@ class RasterDc : public DeviceContext, public KeptPainter {
     return x1 <= clip.left || x0 >= clip.right;
   }
 
-  // The bounds of the spans painted, as Paint reports them damaged.
-  struct SpanBounds {
-    int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
-    void Add(int32_t y, int32_t x0, int32_t x1) {
-      left = std::min(left, x0);
-      right = std::max(right, x1);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y + 1);
-    }
-    bool Empty() const { return left >= right; }
-    DcRect Rect() const { return {left, top, right, bottom}; }
-  };
 
   /* Paints a one-pixel outline with a dash style, in angle order from the range's start. */
   void PaintStyledOutline(const EllipseBox& box, const AngleRange& range, const SpanSet& outline) {

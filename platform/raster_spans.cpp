@@ -194,31 +194,36 @@ int64_t HalfUnits(double v, double reach) {
 void SetEllipseRowWalk(bool on) { g_ellipseRowWalk = on; }
 bool EllipseRowWalk() { return g_ellipseRowWalk; }
 
+// Row tables given back, kept at their size: Make writes every row of a
+// table, so one taken again is not filled first.
+thread_local std::vector<std::vector<RasterSpan>> t_spareRows;
+
 EllipseRows::EllipseRows() {
-  if (t_spareSpans.empty()) return;
-  rows_.swap(t_spareSpans.back());
-  t_spareSpans.pop_back();
+  if (t_spareRows.empty()) return;
+  rows_.swap(t_spareRows.back());
+  t_spareRows.pop_back();
 }
 
 EllipseRows::~EllipseRows() {
-  if (rows_.capacity() == 0 || t_spareSpans.size() >= kSpareBuffers) return;
-  rows_.clear();
-  t_spareSpans.push_back(std::move(rows_));
+  if (rows_.empty() || t_spareRows.size() >= kSpareBuffers) return;
+  t_spareRows.push_back(std::move(rows_));
 }
 
 void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t first, int32_t last) {
   first_ = first;
   last_ = first - 1;
-  rows_.clear();
   const double A = box.a + grow, B = box.b + grow;
   if (last < first || A <= 0 || B <= 0) return;
   last_ = last;
-  rows_.assign(static_cast<size_t>(static_cast<int64_t>(last) - first + 1), RasterSpan{0, 0, 0});
+  // Every row between the two absent ones is written below.
+  const size_t count = static_cast<size_t>(static_cast<int64_t>(last) - first + 1);
+  if (rows_.size() < count + 2) rows_.resize(count + 2);
+  rows_[0] = rows_[count + 1] = kAbsentRow;
   const double inverseB = 1.0 / B;
   auto byRoot = [&](int64_t y) {
     if (y < first || y > last) return;
-    RasterSpan& r = rows_[static_cast<size_t>(y - first)];
-    if (!EllipseRow(box.cx, box.cy, A, inverseB, static_cast<int32_t>(y), strict, &r.x0, &r.x1)) r.x0 = r.x1 = 0;
+    RasterSpan& r = rows_[static_cast<size_t>(y - first + 1)];
+    if (!EllipseRow(box.cx, box.cy, A, inverseB, static_cast<int32_t>(y), strict, &r.x0, &r.x1)) r = kAbsentRow;
   };
   // Half units: the ellipse is DX^2 / W^2 + DY^2 / H^2 <= 1 around (C, D).
   const int64_t W = HalfUnits(A, kWalkAxis / 2), H = HalfUnits(B, kWalkAxis / 2);
@@ -249,19 +254,32 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
     }
     // The largest DX inside: G = DX^2 HH - WW rest <= 0 (< 0 when strict).
     const int64_t inside = WW * rest;
+    // Up to two steps without a branch: below the top and bottom, where a
+    // row's end moves by more than two pixels, the right end moves that
+    // little from one row to the next. The row is settled when the DX
+    // reached lies inside by more than the margin; else the loop below
+    // goes on from there (or finds the boundary near).
+    const int64_t g0 = rx * rx * HH - inside;
+    const int64_t g1 = g0 - 4 * HH * (rx - 1);  // at rx - 2
+    const int64_t g2 = g1 - 4 * HH * (rx - 3);  // at rx - 4
+    const bool step1 = g0 > T, step2 = step1 && g1 > T;
+    rx -= 2 * (static_cast<int64_t>(step1) + static_cast<int64_t>(step2));
+    const int64_t reached = step2 ? g2 : step1 ? g1 : g0;
     bool nearBoundary = false;
-    int steps = 0;
-    while (rx >= 0) {
-      const int64_t g = rx * rx * HH - inside;
-      if (g < -T) break;
-      if (g <= T) {
-        nearBoundary = true;
-        break;
-      }
-      rx -= 2;
-      if (++steps == kWalkStepsBeforeJump) {
-        double hw = static_cast<double>(W) * std::sqrt(static_cast<double>(rest) / static_cast<double>(HH));
-        rx = std::min(rx, withParity(static_cast<int64_t>(hw) + 2));
+    if (reached >= -T) {
+      int steps = 0;
+      while (rx >= 0) {
+        const int64_t g = rx * rx * HH - inside;
+        if (g < -T) break;
+        if (g <= T) {
+          nearBoundary = true;
+          break;
+        }
+        rx -= 2;
+        if (++steps == kWalkStepsBeforeJump) {
+          double hw = static_cast<double>(W) * std::sqrt(static_cast<double>(rest) / static_cast<double>(HH));
+          rx = std::min(rx, withParity(static_cast<int64_t>(hw) + 2));
+        }
       }
     }
     if (nearBoundary) {
@@ -270,10 +288,10 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
       // rx stays: every DX stepped past lies outside this row, so outside the next.
       continue;
     }
-    RasterSpan row{0, 0, 0};
+    RasterSpan row = kAbsentRow;
     if (rx >= 0) row = {0, static_cast<int32_t>((C - rx) / 2), static_cast<int32_t>((C + rx) / 2 + 1)};
-    if (below >= first && below <= last) rows_[static_cast<size_t>(below - first)] = row;
-    if (m != 0 && above >= first && above <= last) rows_[static_cast<size_t>(above - first)] = row;
+    if (below >= first && below <= last) rows_[static_cast<size_t>(below - first + 1)] = row;
+    if (m != 0 && above >= first && above <= last) rows_[static_cast<size_t>(above - first + 1)] = row;
   }
 }
 

@@ -138,6 +138,8 @@ inline bool EllipseRow(double cx, double cy, double A, double inverseB, int32_t 
 ** its buffer from the ones earlier tables gave back, so making the rows
 ** allocates nothing once the buffers have grown.
 */
+inline constexpr RasterSpan kAbsentRow{0, INT32_MAX, INT32_MIN};
+
 class EllipseRows {
  public:
   EllipseRows();
@@ -149,15 +151,23 @@ class EllipseRows {
   /* Row y's interval; false when the row misses the region or lies outside first..last. */
   bool Row(int32_t y, int32_t* x0, int32_t* x1) const {
     if (y < first_ || y > last_) return false;
-    const RasterSpan& r = rows_[static_cast<size_t>(y - first_)];
+    const RasterSpan& r = rows_[static_cast<size_t>(y - first_ + 1)];
     *x0 = r.x0;
     *x1 = r.x1;
     return r.x1 > r.x0;
   }
+  /*
+  ** The table itself after Make (first..last not empty): row first at [0],
+  ** last at [last - first], and at [-1] and [last - first + 1] absent ones,
+  ** so that a walk may look at the rows beside each row without a test. An
+  ** absent row is kAbsentRow, whose interval is empty from both sides: a
+  ** min and max with it gives an empty interval.
+  */
+  const RasterSpan* Table() const { return rows_.data() + 1; }
 
  private:
   int32_t first_ = 0, last_ = -1;
-  std::vector<RasterSpan> rows_;  // row first + i at i; x1 <= x0 when absent
+  std::vector<RasterSpan> rows_;  // row first + i at i + 1, between two absent ones
 };
 
 /*

@@ -194,6 +194,44 @@ TEST(EllipseRowWalk, FiguresPaintTheSamePixelsAndDamageAsBefore) {
   EXPECT_GT(drawnSomething, 300);
 }
 
+TEST(EllipseRowWalk, OnePixelOutlinesInCopyModeMatchTheGeneralWay) {
+  // The outline painter of hollow and solid circles with a one-pixel pen in
+  // copy mode, the figure of nearly every sketch: tiny, flat and huge
+  // ellipses, centres off the image on every side (negative columns
+  // included), clips that cut through the rows and the ends of the figure.
+  std::mt19937 random(11);
+  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  int drawnSomething = 0;
+  for (int i = 0; i < 1500; ++i) {
+    Figure f{};
+    int32_t rx = in(0, 3) == 0 ? in(0, 3) : in(0, 9) < 7 ? in(0, 150) : in(0, 3000);
+    int32_t ry = in(0, 3) == 0 ? in(0, 4) == 0 ? in(0, 2) : in(0, 300) : rx;
+    int32_t cx = in(-200, kImageWidth + 200), cy = in(-200, kImageHeight + 200);
+    f.left = cx - rx;
+    f.top = cy - ry;
+    f.right = cx + rx + in(0, 1);
+    f.bottom = cy + ry + in(0, 1);
+    f.penStyle = kPenSolid;
+    f.penWidth = in(0, 1);
+    f.brush = in(0, 1);
+    f.rop2 = kRop2CopyPen;
+    if (in(0, 1) == 1) {
+      int32_t x = in(-20, kImageWidth), y = in(-20, kImageHeight);
+      f.clip = {x, y, x + in(1, 200), y + in(1, 200)};
+    }
+    Drawn walked = Draw(f);
+    Drawn before;
+    {
+      WalkOff off;
+      before = Draw(f);
+    }
+    ASSERT_EQ(walked.image, before.image) << Describe(f);
+    ASSERT_EQ(walked.damage, before.damage) << Describe(f);
+    drawnSomething += !before.damage.empty();
+  }
+  EXPECT_GT(drawnSomething, 300);
+}
+
 TEST(EllipseRowWalk, SolidFillsTakeEveryRasterOperation) {
   // Fills under a raster operation work it out once per span; each of the
   // sixteen against its definition, on a disc (painted row by row) and a

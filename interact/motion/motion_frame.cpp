@@ -182,12 +182,12 @@ void RedrawMovingObjects() {
   EmptyRect(&m.movingRect);
   for (SketchObject* o = m.movingList; o && !IsNotLinked(o); o = o->movingLink) {
     // The list is long and its records large: the parts of the next one a
-    // recompute reads (the label's shown flag at the start, the fields at the
-    // end of the header and the kind data) are fetched while this one is computed.
+    // recompute reads (the header's first two cache lines, which hold the
+    // walks' fields, and the kind data) are fetched while this one is computed.
     if (SketchObject* next = o->movingLink; next && !IsNotLinked(next)) {
       const char* record = reinterpret_cast<const char*>(next);
       __builtin_prefetch(record);
-      __builtin_prefetch(record + offsetof(SketchObject, constructionCode));
+      __builtin_prefetch(record + offsetof(SketchObject, definingBounds));
       __builtin_prefetch(record + kKindDataOffset + 32);
     }
     if (o->motionState != kMotionRedrawnOnChange) {

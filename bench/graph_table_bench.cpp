@@ -1,7 +1,8 @@
 // Coordinate systems and tables: a drag frame of a point whose five
 // segments' lengths a table tabulates, with 20 and with 2 000 entries (the
 // whole frame, and the table's own compute and layout alone); the table as
-// clipboard text and Plot Table Data over 2 000 entries of 5 columns; and
+// clipboard text and Plot Table Data over 2 000 entries of 5 columns; a
+// table given 200 to 8 000 entries one at a time; and
 // snapping to and hitting the grid of each form.
 #include <benchmark/benchmark.h>
 
@@ -106,6 +107,17 @@ void BM_TableComputeAndLayoutOfFiveChangedValues(benchmark::State& state) {
   for (auto _ : state) page.TableCompute();
 }
 BENCHMARK(BM_TableComputeAndLayoutOfFiveChangedValues)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+/* A table of five lengths given n entries, one Add Table Data at a time (and disposed of). */
+void BM_AppendTableEntries(benchmark::State& state) {
+  for (auto _ : state) {
+    TablePage page(static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(page.table());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_AppendTableEntries)->Arg(200)->Arg(2000)->Arg(8000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 void BM_TableToText(benchmark::State& state) {
   TablePage page(static_cast<int>(state.range(0)));

@@ -78,6 +78,11 @@ struct PictureScene {
   SketchObject* picture = nullptr;
 };
 
+/*
+** The argument is the picture's width (its height three quarters of it):
+** the work is in its pixels, so the size the time scales with is w x h,
+** sixteen times as many for four times the width.
+*/
 void DrawPictureBench(benchmark::State& state, uint8_t flags) {
   const auto w = static_cast<int32_t>(state.range(0)), h = w * 3 / 4;
   PictureScene scene(w, h, flags);
@@ -85,12 +90,14 @@ void DrawPictureBench(benchmark::State& state, uint8_t flags) {
   for (auto _ : state) winport::DrawPicture(&scene.port, scene.picture);
   winport::SetDrawFadeLevel(0);
   state.SetItemsProcessed(state.iterations() * int64_t{w} * h);
+  state.SetComplexityN(int64_t{w} * h);
+  state.counters["pixels"] = static_cast<double>(int64_t{w} * h);
 }
 
 void BM_DrawPicture(benchmark::State& state) { DrawPictureBench(state, 0); }
 void BM_DrawPictureFading(benchmark::State& state) { DrawPictureBench(state, kDrawFading); }
-BENCHMARK(BM_DrawPicture)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawPictureFading)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPicture)->Arg(256)->Arg(1024)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPictureFading)->Arg(256)->Arg(1024)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 void BM_BuildFontTable(benchmark::State& state) {
   std::mt19937 random(7);

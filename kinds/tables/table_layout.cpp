@@ -129,6 +129,28 @@ void RecomputeTableSizes(SketchObject* table) {
   StoreSize(d);
 }
 
+void AddTableRowSizes(SketchObject* table, int32_t row) {
+  TableKindData* d = TableDataOf(table);
+  if (!d || !d->cells) return;
+  if (row < 1 || row != d->rowsInUse - 1) {
+    RecomputeTableSizes(table);
+    return;
+  }
+  const int32_t g = Gap();
+  int32_t* height = &TableCellAt(d, row, 0)->size;
+  *height = 0;
+  for (int32_t c = 1; c < d->columns; ++c) {
+    const MarkupNode* t = TableCellAt(d, row, c)->tree;
+    *height = std::max(*height, CellHeight(t));
+    int32_t* width = &TableCellAt(d, 0, c)->size;
+    const int32_t wider = std::max(*width, CellWidth(t));
+    d->columnSum += wider - *width;
+    *width = wider;
+  }
+  d->rowSum += *height + g;
+  StoreSize(d);
+}
+
 void RelayoutTableCells(SketchObject* table) {
   TableKindData* d = TableDataOf(table);
   if (!d || !d->cells) return;

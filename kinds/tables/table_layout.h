@@ -29,6 +29,14 @@ void FreeTableRows(TableKindData* data, int32_t first, int32_t last);
 /* Row heights, column widths and the table's size again from the cells' laid-out texts. */
 void RecomputeTableSizes(SketchObject* table);
 
+/*
+** The sizes after row became the last row in use (its cells laid out
+** already, usually empty): its height, the columns it widens and the
+** table's size, as RecomputeTableSizes gives them, without walking the
+** other rows.
+*/
+void AddTableRowSizes(SketchObject* table, int32_t row);
+
 /* Lays every cell's text out again in the table's style, then the sizes. */
 void RelayoutTableCells(SketchObject* table);
 

@@ -382,7 +382,7 @@ bool AddTableRow(SketchObject* table) {
   if (!d || !d->cells) return false;
   if (d->rowsInUse >= d->rowsAllocated && !GrowRows(d, d->rowsAllocated + kTableRowGrowth)) return false;
   ++d->rowsInUse;
-  RecomputeTableSizes(table);
+  AddTableRowSizes(table, d->rowsInUse - 1);
   ComputeValuesTable(table, true, true);
   return true;
 }

@@ -198,6 +198,38 @@ TEST_F(TableTest, SettingCellsLaysOutOnlyTheirRowAndColumnToWhatAFullLayoutGives
   EXPECT_FALSE(SetTableCell(table, 50, 1, NewTextRun("x")));
 }
 
+// Adding an entry lays out only the new row: the sizes after any run of
+// adding, removing and dragging are those a layout from scratch gives.
+TEST_F(TableTest, AddingEntriesLaysOutOnlyTheNewRowToWhatAFullLayoutGives) {
+  auto sizes = [](SketchObject* t) {
+    const TableKindData& d = Data(t);
+    std::vector<int64_t> all = {d.width, d.height, d.rowSum, d.columnSum};
+    for (int32_t c = 0; c < d.columns; ++c) all.push_back(TableCellAt(t, 0, c)->size);
+    for (int32_t r = 0; r < d.rowsInUse; ++r) all.push_back(TableCellAt(t, r, 0)->size);
+    return all;
+  };
+  SketchObject* tracking = Table({Length(200), Length(7)});
+  SketchObject* frozen = Table({Length(30)});
+  SetTableTracksLastRow(frozen, false);
+  std::mt19937 random(11);
+  for (int step = 0; step < 300; ++step) {
+    SketchObject* t = random() % 2 ? tracking : frozen;
+    switch (random() % 8) {
+      case 0: RemoveLastTableEntry(t); break;
+      case 1: if (random() % 4 == 0) RemoveAllTableEntries(t); break;
+      case 2:
+      case 3: DragTo(static_cast<double>(random() % 100000) / 7.0); break;  // values of many widths
+      default: AppendTableEntry(t); break;
+    }
+    for (SketchObject* table : {tracking, frozen}) {
+      const std::vector<int64_t> incremental = sizes(table);
+      RecomputeTableSizes(table);
+      ASSERT_EQ(incremental, sizes(table)) << "step " << step;
+    }
+  }
+  EXPECT_GT(Data(tracking).rowsInUse + Data(frozen).rowsInUse, 20) << "the run grew the tables";
+}
+
 TEST_F(TableTest, TheTrackingRowIsDrawnInTheColourHalfwayToTheWindow) {
   page()->prefs.colours.colours[kColourBackground] = Rgb(255, 255, 255);
   TextContext context{&port_, {}, 0, 0};

@@ -285,25 +285,36 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
   const int64_t dyFirst = 2 * static_cast<int64_t>(first) - D, dyLast = 2 * static_cast<int64_t>(last) - D;
   const int64_t mFrom = dyFirst <= 0 && dyLast >= 0 ? (D & 1) : std::min(std::llabs(dyFirst), std::llabs(dyLast));
   const int64_t mTo = std::max(std::llabs(dyFirst), std::llabs(dyLast));
-  // Row y = (D + m) / 2 and its mirror (D - m) / 2 from one end of the walk.
-  auto put = [&](int64_t m, int32_t end) {
-    const int64_t below = (D + m) / 2, above = (D - m) / 2;  // the rows at DY = m and -m
+  // Row y = (D + m) / 2 and its mirror (D - m) / 2 from one end of the walk
+  // (m has D's parity and an end C's, so the halves are exact shifts).
+  auto put = [&](int64_t m, int32_t end) __attribute__((always_inline)) {
+    const int64_t below = (D + m) >> 1, above = (D - m) >> 1;  // the rows at DY = m and -m
     if (end == kEndByRoot) {
       byRoot(below);
       if (m != 0) byRoot(above);
       return;
     }
-    RasterSpan row = kAbsentRow;
-    if (end >= 0) row = {0, static_cast<int32_t>((C - end) / 2), static_cast<int32_t>((C + end) / 2 + 1)};
-    if (below >= first && below <= last) rows_[static_cast<size_t>(below - first + 1)] = row;
-    if (m != 0 && above >= first && above <= last) rows_[static_cast<size_t>(above - first + 1)] = row;
+    // Only the interval is written: a table's y is never read.
+    int32_t x0 = kAbsentRow.x0, x1 = kAbsentRow.x1;
+    if (end >= 0) x0 = static_cast<int32_t>((C - end) >> 1), x1 = static_cast<int32_t>(((C + end) >> 1) + 1);
+    if (below >= first && below <= last) {
+      RasterSpan& r = rows_[static_cast<size_t>(below - first + 1)];
+      r.x0 = x0;
+      r.x1 = x1;
+    }
+    if (m != 0 && above >= first && above <= last) {
+      RasterSpan& r = rows_[static_cast<size_t>(above - first + 1)];
+      r.x0 = x0;
+      r.x1 = x1;
+    }
   };
   RowEnds* ends = FindRowEnds(W, H, parity, D & 1);
   if (ends != nullptr && (ends->complete || (mTo - ends->m0) / 2 < static_cast<int64_t>(ends->ends.size()))) {
-    const int64_t known = static_cast<int64_t>(ends->ends.size());
+    const int32_t* kept = ends->ends.data();
+    const int64_t known = static_cast<int64_t>(ends->ends.size()), m0 = ends->m0;
     for (int64_t m = mFrom; m <= mTo; m += 2) {
-      const int64_t k = (m - ends->m0) / 2;
-      put(m, k < known ? ends->ends[static_cast<size_t>(k)] : kEndByRoot);
+      const int64_t k = (m - m0) >> 1;
+      put(m, k < known ? kept[k] : kEndByRoot);
     }
     return;
   }

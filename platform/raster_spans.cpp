@@ -189,6 +189,54 @@ int64_t HalfUnits(double v, double reach) {
   return static_cast<int64_t>(h);
 }
 
+// What the walk found at one distance m from the centre row: the right
+// end's DX (0 or more), no row, or a row left to EllipseRow.
+constexpr int32_t kEndAbsent = -1;
+constexpr int32_t kEndByRoot = -2;
+
+/*
+** The walk's outcome for the rows m0, m0 + 2, ... of one shape. It depends
+** only on the half-unit semi-axes W and H and the parities of the centre's
+** half units (the integer test reads nothing else), so every ellipse of the
+** same size and parity shares it wherever it lies; the rows left to
+** EllipseRow are only marked, since the square root reads the centre
+** itself. complete is set once the walk reached the steep rows, which run
+** to the end: every row beyond the kept ones is then left to EllipseRow.
+*/
+struct RowEnds {
+  int64_t W = 0, H = 0, parityX = -1, m0 = -1;
+  bool complete = false;
+  std::vector<int32_t> ends;  // the row at m0 + 2 k at k
+};
+
+// The shapes walked from their centre row lately, one slot per hash of the
+// shape (a frame draws many circles of a few radii, each at either parity).
+constexpr size_t kKeptRowEnds = 64;
+thread_local RowEnds t_rowEnds[kKeptRowEnds];
+
+RowEnds& RowEndsSlot(int64_t W, int64_t H, int64_t parityX, int64_t m0) {
+  const uint64_t key = static_cast<uint64_t>(W) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(H) * 0xC2B2AE3D27D4EB4Full ^
+                       static_cast<uint64_t>(parityX * 2 + m0);
+  return t_rowEnds[(key >> 32) % kKeptRowEnds];
+}
+
+RowEnds* FindRowEnds(int64_t W, int64_t H, int64_t parityX, int64_t m0) {
+  RowEnds& e = RowEndsSlot(W, H, parityX, m0);
+  return e.W == W && e.H == H && e.parityX == parityX && e.m0 == m0 ? &e : nullptr;
+}
+
+/* The shape's slot, emptied and given to it. */
+RowEnds* NewRowEnds(int64_t W, int64_t H, int64_t parityX, int64_t m0) {
+  RowEnds& e = RowEndsSlot(W, H, parityX, m0);
+  e.W = W;
+  e.H = H;
+  e.parityX = parityX;
+  e.m0 = m0;
+  e.complete = false;
+  e.ends.clear();
+  return &e;
+}
+
 }  // namespace
 
 void SetEllipseRowWalk(bool on) { g_ellipseRowWalk = on; }
@@ -233,24 +281,58 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
     for (int64_t y = first; y <= last; ++y) byRoot(y);
     return;
   }
-  const int64_t WW = W * W, HH = H * H;
-  // |G| = HH |DX - HW| (DX + HW) with DX, HW <= W + 3: beyond T, |DX - HW| > kWalkMargin.
-  const int64_t T = static_cast<int64_t>(kWalkMargin * static_cast<double>(HH) * static_cast<double>(2 * W + 6)) + 2;
   const int64_t parity = C & 1;  // DX = 2x - C has C's parity
   const int64_t dyFirst = 2 * static_cast<int64_t>(first) - D, dyLast = 2 * static_cast<int64_t>(last) - D;
   const int64_t mFrom = dyFirst <= 0 && dyLast >= 0 ? (D & 1) : std::min(std::llabs(dyFirst), std::llabs(dyLast));
   const int64_t mTo = std::max(std::llabs(dyFirst), std::llabs(dyLast));
-  auto withParity = [parity](int64_t v) { return ((v - parity) & 1) ? v + 1 : v; };
-  int64_t rx = withParity(W + 2);  // the right end's DX, walked down from outside
-  bool steep = false;
-  for (int64_t m = mFrom; m <= mTo; m += 2) {
-    const int64_t below = (D + m) / 2, above = (D - m) / 2;  // the rows at DY = m and -m
-    const int64_t rest = HH - m * m;
-    if (!steep && rest * kWalkSteep < HH) steep = true;
-    if (steep) {
+  // Row y = (D + m) / 2 and its mirror (D - m) / 2 from one end of the walk
+  // (m has D's parity and an end C's, so the halves are exact shifts).
+  auto put = [&](int64_t m, int32_t end) __attribute__((always_inline)) {
+    const int64_t below = (D + m) >> 1, above = (D - m) >> 1;  // the rows at DY = m and -m
+    if (end == kEndByRoot) {
       byRoot(below);
       if (m != 0) byRoot(above);
-      continue;
+      return;
+    }
+    // Only the interval is written: a table's y is never read.
+    int32_t x0 = kAbsentRow.x0, x1 = kAbsentRow.x1;
+    if (end >= 0) x0 = static_cast<int32_t>((C - end) >> 1), x1 = static_cast<int32_t>(((C + end) >> 1) + 1);
+    if (below >= first && below <= last) {
+      RasterSpan& r = rows_[static_cast<size_t>(below - first + 1)];
+      r.x0 = x0;
+      r.x1 = x1;
+    }
+    if (m != 0 && above >= first && above <= last) {
+      RasterSpan& r = rows_[static_cast<size_t>(above - first + 1)];
+      r.x0 = x0;
+      r.x1 = x1;
+    }
+  };
+  RowEnds* ends = FindRowEnds(W, H, parity, D & 1);
+  if (ends != nullptr && (ends->complete || (mTo - ends->m0) / 2 < static_cast<int64_t>(ends->ends.size()))) {
+    const int32_t* kept = ends->ends.data();
+    const int64_t known = static_cast<int64_t>(ends->ends.size()), m0 = ends->m0;
+    for (int64_t m = mFrom; m <= mTo; m += 2) {
+      const int64_t k = (m - m0) >> 1;
+      put(m, k < known ? kept[k] : kEndByRoot);
+    }
+    return;
+  }
+  // A walk from the centre row keeps its ends for the next table of the
+  // same shape; one from elsewhere (a clip away from the centre) does not.
+  ends = mFrom == (D & 1) ? NewRowEnds(W, H, parity, D & 1) : nullptr;
+  const int64_t WW = W * W, HH = H * H;
+  // |G| = HH |DX - HW| (DX + HW) with DX, HW <= W + 3: beyond T, |DX - HW| > kWalkMargin.
+  const int64_t T = static_cast<int64_t>(kWalkMargin * static_cast<double>(HH) * static_cast<double>(2 * W + 6)) + 2;
+  auto withParity = [parity](int64_t v) { return ((v - parity) & 1) ? v + 1 : v; };
+  int64_t rx = withParity(W + 2);  // the right end's DX, walked down from outside
+  for (int64_t m = mFrom; m <= mTo; m += 2) {
+    const int64_t rest = HH - m * m;
+    if (rest * kWalkSteep < HH) {
+      // Steep from here to the last row: every further row is steeper.
+      if (ends != nullptr) ends->complete = true;
+      for (; m <= mTo; m += 2) put(m, kEndByRoot);
+      return;
     }
     // The largest DX inside: G = DX^2 HH - WW rest <= 0 (< 0 when strict).
     const int64_t inside = WW * rest;
@@ -282,16 +364,11 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
         }
       }
     }
-    if (nearBoundary) {
-      byRoot(below);
-      if (m != 0) byRoot(above);
-      // rx stays: every DX stepped past lies outside this row, so outside the next.
-      continue;
-    }
-    RasterSpan row = kAbsentRow;
-    if (rx >= 0) row = {0, static_cast<int32_t>((C - rx) / 2), static_cast<int32_t>((C + rx) / 2 + 1)};
-    if (below >= first && below <= last) rows_[static_cast<size_t>(below - first + 1)] = row;
-    if (m != 0 && above >= first && above <= last) rows_[static_cast<size_t>(above - first + 1)] = row;
+    // Near the boundary rx stays: every DX stepped past lies outside this
+    // row, so outside the next.
+    const int32_t end = nearBoundary ? kEndByRoot : rx >= 0 ? static_cast<int32_t>(rx) : kEndAbsent;
+    if (ends != nullptr) ends->ends.push_back(end);
+    put(m, end);
   }
 }
 

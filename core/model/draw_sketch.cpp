@@ -1,6 +1,7 @@
 #include "core/model/draw_sketch.h"
 
 #include "core/base/engine_memory.h"
+#include "core/base/prefetch.h"
 #include "core/base/screen_rects.h"
 #include "core/model/layer_hooks.h"
 #include "core/model/object_kinds.h"
@@ -49,6 +50,25 @@ void TraceObject(Sketch* page, DrawPort* port, SketchObject* o) {
   Rect16 inside = page->window;
   if (IntersectRect(o->bounds, &inside)) UnionRect(inside, &page->traceArea);
   if (wasEmpty && !IsEmptyRect(page->traceArea) && CurrentIsFront()) MarkCommandStateStale(13);
+}
+
+// How many shown objects ahead the walk fetches the next ones' records.
+constexpr int32_t kFetchAhead = 6;
+
+/*
+** Fetches what the walk and a renderer read of an object drawn a few steps
+** later: the header's walk fields, its draw flags, its label and the start
+** of its kind data. The list holds objects spread over the page's memory,
+** and on a large page nearly every one is a miss the walk would wait for.
+*/
+void FetchDrawnObject(const SketchObject* o) {
+  const char* record = reinterpret_cast<const char*>(o);
+  FetchLine(record);
+  FetchLine(record + offsetof(SketchObject, definingBounds));
+  FetchLine(record + offsetof(SketchObject, drawFlags));
+  FetchLine(record + offsetof(SketchObject, label));
+  FetchLine(record + kKindDataOffset);
+  FetchLine(record + kKindDataOffset + 64);
 }
 
 int32_t Grow(int32_t side, int32_t by) {
@@ -185,8 +205,12 @@ void DrawSketch(DrawPort* port, const Rect16* rect, int32_t mode, const PrintSet
     int32_t at = lists ? page->shownStart[k] : 0, end = lists ? page->shownStart[k + 1] : 0;
     if (lists && at == end) continue;
     SketchObject* o = lists ? page->shownObjects[at] : last;
+    if (lists) {
+      for (int32_t i = at + 1; i < end && i < at + kFetchAhead; ++i) FetchDrawnObject(page->shownObjects[i]);
+    }
     auto following = [&](SketchObject* from) -> SketchObject* {
       if (!lists) return from->ringPrev == last ? nullptr : from->ringPrev;
+      if (at + kFetchAhead < end) FetchDrawnObject(page->shownObjects[at + kFetchAhead]);
       return ++at < end ? page->shownObjects[at] : nullptr;
     };
     for (SketchObject* previous = nullptr; o; o = previous) {

@@ -83,6 +83,43 @@ TEST(EllipseRowWalk, GivesTheRowsOfASquareRootPerRow) {
   }
 }
 
+TEST(EllipseRowWalk, KeptWalksGiveTheRowsOfEveryCentreAndWindow) {
+  // Tables of one shape share the walk's outcome wherever the shape lies:
+  // a few shapes drawn again and again at centres of both parities (whole
+  // and half pixels), far out too, with row windows through the centre
+  // (a walk kept only up to the window's end), away from it (taken from a
+  // kept walk, or walked apart) and whole again, interleaved with enough
+  // other shapes to push kept walks out.
+  std::mt19937 random(5);
+  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  struct Shape {
+    int32_t w, h;
+    double grow;
+    bool strict;
+  };
+  // The walk's centre lies on whole or half units by the box and the grow:
+  // the pairs have the same half-unit axes at the other parity.
+  std::vector<Shape> shapes = {{251, 251, 0.5, false}, {252, 252, 0.0, false}, {250, 401, -1.5, false},
+                               {249, 400, -1.0, false}, {7, 7, 0.5, false},    {1001, 1001, 0.5, true},
+                               {252, 251, 0.5, false},  {2, 300, 0.5, false}};
+  for (int i = 0; i < 200; ++i) shapes.push_back({in(1, 600), in(1, 600), in(0, 1) ? 0.5 : in(-4, 4) / 2.0, false});
+  for (int i = 0; i < 6000; ++i) {
+    const Shape& s = shapes[static_cast<size_t>(in(0, 9) < 7 ? in(0, 7) : in(0, static_cast<int32_t>(shapes.size()) - 1))];
+    int32_t x = in(0, 19) == 0 ? in(-20000000, 20000000) : in(-500, 1500);
+    int32_t y = in(0, 19) == 0 ? in(-20000000, 20000000) : in(-500, 1500);
+    RowCase c{x, y, x + s.w, y + s.h, s.grow, s.strict};
+    int32_t top = y - 3 - static_cast<int32_t>(std::abs(s.grow)), bottom = y + s.h + 3 + static_cast<int32_t>(std::abs(s.grow));
+    int32_t from = top, to = bottom;
+    switch (in(0, 3)) {
+      case 0: break;  // the whole figure
+      case 1: from = in(top, y + s.h / 2), to = in(y + s.h / 2, bottom); break;  // through the centre
+      case 2: from = in(top, bottom), to = from + in(0, 40); break;  // anywhere
+      default: from = in(y + s.h / 2 + 1, bottom + 5), to = from + in(0, 300); break;  // below the centre
+    }
+    ASSERT_EQ(CompareRows(c, from, to), "");
+  }
+}
+
 // A figure on an image or the window surface, drawn with the walk on and off.
 struct Figure {
   int32_t kind;  // 0 ellipse, 1 arc, 2 pie, 3 chord

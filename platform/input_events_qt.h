@@ -43,5 +43,14 @@ bool RecordInputEvent(QObject* receiver, const QEvent* event);
 */
 QWidget* WidgetUnderPointer();
 
+/*
+** Lets WidgetUnderPointer keep its last answer while the pointer stays put:
+** an application event filter counts the widget events that can change
+** which widget lies under a place (shown, hidden, moved, resized, restacked,
+** a child added or removed, a new parent), and any of them drops the answer.
+** Installed once, with the application's own input filter.
+*/
+void WatchWidgetLayout();
+
 /* Forgets the state received (the position and keys are read afresh until the next event). */
 void ForgetReceivedInput();

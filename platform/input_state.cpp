@@ -1,6 +1,7 @@
 #include "platform/input_state.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -73,7 +74,70 @@ void PointerAt(Received& r, QWindow* window, QPointF global) {
   }
 }
 
+// The last answer of WidgetUnderPointer, good while the pointer, its window
+// and every widget's place, size, visibility, stacking and parent are as
+// they were then: an idle pass between two moves asks again for the same
+// place. The widget events that change any of them are counted by an
+// application event filter; without it the answer is never kept.
+enum LookupAnswer : uint8_t { kAnswerNone, kAnswerTop, kAnswerChild };
+struct Lookup {
+  bool kept = false;
+  uint64_t layout = 0;
+  QPointer<QWindow> window;
+  QPointer<QWidget> top;
+  QPoint position;
+  LookupAnswer answer = kAnswerNone;
+  QPointer<QWidget> child;
+};
+
+struct LayoutWatch {
+  QPointer<QObject> filter;  // the event filter counting the changes; none: nothing is kept
+  uint64_t changes = 0;
+  Lookup last;
+};
+
+LayoutWatch& TheLayoutWatch() {
+  static LayoutWatch watch;
+  return watch;
+}
+
+bool ChangesWidgetLayout(QEvent::Type t) {
+  switch (t) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+    case QEvent::ZOrderChange:
+    case QEvent::ParentChange:
+    case QEvent::WindowStateChange:
+    case QEvent::LayoutDirectionChange:
+      return true;
+    default:
+      return false;
+  }
+}
+
+class LayoutFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (receiver->isWidgetType() && ChangesWidgetLayout(event->type())) ++TheLayoutWatch().changes;
+    return false;
+  }
+};
+
 }  // namespace
+
+void WatchWidgetLayout() {
+  LayoutWatch& w = TheLayoutWatch();
+  if (w.filter || !QCoreApplication::instance()) return;
+  w.filter = new LayoutFilter(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(w.filter);
+}
 
 bool RecordInputEvent(QObject* receiver, const QEvent* event) {
   auto* window = qobject_cast<QWindow*>(receiver);
@@ -119,7 +183,10 @@ bool RecordInputEvent(QObject* receiver, const QEvent* event) {
   }
 }
 
-void ForgetReceivedInput() { TheReceived() = {}; }
+void ForgetReceivedInput() {
+  TheReceived() = {};
+  TheLayoutWatch().last = {};
+}
 
 PointerScreenPos CursorPosition() {
   if (TheOverrides().cursor) return *TheOverrides().cursor;
@@ -141,10 +208,23 @@ QWidget* WidgetUnderPointer() {
     }
   }
   if (!r.top || !r.top->isVisible()) return nullptr;
+  LayoutWatch& w = TheLayoutWatch();
+  Lookup& last = w.last;
+  // The same place with nothing moved, shown, hidden or restacked since: the same widget.
+  bool watched = !w.filter.isNull();
+  if (watched && last.kept && last.layout == w.changes && last.window == r.window && last.top == r.top &&
+      last.position == r.position && (last.answer != kAnswerChild || last.child)) {
+    return last.answer == kAnswerNone ? nullptr : last.answer == kAnswerTop ? r.top.data() : last.child.data();
+  }
   QPoint local = r.top->mapFromGlobal(r.position);
-  if (!r.top->rect().contains(local)) return nullptr;
-  QWidget* child = r.top->childAt(local);
-  return child ? child : r.top.data();
+  LookupAnswer answer = kAnswerNone;
+  QWidget* child = nullptr;
+  if (r.top->rect().contains(local)) {
+    child = r.top->childAt(local);
+    answer = child ? kAnswerChild : kAnswerTop;
+  }
+  last = {watched, w.changes, r.window, r.top, r.position, answer, child};
+  return answer == kAnswerNone ? nullptr : child ? child : r.top.data();
 }
 
 uint32_t KeysDown() {

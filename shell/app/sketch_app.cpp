@@ -334,6 +334,7 @@ bool CSketchApp::InitInstance() {
   }
   connect(frame_.get(), &CMainFrame::quitRequested, this, [] { WakeIdlePump(); });
   QApplication::instance()->installEventFilter(this);
+  WatchWidgetLayout();
   SetIdleWakeHook(WakeIdleHook);
   StartIdlePump([this](int32_t count) { return OnIdle(count); });
   StartRunningCopyServer();
@@ -535,7 +536,7 @@ bool CSketchApp::PreTranslateMessage(QObject* receiver, QEvent* event) {
   if (!receiver->isWidgetType() && RecordInputEvent(receiver, event) && IsUserInputEvent(event->type(), true)) {
     WakeIdlePump();
   }
-  auto* input = dynamic_cast<QInputEvent*>(event);
+  auto* input = event->isInputEvent() ? static_cast<QInputEvent*>(event) : nullptr;
   // Qt gives an input event to the widget's window first and then the same
   // event to the widget; only the widget's pass is filtered, or the window's
   // would take the event's one turn and the frame would never see its keys.

@@ -717,13 +717,37 @@ void CMainFrame::SetToolboxTool(int32_t slot, int32_t number) {
 }
 
 /* The command's action, whether a plain Toolbox button or the action of a button with a pop-up. */
+/*
+** The action a Toolbox command's button shows: the plain button's own, or
+** a drop-down button's current default. The button's place on the bar is
+** found by its command once and kept while it lives (the idle update asks
+** on every pass); the default is read each time, since choosing a tool
+** from the drop-down changes it.
+*/
 QAction* CMainFrame::ToolboxAction(int32_t command) const {
-  for (QAction* a : toolbox_->actions()) {
-    if (a->data().toInt() != command) continue;
-    if (auto* button = qobject_cast<ToolboxDropButton*>(toolbox_->widgetForAction(a))) return button->defaultAction();
-    return a;
+  if (!toolbox_) return nullptr;
+  size_t index = 0;
+  while (index < std::size(kToolboxButtons) && kToolboxButtons[index].command != command) ++index;
+  if (toolboxPlaces_.size() <= index) toolboxPlaces_.resize(index + 1);
+  ToolboxPlace& place = toolboxPlaces_[index];
+  if (!place.action || place.bar != toolbox_) {
+    place = ToolboxPlace{toolbox_, nullptr, nullptr};
+    for (QAction* a : toolbox_->actions()) {
+      if (a->data().toInt() != command) continue;
+      place.action = a;
+      place.dropDown = qobject_cast<ToolboxDropButton*>(toolbox_->widgetForAction(a));
+      break;
+    }
+    if (!place.action) return nullptr;
   }
-  return nullptr;
+  if (place.dropDown) return place.dropDown->defaultAction();
+  return place.action;
+}
+
+void CMainFrame::SetActionState(QAction* action, bool enabled, bool checkable, bool checked) {
+  if (action->isCheckable() != checkable) action->setCheckable(checkable);
+  if (action->isEnabled() != enabled) action->setEnabled(enabled);
+  if (action->isChecked() != checked) action->setChecked(checked);
 }
 
 void CMainFrame::SetToolboxButtonImage(int32_t command, int32_t image) {
@@ -740,9 +764,7 @@ void CMainFrame::UpdateDocumentCommandUI() {
   auto apply = [document](QAction* a, int32_t id) {
     bool enabled = true, checked = false;
     if (!a || !document->CommandState(id, &enabled, &checked)) return;
-    a->setCheckable(true);
-    a->setEnabled(enabled);
-    a->setChecked(checked);
+    SetActionState(a, enabled, true, checked);
   };
   for (const ToolboxButton& b : kToolboxButtons) apply(ToolboxAction(b.command), b.command);
   if (!textPalette_ || !textPalette_->isVisible()) return;

@@ -33,6 +33,7 @@ class QMenu;
 class QMenuBar;
 class QTimer;
 class QToolBar;
+class QToolButton;
 struct TextStyle;
 
 // Bar ids of the class library's bars.
@@ -207,6 +208,8 @@ class CMainFrame : public QMainWindow {
   void WindowCommand(int32_t id);
   void UpdateWindowList(QMenu* menu);
   QAction* ToolboxAction(int32_t command) const;
+  /* Sets an action's enabled, checkable and checked states, each only when it differs. */
+  static void SetActionState(QAction* action, bool enabled, bool checkable, bool checked);
   /* The action of a notation row (the row after the last: the palette's Symbolic Notation), found by id once. */
   QAction* NotationAction(size_t row, int32_t id);
 
@@ -216,6 +219,14 @@ class CMainFrame : public QMainWindow {
   QToolBar* motionBar_ = nullptr;
   CNotationBar* notationBar_ = nullptr;
   std::vector<QPointer<QAction>> notationActions_;  // found by id at the first idle update, kept while they live
+  // Each Toolbox button's place on the bar (its action, or the action holding its
+  // drop-down button) and that button, found by command once and kept while they live.
+  struct ToolboxPlace {
+    QPointer<QToolBar> bar;
+    QPointer<QAction> action;
+    QPointer<QToolButton> dropDown;
+  };
+  mutable std::vector<ToolboxPlace> toolboxPlaces_;
   QDockWidget* scriptView_ = nullptr;
   bool scriptViewPlaced_ = false;  // moved to its first place when first shown
   QTimer* timer_ = nullptr;

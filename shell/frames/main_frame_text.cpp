@@ -199,17 +199,13 @@ void CMainFrame::UpdateNotationCommands() {
     QAction* a = NotationAction(i, r.id);
     if (!a) continue;
     if (r.action == kOverbar) {
-      a->setEnabled(selection);
-      a->setCheckable(true);
-      a->setChecked(editor && overbar == r.value);
-    } else {
+      SetActionState(a, selection, true, editor && overbar == r.value);
+    } else if (a->isEnabled() != (editor != nullptr)) {
       a->setEnabled(editor != nullptr);
     }
   }
   if (QAction* toggle = NotationAction(std::size(kNotation), kCmdSymbolicNotation)) {
-    toggle->setEnabled(editor != nullptr);
-    toggle->setCheckable(true);
-    toggle->setChecked(editor ? notationBar_->isVisible() : notationShowRemembered_);
+    SetActionState(toggle, editor != nullptr, true, editor ? notationBar_->isVisible() : notationShowRemembered_);
   }
 }
 

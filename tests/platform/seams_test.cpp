@@ -364,4 +364,37 @@ TEST(InputStateTest, TheStateComesFromTheEventsTheWindowsReceived) {
   ForgetReceivedInput();
 }
 
+// The widget found under a place is kept while the pointer stays there and
+// no widget moved, showed, hid or was restacked; any of those finds it again.
+TEST(InputStateTest, TheWidgetUnderAStillPointerFollowsTheWidgets) {
+  WatchWidgetLayout();
+  QWidget top;
+  top.setGeometry(100, 100, 300, 200);
+  QWidget below(&top);
+  below.setGeometry(50, 40, 100, 60);
+  QWidget above(&top);
+  above.setGeometry(200, 40, 60, 60);
+  top.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+  QPoint place = top.mapToGlobal(QPoint(60, 50));
+  QMouseEvent move(QEvent::MouseMove, QPointF(60, 50), QPointF(place), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  RecordInputEvent(top.windowHandle(), &move);
+  EXPECT_EQ(WidgetUnderPointer(), &below);
+  EXPECT_EQ(WidgetUnderPointer(), &below);
+  above.move(55, 45);  // now over the place
+  EXPECT_EQ(WidgetUnderPointer(), &above);
+  below.raise();
+  EXPECT_EQ(WidgetUnderPointer(), &below);
+  below.hide();
+  EXPECT_EQ(WidgetUnderPointer(), &above);
+  {
+    QWidget inner(&above);
+    inner.setGeometry(0, 0, 20, 20);
+    inner.show();
+    EXPECT_EQ(WidgetUnderPointer(), &inner);
+  }
+  EXPECT_EQ(WidgetUnderPointer(), &above);
+  ForgetReceivedInput();
+}
+
 }  // namespace

@@ -424,6 +424,57 @@ TEST_F(MainFrameTest, TheButtonOfTheToolboxModelsCurrentEntryIsChecked) {
   EXPECT_FALSE(straightedge->isChecked());
 }
 
+// Every idle update sets the Toolbox buttons from the document's command
+// state, whatever set them since: states changed by other code are put back
+// (the update sets only what differs, so it must read what the button shows,
+// not what it set last), and the buttons follow the current tool.
+TEST_F(MainFrameTest, TheIdleUpdateSetsTheToolboxButtonsFromTheCommandState) {
+  auto button = [this](int32_t command) -> QAction* {
+    for (QAction* a : frame()->Toolbox()->actions()) {
+      if (a->data().toInt() != command) continue;
+      if (auto* drop = qobject_cast<QToolButton*>(frame()->Toolbox()->widgetForAction(a))) return drop->defaultAction();
+      return a;
+    }
+    return nullptr;
+  };
+  QAction* arrow = button(kCmdArrowTool);
+  QAction* point = button(kCmdPointTool);
+  ASSERT_NE(arrow, nullptr);
+  ASSERT_NE(point, nullptr);
+  frame()->ShowToolboxTool(1, 3);  // the point tool
+  frame()->UpdateDocumentCommandUI();
+  EXPECT_TRUE(point->isChecked());
+  EXPECT_FALSE(arrow->isChecked());
+  point->setChecked(false);
+  arrow->setChecked(true);
+  arrow->setEnabled(false);
+  frame()->UpdateDocumentCommandUI();
+  EXPECT_TRUE(point->isChecked());
+  EXPECT_FALSE(arrow->isChecked());
+  EXPECT_TRUE(arrow->isEnabled());
+  frame()->ShowToolboxTool(0, 0);  // the arrow
+  point->setChecked(true);
+  frame()->UpdateDocumentCommandUI();
+  EXPECT_TRUE(arrow->isChecked());
+  EXPECT_FALSE(point->isChecked());
+}
+
+// The notation buttons too are set from the open editor on every update.
+TEST_F(MainFrameTest, TheIdleUpdatePutsBackNotationStatesChangedBetweenUpdates) {
+  QAction* fraction = FindControl<QAction>(frame()->NotationBar(), 32804);
+  QAction* segment = FindControl<QAction>(frame()->NotationBar(), 32800);
+  ASSERT_NE(fraction, nullptr);
+  ASSERT_NE(segment, nullptr);
+  frame()->UpdateNotationCommands();
+  fraction->setEnabled(true);
+  segment->setEnabled(true);
+  segment->setChecked(true);
+  frame()->UpdateNotationCommands();  // no editor: all off
+  EXPECT_FALSE(fraction->isEnabled());
+  EXPECT_FALSE(segment->isEnabled());
+  EXPECT_FALSE(segment->isChecked());
+}
+
 TEST_F(MainFrameTest, TheBarsServicesShowAndHideTheFramesBars) {
   EXPECT_FALSE(IsTextPaletteVisible());
   EXPECT_FALSE(ShowTextPalette(1));  // hidden before

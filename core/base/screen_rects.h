@@ -7,10 +7,6 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/base/geometry_types.h"
 
 // A screen point: two i16.
@@ -37,28 +33,8 @@ inline int16_t ScreenCoordinate(double v) {
   return static_cast<int16_t>(i - (i > t ? 1 : 0));
 }
 
-/*
-** Both coordinates of a point as screen coordinates, each as ScreenCoordinate
-** gives it. Where the processor has two-double vectors and both lie strictly
-** within the limits (nearly always), the two take one add, one conversion
-** each way and one compare together: the same steps as ScreenCoordinate's,
-** lane by lane, so the same values. Otherwise each goes the scalar way.
-*/
-inline Point16 ScreenPoint(PointD p) {
-#if defined(__SSE2__)
-  const __m128d v = _mm_set_pd(p.y, p.x);
-  const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(v, _mm_set1_pd(-kScreenLimit)), _mm_cmplt_pd(v, _mm_set1_pd(kScreenLimit)));
-  if (_mm_movemask_pd(inside) == 3) {
-    const __m128d t = _mm_add_pd(v, _mm_set1_pd(0.5));
-    const __m128i toward = _mm_cvttpd_epi32(t);  // toward zero, in the two low lanes
-    // -1 in the lanes where that lies above t (a negative fraction), as 64-bit masks moved to 32-bit lanes.
-    const __m128i above = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(toward), t)), 0x08);
-    const int32_t both = _mm_cvtsi128_si32(_mm_packs_epi32(_mm_add_epi32(toward, above), _mm_setzero_si128()));
-    return {static_cast<int16_t>(both & 0xFFFF), static_cast<int16_t>(static_cast<uint32_t>(both) >> 16)};
-  }
-#endif
-  return {ScreenCoordinate(p.x), ScreenCoordinate(p.y)};
-}
+/* Both coordinates of a point as screen coordinates. */
+inline Point16 ScreenPoint(PointD p) { return {ScreenCoordinate(p.x), ScreenCoordinate(p.y)}; }
 
 /* Sets r to the start of a union, (32767, 32767, -32768, -32768). */
 void EmptyRect(Rect16* r);

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <random>
-#include <vector>
 
 #include "core/base/plane_geometry.h"
 #include "core/base/screen_rects.h"
@@ -30,31 +28,6 @@ TEST(ScreenCoordinateTest, RoundsAndClamps) {
   for (const Case& c : cases) EXPECT_EQ(ScreenCoordinate(c.v), c.screen) << c.v;
   EXPECT_EQ(ScreenCoordinate(std::nan("")), kScreenNaN);
   EXPECT_EQ(ScreenCoordinate(-std::numeric_limits<double>::quiet_NaN()), kScreenNaN);
-}
-
-// Both coordinates at once, against each alone: random values within and
-// beyond the limits, halves (which round up), values a step from the limits
-// and from halves, infinities and NaNs, in either coordinate.
-TEST(ScreenCoordinateTest, APointConvertsAsItsTwoCoordinates) {
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  std::vector<double> values = {0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 29999.5, -29999.5, 30000, -30000,
-                                29999.4999, -29999.5001, 1e300, -1e300, kInf, -kInf, std::nan(""), 4.9e-324};
-  for (double edge : {0.5, -0.5, 30000.0, -30000.0, 29999.5, -29999.5, 12.5, -12.5}) {
-    values.push_back(std::nextafter(edge, kInf));
-    values.push_back(std::nextafter(edge, -kInf));
-  }
-  std::mt19937 random(3);
-  std::uniform_real_distribution<double> wide(-40000, 40000), narrow(-3, 3);
-  for (int i = 0; i < 2000; ++i) values.push_back(i % 2 ? wide(random) : narrow(random));
-  for (int i = 0; i < 200; ++i) values.push_back(std::floor(wide(random)) + 0.5);
-  for (size_t i = 0; i < values.size(); ++i) {
-    for (size_t j : {i, values.size() - 1 - i, (i * 7919) % values.size()}) {
-      const PointD p{values[i], values[j]};
-      const Point16 s = ScreenPoint(p);
-      EXPECT_EQ(s.x, ScreenCoordinate(p.x)) << p.x << ", " << p.y;
-      EXPECT_EQ(s.y, ScreenCoordinate(p.y)) << p.x << ", " << p.y;
-    }
-  }
 }
 
 TEST(RectTest, EmptinessUnionAndIntersection) {

@@ -59,9 +59,22 @@ bool HasOwnParameter(const SketchObject* point) {
   return row && (row->flags & kCcOwnParameter);
 }
 
-/* The screen bounds of a point at a finite position. */
+// A point radius up to this keeps every side of the bounds within 16 bits,
+// since screen coordinates lie within plus or minus kScreenLimit.
+constexpr int32_t kUnclampedRadius = INT16_MAX - kScreenLimit - 1;
+
+/*
+** The screen bounds of a point at a finite position. For any radius the
+** metrics give in practice the sides need no clamp; a larger (or negative)
+** one takes the clamped form, with the same values.
+*/
 void PlaceOnScreen(SketchObject* point, PointD at) {
   const int32_t sx = ScreenCoordinate(at.x), sy = ScreenCoordinate(at.y), r = PointRadius();
+  if (static_cast<uint32_t>(r) <= static_cast<uint32_t>(kUnclampedRadius)) {
+    point->bounds = {static_cast<int16_t>(sx - r), static_cast<int16_t>(sy - r), static_cast<int16_t>(sx + r + 1),
+                     static_cast<int16_t>(sy + r + 1)};
+    return;
+  }
   point->bounds = {Clamp16(sx - r), Clamp16(sy - r), Clamp16(sx + r + 1), Clamp16(sy + r + 1)};
 }
 
@@ -136,10 +149,19 @@ PointD AlongAxis(PointD reference, bool horizontal, double d) {
 
 // --- Compute functions ---------------------------------------------------------------
 
-/* Construction 1: the middle of the parent segment's defining points. */
+/*
+** Construction 1: the middle of the parent segment's defining points. A
+** straight parent's are read in place; others (a collinear arc) through
+** GetLineGeometry.
+*/
 int ComputeMidpoint(SketchObject* point, SketchObject* const* parents) {
+  const SketchObject* parent = parents[0];
+  if (parent->kind == kKindStraight || parent->kind == kKindAxis) {
+    const LineRecord& l = KindData<StraightKindData>(parent)->line;
+    return Place(point, true, {(l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2});
+  }
   LineRecord line;
-  bool ok = GetLineGeometry(parents[0], &line, nullptr, nullptr);
+  bool ok = GetLineGeometry(parent, &line, nullptr, nullptr);
   return Place(point, ok, {(line.x1 + line.x2) / 2, (line.y1 + line.y2) / 2});
 }
 

@@ -4,9 +4,11 @@
 // drawing and the point row of the locus elements.
 #include "kinds/geometry/points.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "core/base/engine_memory.h"
@@ -16,6 +18,7 @@
 #include "kinds/data/iterated_image_kind_data.h"
 #include "kinds/data/locus_elements.h"
 #include "kinds/data/locus_kind_data.h"
+#include "kinds/data/point_line_access.h"
 #include "tests/kinds/kind_fixture.h"
 
 namespace {
@@ -564,6 +567,55 @@ TEST_F(PointTest, LocusElementsOfPoints) {
   EXPECT_TRUE(row->hitTest(&span, {static_cast<int16_t>(100 + r + 1), 0}));
   EXPECT_FALSE(row->hitTest(&span, {static_cast<int16_t>(100 + r + 2), 0}));
   EXPECT_FALSE(row->inRectangle(&span, &crossing));
+}
+
+// The bounds of a point for every radius the metrics might hold, small ones
+// (which need no clamp) and ones so large or negative that the sides leave
+// 16 bits, against the clamped form, over positions about and beyond the
+// screen limits.
+TEST_F(PointTest, PointBoundsMatchTheClampedFormForEveryRadius) {
+  const int32_t savedRadius = g_displayMetrics.PointMetric;
+  auto clamped = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); };
+  std::mt19937 random(42);
+  std::uniform_real_distribution<double> anywhere(-45000, 45000), near(-30001, 30001);
+  std::vector<double> xs = {0, -29999.5, 29999.5, -30000, 30000, -29999.4, 29999.4, 1e9, -1e9};
+  for (int i = 0; i < 200; ++i) xs.push_back(i % 2 ? anywhere(random) : near(random));
+  for (int32_t r : {0, 1, 3, 9, 2765, 2766, 2767, 2768, 5000, 40000, -1, -7}) {
+    g_displayMetrics.PointMetric = r;
+    for (size_t i = 0; i < xs.size(); ++i) {
+      const double x = xs[i], y = xs[xs.size() - 1 - i];
+      SketchObject* p = Free(x, y);
+      UpdatePointScreenGeometry(p);
+      const int32_t sx = ScreenCoordinate(x), sy = ScreenCoordinate(y);
+      EXPECT_EQ(p->bounds, (Rect16{clamped(sx - r), clamped(sy - r), clamped(sx + r + 1), clamped(sy + r + 1)}))
+          << "r " << r << " at " << x << ", " << y;
+    }
+  }
+  g_displayMetrics.PointMetric = savedRadius;
+}
+
+// A midpoint reads a straight parent's defining points in place: its
+// position is bit for bit what the line geometry gives, for segments, lines
+// and rays of random ends, and for an axis.
+TEST_F(PointTest, AMidpointOfAStraightParentIsTheMiddleOfItsLineGeometry) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> coordinate(-40000, 40000);
+  std::vector<SketchObject*> parents;
+  for (int i = 0; i < 300; ++i) {
+    const int32_t code = i % 3 == 0 ? kCodeSegment : i % 3 == 1 ? kCodeLine : kCodeRay;
+    parents.push_back(Make(code, {Free(coordinate(random), coordinate(random)),
+                                  Free(coordinate(random) / 7, coordinate(random) / 3)}));
+  }
+  parents.push_back(MakeAxis(kCodeAxisFromUnitPoint, true, {Free(3.25, -8), Free(31.5, -8)}));
+  for (SketchObject* parent : parents) {
+    LineRecord line;
+    ASSERT_TRUE(GetLineGeometry(parent, &line, nullptr, nullptr));
+    SketchObject* mid = Make(kCodeMidpoint, {parent});
+    const PointD at = At(mid);
+    EXPECT_EQ(at.x, (line.x1 + line.x2) / 2);
+    EXPECT_EQ(at.y, (line.y1 + line.y2) / 2);
+    EXPECT_EQ(mid->defined, 1);
+  }
 }
 
 }  // namespace

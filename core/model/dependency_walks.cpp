@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "core/base/prefetch.h"
 #include "core/base/work_array.h"
 #include "core/model/page_order.h"
 #include "core/model/sketch.h"
@@ -56,33 +55,6 @@ struct Collected {
   SketchObject* object;
 };
 
-// How far ahead the walks over collected objects and over a children list
-// fetch what they will read: on pages larger than the caches each object
-// read without it costs a trip to memory of its own.
-constexpr size_t kFetchAhead = 8;
-
-/* Fetches the lines ReachDependents reads of the object a children item names: its order link and its stamps. */
-void FetchChild(uint32_t item) {
-  SketchObject* c = ObjectFromHandle(item);
-  if (!c || IsNotLinked(c)) return;
-  FetchLine(&c->orderNext);
-  FetchLine(&c->visitStamp);
-}
-
-/*
-** Fetches, for the walk at found[next], the children field of the object
-** twice the distance on and the children list of the one the distance on;
-** objects found later than that are not known yet (a chain grows one at a
-** time), so only a wide walk gains.
-*/
-void FetchAheadOf(WorkArray<Collected, 64>& found, size_t next) {
-  if (next + 2 * kFetchAhead < found.Size()) FetchLine(&found[next + 2 * kFetchAhead].object->children);
-  if (next + kFetchAhead < found.Size()) {
-    std::span<uint32_t> items = ListSpan(found[next + kFetchAhead].object->children);
-    if (!items.empty()) FetchLine(items.data());
-  }
-}
-
 /*
 ** Stamps everything reachable through children lists from the objects
 ** already in found (all stamped), appending each newly reached object of the
@@ -90,12 +62,9 @@ void FetchAheadOf(WorkArray<Collected, 64>& found, size_t next) {
 */
 bool ReachDependents(WorkArray<Collected, 64>& found, int32_t stamp) {
   for (size_t next = 0; next < found.Size(); ++next) {
-    FetchAheadOf(found, next);
     SketchObject* o = found[next].object;
-    const std::span<uint32_t> items = ListSpan(o->children);
-    for (size_t j = 0; j < items.size(); ++j) {
-      if (j + kFetchAhead < items.size()) FetchChild(items[j + kFetchAhead]);
-      SketchObject* c = ObjectFromHandle(items[j]);
+    for (uint32_t item : ListSpan(o->children)) {
+      SketchObject* c = ObjectFromHandle(item);
       if (!c || IsNotLinked(c) || c->visitStamp == stamp || !InOrder(c)) continue;
       c->visitStamp = stamp;
       if (!found.Push({c->orderStamp, c})) return false;
@@ -218,10 +187,7 @@ uint32_t CollectDependents(SketchObject** head, bool singleStart) {
   uint32_t count = 0;
   ok = ok && SortByOrderStamp(found);
   if (ok) {
-    for (size_t i = 0; i < found.Size(); ++i) {
-      if (i + 2 * kFetchAhead < found.Size()) FetchLine(&found[i + 2 * kFetchAhead].object->scratchLink);
-      Append(&first, &tail, found[i].object, &count);
-    }
+    for (size_t i = 0; i < found.Size(); ++i) Append(&first, &tail, found[i].object, &count);
   } else if (single) {
     // Out of memory: the one scan over the order after the start.
     Append(&first, &tail, start, &count);

@@ -5,12 +5,25 @@
 #include <cstdint>
 
 #include "core/base/geometry_types.h"
+#include "core/base/prefetch.h"
+#include "core/model/sketch_object.h"
 
 struct Sketch;
-struct SketchObject;
 
 /* Adds a defined, shown object's bounds and label rectangle to the invalid rectangle. */
 void InvalidateObject(SketchObject* object);
+
+/*
+** Fetches the header lines InvalidateObject reads of the object (its hidden
+** and defined states, its bounds, its label's shown state), for walks that
+** know which objects they will invalidate next on pages larger than the
+** caches. Only fetches: o need not be valid.
+*/
+inline void FetchInvalidateLines(const SketchObject* o) {
+  FetchLine(&o->hidden);
+  FetchLine(&o->bounds);
+  FetchLine(&o->label.shown);
+}
 
 /*
 ** Unites the rectangle into the invalid rectangle; null sets it to

@@ -67,7 +67,18 @@ void DeselectAll() {
   if (!page || !page->selectionHead) return;
   MarkSelectionGroupsStale();
   ++page->selectionCounter;
+  // A second cursor runs kChaseAhead objects ahead along the selection,
+  // fetching what InvalidateObject will read of each: the chase of the links
+  // stays one trip to memory per object on pages larger than the caches,
+  // but the object's other lines are in by the time it is invalidated.
+  constexpr int32_t kChaseAhead = 8;
+  SketchObject* ahead = page->selectionHead;
+  for (int32_t i = 0; i < kChaseAhead && ahead; ++i) ahead = ahead->selectionLink;
   for (SketchObject* o = page->selectionHead; o;) {
+    if (ahead) {
+      FetchInvalidateLines(ahead);
+      ahead = ahead->selectionLink;
+    }
     SketchObject* next = o->selectionLink;
     o->selectionLink = NotLinked();
     InvalidateObject(o);

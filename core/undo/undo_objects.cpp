@@ -48,7 +48,8 @@ constexpr uint32_t kFetchAhead = 16;
 /*
 ** Fetches the header lines a loop reads of the object named kFetchAhead
 ** handles after place i, going up (or down, when down): the first line
-** (kind, hidden state) and the walk fields. Only fetches.
+** (kind, hidden state), the walk fields and what InvalidateObject reads.
+** Only fetches.
 */
 void FetchAhead(const uint32_t* handles, uint32_t n, uint32_t i, bool down = false) {
   if (down ? i < kFetchAhead : i + kFetchAhead >= n) return;
@@ -56,6 +57,7 @@ void FetchAhead(const uint32_t* handles, uint32_t n, uint32_t i, bool down = fal
     FetchLine(o);
     FetchLine(&o->orderNext);
     FetchLine(&o->orderStamp);
+    FetchInvalidateLines(o);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/base/engine_memory.h"
 #include "core/base/idle_tasks.h"
+#include "core/base/prefetch.h"
 #include "core/model/page_extent.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
@@ -17,6 +18,19 @@ namespace {
 
 constexpr int32_t kFirstLevel = 1, kHalfLevel = 10, kLastLevel = 20;
 constexpr uint32_t kFastFrameMs = 12, kFrameMs = 25;
+
+// How many objects ahead the loops over the fading objects fetch the header
+// lines InvalidateObject reads: a fade of every hidden object of a large page
+// marks objects spread over more memory than the caches hold, on every frame.
+constexpr uint32_t kFetchAhead = 8;
+
+/* Invalidates the n objects, fetching kFetchAhead ahead. */
+void InvalidateAll(SketchObject* const* objects, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i + kFetchAhead < n) FetchInvalidateLines(objects[i + kFetchAhead]);
+    InvalidateObject(objects[i]);
+  }
+}
 
 // The fade modes: where they start and which way they go.
 //   mode  start        step
@@ -43,7 +57,10 @@ void FadeObjects(SketchObject* chain, int32_t mode, int32_t fast) {
   uint32_t n = 0;
   SketchObject* end = chain;  // what ends the chain, put back after the last object
   for (; end && !IsNotLinked(end) && n < count; end = end->scratchLink) objects[n++] = end;
-  for (uint32_t i = 0; i < n; ++i) objects[i]->drawFlags |= kDrawFading;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i + kFetchAhead < n) FetchLine(&objects[i + kFetchAhead]->drawFlags);
+    objects[i]->drawFlags |= kDrawFading;
+  }
 
   const int32_t direction = kModes[mode].direction;
   int32_t level = kModes[mode].start, step = direction;
@@ -56,7 +73,7 @@ void FadeObjects(SketchObject* chain, int32_t mode, int32_t fast) {
     } else {
       IdleTick();
     }
-    for (uint32_t i = 0; i < n; ++i) InvalidateObject(objects[i]);
+    InvalidateAll(objects, n);
     RefreshView(1);
     if (DeadlinePassed(deadline)) {
       step += direction;  // late: larger steps, so the fade ends in about its time
@@ -69,6 +86,7 @@ void FadeObjects(SketchObject* chain, int32_t mode, int32_t fast) {
   }
 
   for (uint32_t i = 0; i < n; ++i) {
+    if (i + kFetchAhead < n) FetchInvalidateLines(objects[i + kFetchAhead]);
     objects[i]->scratchLink = i + 1 < n ? objects[i + 1] : end;
     objects[i]->drawFlags &= static_cast<uint8_t>(~kDrawFading);
     InvalidateObject(objects[i]);

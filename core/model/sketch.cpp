@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/base/engine_memory.h"
-#include "core/base/prefetch.h"
 #include "core/base/screen_rects.h"
 #include "core/base/units.h"
 #include "core/base/utf8_text.h"
@@ -64,12 +63,6 @@ void DisposeSketch(Sketch* page) {
   FreeAllUndo(page);
   for (SketchObject* o = page->lastObject; o;) {
     SketchObject* before = o->orderPrev;
-    // The order names only the object before: its header loads while this one is freed.
-    if (before) {
-      FetchLine(before);
-      FetchLine(&before->orderPrev);
-      FetchLine(&before->label);
-    }
     DeleteObjectInTeardown(o);
     o = before;
   }

@@ -39,8 +39,9 @@ ListPool* g_currentListPool = nullptr;
 ** moving to a larger block, say) costs the tree nothing.
 **
 ** The index lies in the pool's own allocation, right after the pool's last
-** word (at byte offset pool[1]): IndexHead (the pending list and the
-** spare-capacity bound that lets compaction skip a useless walk), the tree
+** word (at byte offset pool[1]): IndexHead (the pending list, the
+** spare-capacity bound that lets compaction skip a useless walk and the fit
+** hint), the tree
 ** (2 * leaves u16) and first[] (one byte per chunk), about 9 bytes per 128
 ** bytes of pool. Its place and shape follow from the pool's size alone, so a
 ** ListPool* still addresses word 0 of one block; growing the pool resizes
@@ -62,10 +63,19 @@ static_assert(kChunkBytes / 4 - 1 < kNoFreeBlock, "a word within a chunk must fi
 // a bound on the spare capacity of every list (capacity - count), exact
 // after each compaction walk and raised whenever a list is given a count, so
 // that a compaction which could trim nothing is skipped without a walk.
+//
+// Then the fit hint: when hintBlock is not 0 it is a free block, hintPrev
+// the free block before it (0 when it heads the list), and every free block
+// below it has a body below hintBound. A request of at least hintBound words
+// that hintBlock holds is then the first fit without a search of the index,
+// as when lists are made one after another from the pool's last block.
 struct IndexHead {
   uint32_t pending;
   uint32_t chunk[kPendingSlots];
   uint32_t slack;
+  uint32_t hintBlock;
+  uint32_t hintPrev;
+  uint32_t hintBound;
 };
 
 constexpr uint32_t ChunkCount(uint32_t poolBytes) { return (poolBytes + kChunkBytes - 1) >> kChunkShift; }
@@ -227,6 +237,7 @@ uint32_t FreeBlockBefore(const FreeIndex& ix, uint32_t offset) {
 void RebuildIndex(ListPool* pool) {
   FreeIndex ix = IndexOf(pool);
   ix.head->pending = 0;
+  ix.head->hintBlock = 0;
   std::memset(ix.first, kNoFreeBlock, ix.chunks);
   std::memset(ix.tree, 0, size_t{ix.leaves} * 4);
   for (uint32_t f = pool[0]; f != 0; f = pool[f / 4]) {
@@ -245,6 +256,9 @@ void RebuildIndex(ListPool* pool) {
 */
 void InsertFreeBlock(uint32_t offset, uint32_t body) {
   FreeIndex ix = IndexOf(g_currentListPool);
+  // A block above the hint leaves the blocks below it as they were (it may
+  // only grow the hint's own block by merging); one below may be larger.
+  if (offset < ix.head->hintBlock) ix.head->hintBlock = 0;
   uint32_t prev = FreeBlockBefore(ix, offset);
   uint32_t next = prev ? FreeNext(prev) : g_currentListPool[0];
   if (next != 0 && BlockEnd(offset, body) == next) {
@@ -271,17 +285,28 @@ void InsertFreeBlock(uint32_t offset, uint32_t body) {
 /*
 ** One first-fit attempt: takes the lowest free block whose body holds b
 ** words, splitting it when at least 3 words would remain. Returns the list's
-** offset or 0 when no block fits. O(log n); O(1) when the head fits.
+** offset or 0 when no block fits. O(log n); O(1) when the head or the fit
+** hint holds the request. Every free block below the one taken is smaller
+** than the request (below the hint's bound, when the hint served it), so the
+** block that follows it becomes the hint.
 */
 uint32_t TryAlloc(uint32_t b) {
   FreeIndex ix = IndexOf(g_currentListPool);
-  uint32_t cur = g_currentListPool[0], prev = 0;
+  IndexHead& hint = *ix.head;
+  uint32_t cur = g_currentListPool[0], prev = 0, bound = 0;
   if (cur == 0 || FreeBody(cur) < b) {
-    uint32_t c = FirstChunkHolding(ix, b);
-    if (c == UINT32_MAX) return 0;
-    cur = FirstInChunk(ix, c);
-    while (FreeBody(cur) < b) cur = FreeNext(cur);
-    prev = FreeBlockBefore(ix, cur);
+    if (hint.hintBlock != 0 && b >= hint.hintBound && FreeBody(hint.hintBlock) >= b) {
+      cur = hint.hintBlock;
+      prev = hint.hintPrev;
+      bound = hint.hintBound;
+    } else {
+      uint32_t c = FirstChunkHolding(ix, b);
+      if (c == UINT32_MAX) return 0;
+      cur = FirstInChunk(ix, c);
+      while (FreeBody(cur) < b) cur = FreeNext(cur);
+      prev = FreeBlockBefore(ix, cur);
+      bound = b;
+    }
   }
   uint32_t body = FreeBody(cur), next = FreeNext(cur), capacity = body;
   uint32_t replacement = next;
@@ -296,6 +321,9 @@ uint32_t TryAlloc(uint32_t b) {
     Word(prev)[0] = replacement;
   }
   SetHeader(cur, capacity, 0);
+  hint.hintBlock = replacement;
+  hint.hintPrev = prev;
+  hint.hintBound = bound;
   IndexDrop(ix, cur, replacement);
   MarkChunk(ix, ChunkOf(cur));
   if (replacement != next) {
@@ -675,6 +703,15 @@ const char* ListPoolFault(const ListPool* pool) {
   }
   for (uint32_t n = 1; n < ix.leaves; ++n) {
     if (ix.tree[n] != std::max(ix.tree[2 * n], ix.tree[2 * n + 1])) return "index: tree node not the larger child";
+  }
+  if (ix.head->hintBlock != 0) {
+    uint32_t before = 0, g = pool[0];
+    for (; g != 0 && g != ix.head->hintBlock; g = word(g)) {
+      if (word(g + 4) >= ix.head->hintBound) return "index: a block below the fit hint holds its bound";
+      before = g;
+    }
+    if (g == 0) return "index: the fit hint is not a free block";
+    if (before != ix.head->hintPrev) return "index: wrong block before the fit hint";
   }
   return nullptr;
 }

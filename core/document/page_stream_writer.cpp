@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/base/engine_memory.h"
+#include "core/base/prefetch.h"
 #include "core/document/object_records.h"
 #include "core/document/page_stream.h"
 #include "core/document/sketch_document.h"
@@ -23,6 +24,31 @@ constexpr int32_t kAngleUnitWrittenForOthers = 0;
 constexpr int32_t kDistanceUnitWrittenForOthers = 1;
 constexpr int32_t kMaxUnit = 2;
 constexpr uint32_t kGridSnappingBit = 1;
+
+// How many objects ahead of the one being written the writer fetches.
+constexpr uint32_t kFetchAhead = 8;
+
+/*
+** Fetches the header lines, the label and the start of the kind data of the
+** object that the write loop reaches kFetchAhead objects on, and the list
+** blocks of its parents and values for the one half as far on (by then its
+** header is in the cache, so reading its list handles costs no wait).
+*/
+void FetchObjectAhead(const ObjectTableEntry* table, uint32_t count, uint32_t i) {
+  if (i + kFetchAhead < count) {
+    const SketchObject* o = table[i + kFetchAhead].object;
+    FetchLine(o);
+    FetchLine(reinterpret_cast<const char*>(o) + 64);
+    FetchLine(&o->label);
+    FetchLine(&o->label.style);
+    FetchLine(reinterpret_cast<const char*>(o) + kKindDataOffset);
+  }
+  if (i + kFetchAhead / 2 < count) {
+    const SketchObject* o = table[i + kFetchAhead / 2].object;
+    if (o->parents) FetchLine(CurrentListPool() + o->parents / 4);
+    if (o->values) FetchLine(CurrentListPool() + o->values / 4);
+  }
+}
 
 // What the write of one stream holds, freed on the way out.
 struct PageStreamWrite {
@@ -50,6 +76,11 @@ ResultCode NumberObjects(PageStreamWrite* w, const Sketch* page) {
   ResultCode result = kResultOk;
   uint32_t capacity = 0;
   for (SketchObject* o = page->firstObject; o; o = o->orderNext) {
+    // The order gives only the next object: its header and kind data load while this one is checked.
+    if (const SketchObject* next = o->orderNext) {
+      FetchLine(next);
+      FetchLine(reinterpret_cast<const char*>(next) + kKindDataOffset);
+    }
     if (!ObjectIsWritable(&writer, o) || o->handle >= writer.numberLimit) {
       result = kResultObjectsLeftOut;
       continue;
@@ -213,6 +244,7 @@ ResultCode WritePageStream(StreamHandle stream, Sketch* page, const LayoutDescri
   if (document && layout.variant > 1 && MergeError(&result, WriteDocumentPrefs(stream, &page->prefs))) return result;
   for (uint32_t i = 0; i < w.count; ++i) {
     ReadProgressStep(stream, progress);
+    FetchObjectAhead(w.table, w.count, i);
     if (MergeError(&result, WriteObjectRecord(writer, w.table[i].object, w.table[i].styleIndex))) return result;
   }
   if (MergeError(&result, WriteTrailer(writer, page))) return result;

@@ -5,6 +5,7 @@
 
 #include "core/base/chunked_array.h"
 #include "core/base/engine_memory.h"
+#include "core/base/prefetch.h"
 #include "core/base/utf8_text.h"
 #include "core/document/document_layout.h"
 #include "core/model/object_kinds.h"
@@ -157,7 +158,14 @@ ResultCode BuildStyleTable(std::span<ObjectTableEntry> objects) {
   ResultCode result = NewTable();
   if (result != kResultOk) return result;
   g_table->building = true;
-  for (ObjectTableEntry& entry : objects) {
+  constexpr size_t kFetchAhead = 8;  // the object whose kind and style are fetched ahead
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (i + kFetchAhead < objects.size()) {
+      const SketchObject* ahead = objects[i + kFetchAhead].object;
+      FetchLine(&ahead->kind);
+      FetchLine(&ahead->label.style);
+    }
+    ObjectTableEntry& entry = objects[i];
     entry.styleIndex = 0;
     const ObjectKind* kind = GetObjectKind(entry.object->kind);
     if (!kind || kind->textCategory >= kFirstTextlessCategory) continue;

@@ -357,6 +357,41 @@ TEST_F(ListPoolTest, FragmentedPoolTakesTheFirstFitBlock) {
   EXPECT_GT(served, 2000);
 }
 
+// Runs of allocations with no free between them (the pattern the fit hint
+// serves: requests at or above the last one's size, from a block after holes
+// too small for them) take the block a walk of the free list would choose,
+// also when a smaller request, a growth or a compaction comes between.
+TEST_F(ListPoolTest, RunsOfAllocationsTakeTheFirstFitBlock) {
+  std::mt19937 random(20261219);
+  auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  std::vector<HandleList> lists;
+  for (int round = 0; round < 40; ++round) {
+    // Holes of many sizes below the pool's end.
+    for (auto& h : lists) {
+      if (h != 0 && below(3) == 0) ListFree(&h);
+    }
+    uint32_t size = 2 + below(30);
+    for (int k = 0; k < 300; ++k) {
+      switch (below(8)) {
+        case 0: size = 2 + below(50); break;     // any size: above or below the hint's bound
+        case 1: size += below(4); break;         // growing requests
+        case 2: CompactListPool(kCompactMargin); break;
+        default: break;                          // the same size again
+      }
+      uint32_t expected = FirstFitByWalk(size);
+      HandleList h = 0;
+      ASSERT_TRUE(ListAlloc(size, below(2) == 0 ? size : 0, &h));
+      if (expected != 0) {
+        ASSERT_EQ(h, expected) << "round " << round << ", request " << size;
+      }
+      lists.push_back(h);
+      if (k % 50 == 0) {
+        ASSERT_EQ(ListPoolFault(CurrentListPool()), nullptr) << "round " << round << ", step " << k;
+      }
+    }
+  }
+}
+
 // Freeing every list, whatever the order, merges the whole pool back into one
 // block: each freed block finds its neighbours, also across index chunks.
 TEST_F(ListPoolTest, FreeingEveryListInAnyOrderLeavesOneBlock) {

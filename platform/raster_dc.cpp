@@ -230,19 +230,20 @@ class RasterDc : public DeviceContext, public KeptPainter {
   }
 
   DcObject SelectObject(DcObject object) override {
+    // Pens and brushes, selected for every primitive, take one lookup each.
+    if (const PenInfo* pen = dc_objects::Pen(object)) {
+      DcObject old = state_.pen;
+      state_.pen = object;
+      state_.penInfo = *pen;
+      return old ? old : dc_objects::Stock(kStockBlackPen);
+    }
+    if (const BrushInfo* brush = dc_objects::Brush(object)) {
+      DcObject old = state_.brush;
+      state_.brush = object;
+      state_.brushInfo = *brush;
+      return old ? old : dc_objects::Stock(kStockWhiteBrush);
+    }
     switch (dc_objects::Type(object)) {
-      case kDcObjectPen: {
-        DcObject old = state_.pen;
-        state_.pen = object;
-        state_.penInfo = *dc_objects::Pen(object);
-        return old ? old : dc_objects::Stock(kStockBlackPen);
-      }
-      case kDcObjectBrush: {
-        DcObject old = state_.brush;
-        state_.brush = object;
-        state_.brushInfo = *dc_objects::Brush(object);
-        return old ? old : dc_objects::Stock(kStockWhiteBrush);
-      }
       case kDcObjectFont: {
         DcObject old = state_.font;
         state_.font = object;

@@ -69,22 +69,30 @@ Slot* Lookup(DcObject object) {
   return &s;
 }
 
-DcObject Allocate(Slot&& filled) {
+/*
+** Makes a free slot live as an object of the type and returns it, with its
+** handle in *handle; null when the table is full. The caller fills the one
+** field its type uses: a freed slot holds no font and no bitmap, and its
+** pen and brush fields are read only through a handle of their type, so
+** nothing heavy is built, moved or destroyed for a pen or a brush.
+*/
+Slot* Claim(int32_t type, bool stock, DcObject* handle) {
   Table& t = TheTable();
   uint32_t index;
   if (!t.freeEntries.empty()) {
     index = t.freeEntries.back();
     t.freeEntries.pop_back();
   } else {
-    if (t.entries.size() >= kIndexMask - 1) return 0;
+    if (t.entries.size() >= kIndexMask - 1) return nullptr;
     index = static_cast<uint32_t>(t.entries.size());
     t.entries.emplace_back();
   }
   Slot& s = t.entries[index];
-  filled.generation = s.generation;
-  s = std::move(filled);
-  if (!s.stock) ++t.live;
-  return HandleOf(index, s.generation);
+  s.type = type;
+  s.stock = stock;
+  if (!stock) ++t.live;
+  *handle = HandleOf(index, s.generation);
+  return &s;
 }
 
 // The family the description asks for when it names no face (or names one
@@ -310,31 +318,25 @@ namespace {
 void MakeStock() {
   Table& t = TheTable();
   if (t.stock[kStockWhiteBrush] != 0) return;
-  auto brush = [](DcColor c, int32_t style) {
-    Slot s;
-    s.type = kDcObjectBrush;
-    s.stock = true;
-    s.brush = {style, c, 0, {}};
-    return Allocate(std::move(s));
+  // A stock slot claimed and filled by fill(slot); 0 when the table is full.
+  auto make = [](int32_t type, auto fill) {
+    DcObject made = 0;
+    if (Slot* s = Claim(type, true, &made)) fill(s);
+    return made;
   };
-  auto pen = [](DcColor c, int32_t style) {
-    Slot s;
-    s.type = kDcObjectPen;
-    s.stock = true;
-    s.pen = {style, 0, c};
-    return Allocate(std::move(s));
+  auto brush = [&make](DcColor c, int32_t style) {
+    return make(kDcObjectBrush, [&](Slot* s) { s->brush = {style, c, 0, {}}; });
   };
-  auto font = [](int32_t height, int32_t weight) {
+  auto pen = [&make](DcColor c, int32_t style) {
+    return make(kDcObjectPen, [&](Slot* s) { s->pen = {style, 0, c}; });
+  };
+  auto font = [&make](int32_t height, int32_t weight) {
     DcLogFont lf{};
     lf.height = height;
     lf.weight = weight;
     lf.charSet = kCharsetDefault;
     lf.pitchAndFamily = kPitchVariable | kFamilySwiss;
-    Slot s;
-    s.type = kDcObjectFont;
-    s.stock = true;
-    s.font = dc_objects::MakeFontData(lf);
-    return Allocate(std::move(s));
+    return make(kDcObjectFont, [&](Slot* s) { s->font = dc_objects::MakeFontData(lf); });
   };
   t.stock[kStockWhiteBrush] = brush(DcRgb(255, 255, 255), kBrushSolid);
   t.stock[kStockLightGrayBrush] = brush(DcRgb(192, 192, 192), kBrushSolid);
@@ -347,13 +349,11 @@ void MakeStock() {
   t.stock[kStockNullPen] = pen(0, kPenNull);
   t.stock[kStockSystemFont] = font(-13, 700);
   t.stock[kStockDefaultGuiFont] = font(-11, 400);
-  Slot bitmap;
-  bitmap.type = kDcObjectBitmap;
-  bitmap.stock = true;
-  bitmap.bitmap = std::make_unique<BitmapData>();
-  bitmap.bitmap->image = QImage(1, 1, QImage::Format_RGB32);
-  bitmap.bitmap->image.fill(0xFFFFFFFF);
-  t.stock[kStockDefaultBitmap] = Allocate(std::move(bitmap));
+  t.stock[kStockDefaultBitmap] = make(kDcObjectBitmap, [](Slot* s) {
+    s->bitmap = std::make_unique<BitmapData>();
+    s->bitmap->image = QImage(1, 1, QImage::Format_RGB32);
+    s->bitmap->image.fill(0xFFFFFFFF);
+  });
 }
 
 }  // namespace
@@ -366,28 +366,32 @@ DcObject dc_objects::Stock(int32_t which) {
 
 DcObject dc_objects::NewPen(const PenInfo& info) {
   if (TakeFault(&g_faults.failObjects)) return 0;
-  Slot s;
-  s.type = kDcObjectPen;
-  s.pen = info;
-  if (s.pen.style < kPenSolid || s.pen.style > kPenInsideFrame) s.pen.style = kPenSolid;
-  if (s.pen.width < 0) s.pen.width = 0;
-  return Allocate(std::move(s));
+  DcObject handle = 0;
+  Slot* s = Claim(kDcObjectPen, false, &handle);
+  if (!s) return 0;
+  s->pen = info;
+  if (s->pen.style < kPenSolid || s->pen.style > kPenInsideFrame) s->pen.style = kPenSolid;
+  if (s->pen.width < 0) s->pen.width = 0;
+  return handle;
 }
 
 DcObject dc_objects::NewBrush(const BrushInfo& info) {
   if (TakeFault(&g_faults.failObjects)) return 0;
-  Slot s;
-  s.type = kDcObjectBrush;
-  s.brush = info;
-  return Allocate(std::move(s));
+  DcObject handle = 0;
+  Slot* s = Claim(kDcObjectBrush, false, &handle);
+  if (!s) return 0;
+  s->brush = info;
+  return handle;
 }
 
 DcObject dc_objects::NewFont(const DcLogFont& logFont) {
   if (TakeFault(&g_faults.failObjects)) return 0;
-  Slot s;
-  s.type = kDcObjectFont;
-  s.font = MakeFontData(logFont);
-  return Allocate(std::move(s));
+  std::shared_ptr<const FontData> font = MakeFontData(logFont);
+  DcObject handle = 0;
+  Slot* s = Claim(kDcObjectFont, false, &handle);
+  if (!s) return 0;
+  s->font = std::move(font);
+  return handle;
 }
 
 DcObject dc_objects::NewBitmap(int32_t width, int32_t height) {
@@ -396,11 +400,13 @@ DcObject dc_objects::NewBitmap(int32_t width, int32_t height) {
   QImage image(width, height, QImage::Format_RGB32);
   if (image.isNull()) return 0;
   image.fill(0xFF000000);
-  Slot s;
-  s.type = kDcObjectBitmap;
-  s.bitmap = std::make_unique<BitmapData>();
-  s.bitmap->image = std::move(image);
-  return Allocate(std::move(s));
+  auto bitmap = std::make_unique<BitmapData>();
+  bitmap->image = std::move(image);
+  DcObject handle = 0;
+  Slot* s = Claim(kDcObjectBitmap, false, &handle);
+  if (!s) return 0;
+  s->bitmap = std::move(bitmap);
+  return handle;
 }
 
 bool dc_objects::Delete(DcObject object) {
@@ -412,7 +418,10 @@ bool dc_objects::Delete(DcObject object) {
   uint32_t index = (object & kIndexMask) - 1;
   uint32_t generation = s->generation + 1;
   if (generation >= (1u << (32 - kIndexBits))) generation = 1;
-  *s = Slot{};
+  // Only a font or a bitmap holds anything to free; a pen or a brush is plain values.
+  if (s->font) s->font.reset();
+  if (s->bitmap) s->bitmap.reset();
+  s->type = kDcObjectNone;
   s->generation = generation;
   t.freeEntries.push_back(index);
   --t.live;

@@ -230,23 +230,25 @@ class RasterDc : public DeviceContext, public KeptPainter {
   }
 
   DcObject SelectObject(DcObject object) override {
+    // Pens and brushes, selected for every primitive, take one lookup each.
+    if (const PenInfo* pen = dc_objects::Pen(object)) {
+      DcObject old = state_.pen;
+      state_.pen = object;
+      state_.penInfo = *pen;
+      return old ? old : dc_objects::Stock(kStockBlackPen);
+    }
+    if (const BrushInfo* brush = dc_objects::Brush(object)) {
+      DcObject old = state_.brush;
+      state_.brush = object;
+      state_.brushInfo = *brush;
+      return old ? old : dc_objects::Stock(kStockWhiteBrush);
+    }
     switch (dc_objects::Type(object)) {
-      case kDcObjectPen: {
-        DcObject old = state_.pen;
-        state_.pen = object;
-        state_.penInfo = *dc_objects::Pen(object);
-        return old ? old : dc_objects::Stock(kStockBlackPen);
-      }
-      case kDcObjectBrush: {
-        DcObject old = state_.brush;
-        state_.brush = object;
-        state_.brushInfo = *dc_objects::Brush(object);
-        return old ? old : dc_objects::Stock(kStockWhiteBrush);
-      }
       case kDcObjectFont: {
         DcObject old = state_.font;
         state_.font = object;
         state_.fontData = dc_objects::Font(object);
+        DropKeptFonts();
         return old ? old : dc_objects::Stock(kStockSystemFont);
       }
       case kDcObjectBitmap:
@@ -274,17 +276,36 @@ class RasterDc : public DeviceContext, public KeptPainter {
   std::unique_ptr<DeviceContext> CreateCompatibleDc() override;
 
   // State.
+  /*
+  ** The saved states are a stack of depth savedDepth_ over entries kept
+  ** past it, so that saving and restoring around each primitive copy the
+  ** state into storage that exists already. A kept entry may still hold a
+  ** font only while it is the current one: copying a shared pointer over
+  ** one to the same font leaves its count alone, and the common save and
+  ** restore, across which the font did not change, touches no count.
+  */
   int32_t SaveDc() override {
-    saved_.push_back(state_);
-    return static_cast<int32_t>(saved_.size());
+    if (savedDepth_ == saved_.size()) {
+      saved_.push_back(state_);
+    } else {
+      saved_[savedDepth_] = state_;
+    }
+    return static_cast<int32_t>(++savedDepth_);
   }
   bool RestoreDc(int32_t level) override {
-    int32_t depth = static_cast<int32_t>(saved_.size());
+    int32_t depth = static_cast<int32_t>(savedDepth_);
     int32_t target = level < 0 ? depth + 1 + level : level;
     if (target < 1 || target > depth) return false;
     state_ = saved_[target - 1];
-    saved_.resize(target - 1);
+    savedDepth_ = static_cast<size_t>(target - 1);
+    DropKeptFonts();
     return true;
+  }
+  /* Empties the kept entries' fonts that are not the current one, so that a deleted font's data goes as before. */
+  void DropKeptFonts() {
+    for (size_t i = savedDepth_; i < saved_.size(); ++i) {
+      if (saved_[i].fontData != state_.fontData) saved_[i].fontData.reset();
+    }
   }
 
   DcColor SetTextColor(DcColor c) override { return std::exchange(state_.textColor, c & 0xFFFFFF); }
@@ -1456,7 +1477,8 @@ class RasterDc : public DeviceContext, public KeptPainter {
   }
 
   DcState state_;
-  std::vector<DcState> saved_;
+  std::vector<DcState> saved_;  // entries past savedDepth_ are storage, not states
+  size_t savedDepth_ = 0;
   // A pixel of a dashed outline with its angle from the start, for ordering.
   struct OutlinePixel {
     double key;

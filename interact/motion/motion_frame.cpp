@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/base/prefetch.h"
 #include "core/base/screen_rects.h"
 #include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
@@ -186,9 +187,9 @@ void RedrawMovingObjects() {
     // walks' fields, and the kind data) are fetched while this one is computed.
     if (SketchObject* next = o->movingLink; next && !IsNotLinked(next)) {
       const char* record = reinterpret_cast<const char*>(next);
-      __builtin_prefetch(record);
-      __builtin_prefetch(record + offsetof(SketchObject, definingBounds));
-      __builtin_prefetch(record + kKindDataOffset + 32);
+      FetchLine(record);
+      FetchLine(record + offsetof(SketchObject, definingBounds));
+      FetchLine(record + kKindDataOffset + 32);
     }
     if (o->motionState != kMotionRedrawnOnChange) {
       RecomputeObject(o, &m.movingRect, true);

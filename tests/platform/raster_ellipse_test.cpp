@@ -183,6 +183,20 @@ std::string Describe(const Figure& f) {
          n(f.clip.top) + "," + n(f.clip.right) + "," + n(f.clip.bottom) + (f.scaled ? " scaled" : "");
 }
 
+/* The figure drawn with the row walk and without it: the same pixels and damage; counts the figures that drew. */
+::testing::AssertionResult SameWithoutTheWalk(const Figure& f, int* drawnSomething) {
+  Drawn walked = Draw(f);
+  Drawn before;
+  {
+    WalkOff off;
+    before = Draw(f);
+  }
+  if (walked.image != before.image) return ::testing::AssertionFailure() << "pixels differ: " << Describe(f);
+  if (walked.damage != before.damage) return ::testing::AssertionFailure() << "damage differs: " << Describe(f);
+  *drawnSomething += !before.damage.empty();
+  return ::testing::AssertionSuccess();
+}
+
 TEST(EllipseRowWalk, FiguresPaintTheSamePixelsAndDamageAsBefore) {
   std::mt19937 random(7);
   auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
@@ -217,15 +231,7 @@ TEST(EllipseRowWalk, FiguresPaintTheSamePixelsAndDamageAsBefore) {
       f.clip = {x, y, x + (small ? in(1, 30) : in(60, 300)), y + (small ? in(1, 30) : in(60, 300))};
     }
     f.scaled = in(0, 15) == 0;
-    Drawn walked = Draw(f);
-    Drawn before;
-    {
-      WalkOff off;
-      before = Draw(f);
-    }
-    ASSERT_EQ(walked.image, before.image) << Describe(f);
-    ASSERT_EQ(walked.damage, before.damage) << Describe(f);
-    drawnSomething += !before.damage.empty();
+    ASSERT_TRUE(SameWithoutTheWalk(f, &drawnSomething));
   }
   // The cases reach the image often enough to mean something.
   EXPECT_GT(drawnSomething, 300);
@@ -256,15 +262,7 @@ TEST(EllipseRowWalk, OnePixelOutlinesInCopyModeMatchTheGeneralWay) {
       int32_t x = in(-20, kImageWidth), y = in(-20, kImageHeight);
       f.clip = {x, y, x + in(1, 200), y + in(1, 200)};
     }
-    Drawn walked = Draw(f);
-    Drawn before;
-    {
-      WalkOff off;
-      before = Draw(f);
-    }
-    ASSERT_EQ(walked.image, before.image) << Describe(f);
-    ASSERT_EQ(walked.damage, before.damage) << Describe(f);
-    drawnSomething += !before.damage.empty();
+    ASSERT_TRUE(SameWithoutTheWalk(f, &drawnSomething));
   }
   EXPECT_GT(drawnSomething, 300);
 }

@@ -83,6 +83,15 @@ class MainFrameTest : public ShellFixture {
     }
     return nullptr;
   }
+  // The action a Toolbox command's button shows, found on the bar as a person sees it.
+  QAction* ToolboxButton(int32_t command) {
+    for (QAction* a : frame()->Toolbox()->actions()) {
+      if (a->data().toInt() != command) continue;
+      if (auto* drop = qobject_cast<QToolButton*>(frame()->Toolbox()->widgetForAction(a))) return drop->defaultAction();
+      return a;
+    }
+    return nullptr;
+  }
   bool Route(QWidget* to, QEvent* e) { return frame()->PreTranslateMessage(to, e); }
   bool RouteKey(QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
     QKeyEvent e(QEvent::KeyPress, key, mods, text);
@@ -402,17 +411,9 @@ TEST_F(MainFrameTest, AnUnusableToolboxLayoutIsReportedBeforeTheProgramEnds) {
 // checked one and shows its tool (the buttons' commands go to the active
 // document, whose tests select the tools).
 TEST_F(MainFrameTest, TheButtonOfTheToolboxModelsCurrentEntryIsChecked) {
-  auto button = [this](int32_t command) -> QAction* {
-    for (QAction* a : frame()->Toolbox()->actions()) {
-      if (a->data().toInt() != command) continue;
-      if (auto* drop = qobject_cast<QToolButton*>(frame()->Toolbox()->widgetForAction(a))) return drop->defaultAction();
-      return a;
-    }
-    return nullptr;
-  };
-  QAction* straightedge = button(kCmdStraightedgeTool);
-  QAction* arrow = button(kCmdArrowTool);
-  QAction* point = button(kCmdPointTool);
+  QAction* straightedge = ToolboxButton(kCmdStraightedgeTool);
+  QAction* arrow = ToolboxButton(kCmdArrowTool);
+  QAction* point = ToolboxButton(kCmdPointTool);
   ASSERT_NE(straightedge, nullptr);
   ASSERT_NE(arrow, nullptr);
   ASSERT_NE(point, nullptr);
@@ -429,16 +430,8 @@ TEST_F(MainFrameTest, TheButtonOfTheToolboxModelsCurrentEntryIsChecked) {
 // (the update sets only what differs, so it must read what the button shows,
 // not what it set last), and the buttons follow the current tool.
 TEST_F(MainFrameTest, TheIdleUpdateSetsTheToolboxButtonsFromTheCommandState) {
-  auto button = [this](int32_t command) -> QAction* {
-    for (QAction* a : frame()->Toolbox()->actions()) {
-      if (a->data().toInt() != command) continue;
-      if (auto* drop = qobject_cast<QToolButton*>(frame()->Toolbox()->widgetForAction(a))) return drop->defaultAction();
-      return a;
-    }
-    return nullptr;
-  };
-  QAction* arrow = button(kCmdArrowTool);
-  QAction* point = button(kCmdPointTool);
+  QAction* arrow = ToolboxButton(kCmdArrowTool);
+  QAction* point = ToolboxButton(kCmdPointTool);
   ASSERT_NE(arrow, nullptr);
   ASSERT_NE(point, nullptr);
   frame()->ShowToolboxTool(1, 3);  // the point tool

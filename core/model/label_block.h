@@ -4,6 +4,7 @@
 // (text/labels/auto_labels.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/base/text_style.h"
@@ -12,27 +13,30 @@
 inline constexpr double kLabelAnchorUnset = 9101966.0335;
 
 struct LabelBlock {
-  // The label when it has at most 4 characters, NUL-terminated; otherwise a
-  // heap copy of heapLength bytes (heapText).
-  char inlineText[4];
-  char* heapText;
-  int16_t heapLength;          // 0 when the text is held inline
-  int16_t subscriptPosition;   // index of the '[' of a trailing subscript, 0 when none
-  int16_t baseWidth;
-  int16_t baseHeight;
-  int32_t origin;              // how the label was made
+  // What the invalidation and the drawing walk read of every object comes
+  // first, so that it lies in the object header's third cache line.
   int32_t shown;               // 1 when the label is shown
-  int32_t flags;               // low 16 bits are stored with the label
-  double anchorParameter;      // kLabelAnchorUnset when unset
-  int16_t offsetX;             // position relative to the anchor; new objects (8, 5)
-  int16_t offsetY;
-  TextStyle style;             // label style, also the object's appearance style
-  int32_t styleExtra;          // passed with the style to measuring and drawing
   int16_t positionX;           // top-left relative to the object's bounds top-left
   int16_t positionY;
   int16_t width;               // measured size; width -1 means unknown
   int16_t height;
+  int32_t origin;              // how the label was made
+  int32_t flags;               // low 16 bits are stored with the label
+  int16_t offsetX;             // position relative to the anchor; new objects (8, 5)
+  int16_t offsetY;
+  int16_t heapLength;          // 0 when the text is held inline
+  int16_t subscriptPosition;   // index of the '[' of a trailing subscript, 0 when none
+  int16_t baseWidth;
+  int16_t baseHeight;
+  // The label when it has at most 4 characters, NUL-terminated; otherwise a
+  // heap copy of heapLength bytes (heapText).
+  char* heapText;
+  double anchorParameter;      // kLabelAnchorUnset when unset
+  char inlineText[4];
+  TextStyle style;             // label style, also the object's appearance style
+  int32_t styleExtra;          // passed with the style to measuring and drawing
 };
+static_assert(offsetof(LabelBlock, height) + sizeof(int16_t) <= 16, "the label's shown flag and rectangle first");
 
 // Label origins, in ascending strength.
 enum LabelOrigin : int32_t {

@@ -1,7 +1,6 @@
 #include "core/model/object_create.h"
 
 #include <cstddef>
-#include <cstring>
 #include <span>
 
 #include "core/base/engine_memory.h"
@@ -162,8 +161,17 @@ SketchObject* CreateObject(const CreationSpec* spec, void* creationArgument, Han
   // (the record is zero-filled); the kind's default style goes in.
   if (k->textCategory != kTextNone) ApplyDefaultStyle(o);
   if (label) {
-    // The label fields before the appearance style; the record owns the heap text now.
-    std::memcpy(&o->label, label, offsetof(LabelBlock, style));
+    // The given label's fields but the appearance style, its extra word and
+    // the measured placement, which stay as the record has them; the record
+    // owns the heap text now.
+    LabelBlock kept = o->label;
+    o->label = *label;
+    o->label.style = kept.style;
+    o->label.styleExtra = kept.styleExtra;
+    o->label.positionX = kept.positionX;
+    o->label.positionY = kept.positionY;
+    o->label.width = kept.width;
+    o->label.height = kept.height;
   }
   // The first automatic label comes before the kind's own initialisation, so
   // that a kind which names its objects (an axis is "x" or "y") keeps its name.

@@ -79,20 +79,30 @@ struct SketchObject {
   Rect16 bounds;                  // screen bounds in sketch pixels
   Rect16 definingBounds;          // for view-clipped kinds: the defining points' rectangle
   SketchObject* ringNext;         // NotLinked() when not in a ring
+  // The third line: what the invalidation, the drawing walk and the drag
+  // planner read besides the walk fields.
   SketchObject* ringPrev;
   void* planRecord;               // drag planner's work record while a drag is planned
   HandleList values;              // the value block: construction values
-  uint32_t markWord;
   int32_t changeCounter;          // raised on recompute with the bump option
-  uint8_t drawFlags;              // DrawFlag bits
   int32_t givenIndex;             // given of the tool being applied; -1 otherwise
+  uint8_t drawFlags;              // DrawFlag bits
+  LabelBlock label;               // its shown flag and rectangle first
+  // Read by few walks: last.
+  uint32_t markWord;
   int32_t scriptIndex;            // index in a stored construction; -1 outside one
   MarkupNode* textTree;           // formatted text of text-like kinds; null otherwise
-  LabelBlock label;
 };
 
 // The walks' fields fit the first two cache lines of an aligned record.
 static_assert(offsetof(SketchObject, definingBounds) + sizeof(Rect16) <= 128, "walk fields first");
+// What the invalidation and the drawing walk read besides them fits the third.
+static_assert(offsetof(SketchObject, label) + offsetof(LabelBlock, height) + sizeof(int16_t) <= 192,
+              "the label's shown flag and rectangle in the third line");
+static_assert(offsetof(SketchObject, drawFlags) < 192 && offsetof(SketchObject, changeCounter) < 192 &&
+                  offsetof(SketchObject, givenIndex) < 192 && offsetof(SketchObject, planRecord) < 192 &&
+                  offsetof(SketchObject, ringPrev) < 192,
+              "the fields the walks read after the walk fields in the third line");
 
 // The kind data starts at this offset from the record's start.
 inline constexpr size_t kKindDataOffset = (sizeof(SketchObject) + 15) & ~size_t{15};

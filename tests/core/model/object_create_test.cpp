@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "core/base/engine_memory.h"
 #include "core/model/construction_codes.h"
@@ -343,6 +344,42 @@ TEST_F(ObjectCreateTest, TheLabelTextIsOwnedInEveryOutcome) {
   EXPECT_EQ(CreateObjectNoUndo(&spec, nullptr, MakeList({a_, b_}), 0, &second, &status, true), ab);
   EXPECT_EQ(status, kCreationReused);
   EXPECT_EQ(EngineLiveBlocks(), blocks + 2);  // the object and the label it kept
+}
+
+TEST_F(ObjectCreateTest, AGivenLabelKeepsTheKindsStyleAndNoPlacement) {
+  // Every field of the given label arrives but the appearance style, its
+  // extra word and the measured placement, whatever order the block has.
+  CreationSpec spec{kCodeSegment, 0, kShown, kKindStraight, kLineNormal, 14, 0};
+  SketchObject* plain = CreateObjectNoUndo(&spec, nullptr, MakeList({a_, b_}), 0, nullptr, nullptr, false);
+  ASSERT_NE(plain, nullptr);
+  LabelBlock given{};
+  std::memcpy(given.inlineText, "ab", 3);
+  given.subscriptPosition = 1;
+  given.baseWidth = 11;
+  given.baseHeight = 12;
+  given.origin = kLabelTyped;
+  given.shown = 1;
+  given.flags = 0x1234;
+  given.anchorParameter = 0.25;
+  given.offsetX = -3;
+  given.offsetY = 7;
+  given.style.size = 99;
+  given.style.bold = 1;
+  given.styleExtra = 77;
+  given.positionX = 500;
+  given.positionY = 501;
+  given.width = 502;
+  given.height = 503;
+  SketchObject* o = CreateObjectNoUndo(&spec, nullptr, MakeList({a_, b_}), 0, &given, nullptr, false);
+  ASSERT_NE(o, nullptr);
+  const LabelBlock& l = o->label;
+  EXPECT_EQ(LabelText(o), "ab");
+  EXPECT_EQ(std::tuple(l.heapLength, l.subscriptPosition, l.baseWidth, l.baseHeight, l.origin, l.shown, l.flags),
+            std::tuple(int16_t{0}, int16_t{1}, int16_t{11}, int16_t{12}, int32_t{kLabelTyped}, 1, 0x1234));
+  EXPECT_EQ(std::tuple(l.anchorParameter, l.offsetX, l.offsetY), std::tuple(0.25, int16_t{-3}, int16_t{7}));
+  EXPECT_EQ(std::memcmp(&l.style, &plain->label.style, sizeof(TextStyle)), 0);
+  EXPECT_EQ(l.styleExtra, plain->label.styleExtra);
+  EXPECT_EQ(std::tuple(l.positionX, l.positionY, l.width, l.height), std::tuple(0, 0, 0, 0));
 }
 
 TEST_F(ObjectCreateTest, NewObjectsGetNumberedPlaceholderLabels) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QPoint>
 
 class QObject;
 class QWidget;
@@ -51,6 +52,13 @@ QWidget* WidgetUnderPointer();
 ** Installed once, with the application's own input filter.
 */
 void WatchWidgetLayout();
+
+/*
+** The widget's point of a screen point, as QWidget::mapFromGlobal gives it:
+** with the layout watched, the widget's shift is found once and kept until
+** a widget moves, is resized, shown, hidden or given a new parent.
+*/
+QPoint MapFromScreen(QWidget* widget, QPoint global);
 
 /* Forgets the state received (the position and keys are read afresh until the next event). */
 void ForgetReceivedInput();

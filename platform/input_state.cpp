@@ -90,10 +90,20 @@ struct Lookup {
   QPointer<QWidget> child;
 };
 
+// The last widget whose screen offset MapFromScreen found, good while no
+// widget moved, was resized, shown, hidden or given a new parent.
+struct KeptOffset {
+  bool kept = false;
+  uint64_t layout = 0;
+  QPointer<QWidget> widget;
+  QPoint offset;  // added to a screen point, the widget's point
+};
+
 struct LayoutWatch {
   QPointer<QObject> filter;  // the event filter counting the changes; none: nothing is kept
   uint64_t changes = 0;
   Lookup last;
+  KeptOffset offset;
 };
 
 LayoutWatch& TheLayoutWatch() {
@@ -186,6 +196,28 @@ bool RecordInputEvent(QObject* receiver, const QEvent* event) {
 void ForgetReceivedInput() {
   TheReceived() = {};
   TheLayoutWatch().last = {};
+  TheLayoutWatch().offset = {};
+}
+
+/*
+** QWidget::mapFromGlobal walks the widget's parents and its window on every
+** call, and each idle pass and pointer move maps the pointer into the view.
+** A widget's mapping is a plain shift: the shift is found once and kept
+** while the layout watch counts no change. It is kept only when the widget
+** maps two far places (on either side of the origin) by the same shift,
+** so a transformed or half-pixel mapping is always asked of the widget.
+*/
+QPoint MapFromScreen(QWidget* widget, QPoint global) {
+  LayoutWatch& w = TheLayoutWatch();
+  if (!widget || w.filter.isNull()) return widget ? widget->mapFromGlobal(global) : global;
+  KeptOffset& k = w.offset;
+  if (!k.kept || k.layout != w.changes || k.widget != widget) {
+    const QPoint origin = widget->mapFromGlobal(QPoint(0, 0)), far(1 << 14, 1 << 14);
+    const bool shift = widget->mapFromGlobal(far) == origin + far && widget->mapFromGlobal(-far) == origin - far;
+    k = {shift, w.changes, widget, origin};
+    if (!shift) return widget->mapFromGlobal(global);
+  }
+  return global + k.offset;
 }
 
 PointerScreenPos CursorPosition() {

@@ -246,6 +246,9 @@ void StoreDragTarget(PointerPoint point) {
   if (!g_drag.dragging) return;
   PointD target{static_cast<double>(point.x), static_cast<double>(point.y)};
   if (g_drag.axis && !AxisTarget(point, &target)) return;
+  // The same target again (each idle pass delivers the pointer where it
+  // rests) is nothing new: a frame that applied it need not apply it again.
+  if (target.x == g_drag.target.x && target.y == g_drag.target.y) return;
   g_drag.target = target;
   g_drag.targetApplied = false;
 }

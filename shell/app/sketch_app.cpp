@@ -514,7 +514,7 @@ void CSketchApp::DeliverPointerEvent(CDVLView* view, bool refresh) {
   uint32_t keys = KeysDown();
   int32_t modifier = ((keys & kKeyShift) ? kModifierShift : 0) + ((keys & kKeyAlt) ? kModifierAlt : 0);
   PointerScreenPos s = CursorPosition();
-  QPoint client = view->viewport()->mapFromGlobal(QPoint(s.x, s.y));
+  QPoint client = MapFromScreen(view->viewport(), QPoint(s.x, s.y));
   ScopedCurrentPage current(FrontPage());
   PointerPoint point = view->ClientToSketch(client.x(), client.y());
   if (refresh) {

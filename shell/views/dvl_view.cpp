@@ -23,6 +23,7 @@
 #include "core/services/engine_alerts.h"
 #include "core/services/ui_services.h"
 #include "platform/fpu_environment.h"
+#include "platform/input_events_qt.h"
 #include "platform/input_state.h"
 #include "platform/message_box.h"
 #include "platform/modal_qt.h"
@@ -752,7 +753,7 @@ void CDVLView::mouseMoveEvent(QMouseEvent* event) {
   if (document_ && document_->menuJustLeft && PrimaryButtonDown()) return;
   if (!IsFrontPage() || !window()->isActiveWindow()) return;
   PointerScreenPos s = CursorPosition();
-  QPoint p = viewport()->mapFromGlobal(QPoint(s.x, s.y));
+  QPoint p = MapFromScreen(viewport(), QPoint(s.x, s.y));
   PointerMove(p.x(), p.y(), (event->modifiers() & Qt::ShiftModifier) != 0);
 }
 

@@ -397,4 +397,47 @@ TEST(InputStateTest, TheWidgetUnderAStillPointerFollowsTheWidgets) {
   ForgetReceivedInput();
 }
 
+// A widget's point of a screen point is what mapFromGlobal says, before and
+// after each change of the widgets' places (the kept shift must follow a
+// move of the widget, of its parent or of the window, a resize, a new
+// parent, a hide and show), and for a second widget asked in turn.
+TEST(InputStateTest, ScreenPointsMapAsTheWidgetMapsThemAfterEveryChange) {
+  WatchWidgetLayout();
+  QWidget top;
+  top.setGeometry(100, 100, 400, 300);
+  QWidget holder(&top);
+  holder.setGeometry(20, 30, 300, 200);
+  QWidget other(&top);  // before view, which it holds at the end
+  other.setGeometry(330, 10, 50, 50);
+  QWidget view(&holder);
+  view.setGeometry(10, 15, 200, 150);
+  top.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+  const QPoint places[] = {{0, 0}, {135, 150}, {-20, 7}, {2000, -300}, {131, 146}};
+  auto check = [&](const char* after) {
+    for (QWidget* w : {&view, &other, &view}) {
+      for (QPoint p : places) EXPECT_EQ(MapFromScreen(w, p), w->mapFromGlobal(p)) << after << " " << p.x() << "," << p.y();
+    }
+  };
+  check("shown");
+  view.move(40, 5);
+  check("the widget moved");
+  holder.move(0, 60);
+  check("its parent moved");
+  top.move(250, 180);
+  check("the window moved");
+  holder.resize(280, 190);
+  view.setGeometry(3, 4, 100, 100);
+  check("resized");
+  view.setParent(&other);
+  view.move(1, 2);
+  view.show();
+  check("a new parent");
+  other.hide();
+  other.move(5, 5);
+  other.show();
+  check("hidden, moved and shown");
+  ForgetReceivedInput();
+}
+
 }  // namespace

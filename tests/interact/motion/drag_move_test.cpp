@@ -122,6 +122,46 @@ TEST_F(DragMoveTest, FramesWithoutANewTargetRecomputeNothing) {
   EndDragMove();
 }
 
+// Each idle pass delivers the pointer where it is, so one position is
+// stored many times between frames: storing the target the last frame
+// applied is nothing new, and only a position that differs moves again
+// (also when it comes back to an earlier one).
+TEST_F(DragMoveTest, TheSameTargetStoredAgainRecomputesNothing) {
+  SketchObject* a = s.Point(10, 10);
+  SketchObject* b = s.Point(50, 10);
+  SketchObject* segment = s.Build(kCodeSegment, {a, b});
+  SketchObject* middle = s.Build(kCodeMidpoint, {segment});
+  ASSERT_TRUE(Begin({a}, {10, 10}));
+  StoreDragTarget({10, 10});  // where the button went down
+  Frame();
+  int32_t changes = middle->changeCounter;
+  EXPECT_AT(a, 10, 10);
+  struct Step {
+    PointerPoint at;
+    bool moves;
+    double x, y;
+  };
+  const Step steps[] = {{{20, 30}, true, 20, 30}, {{20, 30}, false, 20, 30}, {{21, 30}, true, 21, 30},
+                        {{20, 30}, true, 20, 30}, {{20, 30}, false, 20, 30}};
+  for (const Step& step : steps) {
+    StoreDragTarget(step.at);
+    StoreDragTarget(step.at);  // a second pass before the frame
+    Frame();
+    EXPECT_EQ(middle->changeCounter != changes, step.moves) << step.at.x << "," << step.at.y;
+    changes = middle->changeCounter;
+    EXPECT_AT(a, step.x, step.y);
+  }
+  StoreDragTarget({40, 10});
+  StoreDragTarget({20, 30});  // back to the applied target before a frame ran
+  Frame();
+  EXPECT_AT(a, 20, 30);
+  StoreDragTarget({60, 70});
+  StoreDragTarget({60, 70});
+  EndDragMove();  // released at the stored target before its frame
+  EXPECT_AT(a, 60, 70);
+  EXPECT_AT(middle, 55, 40);
+}
+
 TEST_F(DragMoveTest, APointOnACircleStaysOnIt) {
   SketchObject* centre = s.Point(100, 100);
   SketchObject* through = s.Point(150, 100);

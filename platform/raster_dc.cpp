@@ -1064,8 +1064,12 @@ class RasterDc : public DeviceContext, public KeptPainter {
     const Fill brush = BrushFill(state_.brushInfo), penFill = PenFill();
     const int32_t rop2 = state_.rop2;
     if (brush.kind == Fill::kNothing && nullPen) return;
-    if (ClipBesideEllipse(box, clip)) return;
-    if (brush.kind == Fill::kNothing && ClipInsideEllipse(box, clip)) return;  // no border pixel inside
+    // A figure whose rows all lie inside the clip is neither beside it nor
+    // around it: the two square roots of those tests are left out.
+    const bool within = first >= clip.top && last < clip.bottom && box.cx - box.a - 1 >= clip.left &&
+                        box.cx + box.a + 1 < clip.right;
+    if (!within && ClipBesideEllipse(box, clip)) return;
+    if (!within && brush.kind == Fill::kNothing && ClipInsideEllipse(box, clip)) return;  // no border pixel inside
     EllipseRows rows;
     rows.Make(box, 0.5, false, first, last);
     QImage* img = Target();

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -1096,12 +1097,15 @@ class RasterDc : public DeviceContext, public KeptPainter {
         if (rows.Row(y, &x0, &x1)) brushSpan(y, x0, x1);
       }
     } else if (penFill.kind == Fill::kSolid && rop2 == kRop2CopyPen && (brush.kind == Fill::kNothing || copyBrush)) {
+      // Four forms: with a fill or not, inside the clip or through it.
+      auto paint = [&]<bool kFill>(std::bool_constant<kFill>) {
+        auto* const paintRows = within ? &PaintCopiedOutlineRows<kFill, false> : &PaintCopiedOutlineRows<kFill, true>;
+        paintRows(rows.Table(), first, last, clip, base, stride, penFill.fg, brush.fg, &penDamage, &brushDamage);
+      };
       if (brush.kind == Fill::kNothing) {
-        PaintCopiedOutlineRows<false>(rows.Table(), first, last, clip, base, stride, penFill.fg, 0, &penDamage,
-                                      &brushDamage);
+        paint(std::false_type{});
       } else {
-        PaintCopiedOutlineRows<true>(rows.Table(), first, last, clip, base, stride, penFill.fg, brush.fg,
-                                     &penDamage, &brushDamage);
+        paint(std::true_type{});
       }
     } else {
       auto penSpan = [&](int32_t y, int32_t x0, int32_t x1) {
@@ -1129,9 +1133,11 @@ class RasterDc : public DeviceContext, public KeptPainter {
   ** clip and the boxes stay in registers; the clip's rows are walked
   ** straight down the table (whose absent rows beside its ends spare the
   ** tests there), and each row's border is its part outside the rows above
-  ** and below it.
+  ** and below it. Without kClip the figure lies inside the clip: no store
+  ** is clamped to it, and the pen's box grows by each row's whole interval,
+  ** which its two runs span.
   */
-  template <bool kFill>
+  template <bool kFill, bool kClip>
   [[gnu::noinline]] static void PaintCopiedOutlineRows(const RasterSpan* table, int32_t first, int32_t last,
                                                        const DcRect& clip, uint32_t* const base, const size_t stride,
                                                        const uint32_t colour, const uint32_t fill,
@@ -1143,19 +1149,25 @@ class RasterDc : public DeviceContext, public KeptPainter {
     const RasterSpan* t = table + (from - first);
     uint32_t* row = base + stride * static_cast<size_t>(from);
     auto store = [&](int32_t y, int32_t x0, int32_t x1) __attribute__((always_inline)) {
-      x0 = std::max(x0, left);
-      x1 = std::min(x1, right);
-      if (x1 <= x0) return;
+      if constexpr (kClip) {
+        x0 = std::max(x0, left);
+        x1 = std::min(x1, right);
+        if (x1 <= x0) return;
+      }
       row[x0] = row[x1 - 1] = colour;
       for (int32_t x = x0 + 1; x < x1 - 1; ++x) row[x] = colour;
-      pl = std::min(pl, x0);
-      pr = std::max(pr, x1);
-      pt = std::min(pt, y);
-      pb = y + 1;  // the rows come from the top
+      if constexpr (kClip) {
+        pl = std::min(pl, x0);
+        pr = std::max(pr, x1);
+        pt = std::min(pt, y);
+        pb = y + 1;  // the rows come from the top
+      }
     };
     auto fillInside = [&](int32_t y, int32_t x0, int32_t x1) __attribute__((always_inline)) {
-      x0 = std::max(x0, left);
-      x1 = std::min(x1, right);
+      if constexpr (kClip) {
+        x0 = std::max(x0, left);
+        x1 = std::min(x1, right);
+      }
       if (x1 <= x0) return;
       FillPixels(row + x0, row + x1, fill);
       bl = std::min(bl, x0);
@@ -1166,6 +1178,12 @@ class RasterDc : public DeviceContext, public KeptPainter {
     for (int32_t y = from; y <= to; ++y, ++t, row += stride) {
       const int32_t x0 = t->x0, x1 = t->x1;
       if (x1 <= x0) continue;
+      if constexpr (!kClip) {
+        pl = std::min(pl, x0);
+        pr = std::max(pr, x1);
+        pt = std::min(pt, y);
+        pb = y + 1;
+      }
       // An absent row above or below makes in0 >= in1: the whole row is border.
       const int32_t in0 = std::max({x0 + 1, t[-1].x0, t[1].x0});
       const int32_t in1 = std::min({x1 - 1, t[-1].x1, t[1].x1});

@@ -1134,8 +1134,8 @@ class RasterDc : public DeviceContext, public KeptPainter {
   ** straight down the table (whose absent rows beside its ends spare the
   ** tests there), and each row's border is its part outside the rows above
   ** and below it. Without kClip the figure lies inside the clip: no store
-  ** is clamped to it, and the pen's box grows by each row's whole interval,
-  ** which its two runs span.
+  ** is clamped to it, and the pen's box is the box of the table's rows,
+  ** which each row's two runs span.
   */
   template <bool kFill, bool kClip>
   [[gnu::noinline]] static void PaintCopiedOutlineRows(const RasterSpan* table, int32_t first, int32_t last,
@@ -1178,12 +1178,6 @@ class RasterDc : public DeviceContext, public KeptPainter {
     for (int32_t y = from; y <= to; ++y, ++t, row += stride) {
       const int32_t x0 = t->x0, x1 = t->x1;
       if (x1 <= x0) continue;
-      if constexpr (!kClip) {
-        pl = std::min(pl, x0);
-        pr = std::max(pr, x1);
-        pt = std::min(pt, y);
-        pb = y + 1;
-      }
       // An absent row above or below makes in0 >= in1: the whole row is border.
       const int32_t in0 = std::max({x0 + 1, t[-1].x0, t[1].x0});
       const int32_t in1 = std::min({x1 - 1, t[-1].x1, t[1].x1});
@@ -1193,6 +1187,25 @@ class RasterDc : public DeviceContext, public KeptPainter {
         store(y, x0, in0);
         if constexpr (kFill) fillInside(y, in0, in1);
         store(y, in1, x1);
+      }
+    }
+    if constexpr (!kClip) {
+      // Every row is painted whole: the pen's box is the rows' own, found
+      // after the stores so that the loop carries no box. A row of the
+      // table is either painted or absent, whose ends no min or max takes.
+      const RasterSpan* const top = table + (from - first);
+      const RasterSpan* const end = table + (to - first) + 1;
+      for (const RasterSpan* r = top; r != end; ++r) {
+        pl = std::min(pl, r->x0);
+        pr = std::max(pr, r->x1);
+      }
+      if (pl < pr) {
+        const RasterSpan* a = top;
+        while (a->x1 <= a->x0) ++a;
+        const RasterSpan* b = end - 1;
+        while (b->x1 <= b->x0) --b;
+        pt = from + static_cast<int32_t>(a - top);
+        pb = from + static_cast<int32_t>(b - top) + 1;
       }
     }
     if (pl < pr) *penDamage = SpanBounds{pl, pt, pr, pb};

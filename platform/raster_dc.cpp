@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -1064,8 +1065,12 @@ class RasterDc : public DeviceContext, public KeptPainter {
     const Fill brush = BrushFill(state_.brushInfo), penFill = PenFill();
     const int32_t rop2 = state_.rop2;
     if (brush.kind == Fill::kNothing && nullPen) return;
-    if (ClipBesideEllipse(box, clip)) return;
-    if (brush.kind == Fill::kNothing && ClipInsideEllipse(box, clip)) return;  // no border pixel inside
+    // A figure whose rows all lie inside the clip is neither beside it nor
+    // around it: the two square roots of those tests are left out.
+    const bool within = first >= clip.top && last < clip.bottom && box.cx - box.a - 1 >= clip.left &&
+                        box.cx + box.a + 1 < clip.right;
+    if (!within && ClipBesideEllipse(box, clip)) return;
+    if (!within && brush.kind == Fill::kNothing && ClipInsideEllipse(box, clip)) return;  // no border pixel inside
     EllipseRows rows;
     rows.Make(box, 0.5, false, first, last);
     QImage* img = Target();
@@ -1092,12 +1097,15 @@ class RasterDc : public DeviceContext, public KeptPainter {
         if (rows.Row(y, &x0, &x1)) brushSpan(y, x0, x1);
       }
     } else if (penFill.kind == Fill::kSolid && rop2 == kRop2CopyPen && (brush.kind == Fill::kNothing || copyBrush)) {
+      // Four forms: with a fill or not, inside the clip or through it.
+      auto paint = [&]<bool kFill>(std::bool_constant<kFill>) {
+        auto* const paintRows = within ? &PaintCopiedOutlineRows<kFill, false> : &PaintCopiedOutlineRows<kFill, true>;
+        paintRows(rows.Table(), first, last, clip, base, stride, penFill.fg, brush.fg, &penDamage, &brushDamage);
+      };
       if (brush.kind == Fill::kNothing) {
-        PaintCopiedOutlineRows<false>(rows.Table(), first, last, clip, base, stride, penFill.fg, 0, &penDamage,
-                                      &brushDamage);
+        paint(std::false_type{});
       } else {
-        PaintCopiedOutlineRows<true>(rows.Table(), first, last, clip, base, stride, penFill.fg, brush.fg,
-                                     &penDamage, &brushDamage);
+        paint(std::true_type{});
       }
     } else {
       auto penSpan = [&](int32_t y, int32_t x0, int32_t x1) {
@@ -1125,9 +1133,11 @@ class RasterDc : public DeviceContext, public KeptPainter {
   ** clip and the boxes stay in registers; the clip's rows are walked
   ** straight down the table (whose absent rows beside its ends spare the
   ** tests there), and each row's border is its part outside the rows above
-  ** and below it.
+  ** and below it. Without kClip the figure lies inside the clip: no store
+  ** is clamped to it, and the pen's box is the box of the table's rows,
+  ** which each row's two runs span.
   */
-  template <bool kFill>
+  template <bool kFill, bool kClip>
   [[gnu::noinline]] static void PaintCopiedOutlineRows(const RasterSpan* table, int32_t first, int32_t last,
                                                        const DcRect& clip, uint32_t* const base, const size_t stride,
                                                        const uint32_t colour, const uint32_t fill,
@@ -1139,19 +1149,25 @@ class RasterDc : public DeviceContext, public KeptPainter {
     const RasterSpan* t = table + (from - first);
     uint32_t* row = base + stride * static_cast<size_t>(from);
     auto store = [&](int32_t y, int32_t x0, int32_t x1) __attribute__((always_inline)) {
-      x0 = std::max(x0, left);
-      x1 = std::min(x1, right);
-      if (x1 <= x0) return;
+      if constexpr (kClip) {
+        x0 = std::max(x0, left);
+        x1 = std::min(x1, right);
+        if (x1 <= x0) return;
+      }
       row[x0] = row[x1 - 1] = colour;
       for (int32_t x = x0 + 1; x < x1 - 1; ++x) row[x] = colour;
-      pl = std::min(pl, x0);
-      pr = std::max(pr, x1);
-      pt = std::min(pt, y);
-      pb = y + 1;  // the rows come from the top
+      if constexpr (kClip) {
+        pl = std::min(pl, x0);
+        pr = std::max(pr, x1);
+        pt = std::min(pt, y);
+        pb = y + 1;  // the rows come from the top
+      }
     };
     auto fillInside = [&](int32_t y, int32_t x0, int32_t x1) __attribute__((always_inline)) {
-      x0 = std::max(x0, left);
-      x1 = std::min(x1, right);
+      if constexpr (kClip) {
+        x0 = std::max(x0, left);
+        x1 = std::min(x1, right);
+      }
       if (x1 <= x0) return;
       FillPixels(row + x0, row + x1, fill);
       bl = std::min(bl, x0);
@@ -1171,6 +1187,25 @@ class RasterDc : public DeviceContext, public KeptPainter {
         store(y, x0, in0);
         if constexpr (kFill) fillInside(y, in0, in1);
         store(y, in1, x1);
+      }
+    }
+    if constexpr (!kClip) {
+      // Every row is painted whole: the pen's box is the rows' own, found
+      // after the stores so that the loop carries no box. A row of the
+      // table is either painted or absent, whose ends no min or max takes.
+      const RasterSpan* const top = table + (from - first);
+      const RasterSpan* const end = table + (to - first) + 1;
+      for (const RasterSpan* r = top; r != end; ++r) {
+        pl = std::min(pl, r->x0);
+        pr = std::max(pr, r->x1);
+      }
+      if (pl < pr) {
+        const RasterSpan* a = top;
+        while (a->x1 <= a->x0) ++a;
+        const RasterSpan* b = end - 1;
+        while (b->x1 <= b->x0) --b;
+        pt = from + static_cast<int32_t>(a - top);
+        pb = from + static_cast<int32_t>(b - top) + 1;
       }
     }
     if (pl < pr) *penDamage = SpanBounds{pl, pt, pr, pb};

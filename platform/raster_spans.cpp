@@ -210,8 +210,15 @@ struct RowEnds {
 };
 
 // The shapes walked from their centre row lately, one slot per hash of the
-// shape (a frame draws many circles of a few radii, each at either parity).
-constexpr size_t kKeptRowEnds = 64;
+// shape. A frame draws many circles of a few radii, each at any of the four
+// parities, and a dragged chain's circles change their radii slowly along
+// it, so that one frame holds a few hundred shapes: the slots hold them all
+// and the next frame finds them again.
+constexpr size_t kKeptRowEnds = 1024;
+// A slot given to another shape lets a buffer longer than this go (the walk
+// of an ellipse over 2 048 pixels tall), so that the slots of a long session
+// hold about their shapes' size and not the largest each ever held.
+constexpr size_t kKeptEndsLong = 1024;
 thread_local RowEnds t_rowEnds[kKeptRowEnds];
 
 RowEnds& RowEndsSlot(int64_t W, int64_t H, int64_t parityX, int64_t m0) {
@@ -234,6 +241,7 @@ RowEnds* NewRowEnds(int64_t W, int64_t H, int64_t parityX, int64_t m0) {
   e.m0 = m0;
   e.complete = false;
   e.ends.clear();
+  if (e.ends.capacity() > kKeptEndsLong) e.ends.shrink_to_fit();
   return &e;
 }
 
@@ -310,12 +318,7 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
   };
   RowEnds* ends = FindRowEnds(W, H, parity, D & 1);
   if (ends != nullptr && (ends->complete || (mTo - ends->m0) / 2 < static_cast<int64_t>(ends->ends.size()))) {
-    const int32_t* kept = ends->ends.data();
-    const int64_t known = static_cast<int64_t>(ends->ends.size()), m0 = ends->m0;
-    for (int64_t m = mFrom; m <= mTo; m += 2) {
-      const int64_t k = (m - m0) >> 1;
-      put(m, k < known ? kept[k] : kEndByRoot);
-    }
+    PutKept(ends->ends, (mFrom - ends->m0) >> 1, (mTo - mFrom) / 2 + 1, D, mFrom, C, box, A, inverseB, strict);
     return;
   }
   // A walk from the centre row keeps its ends for the next table of the
@@ -369,6 +372,50 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
     const int32_t end = nearBoundary ? kEndByRoot : rx >= 0 ? static_cast<int32_t>(rx) : kEndAbsent;
     if (ends != nullptr) ends->ends.push_back(end);
     put(m, end);
+  }
+}
+
+/*
+** Writes the rows of a table from a kept walk: step j is the distance
+** m = mFrom + 2 j from the centre row, whose end is ends[k0 + j] (or left to
+** EllipseRow past the kept ones), for the row below the centre and its
+** mirror above. Each side's steps that fall inside the table are worked
+** out first, so the loops write without a test of the row; the row at the
+** centre (m = 0) is written by both sides with the same interval.
+*/
+void EllipseRows::PutKept(const std::vector<int32_t>& ends, int64_t k0, int64_t steps, int64_t D, int64_t mFrom,
+                          int64_t C, const EllipseBox& box, double A, double inverseB, bool strict) {
+  RasterSpan* const table = rows_.data() + 1;  // row first_ at [0]
+  const int64_t count = static_cast<int64_t>(last_) - first_ + 1;
+  const int64_t keptSteps = std::clamp<int64_t>(static_cast<int64_t>(ends.size()) - k0, 0, steps);
+  const int32_t* const kept = ends.data() + std::min<int64_t>(k0, static_cast<int64_t>(ends.size()));
+  auto byRoot = [&](int64_t i) {
+    RasterSpan& r = table[i];
+    if (!EllipseRow(box.cx, box.cy, A, inverseB, static_cast<int32_t>(first_ + i), strict, &r.x0, &r.x1)) {
+      r = kAbsentRow;
+    }
+  };
+  // The side below: step j at [b0 + j]; the side above: at [a0 - j].
+  const int64_t b0 = ((D + mFrom) >> 1) - first_, a0 = ((D - mFrom) >> 1) - first_;
+  for (int side = 0; side < 2; ++side) {
+    const int64_t origin = side == 0 ? b0 : a0, dir = side == 0 ? 1 : -1;
+    const int64_t jFrom = side == 0 ? std::max<int64_t>(0, -b0) : std::max<int64_t>(0, a0 - count + 1);
+    const int64_t jTo = side == 0 ? std::min(steps, count - b0) : std::min(steps, a0 + 1);
+    const int64_t jKept = std::min(jTo, keptSteps);
+    RasterSpan* r = table + origin + dir * jFrom;
+    for (int64_t j = jFrom; j < jKept; ++j, r += dir) {
+      const int32_t end = kept[j];
+      if (end >= 0) {
+        r->x0 = static_cast<int32_t>((C - end) >> 1);
+        r->x1 = static_cast<int32_t>(((C + end) >> 1) + 1);
+      } else if (end == kEndAbsent) {
+        r->x0 = kAbsentRow.x0;
+        r->x1 = kAbsentRow.x1;
+      } else {
+        byRoot(origin + dir * j);
+      }
+    }
+    for (int64_t j = std::max(jFrom, jKept); j < jTo; ++j) byRoot(origin + dir * j);
   }
 }
 

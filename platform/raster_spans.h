@@ -166,6 +166,9 @@ class EllipseRows {
   const RasterSpan* Table() const { return rows_.data() + 1; }
 
  private:
+  void PutKept(const std::vector<int32_t>& ends, int64_t k0, int64_t steps, int64_t D, int64_t mFrom, int64_t C,
+               const EllipseBox& box, double A, double inverseB, bool strict);
+
   int32_t first_ = 0, last_ = -1;
   std::vector<RasterSpan> rows_;  // row first + i at i + 1, between two absent ones
 };

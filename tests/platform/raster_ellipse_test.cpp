@@ -120,6 +120,34 @@ TEST(EllipseRowWalk, KeptWalksGiveTheRowsOfEveryCentreAndWindow) {
   }
 }
 
+TEST(EllipseRowWalk, KeptWalksHoldThroughMoreShapesThanSlots) {
+  // A dragged chain's circles change their radii slowly along it, so one
+  // frame draws a few hundred shapes at every parity: more shapes than the
+  // kept walks have slots, tall ones among them (whose long buffers a slot
+  // lets go when another shape takes it), each drawn whole and then again
+  // at other centres and through windows that start and end inside, above
+  // and below the centre, against the square root per row.
+  std::mt19937 random(11);
+  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  for (int round = 0; round < 3; ++round) {
+    for (int32_t r = 1; r < 1400; r += 1 + round) {
+      const int32_t w = r % 97 == 0 ? 2 * r + 2500 : 2 * r + in(0, 1);  // some taller than 2 048 pixels
+      const int32_t h = r % 97 == 0 ? w : 2 * r + in(0, 1);
+      for (int pass = 0; pass < 2; ++pass) {
+        int32_t x = in(-700, 700) + pass, y = in(-700, 700) + (round + pass) % 2;
+        RowCase c{x, y, x + w, y + h, 0.5, false};
+        int32_t top = y - 2, bottom = y + h + 2, centre = y + h / 2;
+        int32_t from = top, to = bottom;
+        if (pass == 1) {
+          from = in(top, bottom);
+          to = in(0, 1) ? in(from, bottom) : in(centre, bottom + 3);
+        }
+        ASSERT_EQ(CompareRows(c, from, to), "");
+      }
+    }
+  }
+}
+
 // A figure on an image or the window surface, drawn with the walk on and off.
 struct Figure {
   int32_t kind;  // 0 ellipse, 1 arc, 2 pie, 3 chord

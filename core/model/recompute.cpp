@@ -1,11 +1,14 @@
 #include "core/model/recompute.h"
 
+#include <cstddef>
 #include <span>
 
 #include "core/base/engine_memory.h"
+#include "core/base/prefetch.h"
 #include "core/base/screen_rects.h"
 #include "core/model/construction_codes.h"
 #include "core/model/layer_hooks.h"
+#include "core/model/motion_state.h"
 #include "core/model/object_kinds.h"
 #include "core/model/page_extent.h"
 #include "core/model/sketch.h"
@@ -76,15 +79,15 @@ inline int32_t ResolveParents(const uint32_t* handles, uint32_t n, bool allParen
   if (kind && kind->labelFollowsGeometry && kind->labelFollowsGeometry(object)) layers::PlaceLabel(object);
 }
 
-}  // namespace
-
 /*
+** RecomputeObject of an object that is not a given of a tool being applied.
 ** The common path (at most kInlineParents parents) resolves them into an
 ** array on the stack whose unused entries name the absent parent, and
-** touches the object's header only where the frame-hot fields lie.
+** touches the object's header only where the frame-hot fields lie. Always
+** inline: the moving-list walk below takes it with bump and a rectangle of
+** its own, so that neither is tested again per object.
 */
-void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
-  if (object->givenIndex != -1) return;
+[[gnu::always_inline]] inline void RecomputeOwnObject(SketchObject* object, Rect16* rect, bool bump) {
   if (bump) ++object->changeCounter;
   const int32_t code = object->constructionCode;
   const ConstructionCodeRow* row = GetConstructionCodeRow(code);
@@ -95,7 +98,7 @@ void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
   // The parents' handles, read in place: nothing below allocates in the pool.
   std::span<const uint32_t> handles = ListSpan(object->parents);
   const uint32_t n = static_cast<uint32_t>(handles.size());
-  if (n <= kInlineParents) {
+  if (n <= kInlineParents) [[likely]] {
     SketchObject* parents[kInlineParents];
     for (SketchObject*& p : parents) p = &g_absentParent.object;
     object->defined = ResolveParents(handles.data(), n, allParents, parents);
@@ -104,8 +107,59 @@ void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
     ComputeWithManyParents(object, handles, allParents, compute);
   }
 
-  if (bump && object->label.shown) FollowWithLabel(object);
+  if (bump && object->label.shown) [[unlikely]] FollowWithLabel(object);
   if (rect) AddObjectBounds(rect, object);
+}
+
+/*
+** Asks for the lines of a moving object's record that its recompute reads:
+** the walks' fields, the change counter and given index, the label's shown
+** flag and the kind data a compute reads and writes. Records start at any
+** 16-byte boundary, so both ends of each range are asked for.
+*/
+inline void FetchRecomputedLines(const SketchObject* object) {
+  const char* record = reinterpret_cast<const char*>(object);
+  FetchLine(record);
+  FetchLine(record + offsetof(SketchObject, parents));
+  FetchLine(record + offsetof(SketchObject, definingBounds) + sizeof(Rect16) - 1);
+  FetchLine(record + offsetof(SketchObject, changeCounter));
+  FetchLine(record + offsetof(SketchObject, givenIndex) + sizeof(int32_t) - 1);
+  FetchLine(record + offsetof(SketchObject, label) + offsetof(LabelBlock, shown));
+  FetchLine(record + kKindDataOffset);
+  FetchLine(record + kKindDataOffset + 64);
+}
+
+}  // namespace
+
+void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
+  if (object->givenIndex != -1) return;
+  RecomputeOwnObject(object, rect, bump);
+}
+
+void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect) {
+  Rect16 rect = *movingRect;
+  // Two ahead: the next record's link was asked for one object ago.
+  SketchObject* ahead = list && !IsNotLinked(list) ? list->movingLink : nullptr;
+  if (list && !IsNotLinked(list)) FetchRecomputedLines(list);
+  if (ahead && !IsNotLinked(ahead)) FetchRecomputedLines(ahead);
+  for (SketchObject* o = list; o && !IsNotLinked(o); o = o->movingLink) {
+    if (ahead && !IsNotLinked(ahead)) {
+      ahead = ahead->movingLink;
+      if (ahead && !IsNotLinked(ahead)) FetchRecomputedLines(ahead);
+    }
+    if (o->givenIndex != -1) [[unlikely]] continue;
+    if (o->motionState != kMotionRedrawnOnChange) [[likely]] {
+      RecomputeOwnObject(o, &rect, true);
+      continue;
+    }
+    int32_t wasDefined = o->defined;
+    Rect16 own;
+    EmptyRect(&own);
+    if (wasDefined) AddObjectBounds(&own, o);
+    RecomputeOwnObject(o, wasDefined ? nullptr : &own, true);
+    if (o->defined != wasDefined) UnionRect(own, &rect);
+  }
+  *movingRect = rect;
 }
 
 void RecomputeAndRedraw(SketchObject* object) {

@@ -30,6 +30,14 @@ inline constexpr uint16_t kChangeRedraw = 0x4;
 */
 void RecomputeObject(SketchObject* object, Rect16* rect, bool bump);
 
+/*
+** Recomputes, with bump, every object of a moving list (linked through
+** movingLink, ended by null or NotLinked()) in its order, adding each one's
+** new area to movingRect. An object redrawn only on change adds its area
+** only when it appeared or disappeared. Fetches the records two ahead.
+*/
+void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect);
+
 /* Invalidates the object's area, recomputes it with bump and invalidates the new area. */
 void RecomputeAndRedraw(SketchObject* object);
 

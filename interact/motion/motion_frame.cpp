@@ -1,8 +1,6 @@
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "core/base/prefetch.h"
 #include "core/base/screen_rects.h"
 #include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
@@ -181,27 +179,7 @@ void RedrawMovingObjects() {
   SketchMotionRecord& m = page->motion;
   UnionDirtyRect(&m.movingRect);
   EmptyRect(&m.movingRect);
-  for (SketchObject* o = m.movingList; o && !IsNotLinked(o); o = o->movingLink) {
-    // The list is long and its records large: the parts of the next one a
-    // recompute reads (the header's first two cache lines, which hold the
-    // walks' fields, and the kind data) are fetched while this one is computed.
-    if (SketchObject* next = o->movingLink; next && !IsNotLinked(next)) {
-      const char* record = reinterpret_cast<const char*>(next);
-      FetchLine(record);
-      FetchLine(record + offsetof(SketchObject, definingBounds));
-      FetchLine(record + kKindDataOffset + 32);
-    }
-    if (o->motionState != kMotionRedrawnOnChange) {
-      RecomputeObject(o, &m.movingRect, true);
-      continue;
-    }
-    int32_t wasDefined = o->defined;
-    Rect16 own;
-    EmptyRect(&own);
-    if (wasDefined) AddObjectBounds(&own, o);
-    RecomputeObject(o, wasDefined ? nullptr : &own, true);
-    if (o->defined != wasDefined) UnionRect(own, &m.movingRect);
-  }
+  RecomputeMovingObjects(m.movingList, &m.movingRect);
   UnionDirtyRect(&m.movingRect);
 }
 

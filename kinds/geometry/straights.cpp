@@ -94,10 +94,70 @@ int Undefined(SketchObject* object) {
 
 // --- Compute functions -------------------------------------------------------------
 
-/* Constructions 2, 67 and 68: the segment, line or ray from parent 0 through parent 1. */
+/* True when v lies strictly between the screen limits (so it is finite). */
+inline bool WithinScreenLimits(double v) { return std::fabs(v) < kScreenLimit; }
+
+/* ScreenCoordinate of a v WithinScreenLimits: floor(v + 0.5), the same steps without the tests of the limits. */
+inline int16_t ScreenCoordinateWithin(double v) {
+  double t = v + 0.5;
+  int32_t i = static_cast<int32_t>(t);
+  return static_cast<int16_t>(i - (i > t ? 1 : 0));
+}
+
+/*
+** SetDefiningPoints of a segment (a straight object whose type's path is a
+** segment) with both ends inside the screen limits, in one pass: every
+** value is made from the ends as they lie in registers, none read back from
+** the record just written (UpdateFiniteStraightExtent reads the four
+** doubles back in pairs after they were stored one by one, which the
+** processor cannot forward). Ends inside the limits are finite, and each
+** becomes floor(v + 0.5) with no test of the limits again. Each value comes
+** from the same operations in the same order as the general form, so the
+** record is the same bit for bit (a test compares both over random ends).
+*/
+[[gnu::always_inline]] inline int SetSegmentOnScreen(SketchObject* object, PointD a, PointD b) {
+  StraightKindData* d = KindData<StraightKindData>(object);
+  LineRecord& l = d->line;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  l.x1 = a.x;
+  l.y1 = a.y;
+  l.x2 = b.x;
+  l.y2 = b.y;
+  l.dx = dx;
+  l.dy = dy;
+  if (dx == 0 && dy == 0) return Undefined(object);
+  object->defined = 1;
+  l.slope = dy / dx;
+  d->hitTerm = 16 * (dx * dx + dy * dy);
+  const Point16 sa = {ScreenCoordinateWithin(a.x), ScreenCoordinateWithin(a.y)};
+  const Point16 sb = {ScreenCoordinateWithin(b.x), ScreenCoordinateWithin(b.y)};
+  const Rect16 defining = RectOfPoints(sa, sb);
+  object->definingBounds = defining;
+  d->drawn[0] = sa;
+  d->drawn[1] = sb;
+  object->bounds = {static_cast<int16_t>(defining.left - kBoundsGrowth),
+                    static_cast<int16_t>(defining.top - kBoundsGrowth),
+                    static_cast<int16_t>(defining.right + kBoundsGrowth),
+                    static_cast<int16_t>(defining.bottom + kBoundsGrowth)};
+  return 1;
+}
+
+
+/*
+** Constructions 2, 67 and 68: the segment, line or ray from parent 0 through
+** parent 1. A segment with both ends inside the screen limits (the common
+** case, and the one a drag moves by the thousand) takes the one-pass form;
+** any other end, and lines and rays, the general one.
+*/
 int ComputeStraightFromPoints(SketchObject* object, SketchObject* const* parents) {
+  // The form first: its type lookup is a call, which would spill the ends held in registers.
+  const bool segment = object->kind == kKindStraight && FormOf(object) == kFormSegment;
   PointD a, b;
   if (!PointPosition(parents[0], &a) || !PointPosition(parents[1], &b)) return Undefined(object);
+  if (segment && WithinScreenLimits(a.x) && WithinScreenLimits(a.y) && WithinScreenLimits(b.x) &&
+      WithinScreenLimits(b.y)) {
+    return SetSegmentOnScreen(object, a, b);
+  }
   return SetDefiningPoints(object, a, b);
 }
 

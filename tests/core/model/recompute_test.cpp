@@ -2,11 +2,13 @@
 // change counter, the areas collected, and the display queries.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/base/engine_memory.h"
 #include "core/base/screen_rects.h"
 #include "core/model/construction_codes.h"
+#include "core/model/motion_state.h"
 #include "core/model/object_create.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_queries.h"
@@ -143,6 +145,67 @@ TEST_F(RecomputeTest, RecomputeCollectsTheNewAreaOfShownDefinedObjects) {
   p->label.height = 8;
   AddObjectBounds(&r, p);
   EXPECT_EQ(r.right, 7 + 20 + 10);  // the label counts
+}
+
+// The moving-list walk leaves every record and the moving rectangle as
+// recomputing each object in turn does: the area of an ordinary object
+// always, that of an object redrawn only on change when it appeared or
+// disappeared, nothing of a tool's given; the list ends at null or at the
+// sentinel.
+TEST_F(RecomputeTest, TheMovingListWalkDoesWhatEachRecomputeInTurnDoes) {
+  SketchObject* a = FreePoint(0, 0);
+  SketchObject* b = FreePoint(10, 0);
+  SketchObject* segment = Construct(kCodeSegment, {a, b});
+  SketchObject* m = Construct(kCodeMidpoint, {segment});
+  SketchObject* far = Construct(kCodeSegment, {m, FreePoint(300, 40)});
+  SketchObject* shown = Construct(kCodeMidpoint, {far});
+  SketchObject* given = Construct(kCodeSegment, {shown, a});
+  SketchObject* list[] = {segment, m, far, shown, given};
+  auto bytes = [](SketchObject* o) {
+    auto* p = reinterpret_cast<unsigned char*>(o);
+    return std::vector<unsigned char>(p, p + GetObjectKind(o->kind)->recordSize);
+  };
+  for (int round = 0; round < 8; ++round) {
+    // Each round: which objects are redrawn only on change, whether b makes
+    // the segment undefined (on a), where the list ends.
+    for (int i = 0; i < 5; ++i) {
+      list[i]->motionState = (round >> (i % 2)) & 1 ? kMotionRedrawnOnChange : kMotionAllParentsMove;
+      list[i]->movingLink = i + 1 < 5 ? list[i + 1] : (round & 4 ? NotLinked() : nullptr);
+    }
+    given->givenIndex = round % 3 == 0 ? 0 : -1;
+    SetPointValue(b, round & 2 ? 0 : 10 + 7 * round, round & 2 ? 0 : 3 * round, 1, nullptr, 0);
+    std::vector<std::vector<unsigned char>> start;
+    for (SketchObject* o : list) start.push_back(bytes(o));
+    Rect16 want{1, 2, 3, 4};
+    for (SketchObject* o : list) {
+      if (o->motionState != kMotionRedrawnOnChange) {
+        RecomputeObject(o, &want, true);
+        continue;
+      }
+      const int32_t wasDefined = o->defined;
+      Rect16 own;
+      EmptyRect(&own);
+      if (wasDefined) AddObjectBounds(&own, o);
+      RecomputeObject(o, wasDefined ? nullptr : &own, true);
+      if (o->defined != wasDefined) UnionRect(own, &want);
+    }
+    std::vector<std::vector<unsigned char>> after;
+    for (size_t i = 0; i < 5; ++i) {
+      after.push_back(bytes(list[i]));
+      std::memcpy(list[i], start[i].data(), start[i].size());
+    }
+    Rect16 got{1, 2, 3, 4};
+    RecomputeMovingObjects(segment, &got);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << round;
+    for (size_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(bytes(list[i]), after[i]) << round << " object " << i;
+    }
+  }
+  for (SketchObject* o : list) {
+    o->motionState = kMotionStill;
+    o->movingLink = NotLinked();
+  }
+  given->givenIndex = -1;
 }
 
 TEST_F(RecomputeTest, RecomputeAndRedrawInvalidatesTheOldAndTheNewArea) {

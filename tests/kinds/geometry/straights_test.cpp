@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "core/base/screen_rects.h"
 #include "core/model/transfer_context.h"
@@ -118,6 +119,54 @@ TEST_F(StraightTest, SegmentExtentsMatchTheClampedFormEverywhere) {
     ASSERT_EQ(got.y2, want.drawn[1].y) << i;
     ASSERT_EQ(segment->bounds, want.bounds) << i;
     ASSERT_EQ(segment->definingBounds, want.defining) << i;
+  }
+}
+
+// A compute from two points gives the record the general form gives: the
+// defining points stored and UpdateStraightExtent run on them, as every
+// straight object's compute did before segments on the screen took a form
+// of their own. Whole records are compared from the same starting state,
+// for segments, rays and lines, over ends about and at the screen limits,
+// far beyond them, coincident and not finite.
+TEST_F(StraightTest, ComputesFromPointsGiveTheGeneralFormsRecord) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const double edges[] = {29999.4999, 29999.5, 29999.5000001, 29999.9999, 30000, 30000.0001, 0.5, -0.5, 0, kInf, kNaN};
+  const double scales[] = {10, 1000, 29999.4, 30000.6, 1e9};
+  std::mt19937 random(2780);
+  SketchObject* a = Free(0, 0);
+  SketchObject* b = Free(1, 1);
+  SketchObject* straights[] = {Make(kCodeSegment, {a, b}), Make(kCodeRay, {a, b}), Make(kCodeLine, {a, b})};
+  const size_t size = static_cast<size_t>(GetObjectKind(kKindStraight)->recordSize);
+  std::vector<unsigned char> start(size), general(size);
+  auto end = [&](int i) {
+    std::uniform_real_distribution<double> along(-scales[i % 5], scales[i % 5]);
+    if (i % 7 != 0) return along(random);
+    const double e = edges[std::uniform_int_distribution<size_t>(0, std::size(edges) - 1)(random)];
+    return random() % 2 ? e : -e;
+  };
+  for (int i = 0; i < 6000; ++i) {
+    PointD pa{end(i), end(i)}, pb{end(i), end(i)};
+    if (i % 11 == 0) pb = pa;                  // coincident
+    if (i % 13 == 0) pb = {pa.x, pa.y + 1e-9};  // all but coincident
+    MoveTo(a, pa.x, pa.y);
+    MoveTo(b, pb.x, pb.y);
+    for (SketchObject* o : straights) {
+      std::memcpy(start.data(), o, size);
+      const int32_t got = Compute(o);
+      // The general form, from the same record.
+      std::memcpy(general.data(), o, size);
+      std::memcpy(o, start.data(), size);
+      if (std::isfinite(pa.x) && std::isfinite(pa.y) && std::isfinite(pb.x) && std::isfinite(pb.y)) {
+        *KindData<LineRecord>(o) = {pa.x, pa.y, pb.x, pb.y, Line(o).dx, Line(o).dy, Line(o).slope};
+        o->defined = 1;
+        UpdateStraightExtent(o);
+      } else {
+        o->defined = 0;
+      }
+      ASSERT_EQ(got, o->defined) << i;
+      ASSERT_EQ(std::memcmp(general.data(), o, size), 0) << i << " code " << o->constructionCode << " (" << pa.x
+                                                         << ", " << pa.y << ") (" << pb.x << ", " << pb.y << ")";
+    }
   }
 }
 

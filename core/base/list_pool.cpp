@@ -38,12 +38,21 @@ ListPool* g_currentListPool = nullptr;
 ** is read. So a block made and taken again before the next search (a list
 ** moving to a larger block, say) costs the tree nothing.
 **
+** Beside the free blocks the index marks lists: one bit per pool word,
+** set at the header of every list whose capacity passes its count by 3 or
+** more (the header writes that may leave spare capacity set it, freeing the
+** list clears it). A list without its bit cannot be trimmed by a compaction
+** of at least the margin of the last compaction (markMargin), so the next
+** one visits only the marked lists, in offset order, instead of every block
+** of the pool: the compaction before each growth then costs what was made
+** since the last one, not the whole pool.
+**
 ** The index lies in the pool's own allocation, right after the pool's last
 ** word (at byte offset pool[1]): IndexHead (the pending list, the
-** spare-capacity bound that lets compaction skip a useless walk and the fit
-** hint), the tree
-** (2 * leaves u16) and first[] (one byte per chunk), about 9 bytes per 128
-** bytes of pool. Its place and shape follow from the pool's size alone, so a
+** spare-capacity bound that lets compaction skip a useless walk, the fit
+** hint and the count and margin of the marks), the marks (one u32 per 32
+** words), the tree (2 * leaves u16) and first[] (one byte per chunk), about
+** 13 bytes per 128 bytes of pool. Its place and shape follow from the pool's size alone, so a
 ** ListPool* still addresses word 0 of one block; growing the pool resizes
 ** pool and index in one request, and a refused request leaves both as they
 ** were.
@@ -56,6 +65,9 @@ constexpr uint32_t kChunkBytes = 1u << kChunkShift;
 constexpr uint8_t kNoFreeBlock = 0xFF;
 constexpr uint32_t kLeafCap = 0xFFFF;  // largest leaf value
 constexpr uint32_t kPendingSlots = 15;
+// Compaction visits the marked lists alone while there are fewer than one
+// for every kMarkedWalkRatio chunks of the pool, else it walks the pool.
+constexpr uint32_t kMarkedWalkRatio = 4;
 static_assert(kListMaxCapacity <= kLeafCap, "a capped leaf must still answer every request");
 static_assert(kChunkBytes / 4 - 1 < kNoFreeBlock, "a word within a chunk must fit first[]");
 
@@ -69,6 +81,9 @@ static_assert(kChunkBytes / 4 - 1 < kNoFreeBlock, "a word within a chunk must fi
 // below it has a body below hintBound. A request of at least hintBound words
 // that hintBlock holds is then the first fit without a search of the index,
 // as when lists are made one after another from the pool's last block.
+//
+// Then the marks' count and the margin they answer for: every list that a
+// compaction of margin markMargin or more could trim is marked.
 struct IndexHead {
   uint32_t pending;
   uint32_t chunk[kPendingSlots];
@@ -76,19 +91,23 @@ struct IndexHead {
   uint32_t hintBlock;
   uint32_t hintPrev;
   uint32_t hintBound;
+  uint32_t marked;
+  uint32_t markMargin;
 };
 
 constexpr uint32_t ChunkCount(uint32_t poolBytes) { return (poolBytes + kChunkBytes - 1) >> kChunkShift; }
 constexpr uint32_t LeafCount(uint32_t poolBytes) { return std::bit_ceil(ChunkCount(poolBytes)); }
+constexpr uint32_t MarkWords(uint32_t poolBytes) { return (poolBytes / 4 + 31) / 32; }
 constexpr size_t IndexBytes(uint32_t poolBytes) {
-  return sizeof(IndexHead) + size_t{LeafCount(poolBytes)} * 4 + ChunkCount(poolBytes);
+  return sizeof(IndexHead) + size_t{MarkWords(poolBytes)} * 4 + size_t{LeafCount(poolBytes)} * 4 +
+         ChunkCount(poolBytes);
 }
 constexpr size_t AllocationBytes(uint32_t poolBytes) { return poolBytes + IndexBytes(poolBytes); }
 
 // Growing the pool moves its index from the old end to the new one; the two
 // places never overlap because a growth step is larger than the old index:
 // below kPoolGeometricFrom the step is kPoolGrowBytes, above it a quarter of
-// the pool, while the index takes about 9 bytes per 128 bytes of pool.
+// the pool, while the index takes about 13 bytes per 128 bytes of pool.
 static_assert(IndexBytes(kPoolGeometricFrom) < kPoolGrowBytes);
 
 uint32_t ChunkOf(uint32_t offset) { return offset >> kChunkShift; }
@@ -97,6 +116,7 @@ uint8_t WordInChunk(uint32_t offset) { return static_cast<uint8_t>((offset & (kC
 /* The index of a pool, located from its size word. */
 struct FreeIndex {
   IndexHead* head;
+  uint32_t* marks;
   uint16_t* tree;
   uint8_t* first;
   uint32_t leaves;
@@ -112,8 +132,22 @@ FreeIndex IndexOf(ListPool* pool) {
   uint32_t bytes = pool[1];
   IndexHead* head = HeadOf(pool);
   uint32_t leaves = LeafCount(bytes);
-  auto* tree = reinterpret_cast<uint16_t*>(head + 1);
-  return {head, tree, reinterpret_cast<uint8_t*>(tree + 2 * size_t{leaves}), leaves, ChunkCount(bytes)};
+  auto* marks = reinterpret_cast<uint32_t*>(head + 1);
+  auto* tree = reinterpret_cast<uint16_t*>(marks + MarkWords(bytes));
+  return {head, marks, tree, reinterpret_cast<uint8_t*>(tree + 2 * size_t{leaves}), leaves, ChunkCount(bytes)};
+}
+
+/* The mark of the list at block: word block / 4's bit. */
+bool IsMarked(const FreeIndex& ix, uint32_t block) { return (ix.marks[block / 128] >> (block / 4 % 32)) & 1u; }
+void SetMark(const FreeIndex& ix, uint32_t block) {
+  if (IsMarked(ix, block)) return;
+  ix.marks[block / 128] |= 1u << (block / 4 % 32);
+  ++ix.head->marked;
+}
+void ClearMark(const FreeIndex& ix, uint32_t block) {
+  if (!IsMarked(ix, block)) return;
+  ix.marks[block / 128] &= ~(1u << (block / 4 % 32));
+  --ix.head->marked;
 }
 
 uint32_t* Word(uint32_t offset) { return g_currentListPool + offset / 4; }
@@ -129,6 +163,7 @@ void SetHeaderNotingSlack(uint32_t block, uint32_t capacity, uint32_t count) {
   SetHeader(block, capacity, count);
   IndexHead* head = HeadOf(g_currentListPool);
   head->slack = std::max(head->slack, capacity - count);
+  if (capacity - count >= 3) SetMark(IndexOf(g_currentListPool), block);
 }
 
 // Free blocks: word 0 next offset, word 1 body words.
@@ -256,6 +291,7 @@ void RebuildIndex(ListPool* pool) {
 */
 void InsertFreeBlock(uint32_t offset, uint32_t body) {
   FreeIndex ix = IndexOf(g_currentListPool);
+  ClearMark(ix, offset);  // a freed list's mark goes with it
   // A block above the hint leaves the blocks below it as they were (it may
   // only grow the hint's own block by merging); one below may be larger.
   if (offset < ix.head->hintBlock) ix.head->hintBlock = 0;
@@ -353,7 +389,11 @@ bool NewListPool(ListPool** out, uint32_t capacityWords) {
   pool[2] = 0;
   pool[3] = capacityWords - 1;
   RebuildIndex(pool);
-  HeadOf(pool)->slack = 0;
+  FreeIndex ix = IndexOf(pool);
+  ix.head->slack = 0;
+  ix.head->marked = 0;
+  ix.head->markMargin = 0;
+  std::memset(ix.marks, 0, size_t{MarkWords(bytes)} * 4);
   *out = pool;
   return true;
 }
@@ -545,19 +585,15 @@ HandleList ListCopyUnique(HandleList handle, int adjacentMode, uint32_t* countOu
   return copy;
 }
 
+namespace {
+
 /*
-** Gives back spare capacity: every list of count n and capacity k whose
-** target n + margin (2 at least) is 3 or more words below k shrinks to the
-** target, and its tail becomes a free block, merged with the free block
-** that follows the list. Lists never move. One walk over the blocks in
-** offset order, then (when anything was trimmed) one rebuild of the index:
-** linear in the pool. No walk at all when no list has the spare capacity
-** to be trimmed.
+** Compaction by a walk of every block in offset order, then (when anything
+** was trimmed) one rebuild of the index: linear in the pool. Clears every
+** mark: no list is left that a compaction of this margin could trim.
 */
-void CompactListPool(uint32_t margin) {
-  if (!g_currentListPool) return;
-  IndexHead* head = HeadOf(g_currentListPool);
-  if (head->slack < uint64_t{margin} + 3) return;
+void CompactByWalk(uint32_t margin) {
+  FreeIndex ix = IndexOf(g_currentListPool);
   uint32_t offset = 8, nextFree = g_currentListPool[0], prevFree = 0;
   uint32_t end = PoolBytes(), slack = 0;
   bool trimmed = false;
@@ -595,8 +631,70 @@ void CompactListPool(uint32_t margin) {
     slack = std::max(slack, k - n);
     offset = following;
   }
-  head->slack = slack;
+  ix.head->slack = slack;
+  std::memset(ix.marks, 0, size_t{MarkWords(end)} * 4);
+  ix.head->marked = 0;
+  ix.head->markMargin = margin;
   if (trimmed) RebuildIndex(g_currentListPool);
+}
+
+/*
+** Compaction of the marked lists alone, in offset order: each trimmed tail
+** becomes a free block through InsertFreeBlock, which links it after the
+** free block before the list and merges it with the one after, as the walk
+** does. The lists without a mark cannot be trimmed (margin is at least the
+** marks' margin) and keep a spare capacity of at most max(2, margin) + 2,
+** which bounds the spare-capacity word with what the marked lists keep.
+*/
+void CompactMarked(uint32_t margin) {
+  FreeIndex ix = IndexOf(g_currentListPool);
+  uint32_t slack = std::max<uint32_t>(2, margin) + 2;
+  bool trimmed = false;
+  const uint32_t words = MarkWords(PoolBytes());
+  for (uint32_t w = 0; w < words && ix.head->marked > 0; ++w) {
+    while (ix.marks[w] != 0) {
+      uint32_t bit = static_cast<uint32_t>(std::countr_zero(ix.marks[w]));
+      uint32_t offset = (w * 32 + bit) * 4;
+      ClearMark(ix, offset);
+      uint32_t n = Count(offset), k = Capacity(offset);
+      uint64_t target = std::max<uint64_t>(2, uint64_t{n} + margin);
+      if (k >= target + 3) {
+        auto t = static_cast<uint32_t>(target);
+        SetHeader(offset, t, n);
+        InsertFreeBlock(BlockEnd(offset, t), k - t - 1);
+        trimmed = true;
+        k = t;
+      }
+      slack = std::max(slack, k - n);
+    }
+  }
+  ix.head->slack = slack;
+  ix.head->markMargin = margin;
+  // As after the walk's rebuild of the index.
+  if (trimmed) ix.head->hintBlock = 0;
+}
+
+}  // namespace
+
+/*
+** Gives back spare capacity: every list of count n and capacity k whose
+** target n + margin (2 at least) is 3 or more words below k shrinks to the
+** target, and its tail becomes a free block, merged with the free block
+** that follows the list. Lists never move. No walk at all when no list has
+** the spare capacity to be trimmed; only the marked lists when the margin
+** is at least the marks' and they are few (a trim costs a climb of the
+** index, so many marks take the one walk over the pool and one rebuild of
+** the index instead). Either way the pool's words come out the same.
+*/
+void CompactListPool(uint32_t margin) {
+  if (!g_currentListPool) return;
+  IndexHead* head = HeadOf(g_currentListPool);
+  if (head->slack < uint64_t{margin} + 3) return;
+  if (margin >= head->markMargin && uint64_t{head->marked} * kMarkedWalkRatio < ChunkCount(PoolBytes())) {
+    CompactMarked(margin);
+  } else {
+    CompactByWalk(margin);
+  }
 }
 
 /*
@@ -624,6 +722,8 @@ bool GrowListPool() {
   g_currentListPool[1] = newBytes;
   FreeIndex to = IndexOf(g_currentListPool);
   std::memmove(to.head, from.head, sizeof(IndexHead));
+  std::memmove(to.marks, from.marks, size_t{MarkWords(oldBytes)} * 4);
+  std::memset(to.marks + MarkWords(oldBytes), 0, size_t{MarkWords(newBytes) - MarkWords(oldBytes)} * 4);
   std::memmove(to.first, from.first, from.chunks);
   std::memset(to.first + from.chunks, kNoFreeBlock, to.chunks - from.chunks);
   std::memmove(to.tree + to.leaves, from.tree + from.leaves, size_t{from.chunks} * 2);
@@ -660,9 +760,10 @@ const char* ListPoolFault(const ListPool* pool) {
   }
   // The tiling.
   FreeIndex ix = IndexOf(const_cast<ListPool*>(pool));
-  uint32_t offset = 8, nextFree = pool[0];
+  uint32_t offset = 8, nextFree = pool[0], marksAtLists = 0;
   while (offset < bytes) {
     if (offset == nextFree) {
+      if (IsMarked(ix, offset)) return "index: a free block is marked";
       nextFree = word(offset);
       offset += 4 * (1 + word(offset + 4));
       continue;
@@ -673,9 +774,16 @@ const char* ListPoolFault(const ListPool* pool) {
     if (count > capacity) return "list count above its capacity";
     if (capacity > (bytes - offset) / 4 - 1) return "list passes the pool's end";
     if (capacity - count > ix.head->slack) return "index: a list has more spare capacity than noted";
+    uint64_t target = std::max<uint64_t>(2, uint64_t{count} + ix.head->markMargin);
+    if (capacity >= target + 3 && !IsMarked(ix, offset)) return "index: a list that could be trimmed is not marked";
+    marksAtLists += IsMarked(ix, offset) ? 1 : 0;
     offset += 4 * (1 + capacity);
   }
   if (offset != bytes || nextFree != 0) return "blocks do not tile the pool";
+  uint32_t marks = 0;
+  for (uint32_t w = 0; w < MarkWords(bytes); ++w) marks += static_cast<uint32_t>(std::popcount(ix.marks[w]));
+  if (marks != marksAtLists) return "index: a mark lies inside a block";
+  if (marks != ix.head->marked) return "index: wrong count of marks";
   // The index.
   if (ix.head->pending > kPendingSlots) return "index: pending list overfull";
   const uint32_t* pending = ix.head->chunk;

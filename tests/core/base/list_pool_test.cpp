@@ -502,3 +502,86 @@ TEST_F(ListPoolTest, RefusedNewPoolLeavesNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pool's words after a compaction by one walk over every block in offset
+// order: what CompactListPool must leave, whichever lists it visits.
+std::vector<uint32_t> CompactedByWalk(std::vector<uint32_t> w, uint32_t margin) {
+  uint32_t offset = 8, nextFree = w[0], prevFree = 0;
+  while (offset < w[1]) {
+    if (offset == nextFree) {
+      prevFree = offset;
+      nextFree = w[offset / 4];
+      offset += 4 * (1 + w[offset / 4 + 1]);
+      continue;
+    }
+    uint32_t n = w[offset / 4] >> 16, k = w[offset / 4] & 0xFFFF;
+    uint32_t t = std::max(2u, n + margin), following = offset + 4 * (1 + k);
+    if (k >= t + 3) {
+      w[offset / 4] = t | (n << 16);
+      uint32_t tail = offset + 4 * (1 + t), body = k - t - 1, next = nextFree;
+      if (next == following) {
+        body += 1 + w[next / 4 + 1];
+        next = w[next / 4];
+      }
+      w[tail / 4] = next;
+      w[tail / 4 + 1] = body;
+      (prevFree == 0 ? w[0] : w[prevFree / 4]) = tail;
+      nextFree = tail;
+      following = tail;
+    }
+    offset = following;
+  }
+  return w;
+}
+
+}  // namespace
+
+// Compaction visits only the lists marked as having spare capacity when it
+// can: after random runs of making, filling, emptying and freeing lists, and
+// compactions of varying margins (below the last one's too), and with few or
+// many lists to trim, the pool's words are those of a walk over every block.
+TEST_F(ListPoolTest, CompactionLeavesThePoolAsAWalkOfEveryBlockWould) {
+  std::mt19937 random(20261220);
+  auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  const uint32_t margins[] = {kCompactMargin, kCompactMargin, kCompactMargin, 0, 1, 2, 6, 11};
+  std::vector<HandleList> lists;
+  for (int round = 0; round < 300; ++round) {
+    // Few changes between compactions in most rounds, many in some.
+    const int steps = below(4) == 0 ? 400 : 1 + static_cast<int>(below(12));
+    for (int k = 0; k < steps; ++k) {
+      HandleList* h = lists.empty() ? nullptr : &lists[below(static_cast<uint32_t>(lists.size()))];
+      switch (below(6)) {
+        case 0:
+        case 1: {
+          uint32_t capacity = 2 + below(45);
+          HandleList fresh = 0;
+          ASSERT_TRUE(ListAlloc(capacity, below(capacity + 1), &fresh));
+          lists.push_back(fresh);
+          break;
+        }
+        case 2:
+          if (h) ListFree(h);
+          break;
+        case 3:
+          if (h && *h) {
+            ASSERT_TRUE(ListSetCount(*h, below(ListCount(*h) + 1)));
+          }
+          break;
+        case 4:
+          if (h && *h && ListCount(*h) > 0) ListRemove(*h, ListItemAt(*h, 0), below(2) == 0);
+          break;
+        default:
+          if (h && *h) ListAppend(h, below(1000));
+          break;
+      }
+    }
+    std::erase(lists, HandleList{0});
+    const uint32_t margin = margins[below(std::size(margins))];
+    std::vector<uint32_t> expected = CompactedByWalk(PoolWords(), margin);
+    CompactListPool(margin);
+    ASSERT_EQ(PoolWords(), expected) << "round " << round << ", margin " << margin;
+    ASSERT_EQ(ListPoolFault(CurrentListPool()), nullptr) << "round " << round;
+  }
+}

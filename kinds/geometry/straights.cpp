@@ -142,7 +142,6 @@ inline int16_t ScreenCoordinateWithin(double v) {
   return 1;
 }
 
-
 /*
 ** Constructions 2, 67 and 68: the segment, line or ray from parent 0 through
 ** parent 1. A segment with both ends inside the screen limits (the common

@@ -155,6 +155,16 @@ uint32_t PoolBytes() { return g_currentListPool[1]; }
 
 uint32_t Capacity(uint32_t block) { return *Word(block) & 0xFFFF; }
 uint32_t Count(uint32_t block) { return *Word(block) >> 16; }
+
+/*
+** The capacity a compaction of margin trims a list of count n and capacity
+** k to (n + margin, 2 at least), or 0 when it leaves the list as it is (the
+** trim would free fewer than 3 words).
+*/
+uint32_t TrimmedCapacity(uint32_t n, uint32_t k, uint32_t margin) {
+  const uint64_t target = std::max<uint64_t>(2, uint64_t{n} + margin);
+  return k >= target + 3 ? static_cast<uint32_t>(target) : 0;
+}
 void SetHeader(uint32_t block, uint32_t capacity, uint32_t count) {
   *Word(block) = (capacity & 0xFFFF) | (count << 16);
 }
@@ -605,10 +615,8 @@ void CompactByWalk(uint32_t margin) {
       continue;
     }
     uint32_t n = Count(offset), k = Capacity(offset);
-    uint64_t target = std::max<uint64_t>(2, uint64_t{n} + margin);
     uint32_t following = BlockEnd(offset, k);
-    if (k >= target + 3) {
-      auto t = static_cast<uint32_t>(target);
+    if (const uint32_t t = TrimmedCapacity(n, k, margin)) {
       // The tail lies between this list and nextFree, the first free block
       // after it: it links in after prevFree and merges only with nextFree.
       SetHeader(offset, t, n);
@@ -657,9 +665,7 @@ void CompactMarked(uint32_t margin) {
       uint32_t offset = (w * 32 + bit) * 4;
       ClearMark(ix, offset);
       uint32_t n = Count(offset), k = Capacity(offset);
-      uint64_t target = std::max<uint64_t>(2, uint64_t{n} + margin);
-      if (k >= target + 3) {
-        auto t = static_cast<uint32_t>(target);
+      if (const uint32_t t = TrimmedCapacity(n, k, margin)) {
         SetHeader(offset, t, n);
         InsertFreeBlock(BlockEnd(offset, t), k - t - 1);
         trimmed = true;
@@ -774,8 +780,9 @@ const char* ListPoolFault(const ListPool* pool) {
     if (count > capacity) return "list count above its capacity";
     if (capacity > (bytes - offset) / 4 - 1) return "list passes the pool's end";
     if (capacity - count > ix.head->slack) return "index: a list has more spare capacity than noted";
-    uint64_t target = std::max<uint64_t>(2, uint64_t{count} + ix.head->markMargin);
-    if (capacity >= target + 3 && !IsMarked(ix, offset)) return "index: a list that could be trimmed is not marked";
+    if (TrimmedCapacity(count, capacity, ix.head->markMargin) != 0 && !IsMarked(ix, offset)) {
+      return "index: a list that could be trimmed is not marked";
+    }
     marksAtLists += IsMarked(ix, offset) ? 1 : 0;
     offset += 4 * (1 + capacity);
   }

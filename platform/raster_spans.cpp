@@ -195,26 +195,6 @@ constexpr int32_t kEndAbsent = -1;
 constexpr int32_t kEndByRoot = -2;
 
 /*
-** Writes the interval of a row whose walk ended at end (an end, or
-** kEndAbsent for no row) around the centre C in half units; only the
-** interval: a table's y is never read.
-*/
-inline void PutWalkEnd(RasterSpan* r, int64_t C, int32_t end) {
-  if (end >= 0) {
-    r->x0 = static_cast<int32_t>((C - end) >> 1);
-    r->x1 = static_cast<int32_t>(((C + end) >> 1) + 1);
-  } else {
-    r->x0 = kAbsentRow.x0;
-    r->x1 = kAbsentRow.x1;
-  }
-}
-
-/* Writes the row at y of the ellipse by its square root, or the absent row. */
-inline void PutRowByRoot(RasterSpan* r, const EllipseBox& box, double A, double inverseB, int32_t y, bool strict) {
-  if (!EllipseRow(box.cx, box.cy, A, inverseB, y, strict, &r->x0, &r->x1)) *r = kAbsentRow;
-}
-
-/*
 ** The walk's outcome for the rows m0, m0 + 2, ... of one shape. It depends
 ** only on the half-unit semi-axes W and H and the parities of the centre's
 ** half units (the integer test reads nothing else), so every ellipse of the
@@ -298,7 +278,8 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
   const double inverseB = 1.0 / B;
   auto byRoot = [&](int64_t y) {
     if (y < first || y > last) return;
-    PutRowByRoot(&rows_[static_cast<size_t>(y - first + 1)], box, A, inverseB, static_cast<int32_t>(y), strict);
+    RasterSpan& r = rows_[static_cast<size_t>(y - first + 1)];
+    if (!EllipseRow(box.cx, box.cy, A, inverseB, static_cast<int32_t>(y), strict, &r.x0, &r.x1)) r = kAbsentRow;
   };
   // Half units: the ellipse is DX^2 / W^2 + DY^2 / H^2 <= 1 around (C, D).
   const int64_t W = HalfUnits(A, kWalkAxis / 2), H = HalfUnits(B, kWalkAxis / 2);
@@ -321,8 +302,19 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
       if (m != 0) byRoot(above);
       return;
     }
-    if (below >= first && below <= last) PutWalkEnd(&rows_[static_cast<size_t>(below - first + 1)], C, end);
-    if (m != 0 && above >= first && above <= last) PutWalkEnd(&rows_[static_cast<size_t>(above - first + 1)], C, end);
+    // Only the interval is written: a table's y is never read.
+    int32_t x0 = kAbsentRow.x0, x1 = kAbsentRow.x1;
+    if (end >= 0) x0 = static_cast<int32_t>((C - end) >> 1), x1 = static_cast<int32_t>(((C + end) >> 1) + 1);
+    if (below >= first && below <= last) {
+      RasterSpan& r = rows_[static_cast<size_t>(below - first + 1)];
+      r.x0 = x0;
+      r.x1 = x1;
+    }
+    if (m != 0 && above >= first && above <= last) {
+      RasterSpan& r = rows_[static_cast<size_t>(above - first + 1)];
+      r.x0 = x0;
+      r.x1 = x1;
+    }
   };
   RowEnds* ends = FindRowEnds(W, H, parity, D & 1);
   if (ends != nullptr && (ends->complete || (mTo - ends->m0) / 2 < static_cast<int64_t>(ends->ends.size()))) {
@@ -397,7 +389,12 @@ void EllipseRows::PutKept(const std::vector<int32_t>& ends, int64_t k0, int64_t 
   const int64_t count = static_cast<int64_t>(last_) - first_ + 1;
   const int64_t keptSteps = std::clamp<int64_t>(static_cast<int64_t>(ends.size()) - k0, 0, steps);
   const int32_t* const kept = ends.data() + std::min<int64_t>(k0, static_cast<int64_t>(ends.size()));
-  auto byRoot = [&](int64_t i) { PutRowByRoot(table + i, box, A, inverseB, static_cast<int32_t>(first_ + i), strict); };
+  auto byRoot = [&](int64_t i) {
+    RasterSpan& r = table[i];
+    if (!EllipseRow(box.cx, box.cy, A, inverseB, static_cast<int32_t>(first_ + i), strict, &r.x0, &r.x1)) {
+      r = kAbsentRow;
+    }
+  };
   // The side below: step j at [b0 + j]; the side above: at [a0 - j].
   const int64_t b0 = ((D + mFrom) >> 1) - first_, a0 = ((D - mFrom) >> 1) - first_;
   for (int side = 0; side < 2; ++side) {
@@ -407,8 +404,13 @@ void EllipseRows::PutKept(const std::vector<int32_t>& ends, int64_t k0, int64_t 
     const int64_t jKept = std::min(jTo, keptSteps);
     RasterSpan* r = table + origin + dir * jFrom;
     for (int64_t j = jFrom; j < jKept; ++j, r += dir) {
-      if (kept[j] != kEndByRoot) {
-        PutWalkEnd(r, C, kept[j]);
+      const int32_t end = kept[j];
+      if (end >= 0) {
+        r->x0 = static_cast<int32_t>((C - end) >> 1);
+        r->x1 = static_cast<int32_t>(((C + end) >> 1) + 1);
+      } else if (end == kEndAbsent) {
+        r->x0 = kAbsentRow.x0;
+        r->x1 = kAbsentRow.x1;
       } else {
         byRoot(origin + dir * j);
       }

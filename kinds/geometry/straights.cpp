@@ -66,12 +66,6 @@ Rect16 Grown(Rect16 r, int32_t d) {
   return {Clamp16(r.left - d), Clamp16(r.top - d), Clamp16(r.right + d), Clamp16(r.bottom + d)};
 }
 
-/* Grows a rectangle of screen coordinates (within +-30000) by the bounds' growth: no side can leave 16 bits. */
-Rect16 GrownOnScreen(Rect16 r) {
-  return {static_cast<int16_t>(r.left - kBoundsGrowth), static_cast<int16_t>(r.top - kBoundsGrowth),
-          static_cast<int16_t>(r.right + kBoundsGrowth), static_cast<int16_t>(r.bottom + kBoundsGrowth)};
-}
-
 Rect16 DrawnRect(const Point16 (&drawn)[2]) { return RectOfPoints(drawn[0], drawn[1]); }
 
 /* UpdateStraightExtent of defining points known to be finite (below, beside it). */
@@ -141,7 +135,10 @@ inline int16_t ScreenCoordinateWithin(double v) {
   object->definingBounds = defining;
   d->drawn[0] = sa;
   d->drawn[1] = sb;
-  object->bounds = GrownOnScreen(defining);
+  object->bounds = {static_cast<int16_t>(defining.left - kBoundsGrowth),
+                    static_cast<int16_t>(defining.top - kBoundsGrowth),
+                    static_cast<int16_t>(defining.right + kBoundsGrowth),
+                    static_cast<int16_t>(defining.bottom + kBoundsGrowth)};
   return 1;
 }
 
@@ -516,9 +513,13 @@ void UpdateFiniteStraightExtent(SketchObject* object) {
   object->definingBounds = defining;
   const StraightForm form = FormOf(object);
   if (form == kFormSegment) {  // never an axis: axes are lines
+    // Screen coordinates lie within +-30000, so the grown bounds need no clamp.
     d->drawn[0] = sa;
     d->drawn[1] = sb;
-    object->bounds = GrownOnScreen(defining);
+    object->bounds = {static_cast<int16_t>(defining.left - kBoundsGrowth),
+                      static_cast<int16_t>(defining.top - kBoundsGrowth),
+                      static_cast<int16_t>(defining.right + kBoundsGrowth),
+                      static_cast<int16_t>(defining.bottom + kBoundsGrowth)};
     return;
   }
   Point16 first = sa, second = sb;

@@ -875,6 +875,39 @@ class RasterDc : public DeviceContext, public KeptPainter {
     ** stepping above (the last one left out), without a test per pixel;
     ** rows and columns are filled straight.
     */
+    /*
+    ** StepLine's pixels of a line that is neither a row nor a column, all
+    ** inside the clip, in the pen's colour: a pointer walked one step along
+    ** the major axis a pixel, with the minor step added by a mask instead
+    ** of a branch (which mispredicts on most slopes). Sets *last to the
+    ** last pixel plotted and returns the number of steps.
+    */
+    int32_t SlantedLine(DcPoint a, DcPoint b, DcPoint* last) {
+      const int64_t dx = static_cast<int64_t>(b.x) - a.x, dy = static_cast<int64_t>(b.y) - a.y;
+      const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+      const bool xMajor = adx >= ady;
+      const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+      const ptrdiff_t across = dx < 0 ? -1 : 1, down = dy < 0 ? -static_cast<ptrdiff_t>(stride) : static_cast<ptrdiff_t>(stride);
+      const ptrdiff_t majorStep = xMajor ? across : down, minorStep = xMajor ? down : across;
+      uint32_t* p = base + stride * static_cast<size_t>(a.y) + a.x;
+      const uint32_t colour = pen;
+      // As StepLine: the error starts at major and gains 2 minor a step.
+      int64_t error = major;
+      const int64_t twoMinor = 2 * minor, twoMajor = 2 * major;
+      for (int64_t i = 0; i < major; ++i) {
+        *p = colour;
+        error += twoMinor;
+        const int64_t mask = -static_cast<int64_t>(error >= twoMajor);
+        error -= twoMajor & mask;
+        p += majorStep + (minorStep & static_cast<ptrdiff_t>(mask));
+      }
+      // The last step's minor offset: floor((2 (major - 1) minor + major) / (2 major)).
+      const int64_t taken = (2 * (major - 1) * minor + major) / twoMajor;
+      const int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+      *last = {a.x + static_cast<int32_t>((xMajor ? major - 1 : taken) * sx),
+               a.y + static_cast<int32_t>((xMajor ? taken : major - 1) * sy)};
+      return static_cast<int32_t>(major);
+    }
     void SolidLine(DcPoint a, DcPoint b) {
       int32_t steps;
       DcPoint last = a;  // the last pixel plotted
@@ -889,10 +922,7 @@ class RasterDc : public DeviceContext, public KeptPainter {
         steps = std::abs(b.y - a.y);
         last.y = a.y < b.y ? b.y - 1 : b.y + 1;
       } else {
-        steps = StepLine(a.x, a.y, b.x, b.y, [&](int32_t x, int32_t y) {
-          base[stride * y + x] = pen;
-          last = {x, y};
-        });
+        steps = SlantedLine(a, b, &last);
       }
       if (steps == 0) return;
       position += steps;

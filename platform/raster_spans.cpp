@@ -475,18 +475,29 @@ int32_t FirstChange(int32_t lo, int32_t hi, bool trueFirst, Pred&& pred) {
 }
 
 /*
-** FirstChange's answer tried at a guess first: the guess (clamped to
-** [lo, hi]) is the answer when the predicate has not changed just before it
-** and has at it; otherwise the range is bisected. A predicate that changes
-** once gives the same answer either way.
+** FirstChange's answer found from the span's ends and a guess: a predicate
+** that has changed at lo, or not yet at hi - 1, gives lo or hi (a short
+** span lies wholly on one side); otherwise the change lies in lo + 1 ..
+** hi - 1 and is the guess's ceiling there when the predicate has not
+** changed just before it and has at it, else that range is bisected. A
+** NaN guess bisects the whole range. A predicate that changes once gives
+** the same answer every way.
 */
 template <class Pred>
 int32_t FirstChangeNear(int32_t lo, int32_t hi, bool trueFirst, double guess, Pred&& pred) {
-  if (std::isfinite(guess)) {
-    int32_t g = static_cast<int32_t>(std::clamp(std::ceil(guess), static_cast<double>(lo), static_cast<double>(hi)));
-    if ((g == lo || pred(g - 1) == trueFirst) && (g == hi || pred(g) != trueFirst)) return g;
+  if (std::isnan(guess)) return FirstChange(lo, hi, trueFirst, pred);
+  if (lo >= hi || pred(lo) != trueFirst) return lo;
+  if (pred(hi - 1) == trueFirst) return hi;
+  // The ceiling of a guess inside (lo + 1, hi - 1) by truncation: no floating ceil.
+  int32_t g = lo + 1;
+  if (guess >= hi - 1) {
+    g = hi - 1;
+  } else if (guess > lo + 1) {
+    g = static_cast<int32_t>(guess);
+    g += g < guess;
   }
-  return FirstChange(lo, hi, trueFirst, pred);
+  if (pred(g - 1) == trueFirst && pred(g) != trueFirst) return g;
+  return FirstChange(lo + 1, hi - 1, trueFirst, pred);
 }
 
 }  // namespace
@@ -518,11 +529,16 @@ void FilterByAngle(const EllipseBox& box, const AngleRange& range, SpanSet* span
   // else bisected), except on a row that a radial line runs along (tested
   // pixel by pixel).
   constexpr double kSteep = 1e-6;
+  const bool alongRow = std::fabs(sy) < kSteep || std::fabs(ey) < kSteep;
+  // The guesses' slopes, worked out once (a guess only saves tests: the
+  // answer is checked); none with the row walk off, which bisects.
+  const bool guess = EllipseRowWalk();
+  const double startSlope = guess && !alongRow ? sx / sy : NAN, endSlope = guess && !alongRow ? ex / ey : NAN;
   SpanSet kept;
   for (const RasterSpan& s : spans->Spans()) {
     const int32_t y = s.y;
     const double py = -(y - box.cy);
-    if (std::fabs(sy) < kSteep || std::fabs(ey) < kSteep) {
+    if (alongRow) {
       int32_t run = -1;
       for (int32_t x = s.x0; x < s.x1; ++x) {
         bool in = inRange(x, y);
@@ -537,10 +553,9 @@ void FilterByAngle(const EllipseBox& box, const AngleRange& range, SpanSet* span
     }
     // afterStart falls along the row when sy > 0; beforeEnd rises when ey > 0.
     // Each radial line meets the row near x = cx + py cos / sin.
-    const bool guess = EllipseRowWalk();
-    int32_t a = FirstChangeNear(s.x0, s.x1, sy > 0, guess ? box.cx + py * sx / sy : NAN,
+    int32_t a = FirstChangeNear(s.x0, s.x1, sy > 0, box.cx + py * startSlope,
                                 [&](int32_t x) { return afterStart(x - box.cx, py); });
-    int32_t b = FirstChangeNear(s.x0, s.x1, ey < 0, guess ? box.cx + py * ex / ey : NAN,
+    int32_t b = FirstChangeNear(s.x0, s.x1, ey < 0, box.cx + py * endSlope,
                                 [&](int32_t x) { return beforeEnd(x - box.cx, py); });
     // Each test's part of the span: [x0, change) when true first, else [change, x1).
     int32_t a0 = sy > 0 ? s.x0 : a, a1 = sy > 0 ? a : s.x1;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -178,6 +179,40 @@ TEST(RasterLines, ClippedLinesTakeTheSameStepsAsWholeOnes) {
         for (int x = 0; x < 60; ++x) outside += (x < 10 || x >= 50 || y < 10 || y >= 50) && clipped.At(x, y) != kWhite;
       EXPECT_EQ(outside, 0);
     }
+  }
+}
+
+TEST(RasterLines, SlantedSolidLinesTakeTheStepsOfTheLineStepper) {
+  // Solid copy-mode lines with both ends inside the image take a path of
+  // their own: every pixel and the damaged box are those of StepLine.
+  std::mt19937 random(23);
+  constexpr int kSize = 160;
+  std::uniform_int_distribution<int> at(0, kSize - 1), small(-3, 3);
+  for (int i = 0; i < 1500; ++i) {
+    DcPoint a{at(random), at(random)}, b{at(random), at(random)};
+    if (i % 4 == 1) b = {std::clamp(a.x + small(random), 0, kSize - 1), std::clamp(a.y + small(random), 0, kSize - 1)};
+    if (i % 4 == 2) {  // near the diagonals, where most steps take the minor step
+      int d = at(random) / 2;
+      b = {std::clamp(a.x + (i % 8 < 4 ? d : -d) + small(random) / 2, 0, kSize - 1),
+           std::clamp(a.y + (i % 3 ? d : -d), 0, kSize - 1)};
+    }
+    QImage expected(kSize, kSize, QImage::Format_RGB32);
+    expected.fill(QColor(255, 255, 255));
+    QRect box;
+    StepLine(a.x, a.y, b.x, b.y, [&](int32_t x, int32_t y) {
+      expected.setPixel(x, y, 0xFF000000u);
+      box |= QRect(x, y, 1, 1);
+    });
+    WindowSurface surface;
+    surface.Resize(kSize, kSize);
+    surface.Image().fill(QColor(255, 255, 255));
+    QRect damaged;
+    surface.onDamage = [&](const QRect& r) { damaged |= r; };
+    std::unique_ptr<DeviceContext> dc = CreateWindowDc(&surface);
+    const DcPoint line[2] = {a, b};
+    dc->Polyline(line);
+    ASSERT_TRUE(surface.Image() == expected) << "(" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")";
+    ASSERT_EQ(damaged, box) << "(" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")";
   }
 }
 

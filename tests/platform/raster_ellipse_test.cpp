@@ -6,6 +6,8 @@
 
 #include <QImage>
 #include <QRect>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -80,6 +82,50 @@ TEST(EllipseRowWalk, GivesTheRowsOfASquareRootPerRow) {
     // A window of rows as a clip gives it, anywhere over the figure.
     int32_t from = std::uniform_int_distribution<int32_t>(top - 50, bottom)(random);
     ASSERT_EQ(CompareRows(c, from, from + std::uniform_int_distribution<int32_t>(0, 300)(random)), "");
+  }
+}
+
+TEST(EllipseRowWalk, AngleFilterKeepsTheSpansOfTheBisection) {
+  // Spans short and long, on every side of the centre and through it, cut
+  // by random ranges (radial lines along the rows and columns among them):
+  // the kept spans with the guesses and the ends tried first are those of
+  // a bisection of every crossing, span for span.
+  std::mt19937 random(31);
+  std::uniform_real_distribution<double> angle(-7, 7), unit(0, 1);
+  const double quarter = 1.5707963267948966;
+  for (int i = 0; i < 600; ++i) {
+    EllipseBox box{std::floor(unit(random) * 40) / 2, std::floor(unit(random) * 40) / 2, 5 + unit(random) * 80,
+                   5 + unit(random) * 80};
+    AngleRange range = MakeAngleRange(box, box.cx + 100 * std::cos(angle(random)), box.cy - 100 * std::sin(angle(random)),
+                                      box.cx + 100 * std::cos(angle(random)), box.cy - 100 * std::sin(angle(random)));
+    if (i % 10 == 0) range = {(i / 10 % 4) * quarter, (1 + i / 10 % 3) * quarter, false};
+    if (range.full) continue;
+    auto spans = [&](SpanSet* out) {
+      std::mt19937 same(static_cast<uint32_t>(i));
+      std::uniform_int_distribution<int32_t> x(-90, 90), n(0, 6);
+      for (int32_t y = -90; y <= 90; y += 1 + (i % 3)) {
+        int32_t x0 = x(same);
+        if (i % 2) {
+          out->Add(y, std::min(x0, -x0), std::max(x0, -x0) + 1);  // a long span about the centre column
+        } else {
+          out->Add(y, x0, x0 + n(same));  // an outline's short runs
+          out->Add(y, x0 + 8, x0 + 8 + n(same));
+        }
+      }
+    };
+    SpanSet walked, bisected;
+    spans(&walked);
+    spans(&bisected);
+    FilterByAngle(box, range, &walked);
+    {
+      WalkOff off;
+      FilterByAngle(box, range, &bisected);
+    }
+    ASSERT_EQ(walked.Spans().size(), bisected.Spans().size()) << i;
+    for (size_t k = 0; k < walked.Spans().size(); ++k) {
+      const RasterSpan &w = walked.Spans()[k], &b = bisected.Spans()[k];
+      ASSERT_TRUE(w.y == b.y && w.x0 == b.x0 && w.x1 == b.x1) << i << " span " << k << " row " << b.y;
+    }
   }
 }
 

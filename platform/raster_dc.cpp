@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <numbers>
 #include <type_traits>
@@ -818,6 +819,13 @@ class RasterDc : public DeviceContext, public KeptPainter {
       LineStepsWithin(dev[i].x, dev[i].y, dev[i + 1].x, dev[i + 1].y, plot.clip.left, plot.clip.right, plot.clip.top,
                       plot.clip.bottom, &first, &last);
       int32_t begin = plot.position;
+      if (plot.copy) {
+        DcRect painted{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        plot.position = begin + CosmeticPlotter::ClippedSolidSteps(plot.base, plot.stride, plot.pen, plot.clip, dev[i],
+                                                                   dev[i + 1], first, last, &painted);
+        plot.Cover(painted);
+        continue;
+      }
       plot.position = begin + static_cast<int32_t>(std::max<int64_t>(first, 0));
       int32_t steps = StepLinePart(dev[i].x, dev[i].y, dev[i + 1].x, dev[i + 1].y, first, last,
                                    [&](int32_t x, int32_t y) { plot(x, y); });
@@ -866,6 +874,12 @@ class RasterDc : public DeviceContext, public KeptPainter {
     void Finish() {
       if (box.left < box.right) dc->Damage(box);
     }
+    /* Grows the painted box by a box (an empty one leaves it). */
+    void Cover(const DcRect& r) {
+      if (r.left >= r.right) return;
+      box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+             std::max(box.bottom, r.bottom)};
+    }
     bool Inside(const DcPoint& p) const {
       return p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom;
     }
@@ -877,20 +891,22 @@ class RasterDc : public DeviceContext, public KeptPainter {
     */
     /*
     ** StepLine's pixels of a line that is neither a row nor a column, all
-    ** inside the clip, in the pen's colour: a pointer walked one step along
-    ** the major axis a pixel, with the minor step added by a mask instead
-    ** of a branch (which mispredicts on most slopes). Sets *last to the
-    ** last pixel plotted and returns the number of steps.
+    ** inside the image, in one colour: a pointer walked one step along the
+    ** major axis a pixel, with the minor step added by a mask instead of a
+    ** branch (which mispredicts on most slopes). A function of its own, so
+    ** that the loop's values stay in registers. Sets *last to the last
+    ** pixel plotted and returns the number of steps.
     */
-    int32_t SlantedLine(DcPoint a, DcPoint b, DcPoint* last) {
+    [[gnu::noinline]] static int32_t SlantedLine(uint32_t* const base, const size_t stride, const uint32_t colour,
+                                                 DcPoint a, DcPoint b, DcPoint* last) {
       const int64_t dx = static_cast<int64_t>(b.x) - a.x, dy = static_cast<int64_t>(b.y) - a.y;
       const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
       const bool xMajor = adx >= ady;
       const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
-      const ptrdiff_t across = dx < 0 ? -1 : 1, down = dy < 0 ? -static_cast<ptrdiff_t>(stride) : static_cast<ptrdiff_t>(stride);
+      const ptrdiff_t across = dx < 0 ? -1 : 1;
+      const ptrdiff_t down = dy < 0 ? -static_cast<ptrdiff_t>(stride) : static_cast<ptrdiff_t>(stride);
       const ptrdiff_t majorStep = xMajor ? across : down, minorStep = xMajor ? down : across;
       uint32_t* p = base + stride * static_cast<size_t>(a.y) + a.x;
-      const uint32_t colour = pen;
       // As StepLine: the error starts at major and gains 2 minor a step.
       int64_t error = major;
       const int64_t twoMinor = 2 * minor, twoMajor = 2 * major;
@@ -908,6 +924,32 @@ class RasterDc : public DeviceContext, public KeptPainter {
                a.y + static_cast<int32_t>((xMajor ? taken : major - 1) * sy)};
       return static_cast<int32_t>(major);
     }
+    /*
+    ** The steps first .. last - 1 of a solid copy-mode line through the
+    ** clip, each stored when it lies inside: the pixels of the plotter
+    ** above. The pixels of a line run monotonely in x and in y, so the box
+    ** of those stored is the box of the first and the last, which are set
+    ** in *painted (untouched when none is). Returns the line's steps.
+    */
+    [[gnu::noinline]] static int32_t ClippedSolidSteps(uint32_t* const base, const size_t stride, const uint32_t colour,
+                                                       const DcRect& clip, DcPoint a, DcPoint b, int64_t first,
+                                                       int64_t last, DcRect* painted) {
+      const int32_t left = clip.left, top = clip.top, right = clip.right, bottom = clip.bottom;
+      DcPoint from{0, 0}, to{0, 0};
+      bool any = false;
+      const int32_t steps = StepLinePart(a.x, a.y, b.x, b.y, first, last, [&](int32_t x, int32_t y) {
+        if (x < left || x >= right || y < top || y >= bottom) return;
+        base[stride * static_cast<size_t>(y) + x] = colour;
+        if (!any) from = {x, y};
+        any = true;
+        to = {x, y};
+      });
+      if (any) {
+        *painted = {std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x) + 1,
+                    std::max(from.y, to.y) + 1};
+      }
+      return steps;
+    }
     void SolidLine(DcPoint a, DcPoint b) {
       int32_t steps;
       DcPoint last = a;  // the last pixel plotted
@@ -922,7 +964,7 @@ class RasterDc : public DeviceContext, public KeptPainter {
         steps = std::abs(b.y - a.y);
         last.y = a.y < b.y ? b.y - 1 : b.y + 1;
       } else {
-        steps = SlantedLine(a, b, &last);
+        steps = SlantedLine(base, stride, pen, a, b, &last);
       }
       if (steps == 0) return;
       position += steps;

@@ -182,13 +182,15 @@ TEST(RasterLines, ClippedLinesTakeTheSameStepsAsWholeOnes) {
   }
 }
 
-TEST(RasterLines, SlantedSolidLinesTakeTheStepsOfTheLineStepper) {
-  // Solid copy-mode lines with both ends inside the image take a path of
-  // their own: every pixel and the damaged box are those of StepLine.
+TEST(RasterLines, SolidLinesTakeTheStepsOfTheLineStepper) {
+  // Solid copy-mode lines take paths of their own, with both ends inside
+  // the clip and through it: every pixel and the damaged box are those of
+  // StepLine's steps inside the clip.
   std::mt19937 random(23);
   constexpr int kSize = 160;
-  std::uniform_int_distribution<int> at(0, kSize - 1), small(-3, 3);
-  for (int i = 0; i < 1500; ++i) {
+  std::uniform_int_distribution<int> at(0, kSize - 1), far(-200, kSize + 200), small(-3, 3);
+  for (int i = 0; i < 3000; ++i) {
+    const bool through = i >= 1500;
     DcPoint a{at(random), at(random)}, b{at(random), at(random)};
     if (i % 4 == 1) b = {std::clamp(a.x + small(random), 0, kSize - 1), std::clamp(a.y + small(random), 0, kSize - 1)};
     if (i % 4 == 2) {  // near the diagonals, where most steps take the minor step
@@ -196,10 +198,19 @@ TEST(RasterLines, SlantedSolidLinesTakeTheStepsOfTheLineStepper) {
       b = {std::clamp(a.x + (i % 8 < 4 ? d : -d) + small(random) / 2, 0, kSize - 1),
            std::clamp(a.y + (i % 3 ? d : -d), 0, kSize - 1)};
     }
+    DcRect clip{0, 0, kSize, kSize};
+    if (through) {
+      if (i % 2) a = {far(random), far(random)};
+      if (i % 3) b = {far(random), far(random)};
+      if (i % 5 == 0) b.y = a.y;  // rows and columns cut by the clip too
+      if (i % 5 == 1) b.x = a.x;
+      clip = {at(random) / 2, at(random) / 2, kSize / 2 + at(random) / 2, kSize / 2 + at(random) / 2};
+    }
     QImage expected(kSize, kSize, QImage::Format_RGB32);
     expected.fill(QColor(255, 255, 255));
     QRect box;
     StepLine(a.x, a.y, b.x, b.y, [&](int32_t x, int32_t y) {
+      if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
       expected.setPixel(x, y, 0xFF000000u);
       box |= QRect(x, y, 1, 1);
     });
@@ -209,10 +220,11 @@ TEST(RasterLines, SlantedSolidLinesTakeTheStepsOfTheLineStepper) {
     QRect damaged;
     surface.onDamage = [&](const QRect& r) { damaged |= r; };
     std::unique_ptr<DeviceContext> dc = CreateWindowDc(&surface);
+    if (through) dc->IntersectClipRect(clip.left, clip.top, clip.right, clip.bottom);
     const DcPoint line[2] = {a, b};
     dc->Polyline(line);
-    ASSERT_TRUE(surface.Image() == expected) << "(" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")";
-    ASSERT_EQ(damaged, box) << "(" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")";
+    ASSERT_TRUE(surface.Image() == expected) << i << " (" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")";
+    ASSERT_EQ(damaged, box) << i << " (" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")";
   }
 }
 

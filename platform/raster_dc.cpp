@@ -178,6 +178,30 @@ size_t Utf8Length(std::string_view text, size_t i) {
 
 // --- The context ---------------------------------------------------------------
 
+/*
+** The stamp of a small figure's shape: its semi-axes and the fractions of
+** its centre (0 or one half), with the runs of its outline and of the
+** fill inside it and their boxes, from the centre's whole pixel (the
+** floor of each coordinate). Made from a table without a row of
+** EllipseRow (see EllipseRows::Rooted), so that the same shape anywhere
+** inside the walk's reach has these runs moved by whole pixels; a shape
+** whose table had one is marked, and drawn from its table each time.
+*/
+struct StampRun {
+  int32_t dy, x0, x1;
+};
+struct OutlineStamp {
+  double a = -1, b = -1, fx = 0, fy = 0;
+  int32_t first = 0, last = -1;  // the rows, from the centre's row
+  bool rooted = false;
+  std::vector<StampRun> outline, fill;
+  DcRect pen{0, 0, 0, 0}, brush{0, 0, 0, 0};  // empty (left >= right) when none
+};
+constexpr int32_t kStampRows = 64;                   // figures of fewer rows have stamps
+constexpr double kStampReach = 1 << 20;              // and centres inside this
+constexpr size_t kStampSlots = 256;                  // slots, by a hash of the shape
+thread_local OutlineStamp t_stamps[kStampSlots];
+
 class RasterDc : public DeviceContext, public KeptPainter {
  public:
   explicit RasterDc(int32_t dpi) : dpi_(dpi > 0 ? dpi : g_screenDpi) {
@@ -1143,11 +1167,22 @@ class RasterDc : public DeviceContext, public KeptPainter {
                         box.cx + box.a + 1 < clip.right;
     if (!within && ClipBesideEllipse(box, clip)) return;
     if (!within && brush.kind == Fill::kNothing && ClipInsideEllipse(box, clip)) return;  // no border pixel inside
-    EllipseRows rows;
-    rows.Make(box, 0.5, false, first, last);
     QImage* img = Target();
     uint32_t* const base = reinterpret_cast<uint32_t*>(img->bits());
     const size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
+    // A small figure inside the clip with a solid pen in copy mode, hollow
+    // or with a solid brush in copy mode (a point, nearly always), from the
+    // stamp of its shape.
+    if (within && !nullPen && penFill.kind == Fill::kSolid && rop2 == kRop2CopyPen &&
+        (brush.kind == Fill::kNothing || brush.kind == Fill::kSolid) && last - first < kStampRows &&
+        std::fabs(box.cx) < kStampReach && std::fabs(box.cy) < kStampReach) {
+      if (const OutlineStamp* stamp = Stamp(box, first, last)) {
+        PaintStamp(*stamp, box, base, stride, penFill.fg, brush.kind == Fill::kSolid, brush.fg);
+        return;
+      }
+    }
+    EllipseRows rows;
+    rows.Make(box, 0.5, false, first, last);
     const int32_t left = clip.left, right = clip.right;
     SpanBounds brushDamage, penDamage;
     const bool copyBrush = brush.kind == Fill::kSolid && rop2 == kRop2CopyPen;
@@ -1195,6 +1230,91 @@ class RasterDc : public DeviceContext, public KeptPainter {
     }
     if (!brushDamage.Empty()) Damage(brushDamage.Rect());
     if (!penDamage.Empty()) Damage(penDamage.Rect());
+  }
+
+  /*
+  ** The stamp of the figure's shape, made now from its table when the slot
+  ** holds another; null when the shape's table takes a row from EllipseRow.
+  ** The figure's rows are first..last, all of its own (inside the clip).
+  */
+  static const OutlineStamp* Stamp(const EllipseBox& box, int32_t first, int32_t last) {
+    const double ox = std::floor(box.cx), oy = std::floor(box.cy);
+    const double fx = box.cx - ox, fy = box.cy - oy;
+    const int32_t x = static_cast<int32_t>(ox), y = static_cast<int32_t>(oy);
+    uint64_t ka, kb;
+    std::memcpy(&ka, &box.a, sizeof ka);
+    std::memcpy(&kb, &box.b, sizeof kb);
+    const uint64_t key = ka * 0x9E3779B97F4A7C15ull ^ kb * 0xC2B2AE3D27D4EB4Full ^
+                         static_cast<uint64_t>((fx != 0) * 2 + (fy != 0));
+    OutlineStamp& s = t_stamps[(key >> 40) % kStampSlots];
+    if (s.a == box.a && s.b == box.b && s.fx == fx && s.fy == fy && s.first == first - y && s.last == last - y) {
+      return s.rooted ? nullptr : &s;
+    }
+    EllipseRows rows;
+    rows.Make(box, 0.5, false, first, last);
+    s.a = box.a;
+    s.b = box.b;
+    s.fx = fx;
+    s.fy = fy;
+    s.first = first - y;
+    s.last = last - y;
+    s.rooted = rows.Rooted();
+    s.outline.clear();
+    s.fill.clear();
+    s.pen = s.brush = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    if (s.rooted) return nullptr;
+    // The rows' border and inside as PaintCopiedOutlineRows paints them.
+    auto add = [y](std::vector<StampRun>* runs, DcRect* bounds, int32_t row, int32_t x0, int32_t x1) {
+      runs->push_back({row - y, x0, x1});
+      *bounds = {std::min(bounds->left, x0), std::min(bounds->top, row), std::max(bounds->right, x1),
+                 std::max(bounds->bottom, row + 1)};
+    };
+    const RasterSpan* t = rows.Table();
+    for (int32_t row = first; row <= last; ++row, ++t) {
+      const int32_t x0 = t->x0, x1 = t->x1;
+      if (x1 <= x0) continue;
+      const int32_t in0 = std::max({x0 + 1, t[-1].x0, t[1].x0});
+      const int32_t in1 = std::min({x1 - 1, t[-1].x1, t[1].x1});
+      if (in1 <= in0) {
+        add(&s.outline, &s.pen, row, x0, x1);
+      } else {
+        add(&s.outline, &s.pen, row, x0, in0);
+        add(&s.fill, &s.brush, row, in0, in1);
+        add(&s.outline, &s.pen, row, in1, x1);
+      }
+    }
+    // From the centre's whole pixel.
+    for (std::vector<StampRun>* runs : {&s.outline, &s.fill}) {
+      for (StampRun& r : *runs) {
+        r.x0 -= x;
+        r.x1 -= x;
+      }
+    }
+    for (DcRect* r : {&s.pen, &s.brush}) {
+      if (r->left < r->right) *r = {r->left - x, r->top - y, r->right - x, r->bottom - y};
+    }
+    return &s;
+  }
+
+  /* Paints a stamp at the figure's centre, the fill too with withFill, and reports the brush's box and the pen's. */
+  void PaintStamp(const OutlineStamp& s, const EllipseBox& box, uint32_t* const base, const size_t stride,
+                  const uint32_t colour, const bool withFill, const uint32_t fill) {
+    const int32_t x = static_cast<int32_t>(std::floor(box.cx)), y = static_cast<int32_t>(std::floor(box.cy));
+    uint32_t* const origin = base + stride * static_cast<size_t>(y) + x;
+    for (const StampRun& r : s.outline) {
+      uint32_t* row = origin + static_cast<ptrdiff_t>(stride) * r.dy;
+      for (int32_t i = r.x0; i < r.x1; ++i) row[i] = colour;
+    }
+    if (withFill) {
+      for (const StampRun& r : s.fill) {
+        uint32_t* row = origin + static_cast<ptrdiff_t>(stride) * r.dy;
+        FillPixels(row + r.x0, row + r.x1, fill);
+      }
+      if (s.brush.left < s.brush.right) {
+        Damage({s.brush.left + x, s.brush.top + y, s.brush.right + x, s.brush.bottom + y});
+      }
+    }
+    if (s.pen.left < s.pen.right) Damage({s.pen.left + x, s.pen.top + y, s.pen.right + x, s.pen.bottom + y});
   }
 
   /*

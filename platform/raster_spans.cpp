@@ -268,6 +268,7 @@ EllipseRows::~EllipseRows() {
 void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t first, int32_t last) {
   first_ = first;
   last_ = first - 1;
+  rooted_ = false;
   const double A = box.a + grow, B = box.b + grow;
   if (last < first || A <= 0 || B <= 0) return;
   last_ = last;
@@ -278,6 +279,7 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
   const double inverseB = 1.0 / B;
   auto byRoot = [&](int64_t y) {
     if (y < first || y > last) return;
+    rooted_ = true;
     RasterSpan& r = rows_[static_cast<size_t>(y - first + 1)];
     if (!EllipseRow(box.cx, box.cy, A, inverseB, static_cast<int32_t>(y), strict, &r.x0, &r.x1)) r = kAbsentRow;
   };
@@ -390,6 +392,7 @@ void EllipseRows::PutKept(const std::vector<int32_t>& ends, int64_t k0, int64_t 
   const int64_t keptSteps = std::clamp<int64_t>(static_cast<int64_t>(ends.size()) - k0, 0, steps);
   const int32_t* const kept = ends.data() + std::min<int64_t>(k0, static_cast<int64_t>(ends.size()));
   auto byRoot = [&](int64_t i) {
+    rooted_ = true;
     RasterSpan& r = table[i];
     if (!EllipseRow(box.cx, box.cy, A, inverseB, static_cast<int32_t>(first_ + i), strict, &r.x0, &r.x1)) {
       r = kAbsentRow;

@@ -164,12 +164,21 @@ class EllipseRows {
   ** min and max with it gives an empty interval.
   */
   const RasterSpan* Table() const { return rows_.data() + 1; }
+  /*
+  ** Whether Make took any row from EllipseRow. A table without one holds
+  ** the integer walk's rows only, which depend on the half-unit semi-axes,
+  ** the parities of the centre's half units and the distance from the
+  ** centre row alone: the same shape at another centre of those parities
+  ** (within the walk's reach) has the same table moved by whole pixels.
+  */
+  bool Rooted() const { return rooted_; }
 
  private:
   void PutKept(const std::vector<int32_t>& ends, int64_t k0, int64_t steps, int64_t D, int64_t mFrom, int64_t C,
                const EllipseBox& box, double A, double inverseB, bool strict);
 
   int32_t first_ = 0, last_ = -1;
+  bool rooted_ = false;
   std::vector<RasterSpan> rows_;  // row first + i at i + 1, between two absent ones
 };
 

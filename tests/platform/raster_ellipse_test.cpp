@@ -341,6 +341,34 @@ TEST(EllipseRowWalk, OnePixelOutlinesInCopyModeMatchTheGeneralWay) {
   EXPECT_GT(drawnSomething, 300);
 }
 
+TEST(EllipseRowWalk, SmallFiguresDrawnFromTheirShapesStampMatchTheGeneralWay) {
+  // Points and small ellipses of more shapes than there are stamps, each
+  // drawn again and again at whole and half centres all over the image,
+  // hollow and filled, inside the clip, against its edges and outside it:
+  // a stamp made at one place paints the pixels and damage of the general
+  // way at every other.
+  std::mt19937 random(41);
+  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  int drawnSomething = 0;
+  for (int i = 0; i < 4000; ++i) {
+    Figure f{};
+    const int32_t shape = i < 2000 ? in(0, 11) : in(0, 599);  // a few shapes often, then many
+    const int32_t w = 1 + shape % 50, h = shape % 3 == 0 ? 1 + (shape * 7) % 50 : w;
+    f.kind = 0;
+    f.left = in(-8, kImageWidth + 8 - w);
+    f.top = in(-8, kImageHeight + 8 - h);
+    f.right = f.left + w;
+    f.bottom = f.top + h;
+    f.penStyle = kPenSolid;
+    f.penWidth = in(0, 1);
+    f.brush = in(0, 1);
+    f.rop2 = kRop2CopyPen;
+    if (in(0, 3) == 0) f.clip = {in(0, 120), in(0, 90), in(120, kImageWidth), in(90, kImageHeight)};
+    ASSERT_TRUE(SameWithoutTheWalk(f, &drawnSomething)) << i;
+  }
+  EXPECT_GT(drawnSomething, 3000);
+}
+
 TEST(EllipseRowWalk, SolidFillsTakeEveryRasterOperation) {
   // Fills under a raster operation work it out once per span; each of the
   // sixteen against its definition, on a disc (painted row by row) and a

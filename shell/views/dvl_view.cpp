@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "core/services/engine_alerts.h"
 #include "core/services/ui_services.h"
 #include "platform/fpu_environment.h"
+#include "platform/idle_pump.h"
 #include "platform/input_events_qt.h"
 #include "platform/input_state.h"
 #include "platform/message_box.h"
@@ -139,8 +141,16 @@ CDVLView::CDVLView(CScribbleDoc* document, QWidget* parent)
     } else {
       sync_.Mark(box);
     }
-    if (!painting_) surface_->update(r);
+    if (painting_) return;
+    if (showingNow_) {
+      shownNow_ = shownNow_.united(r);  // repainted at once when the copy is done
+    } else {
+      surface_->update(r);
+    }
   };
+  owedTimer_ = new QTimer(this);
+  owedTimer_->setSingleShot(true);
+  connect(owedTimer_, &QTimer::timeout, this, [this] { SettleOwedPaint(); });
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -541,7 +551,31 @@ void CDVLView::Invalidate(const Rect16* rect, bool now) {
   }
   DcRect client = rect ? SketchRectToClient(*rect) : ClientRect();
   DrawPendingRect();
+  // Inside an idle pass (the motion frame's drawing) what the copy changes
+  // is painted before the pass ends, not through a posted update.
+  showingNow_ = IdlePassRunning() && !painting_;
   PaintFromBuffer(&client);
+  showingNow_ = false;
+  if (paintOwed_ && OwedPaintShown()) {
+    paintOwed_ = false;
+    owedPaint_ = QRect();
+    owedTimer_->stop();
+  }
+  if (!shownNow_.isEmpty()) viewport()->repaint(std::exchange(shownNow_, QRect()));
+}
+
+/*
+** Whether the settling of the owed paint would do nothing now: nothing is
+** left to draw and the surface already shows the image wherever the owed
+** rectangle (grown by 1, as the settling's copy grows it) may differ.
+*/
+bool CDVLView::OwedPaintShown() const {
+  Sketch* page = GetViewPage();
+  bool pending = !IsEmptyRect(pendingRect_) || (page && !IsEmptyRect(page->invalidRect));
+  if (pending || !port_.imageDc || !port_.windowDc || !sync_.Watches(port_.imageDc)) return false;
+  QRect r = owedPaint_;
+  DcRect box = sync_.Needed({r.left() - 1, r.top() - 1, r.right() + 2, r.bottom() + 2});
+  return box.left >= box.right || box.top >= box.bottom;
 }
 
 /*
@@ -558,7 +592,9 @@ void CDVLView::OwePaint(const QRect& clientRect) {
   owedPaint_ = owedPaint_.united(clientRect);
   if (paintOwed_) return;
   paintOwed_ = true;
-  QMetaObject::invokeMethod(this, [this] { SettleOwedPaint(); }, Qt::QueuedConnection);
+  // A timer due at once fires after the events already queued, and starting
+  // it wakes no thread: a posted call would write to the loop's wake-up.
+  owedTimer_->start(0);
 }
 
 void CDVLView::SettleOwedPaint() {

@@ -30,6 +30,7 @@ struct MarkupEditor;
 class SketchViewport;
 class QAction;
 class QPrinter;
+class QTimer;
 struct Sketch;
 
 // Modifier bits of the pointer entries.
@@ -189,6 +190,7 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
   void CopyImageToSurface(const DcRect& box, bool same);
   void OwePaint(const QRect& clientRect);
   void SettleOwedPaint();
+  bool OwedPaintShown() const;
   void PointerDown(PointerPoint point, int32_t modifier);
   void OnSize();
   void OnScrollAction(int32_t bar, int action);
@@ -214,6 +216,9 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
   DcRect copied_{};            // what the last copy wrote (device pixels)
   QRect owedPaint_;            // asked for without drawing now, settled after the queued events
   bool paintOwed_ = false;     // the settling is queued
+  QTimer* owedTimer_ = nullptr;  // single-shot at 0 ms: the settling
+  bool showingNow_ = false;    // a copy of an idle pass's drawing: its damage is repainted at once
+  QRect shownNow_;             // what that copy changed
   SurfaceSync sync_;           // where the surface may differ from the image
   Rect16 pendingRect_;
   ScrollInfo scroll_[2];

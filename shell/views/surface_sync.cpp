@@ -81,8 +81,12 @@ void SurfaceSync::Copied(const DcRect& c) {
 
 void SurfaceSync::OnImageChanged(void* self, const DcRect& box) { static_cast<SurfaceSync*>(self)->Mark(box); }
 
+bool SurfaceSync::Watches(DeviceContext* imageDc) const {
+  return imageDc && PixelChangeHookContext(imageDc) == this;
+}
+
 void SurfaceSync::Watch(DeviceContext* imageDc) {
-  if (!imageDc || PixelChangeHookContext(imageDc) == this) return;
+  if (!imageDc || Watches(imageDc)) return;
   SetPixelChangeHook(imageDc, &SurfaceSync::OnImageChanged, this);
   MarkAll();
 }

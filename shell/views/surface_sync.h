@@ -32,6 +32,8 @@ class SurfaceSync {
   void Copied(const DcRect& box);
   /* Makes the image's context report its changes here; a context that did not yet marks everything. */
   void Watch(DeviceContext* imageDc);
+  /* Whether the image's context reports its changes here already. */
+  bool Watches(DeviceContext* imageDc) const;
   const DcRect& Differs() const { return differs_; }
 
  private:

@@ -21,6 +21,7 @@
 #include "core/model/sketch.h"
 #include "core/services/colour_values.h"
 #include "core/services/ui_services.h"
+#include "platform/idle_pump.h"
 #include "platform/input_state.h"
 #include "platform/modal_qt.h"
 #include "shell/dialogs/message_dlg.h"
@@ -269,6 +270,56 @@ TEST_F(DVLViewTest, AFrameThatDrawsTheSamePixelsAgainRepaintsNothing) {
   QRgb c = vp()->grab().toImage().pixel(110, 110);
   EXPECT_EQ(Rgb(static_cast<uint8_t>(qRed(c)), static_cast<uint8_t>(qGreen(c)), static_cast<uint8_t>(qBlue(c))),
             Rgb(200, 10, 10));
+}
+
+// A motion frame inside an idle pass: the tick asks for a repaint of one
+// rectangle and the idle step draws another at once. What the drawing copied
+// is painted before the pass ends; an owed paint the drawing covered is
+// settled by it (the queued events then paint nothing), one it did not cover
+// is still painted after them.
+TEST_F(DVLViewTest, AFrameOfAnIdlePassIsPaintedBeforeThePassEnds) {
+  Sketch* p = page();
+  DrawPort* port = nullptr;
+  ASSERT_TRUE(view()->GetDrawPort(&port));
+  auto shown = [&](int x, int y) { return static_cast<ColorRef>(port->windowDc->GetPixel(x, y) & 0xFFFFFF); };
+  struct Case {
+    Rect16 owed, drawn;   // asked for without drawing now; drawn at once
+    int laterPaints;      // paints the queued events still bring
+  };
+  const Case cases[] = {
+      {{40, 40, 60, 60}, {40, 40, 60, 60}, 0},
+      {{200, 200, 220, 220}, {40, 40, 60, 60}, 1},
+  };
+  const Case* frame = nullptr;
+  ColorRef colour = 0;
+  StartIdlePump([&](int32_t) {
+    if (!frame) return false;
+    ScopedCurrentPage current(p);
+    p->prefs.colours.colours[kColourBackground] = colour;
+    p->invalidRect = frame->owed;
+    RefreshView(0);
+    p->invalidRect = frame->drawn;
+    RefreshView(1);
+    return false;
+  });
+  uint8_t shade = 20;
+  for (const Case& c : cases) {
+    QApplication::processEvents();
+    colour = Rgb(shade, 120, 200);
+    shade += 40;
+    frame = &c;
+    PaintCounter counter(vp());
+    ASSERT_TRUE(RunIdlePass());
+    frame = nullptr;
+    EXPECT_GE(counter.paints, 1) << c.owed.left;
+    EXPECT_EQ(shown(50, 50), colour) << c.owed.left;
+    counter.paints = 0;
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, c.laterPaints) << c.owed.left;
+    EXPECT_EQ(shown(c.owed.left + 10, c.owed.top + 10), colour) << c.owed.left;
+  }
+  StopIdlePump();
 }
 
 TEST_F(DVLViewTest, TheWindowShowsThePageItPaints) {

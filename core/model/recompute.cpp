@@ -129,6 +129,29 @@ inline void FetchRecomputedLines(const SketchObject* object) {
   FetchLine(record + kKindDataOffset + 64);
 }
 
+/*
+** One object of a moving list: a given of a tool being applied is passed
+** over; an object redrawn only on change adds its area only when it
+** appeared or disappeared; any other adds its new area.
+*/
+[[gnu::always_inline]] inline void RecomputeMovingObject(SketchObject* o, Rect16* rect) {
+  if (o->givenIndex != -1) [[unlikely]] return;
+  if (o->motionState != kMotionRedrawnOnChange) [[likely]] {
+    RecomputeOwnObject(o, rect, true);
+    return;
+  }
+  int32_t wasDefined = o->defined;
+  Rect16 own;
+  EmptyRect(&own);
+  if (wasDefined) AddObjectBounds(&own, o);
+  RecomputeOwnObject(o, wasDefined ? nullptr : &own, true);
+  if (o->defined != wasDefined) UnionRect(own, rect);
+}
+
+// How many objects ahead the array walk asks for the records' lines: the
+// array's entries are known at once, so the fetches need not wait on links.
+constexpr uint32_t kArrayFetchAhead = 4;
+
 }  // namespace
 
 void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
@@ -147,17 +170,17 @@ void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect) {
       ahead = ahead->movingLink;
       if (ahead && !IsNotLinked(ahead)) FetchRecomputedLines(ahead);
     }
-    if (o->givenIndex != -1) [[unlikely]] continue;
-    if (o->motionState != kMotionRedrawnOnChange) [[likely]] {
-      RecomputeOwnObject(o, &rect, true);
-      continue;
-    }
-    int32_t wasDefined = o->defined;
-    Rect16 own;
-    EmptyRect(&own);
-    if (wasDefined) AddObjectBounds(&own, o);
-    RecomputeOwnObject(o, wasDefined ? nullptr : &own, true);
-    if (o->defined != wasDefined) UnionRect(own, &rect);
+    RecomputeMovingObject(o, &rect);
+  }
+  *movingRect = rect;
+}
+
+void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect) {
+  Rect16 rect = *movingRect;
+  for (uint32_t i = 0; i < count && i < kArrayFetchAhead; ++i) FetchRecomputedLines(objects[i]);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i + kArrayFetchAhead < count) FetchRecomputedLines(objects[i + kArrayFetchAhead]);
+    RecomputeMovingObject(objects[i], &rect);
   }
   *movingRect = rect;
 }

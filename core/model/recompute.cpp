@@ -115,15 +115,18 @@ inline int32_t ResolveParents(const uint32_t* handles, uint32_t n, bool allParen
 ** Asks for the lines of a moving object's record that its recompute reads:
 ** the walks' fields, the change counter and given index, the label's shown
 ** flag and the kind data a compute reads and writes. Records start at any
-** 16-byte boundary, so both ends of each range are asked for.
+** 16-byte boundary, so both ends of each range are asked for, but for ends
+** that lie in one 16-byte block (never split between two lines).
 */
 inline void FetchRecomputedLines(const SketchObject* object) {
   const char* record = reinterpret_cast<const char*>(object);
   FetchLine(record);
   FetchLine(record + offsetof(SketchObject, parents));
   FetchLine(record + offsetof(SketchObject, definingBounds) + sizeof(Rect16) - 1);
+  // The given index ends in the change counter's 16 bytes, so on its line.
+  static_assert(offsetof(SketchObject, changeCounter) / 16 ==
+                (offsetof(SketchObject, givenIndex) + sizeof(int32_t) - 1) / 16);
   FetchLine(record + offsetof(SketchObject, changeCounter));
-  FetchLine(record + offsetof(SketchObject, givenIndex) + sizeof(int32_t) - 1);
   FetchLine(record + offsetof(SketchObject, label) + offsetof(LabelBlock, shown));
   FetchLine(record + kKindDataOffset);
   FetchLine(record + kKindDataOffset + 64);

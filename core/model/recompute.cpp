@@ -115,19 +115,45 @@ inline int32_t ResolveParents(const uint32_t* handles, uint32_t n, bool allParen
 ** Asks for the lines of a moving object's record that its recompute reads:
 ** the walks' fields, the change counter and given index, the label's shown
 ** flag and the kind data a compute reads and writes. Records start at any
-** 16-byte boundary, so both ends of each range are asked for.
+** 16-byte boundary, so both ends of each range are asked for, but for ends
+** that lie in one 16-byte block (never split between two lines).
 */
 inline void FetchRecomputedLines(const SketchObject* object) {
   const char* record = reinterpret_cast<const char*>(object);
   FetchLine(record);
   FetchLine(record + offsetof(SketchObject, parents));
   FetchLine(record + offsetof(SketchObject, definingBounds) + sizeof(Rect16) - 1);
+  // The given index ends in the change counter's 16 bytes, so on its line.
+  static_assert(offsetof(SketchObject, changeCounter) / 16 ==
+                (offsetof(SketchObject, givenIndex) + sizeof(int32_t) - 1) / 16);
   FetchLine(record + offsetof(SketchObject, changeCounter));
-  FetchLine(record + offsetof(SketchObject, givenIndex) + sizeof(int32_t) - 1);
   FetchLine(record + offsetof(SketchObject, label) + offsetof(LabelBlock, shown));
   FetchLine(record + kKindDataOffset);
   FetchLine(record + kKindDataOffset + 64);
 }
+
+/*
+** One object of a moving list: a given of a tool being applied is passed
+** over; an object redrawn only on change adds its area only when it
+** appeared or disappeared; any other adds its new area.
+*/
+[[gnu::always_inline]] inline void RecomputeMovingObject(SketchObject* o, Rect16* rect) {
+  if (o->givenIndex != -1) [[unlikely]] return;
+  if (o->motionState != kMotionRedrawnOnChange) [[likely]] {
+    RecomputeOwnObject(o, rect, true);
+    return;
+  }
+  int32_t wasDefined = o->defined;
+  Rect16 own;
+  EmptyRect(&own);
+  if (wasDefined) AddObjectBounds(&own, o);
+  RecomputeOwnObject(o, wasDefined ? nullptr : &own, true);
+  if (o->defined != wasDefined) UnionRect(own, rect);
+}
+
+// How many objects ahead the array walk asks for the records' lines: the
+// array's entries are known at once, so the fetches need not wait on links.
+constexpr uint32_t kArrayFetchAhead = 4;
 
 }  // namespace
 
@@ -147,17 +173,17 @@ void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect) {
       ahead = ahead->movingLink;
       if (ahead && !IsNotLinked(ahead)) FetchRecomputedLines(ahead);
     }
-    if (o->givenIndex != -1) [[unlikely]] continue;
-    if (o->motionState != kMotionRedrawnOnChange) [[likely]] {
-      RecomputeOwnObject(o, &rect, true);
-      continue;
-    }
-    int32_t wasDefined = o->defined;
-    Rect16 own;
-    EmptyRect(&own);
-    if (wasDefined) AddObjectBounds(&own, o);
-    RecomputeOwnObject(o, wasDefined ? nullptr : &own, true);
-    if (o->defined != wasDefined) UnionRect(own, &rect);
+    RecomputeMovingObject(o, &rect);
+  }
+  *movingRect = rect;
+}
+
+void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect) {
+  Rect16 rect = *movingRect;
+  for (uint32_t i = 0; i < count && i < kArrayFetchAhead; ++i) FetchRecomputedLines(objects[i]);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i + kArrayFetchAhead < count) FetchRecomputedLines(objects[i + kArrayFetchAhead]);
+    RecomputeMovingObject(objects[i], &rect);
   }
   *movingRect = rect;
 }

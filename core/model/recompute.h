@@ -38,6 +38,13 @@ void RecomputeObject(SketchObject* object, Rect16* rect, bool bump);
 */
 void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect);
 
+/*
+** RecomputeMovingObjects of the count objects of an array in its order
+** (the moving list copied when it was marked), fetching records a few
+** entries ahead without following links.
+*/
+void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect);
+
 /* Invalidates the object's area, recomputes it with bump and invalidates the new area. */
 void RecomputeAndRedraw(SketchObject* object);
 

@@ -74,6 +74,7 @@ void DisposeSketch(Sketch* page) {
   EngineFree(page->givensMap);
   EngineFree(page->toolComment);
   EngineFree(page->shownObjects);
+  EngineFree(page->motion.movingArray);
   SetCurrentPage(nullptr);
   if (wasFront) ActivateCurrentPage();
   if (previous != page) SetCurrentPage(previous);

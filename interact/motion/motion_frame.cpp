@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/base/engine_memory.h"
 #include "core/base/screen_rects.h"
 #include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
@@ -102,8 +103,29 @@ void InvalidateMovingList() {
     o = next;
   }
   m.movingList = nullptr;
+  EngineFree(m.movingArray);
+  m.movingArray = nullptr;
+  m.movingCount = 0;
   m.movingListStale = 1;
 }
+
+namespace {
+
+/*
+** Copies the moving list, of count objects, into an array that the frame's
+** recompute walks by index. Without memory for it the frame walks the list.
+*/
+void CopyMovingListToArray(SketchMotionRecord& m, uint32_t count) {
+  if (count == 0) return;
+  auto* array = static_cast<SketchObject**>(EngineAlloc(count * sizeof(SketchObject*), kAllocNoReserve));
+  if (!array) return;
+  uint32_t i = 0;
+  for (SketchObject* o = m.movingList; o; o = o->movingLink) array[i++] = o;
+  m.movingArray = array;
+  m.movingCount = count;
+}
+
+}  // namespace
 
 /*
 ** Marks the dragged and driven objects, then walks them and everything
@@ -147,15 +169,18 @@ void MarkMovingObjects(bool remarkOnly) {
     SketchObject* head = marker.chain;
     CollectDependents(&head, false);
     SketchObject** tail = &m.movingList;
+    uint32_t count = 0;
     for (SketchObject* o = head; o; o = o->scratchLink) {
       bool linked = IsMarkedState(o->motionState);
       if (!IsLocusOfDraggedPoint(o, soleDraggedPoint) && DecideState(o)) linked = true;
       if (!linked) continue;
       *tail = o;
       tail = &o->movingLink;
+      ++count;
       if (o->motionState != kMotionRedrawnOnChange) AddObjectBounds(&m.movingRect, o);
     }
     *tail = nullptr;
+    CopyMovingListToArray(m, count);
   }
   m.movingListStale = 0;
 }
@@ -171,7 +196,9 @@ void UpdateMovingObjectsIfStale() {
 ** The old areas (the moving rectangle of the last frame) are invalidated,
 ** every moving object is recomputed into a fresh moving rectangle, and the
 ** new areas are invalidated too. An object redrawn only on change takes a
-** rectangle of its own, added only when it appeared or disappeared.
+** rectangle of its own, added only when it appeared or disappeared. The
+** objects are taken from the array copied when the list was marked (it is
+** freed whenever the list is invalidated), or from the list without it.
 */
 void RedrawMovingObjects() {
   Sketch* page = CurrentPage();
@@ -179,7 +206,11 @@ void RedrawMovingObjects() {
   SketchMotionRecord& m = page->motion;
   UnionDirtyRect(&m.movingRect);
   EmptyRect(&m.movingRect);
-  RecomputeMovingObjects(m.movingList, &m.movingRect);
+  if (m.movingArray) {
+    RecomputeMovingArray(m.movingArray, m.movingCount, &m.movingRect);
+  } else {
+    RecomputeMovingObjects(m.movingList, &m.movingRect);
+  }
   UnionDirtyRect(&m.movingRect);
 }
 

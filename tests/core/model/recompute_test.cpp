@@ -208,6 +208,54 @@ TEST_F(RecomputeTest, TheMovingListWalkDoesWhatEachRecomputeInTurnDoes) {
   given->givenIndex = -1;
 }
 
+// The array walk does to every record and to the rectangle what the list
+// walk does, over lists of every length up to beyond the fetch distance,
+// with objects redrawn only on change, a tool's given and an undefined
+// segment among them.
+TEST_F(RecomputeTest, TheMovingArrayWalkDoesWhatTheListWalkDoes) {
+  SketchObject* a = FreePoint(0, 0);
+  SketchObject* b = FreePoint(10, 0);
+  std::vector<SketchObject*> objects;
+  SketchObject* last = a;
+  for (int i = 0; i < 12; ++i) {
+    SketchObject* segment = Construct(kCodeSegment, {last, i % 3 == 2 ? FreePoint(40 * i, 9 - i) : b});
+    objects.push_back(segment);
+    objects.push_back(last = Construct(kCodeMidpoint, {segment}));
+  }
+  auto bytes = [](SketchObject* o) {
+    auto* p = reinterpret_cast<unsigned char*>(o);
+    return std::vector<unsigned char>(p, p + GetObjectKind(o->kind)->recordSize);
+  };
+  for (size_t count = 0; count <= objects.size(); ++count) {
+    for (int round = 0; round < 4; ++round) {
+      for (size_t i = 0; i < count; ++i) {
+        objects[i]->motionState = (i + round) % 3 == 0 ? kMotionRedrawnOnChange : kMotionSomeParentsMove;
+        objects[i]->movingLink = i + 1 < count ? objects[i + 1] : nullptr;
+        objects[i]->givenIndex = round == 3 && i % 5 == 1 ? 0 : -1;
+      }
+      SetPointValue(b, round & 1 ? 0 : 17 * (round + 1), round & 1 ? 0 : 5.5 * round, 1, nullptr, 0);
+      std::vector<std::vector<unsigned char>> start;
+      for (SketchObject* o : objects) start.push_back(bytes(o));
+      Rect16 want{-3, -4, 5, 6};
+      RecomputeMovingObjects(count ? objects[0] : nullptr, &want);
+      std::vector<std::vector<unsigned char>> after;
+      for (size_t i = 0; i < objects.size(); ++i) {
+        after.push_back(bytes(objects[i]));
+        std::memcpy(objects[i], start[i].data(), start[i].size());
+      }
+      Rect16 got{-3, -4, 5, 6};
+      RecomputeMovingArray(objects.data(), static_cast<uint32_t>(count), &got);
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << count << " " << round;
+      for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(bytes(objects[i]), after[i]) << count << " " << round;
+    }
+  }
+  for (SketchObject* o : objects) {
+    o->motionState = kMotionStill;
+    o->movingLink = NotLinked();
+    o->givenIndex = -1;
+  }
+}
+
 TEST_F(RecomputeTest, RecomputeAndRedrawInvalidatesTheOldAndTheNewArea) {
   SketchObject* a = FreePoint(0, 0);
   SketchObject* b = FreePoint(10, 0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -346,6 +347,64 @@ TEST_F(DragMoveTest, FramesLeaveEveryObjectAsAFullRecomputeWould) {
   EXPECT_EQ(hidden->bounds.right, std::max(p.x, q.x) + 2);
   EXPECT_EQ(hidden->bounds.bottom, std::max(p.y, q.y) + 2);
   EXPECT_EQ(GetObjectKind(hidden->kind)->hitTest(hidden, {(l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2}), 1);
+}
+
+// The frame walks an array copied from the moving list when it is marked.
+// Objects made, hidden and shown between the frames of a drag, and a mark
+// that finds no memory for the array, leave every frame as a full recompute
+// of the page would; whenever there is an array it holds the list's objects
+// in the list's order, and the drag's end frees it.
+TEST_F(DragMoveTest, TheMovingArrayFollowsThePageChangedBetweenFrames) {
+  SketchObject* a = s.Point(100, 100);
+  SketchObject* b = s.Point(300, 140);
+  SketchObject* segment = s.Build(kCodeSegment, {a, b});
+  SketchObject* middle = s.Build(kCodeMidpoint, {segment});
+  SketchObject* hidden = s.Build(kCodeSegment, {middle, s.Point(20, 500)});
+  SetObjectHidden(hidden, kHiddenByUser, false);
+  ASSERT_TRUE(Begin({a}, {100, 100}));
+  const SketchMotionRecord& m = s.page()->motion;
+  auto listed = [&m] {
+    std::vector<SketchObject*> list;
+    for (SketchObject* o = m.movingList; o && !IsNotLinked(o); o = o->movingLink) list.push_back(o);
+    return list;
+  };
+  SketchObject* added = nullptr;
+  const std::vector<std::function<void()>> changes = {
+      [] {},
+      [&] { added = s.Build(kCodeMidpoint, {s.Build(kCodeSegment, {a, middle})}); },
+      [&] { SetObjectHidden(middle, kHiddenByUser, false); },
+      [&] { SetObjectHidden(hidden, kShown, false); },
+      [&] {
+        s.Build(kCodeCircleByPoint, {added, b});
+        ScopedAllocFaults noArray({.failAbove = sizeof(SketchObject*) * 4});
+        Frame();  // marked again without an array: the list is walked
+        EXPECT_EQ(m.movingArray, nullptr);
+      },
+      [&] { s.Build(kCodeSegment, {added, s.Point(-40, 7)}); },
+  };
+  int16_t x = 100;
+  for (const auto& change : changes) {
+    change();
+    for (int frame = 0; frame < 2; ++frame) {
+      x = static_cast<int16_t>(x + 37);
+      StoreDragTarget({x, static_cast<int16_t>(x / 3)});
+      Frame();
+      const std::vector<SketchObject*> list = listed();
+      if (m.movingArray) {
+        EXPECT_EQ(std::vector<SketchObject*>(m.movingArray, m.movingArray + m.movingCount), list) << x;
+      }
+      EXPECT_GE(list.size(), 3u);
+      std::vector<ObjectState> framed = PageState(s.page());
+      for (SketchObject* o = s.page()->firstObject; o; o = o->orderNext) RecomputeObject(o, nullptr, false);
+      std::vector<ObjectState> full = PageState(s.page());
+      ASSERT_EQ(framed.size(), full.size());
+      for (size_t i = 0; i < full.size(); ++i) EXPECT_TRUE(framed[i] == full[i]) << "object " << i << " at " << x;
+    }
+  }
+  EXPECT_NE(m.movingArray, nullptr);
+  EndDragMove();
+  EXPECT_EQ(m.movingArray, nullptr);
+  EXPECT_EQ(m.movingCount, 0u);
 }
 
 TEST_F(DragMoveTest, TheTickRunsTheFramesAndStopsWhenTheDragEnds) {

@@ -173,36 +173,6 @@ constexpr IsATable BuildIsATable() {
 }
 constexpr IsATable kIsA = BuildIsATable();
 
-// The nearest common ancestor of every pair of types, as CommonAncestorType
-// describes it, worked out from the table when compiled: Show All Hidden
-// and the selection summary ask it for each object they walk.
-static_assert(kTypeCount <= 256, "a type fits a byte");
-struct AncestorTable {
-  uint8_t type[kTypeCount][kTypeCount];
-};
-
-constexpr int32_t WalkCommonAncestor(int32_t a, int32_t b) {
-  if (b == 0) return a;
-  if (a >= kFirstUnionType || b >= kFirstUnionType) return a == b ? a : 1;
-  while (a != b) {
-    if (a > b) {
-      a = kTypes[a].parent;
-    } else {
-      b = kTypes[b].parent;
-    }
-  }
-  return a;
-}
-
-constexpr AncestorTable BuildAncestorTable() {
-  AncestorTable t{};
-  for (int32_t a = 0; a < kTypeCount; ++a) {
-    for (int32_t b = 0; b < kTypeCount; ++b) t.type[a][b] = static_cast<uint8_t>(WalkCommonAncestor(a, b));
-  }
-  return t;
-}
-constexpr AncestorTable kCommonAncestor = BuildAncestorTable();
-
 // --- Type names --------------------------------------------------------------
 
 constexpr int kPrecomputedForms = 6;
@@ -265,7 +235,16 @@ bool TypeIsA(int32_t a, int32_t b) {
 */
 int32_t CommonAncestorType(int32_t a, int32_t b) {
   if (!IsType(a) || !IsType(b)) return 0;
-  return kCommonAncestor.type[a][b];
+  if (b == 0) return a;
+  if (a >= kFirstUnionType || b >= kFirstUnionType) return a == b ? a : 1;
+  while (a != b) {
+    if (a > b) {
+      a = kTypes[a].parent;
+    } else {
+      b = kTypes[b].parent;
+    }
+  }
+  return a;
 }
 
 int32_t TypeFromStored(int32_t stored) {

@@ -61,23 +61,6 @@ TEST(TypeHierarchyTest, CommonAncestorTable) {
   }
 }
 
-TEST(TypeHierarchyTest, CommonAncestorAnswersAsTheWalkOfTheRowsForEveryPair) {
-  // The walk: 0 outside the table, a for b = 0, a union only with itself
-  // (else 1), otherwise the higher of the two climbs until they meet.
-  auto walk = [](int32_t a, int32_t b) {
-    if (!GetTypeRow(a) || !GetTypeRow(b)) return 0;
-    if (b == 0) return a;
-    if (a >= kFirstUnionType || b >= kFirstUnionType) return a == b ? a : 1;
-    while (a != b) (a > b ? a : b) = GetTypeRow(a > b ? a : b)->parent;
-    return a;
-  };
-  for (int32_t a = -3; a < kTypeCount + 5; ++a) {
-    for (int32_t b = -3; b < kTypeCount + 5; ++b) {
-      ASSERT_EQ(CommonAncestorType(a, b), walk(a, b)) << a << ", " << b;
-    }
-  }
-}
-
 TEST(TypeHierarchyTest, StoredTypesMapBothWays) {
   for (int32_t t = 0; t < kTypeCount; ++t) {
     int32_t expected = (t >= 65 && t <= 67) ? kTypeUnknown : t;  // tables come back from their code

@@ -135,15 +135,15 @@ bool IsType(int32_t t) { return t >= 0 && t < kTypeCount; }
 
 // Unions nest (72 and 73 hold 69 and 70); a depth bound keeps a bad table
 // from recursing without end.
-constexpr bool TypeIsAUnion(int32_t a, int32_t b, int depth);
+bool TypeIsAUnion(int32_t a, int32_t b, int depth);
 
-constexpr bool TypeIsAPlain(int32_t a, int32_t b) {
+bool TypeIsAPlain(int32_t a, int32_t b) {
   if (a >= kFirstUnionType) return false;
   while (b < a) a = kTypes[a].parent;
   return a == b;
 }
 
-constexpr bool TypeIsAUnion(int32_t a, int32_t b, int depth) {
+bool TypeIsAUnion(int32_t a, int32_t b, int depth) {
   if (depth > 8) return false;
   for (int32_t alt : {kTypes[b].parent, kTypes[b].generic}) {
     bool hit = alt >= kFirstUnionType ? TypeIsAUnion(a, alt, depth + 1) : TypeIsAPlain(a, alt);
@@ -151,27 +151,6 @@ constexpr bool TypeIsAUnion(int32_t a, int32_t b, int depth) {
   }
   return false;
 }
-
-// Whether type a is a b, for every pair of types, one bit each (b's bit of
-// row a), worked out from the table by the walks above when compiled: the
-// selection summary and the command states ask it several times for each
-// selected object.
-struct IsATable {
-  uint64_t bits[kTypeCount][2];
-};
-static_assert(kTypeCount <= 128, "two words of bits per type");
-
-constexpr IsATable BuildIsATable() {
-  IsATable t{};
-  for (int32_t a = 0; a < kTypeCount; ++a) {
-    for (int32_t b = 0; b < kTypeCount; ++b) {
-      bool is = b >= kFirstUnionType ? TypeIsAUnion(a, b, 0) : TypeIsAPlain(a, b);
-      if (is) t.bits[a][b >> 6] |= uint64_t{1} << (b & 63);
-    }
-  }
-  return t;
-}
-constexpr IsATable kIsA = BuildIsATable();
 
 // --- Type names --------------------------------------------------------------
 
@@ -225,7 +204,8 @@ const TypeRow* GetTypeRow(int32_t type) { return IsType(type) ? &kTypes[type] : 
 */
 bool TypeIsA(int32_t a, int32_t b) {
   if (!IsType(a) || !IsType(b)) return false;
-  return (kIsA.bits[a][b >> 6] >> (b & 63) & 1) != 0;
+  if (b >= kFirstUnionType) return TypeIsAUnion(a, b, 0);
+  return TypeIsAPlain(a, b);
 }
 
 /*

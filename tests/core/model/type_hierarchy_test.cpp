@@ -25,29 +25,6 @@ TEST(TypeHierarchyTest, TypeIsATable) {
   for (const Case& c : cases) EXPECT_EQ(TypeIsA(c.a, c.b), c.is) << c.a << " is " << c.b;
 }
 
-// TypeIsA as a walk of the rows: a plain type climbs its parents, a union
-// tries both alternatives (nested unions to a depth of 8).
-bool WalkIsA(int32_t a, int32_t b, int depth = 0) {
-  const TypeRow* ra = GetTypeRow(a);
-  const TypeRow* rb = GetTypeRow(b);
-  if (!ra || !rb || depth > 8) return false;
-  if (b >= kFirstUnionType) return WalkIsA(a, rb->parent, depth + 1) || WalkIsA(a, rb->generic, depth + 1);
-  if (a >= kFirstUnionType) return false;
-  while (b < a) a = GetTypeRow(a)->parent;
-  return a == b;
-}
-
-TEST(TypeHierarchyTest, TypeIsAAnswersAsTheWalkOfTheRowsForEveryPair) {
-  int32_t yes = 0;
-  for (int32_t a = -3; a < kTypeCount + 5; ++a) {
-    for (int32_t b = -3; b < kTypeCount + 5; ++b) {
-      ASSERT_EQ(TypeIsA(a, b), WalkIsA(a, b)) << a << " is " << b;
-      yes += TypeIsA(a, b);
-    }
-  }
-  EXPECT_GT(yes, kTypeCount);  // every type is itself, and more
-}
-
 TEST(TypeHierarchyTest, CommonAncestorTable) {
   struct Case {
     int32_t a, b, ancestor;

@@ -97,16 +97,23 @@ int32_t SplitMergeCommandState(int32_t, int32_t, int32_t* text, int32_t* marks, 
   *marks = 0;
   *parameter = 0;
   Sketch* page = CurrentPage();
-  uint32_t count = page ? SelectionCount() : 0;
-  if (count == 0) return 0;
-  uint32_t texts = 0, points = 0, showingText = 0, merged = 0;
-  for (SketchObject* o = page->selectionHead; o && !IsNotLinked(o); o = o->selectionLink) {
+  if (!page || !page->selectionHead) return 0;
+  // One walk counts the selection and its types; the objects showing text
+  // matter only beside a text, so only then are their labels read (a line
+  // of each record the first walk does not touch).
+  uint32_t count = 0, texts = 0, points = 0, showingText = 0, merged = 0;
+  for (SketchObject* o = page->selectionHead; o; o = o->selectionLink) {
+    ++count;
     if (TypeIsA(o->type, kTypeText)) ++texts;
     if (TypeIsA(o->type, kTypePoint)) ++points;
     if (o->type == kTypeMergedText) ++merged;
-    const ObjectKind* kind = GetObjectKind(o->kind);
-    bool textKind = kind && kind->textCategory >= kTextCaption && kind->textCategory <= kTextTable;
-    if (o->label.shown || textKind) ++showingText;
+  }
+  if (count >= 2 && texts > 0) {
+    for (SketchObject* o = page->selectionHead; o; o = o->selectionLink) {
+      const ObjectKind* kind = GetObjectKind(o->kind);
+      bool textKind = kind && kind->textCategory >= kTextCaption && kind->textCategory <= kTextTable;
+      if (o->label.shown || textKind) ++showingText;
+    }
   }
   if (CommandMode() != 0 && count == 2 && texts == 1 && points == 1) {
     *text = kMergeTextToPointText;

@@ -78,7 +78,7 @@ void Gather(SketchObject* o, Facts* f, SelectionSummary* s) {
   const int32_t category = kind ? kind->textCategory : kTextNone;
   if (category == kTextLabelOnly) {
     f->someCarryLabel = true;
-    if (!IsLabelShown(o)) f->allLabels = false;
+    if (f->allLabels && !IsLabelShown(o)) f->allLabels = false;
   }
   const bool showsText = (category == kTextLabelOnly && o->label.shown) ||
                          (category >= kTextCaption && category <= kTextTable);
@@ -93,8 +93,9 @@ void Gather(SketchObject* o, Facts* f, SelectionSummary* s) {
     double v = 0;
     if (!o->defined || !ObjectValue(o, &v) || !std::isfinite(v)) f->valuesDefined = false;
   }
-  if (ListCount(o->parents) > 0) f->someParents = true;
-  if (ListCount(o->children) > 0) f->someChildren = true;
+  // Once known, the lists (in the list pool, away from the record) are not read again.
+  if (!f->someParents && ListCount(o->parents) > 0) f->someParents = true;
+  if (!f->someChildren && ListCount(o->children) > 0) f->someChildren = true;
   const bool transformable = TypeIsA(type, kTypePointLike) || TypeIsA(type, kTypePathObject);
   if (transformable) {
     f->someTransformable = true;

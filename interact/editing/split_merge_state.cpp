@@ -105,7 +105,7 @@ bool ParentTakesPartInAGroup(SketchObject* point) {
 }
 
 /* Whether every other selected object is a parent of the point and all its parents are selected. */
-bool SelectionIsPointAndItsParents(SketchObject* point, uint32_t selected) {
+bool SelectionIsPointAndItsParents(SketchObject* point) {
   uint32_t parents = 0;
   for (uint32_t k = 0, n = ListCount(point->parents); k < n; ++k) {
     SketchObject* p = ObjectAt(point->parents, static_cast<uint16_t>(k));
@@ -115,7 +115,10 @@ bool SelectionIsPointAndItsParents(SketchObject* point, uint32_t selected) {
     if (!p || !IsSelected(p)) return false;
     ++parents;
   }
-  return parents > 0 && parents + 1 == selected;
+  if (parents == 0) return false;
+  uint32_t selected = 0;
+  for (SketchObject* o = CurrentPage()->selectionHead; o && selected <= parents + 1; o = o->selectionLink) ++selected;
+  return parents + 1 == selected;
 }
 
 }  // namespace
@@ -186,8 +189,10 @@ bool SplitMergeMenuState(int32_t* textItem, int32_t* argumentForm, int32_t* hand
   *textItem = *argumentForm = *handler = *parameter = 0;
   Sketch* page = CurrentPage();
   if (!page || !page->selectionHead) return false;
+  // One, two or more: the whole selection is counted only where a point's
+  // parents are matched against it.
   uint32_t selected = 0;
-  for (SketchObject* o = page->selectionHead; o && !IsNotLinked(o); o = o->selectionLink) ++selected;
+  for (SketchObject* o = page->selectionHead; o && selected < 3; o = o->selectionLink) ++selected;
   SketchObject* a = page->selectionHead;
   SketchObject* b = selected == 2 ? a->selectionLink : nullptr;
   if (selected == 1 && IsPoint(a)) {
@@ -206,7 +211,7 @@ bool SplitMergeMenuState(int32_t* textItem, int32_t* argumentForm, int32_t* hand
   }
   for (SketchObject* o = a; o && !IsNotLinked(o); o = o->selectionLink) {
     if (!IsPoint(o) || !(FlagsOf(o) & kCcOnObjects)) continue;
-    if (SelectionIsPointAndItsParents(o, selected)) return set(kTextSplitFrom, kFormMerge, kHandlerSplit, 1);
+    if (SelectionIsPointAndItsParents(o)) return set(kTextSplitFrom, kFormMerge, kHandlerSplit, 1);
     break;
   }
   return false;

@@ -219,6 +219,36 @@ TEST_F(SplitMergeTest, AFreePointMergesOntoASegmentAtItsNearestPlace) {
   EXPECT_EQ(CheckPageInvariants(s.page()), "");
 }
 
+TEST_F(SplitMergeTest, APointIsSplitFromItsParentsOnlyWhenTheSelectionIsExactlyThem) {
+  SketchObject* centre = s.Point(300, 300);
+  SketchObject* circle = s.Build(kCodeCircleByPoint, {centre, s.Point(400, 300)});
+  SketchObject* on = s.Build(kCodePointOnPath, {circle}, {0.6, 0.8});
+  SketchObject* free1 = s.Point(10, 10);
+  SketchObject* free2 = s.Point(20, 10);
+  struct Row {
+    std::initializer_list<SketchObject*> selection;
+    bool offered;
+  };
+  const Row rows[] = {
+      {{on, circle}, true},
+      {{circle, on}, true},
+      {{on, circle, free1}, false},          // one more than the point and its parent
+      {{free1, on, circle, free2}, false},   // two more
+      {{on, centre}, false},                 // not its parent
+  };
+  for (const Row& row : rows) {
+    DeselectAll();
+    for (SketchObject* o : row.selection) SelectObject(o);
+    MenuState m = State();
+    EXPECT_EQ(m.offered, row.offered) << row.selection.size() << " selected";
+    if (row.offered) {
+      EXPECT_EQ(m.form, 6);
+      EXPECT_EQ(m.handler, kHandlerSplit);
+      EXPECT_EQ(m.parameter, 1);
+    }
+  }
+}
+
 TEST_F(SplitMergeTest, NothingIsOfferedOrDoneWhereItCannotBe) {
   SketchObject* p = s.Point(100, 100);
   SketchObject* segment = s.Build(kCodeSegment, {p, s.Point(200, 100)});

@@ -25,6 +25,7 @@
 #include "tests/support/markup_test_util.h"
 #include "tests/support/sketch_harness.h"
 #include "text/drawing/caption_text.h"
+#include "text/labels/label_placement.h"
 #include "text/install_text.h"
 #include "text/labels/captions.h"
 #include "text/markup/leaf_nodes.h"
@@ -311,6 +312,12 @@ TEST_F(MergedTextTest, TheSplitMergeRowOffersTheTextCommands) {
   ASSERT_EQ(ReplayUndoRecord(1), kResultOk);
   EXPECT_EQ(h_.CountOfCode(kCodeValueCaption), 0);
   EXPECT_EQ(text->hidden, kShown);
+  // Merge Text asks every selected object to show text: a point counts by its shown label.
+  SetLabelShown(a_, false, nullptr, false);
+  Select({text, d, a_});
+  EXPECT_NE(state().first, 59);
+  SetLabelShown(a_, true, nullptr, false);
+  EXPECT_EQ(state(), std::pair(59, 1));
   RemoveMenuEntry(entry);
 }
 

@@ -85,6 +85,28 @@ bool ColumnIsNumeric(const TableKindData* d, int32_t column) {
   return false;
 }
 
+/*
+** Fetches ahead for a walk of a table's cells that reads the cell at index
+** and then those stride cells apart, up to the cell index end, so that a
+** large table's trees (a value's cell is a row of a row of its number and a
+** run of its unit, spread over the heap as the entries were added) are in
+** the caches when the walk reaches them: the root of the tree sixteen steps
+** on, what the root eight steps on leads to, what its first child leads to
+** four steps on, and what that child's first child and next sibling lead to
+** two steps on. Each stage reads only nodes the stage before asked for.
+** Only a hint: nothing is changed.
+*/
+void FetchCellTrees(const TableCell* cells, int64_t index, int64_t stride, int64_t end) {
+  const auto root = [&](int64_t steps) { return index + steps * stride < end ? cells[index + steps * stride].tree : nullptr; };
+  FetchNodeRecord(root(16));
+  FetchNodeLinks(root(8));
+  if (const MarkupNode* r = root(4)) FetchNodeLinks(r->firstChild);
+  if (const MarkupNode* r = root(2); r && r->firstChild) {
+    FetchNodeLinks(r->firstChild->firstChild);
+    FetchNodeLinks(r->firstChild->nextSibling);
+  }
+}
+
 // A growable engine text for TableToText.
 struct TextBuilder {
   char* text = nullptr;
@@ -171,8 +193,10 @@ char* TableToText(SketchObject* table, bool withHeadings, bool wholeTexts, const
   if (!d || !d->cells) return nullptr;
   TextBuilder out;
   out.Append(std::string_view());
+  const int64_t end = static_cast<int64_t>(d->rowsInUse) * d->columns;
   for (int32_t r = withHeadings ? 1 : kTableFirstEntryRow; r < d->rowsInUse; ++r) {
     for (int32_t c = 1; c < d->columns; ++c) {
+      FetchCellTrees(d->cells, c + static_cast<int64_t>(r) * d->columns, 1, end);
       if (c > 1) out.Append(separator);
       char text[kLongestCellText + 1];
       size_t n = 0;
@@ -285,7 +309,10 @@ int32_t PlotTableData(uint32_t) {
     return 0;
   }
   const bool degrees = CurrentPageUnits().angleUnit != kAngleRadians;
+  const int64_t end = static_cast<int64_t>(d->rowsInUse) * d->columns;
   for (int32_t r = kTableFirstEntryRow; r < d->rowsInUse; ++r) {
+    FetchCellTrees(d->cells, x + static_cast<int64_t>(r) * d->columns, d->columns, end);
+    if (y != x) FetchCellTrees(d->cells, y + static_cast<int64_t>(r) * d->columns, d->columns, end);
     double a, b;
     if (!CellNumber(TableCellAt(d, r, x), &a) || !CellNumber(TableCellAt(d, r, y), &b)) continue;
     if (plot.polar && degrees) b *= kRadiansPerDegree;

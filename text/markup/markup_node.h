@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "core/base/prefetch.h"
 #include "core/base/text_style.h"
 #include "platform/text_port.h"
 #include "text/drawing/text_drawing.h"
@@ -325,6 +326,28 @@ int32_t ChildCount(const MarkupNode* node);
 MarkupNode* ChildAt(const MarkupNode* node, int32_t index);
 /* The last child, or null. */
 MarkupNode* LastChild(const MarkupNode* node);
+
+/*
+** Fetching ahead for walks that know the trees they will read next (the
+** cells of a table, in order). FetchNodeRecord asks for the lines of a node's
+** record, which it does not read; FetchNodeLinks reads the node (which should
+** be in the caches by then) and asks for what a walk reaches from it: its
+** characters when it is a text run, its first child's and next sibling's
+** records. Both only hint: a null node is skipped, and nothing changes.
+*/
+inline void FetchNodeRecord(const MarkupNode* node) {
+  if (!node) return;
+  const char* record = reinterpret_cast<const char*>(node);  // a header and a text run's fields: three lines at most
+  FetchLine(record);
+  FetchLine(record + 64);
+  FetchLine(record + sizeof(TextRunNode) - 1);
+}
+inline void FetchNodeLinks(const MarkupNode* node) {
+  if (!node) return;
+  if (node->kind == kTextRunNode) FetchLine(static_cast<const TextRunNode*>(node)->chars);
+  FetchNodeRecord(node->firstChild);
+  FetchNodeRecord(node->nextSibling);
+}
 
 /* The position at which the node starts: 0 for a root, else its parent's ChildPosition. */
 int32_t NodeTextPosition(const MarkupNode* node);

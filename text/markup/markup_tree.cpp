@@ -37,6 +37,7 @@ void FreeSubtree(MarkupNode* top) {
     while (n->firstChild) n = n->firstChild;
     MarkupNode* parent = n->parent;
     MarkupNode* next = n->nextSibling;
+    FetchNodeLinks(next);  // the next sibling's first child while this node is freed
     const bool last = n == top;
     DestroyNode(n);
     if (last) return;

@@ -86,6 +86,39 @@ TEST_F(TableCommandTest, TheClipboardTextCutsEntriesToTheirNumbersButNeverTheHea
   EXPECT_EQ(Text(table, false, true).substr(0, 4), "...\t");
 }
 
+/*
+** A table longer than the walks fetch ahead, its cells of every shape a table
+** holds (a value's row of a row and a run, a plain run, a fraction, none),
+** the last entries included: the clipboard text is each cell's plain text in
+** order, and Plot Table Data plots every entry whose two cells are numbers.
+*/
+TEST_F(TableCommandTest, ALongTableOfMixedCellsReadsEveryCellInOrder) {
+  SketchObject* table = TableOf({});
+  std::string expected = "AB\t长度\r\n";
+  std::set<std::pair<double, double>> numbers;
+  for (int i = 0; i < 45; ++i) {
+    AppendTableEntry(table);
+    const int32_t row = TableDataOf(table)->rowsInUse - 1;
+    const std::string n = std::to_string(i);
+    MarkupNode* x = i % 3 == 0 ? ParseTree("<H<H<T" + std::to_string(n.size()) + "x" + n + ">><T6x厘米>>").release()
+                               : NewTextRun(n + " cm");
+    MarkupNode* y = i % 4 == 0   ? nullptr
+                    : i % 4 == 1 ? ParseTree("<H</<T1x1><T1x2>>>").release()
+                                 : NewTextRun(std::to_string(2 * i));
+    const std::string yText = y ? PlainTextOf(y) : "";
+    SetTableCell(table, row, 1, x);
+    SetTableCell(table, row, 2, y);
+    expected += (i % 3 == 0 ? n + "厘米" : n + " cm") + "\t" + yText + "\r\n";
+    if (i % 4 >= 2) numbers.insert({i, 2 * i});
+  }
+  EXPECT_EQ(Text(table, true, true), expected);
+  dialog = [](int32_t, void*, FieldChangeCallback) { return 1; };
+  EXPECT_EQ(PlotTableData(0), 1);
+  std::set<std::pair<double, double>> plotted;
+  for (const SketchObject* p : OfCode(kCodePlotStoredRectangular)) plotted.insert({ValueItem(p, 0), ValueItem(p, 1)});
+  EXPECT_EQ(plotted, numbers);
+}
+
 TEST_F(TableCommandTest, PlotTableDataMakesOnePlottedPointPerEntryInOneStep) {
   TableOf({{"3.00 cm", "4.00 cm"}, {"abc", "1"}, {"-2", "5 cm"}});
   dialog = [](int32_t kind, void* data, FieldChangeCallback) {

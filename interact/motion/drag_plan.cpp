@@ -399,7 +399,7 @@ class Planner {
     auto* w = ChunkedArrayAtT<DragWork>(work_, records_);
     if (!w || !index_.Add(handle, w)) return nullptr;
     ++records_;
-    FetchByHandleAhead(handle);
+    if (!walkingLongChildren_) FetchByHandleAhead(handle);
     w->object = object;
     w->handle = handle;
     w->constructionCode = object->constructionCode;
@@ -748,6 +748,7 @@ class Planner {
     if (w->kind == kKindCalculation && w->constructionCode == kCodeIndependent) return true;
     uint32_t count = ListCount(w->children);
     const uint32_t* handles = count > kFarAhead ? ListItems(w->children) : nullptr;
+    walkingLongChildren_ = handles != nullptr;  // the list tells what comes next: no guess by handle
     for (uint32_t i = count; i-- > 0;) {
       if (handles) FetchChildAhead(handles, i);
       uint32_t h = ListItemAt(w->children, static_cast<uint16_t>(i));
@@ -755,8 +756,12 @@ class Planner {
       if (!child || IsNotLinked(child)) continue;
       int32_t rule = RuleThrough(child, w);
       if (rule == kRuleNotThrough) continue;
-      if (!Enqueue(child, h, w, kTypeDependent, rule == kRuleMovesWith ? w->group : -1)) return false;
+      if (!Enqueue(child, h, w, kTypeDependent, rule == kRuleMovesWith ? w->group : -1)) {
+        walkingLongChildren_ = false;
+        return false;
+      }
     }
+    walkingLongChildren_ = false;
     w->state |= kDependentsQueued;
     return true;
   }
@@ -849,6 +854,7 @@ class Planner {
   ChunkedArray* groups_ = nullptr;
   int32_t records_ = 0;
   uint32_t lastHandle_ = 0;
+  bool walkingLongChildren_ = false;
   int32_t groupCount_ = 1;
   DragWork* pendingHead_ = nullptr;
   DragWork* pendingTail_ = nullptr;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "core/base/engine_memory.h"
@@ -280,4 +283,139 @@ TEST_F(DragPlanTest, AFanAcrossManyPagesOfHandlesMovesOnlyThePointAndItsSegments
     EXPECT_EQ(plan.MovedOf(hub), nullptr);
   }
   ExpectNoPlanRecords();
+}
+
+namespace {
+
+/*
+** A page of random constructions: free points, segments, lines, midpoints,
+** circles (by a point and by a radius), perpendiculars and parallels,
+** intersections, points on paths, reflections and translations of what is
+** there (images of images give transformation groups), distances and
+** measured texts. The generator's raw output (std::mt19937, the same on
+** every library) picks each step, so a seed gives the same page everywhere.
+*/
+std::vector<SketchObject*> RandomConstructions(uint32_t seed, int steps) {
+  std::mt19937 random(seed);
+  auto pick = [&](const std::vector<SketchObject*>& from) { return from[random() % from.size()]; };
+  std::vector<SketchObject*> all, points, straights, circles;
+  std::set<SketchObject*> made;  // a construction made again gives the object it made before
+  auto keep = [&](SketchObject* o, std::vector<SketchObject*>* family) {
+    if (!o || !made.insert(o).second) return;
+    all.push_back(o);
+    if (family) family->push_back(o);
+  };
+  for (int i = 0; i < 4; ++i) keep(MakeFreePoint(random() % 400, random() % 300), &points);
+  for (int i = 0; i < steps; ++i) {
+    SketchObject* p = pick(points);
+    SketchObject* q = pick(points);
+    switch (random() % 12) {
+      case 0: keep(MakeFreePoint(random() % 400, random() % 300), &points); break;
+      case 1: if (p != q) keep(MakeObject(kCodeSegment, {p, q}), &straights); break;
+      case 2: if (p != q) keep(MakeObject(kCodeLine, {p, q}), &straights); break;
+      case 3: if (!straights.empty()) keep(MakeObject(kCodeMidpoint, {pick(straights)}), &points); break;
+      case 4: if (p != q) keep(MakeObject(kCodeCircleByPoint, {p, q}), &circles); break;
+      case 5:
+        if (!straights.empty()) keep(MakeObject(kCodeCircleByRadius, {p, pick(straights)}), &circles);
+        break;
+      case 6:
+        if (!straights.empty()) {
+          keep(MakeObject(random() % 2 ? kCodePerpendicular : kCodeParallel, {p, pick(straights)}), &straights);
+        }
+        break;
+      case 7:
+        if (straights.size() >= 2) {
+          SketchObject* a = pick(straights);
+          SketchObject* b = pick(straights);
+          if (a != b) keep(MakeObject(kCodeIntersectStraights, {a, b}), &points);
+        }
+        break;
+      case 8: {
+        SketchObject* path = !circles.empty() && random() % 2 ? pick(circles) : straights.empty() ? nullptr : pick(straights);
+        if (path) keep(MakeObject(kCodePointOnPath, {path}, {0.6, 0.8}), &points);
+        break;
+      }
+      case 9:
+        if (!straights.empty()) {
+          SketchObject* mirror = pick(straights);
+          SketchObject* of = random() % 3 ? p : pick(all);
+          if (of != mirror) keep(MakeObject(kCodeReflect, {of, mirror}), of->kind == p->kind ? &points : nullptr);
+        }
+        break;
+      case 10:
+        if (p != q) keep(MakeObject(kCodeTranslateByVector, {pick(all), p, q}), nullptr);
+        break;
+      default:
+        if (p != q) keep(MakeObject(kCodeMeasureDistance, {p, q}), nullptr);
+        break;
+    }
+  }
+  return all;
+}
+
+/* FNV-1a over what a plan says: the moved list and the plan entries, objects by their index on the page. */
+class PlanDigest {
+ public:
+  explicit PlanDigest(const std::vector<SketchObject*>& page) {
+    for (size_t i = 0; i < page.size(); ++i) index_[page[i]] = static_cast<uint32_t>(i);
+  }
+  void Add(uint64_t v) {
+    for (int b = 0; b < 8; ++b) hash_ = (hash_ ^ ((v >> (8 * b)) & 0xFF)) * 0x100000001B3ull;
+  }
+  void AddPlan(const Plan& plan) {
+    Add(static_cast<uint64_t>(plan.ok));
+    for (int32_t i = 0; plan.moved && plan.moved[i].object; ++i) {
+      Add(IndexOf(plan.moved[i].object));
+      Add(plan.moved[i].flags);
+    }
+    for (int32_t i = 0; i < plan.Records(); ++i) {
+      const DragPlanEntry& e = plan.entries[i];
+      Add(IndexOf(e.object));
+      Add(static_cast<uint32_t>(e.carrierIndex));
+      Add(static_cast<uint32_t>(e.carriedCount));
+      Add(e.flags);
+      Add(static_cast<uint32_t>(e.otherGroup));
+    }
+  }
+  uint64_t Value() const { return hash_; }
+
+ private:
+  uint64_t IndexOf(const SketchObject* o) const {
+    auto it = index_.find(o);
+    return it == index_.end() ? 0xFFFFFFFFull : it->second;
+  }
+  std::map<const SketchObject*, uint32_t> index_;
+  uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+}  // namespace
+
+// The planner's results, kept from the planner that read every object
+// through its lists (before it kept the fields it reads in its own records
+// and fetched ahead): every object of random pages dragged alone and with
+// the next one, by each move kind, must plan exactly as it did then.
+TEST(DragPlanDifferentialTest, RandomPagesPlanAsTheyAlwaysDid) {
+  struct Case {
+    uint32_t seed;
+    int steps;
+    uint64_t digest;
+  };
+  static constexpr Case kCases[] = {
+      {1, 40, 0xB38E81A25DC7F6CEull},  {2, 60, 0x77BE5BD4274440D2ull},  {3, 80, 0xD44C0817F2E5A097ull},
+      {4, 120, 0xC75394F0FF3CC5E6ull}, {5, 160, 0x28104844BD72B237ull}, {6, 200, 0x7BD6BCE94A555162ull},
+      {7, 240, 0xA8F6D02BBB38C207ull}, {8, 300, 0xAAF501D7FD8F23B9ull},
+  };
+  for (const Case& c : kCases) {
+    NoObjectLeft noObjectLeft;
+    SketchHarness page;
+    std::vector<SketchObject*> all = RandomConstructions(c.seed, c.steps);
+    PlanDigest digest(all);
+    for (size_t i = 0; i < all.size(); ++i) {
+      for (int32_t kind : {kDragTranslate, kDragRotate, kDragDilate}) {
+        digest.AddPlan(Plan({all[i]}, kind));
+        if (i + 1 < all.size()) digest.AddPlan(Plan({all[i], all[i + 1]}, kind));
+      }
+    }
+    EXPECT_EQ(digest.Value(), c.digest) << "seed " << c.seed << ", " << all.size() << " objects";
+  }
 }

@@ -48,9 +48,8 @@ constexpr uint32_t kFetchAhead = 16;
 /*
 ** Fetches the header lines a loop reads of the object named kFetchAhead
 ** handles after place i, going up (or down, when down): the first line
-** (kind, hidden state), the walk fields, what InvalidateObject reads and
-** the mark word, which the mark events of taking an object off the page and
-** putting it back read and write. Only fetches.
+** (kind, hidden state), the walk fields and what InvalidateObject reads.
+** Only fetches.
 */
 void FetchAhead(const uint32_t* handles, uint32_t n, uint32_t i, bool down = false) {
   if (down ? i < kFetchAhead : i + kFetchAhead >= n) return;
@@ -59,7 +58,6 @@ void FetchAhead(const uint32_t* handles, uint32_t n, uint32_t i, bool down = fal
     FetchLine(&o->orderNext);
     FetchLine(&o->orderStamp);
     FetchInvalidateLines(o);
-    FetchLine(&o->markWord);
   }
 }
 

@@ -37,19 +37,9 @@ constexpr int32_t kWorkPerBlock = 64;
 constexpr int32_t kGroupsPerChunk = 50;
 constexpr int32_t kNoPlanIndex = -1;
 
-// One object touched while planning, found by its handle in the planner's
-// WorkIndex. It keeps what the planner reads of its object (the handle, the
-// construction code, the kind, the two lists), copied when the record is
-// made, while the object's lines are in the cache: processing it and
-// ordering the moved list then read the records one after another and the
-// lists, not the objects again. Planning changes none of those fields.
+// One object touched while planning, found by its handle in the planner's WorkIndex.
 struct DragWork {
   SketchObject* object;
-  ObjectHandle handle;
-  int32_t constructionCode;
-  int32_t kind;
-  HandleList parents;
-  HandleList children;
   DragWork* finishedNext;  // the finished list, in the order objects were first processed
   DragWork* pendingNext;   // the pending queue
   SketchObject* carrier;   // the object that carries this one (move type 2)
@@ -170,39 +160,6 @@ class Lookahead {
   Link near_;
 };
 
-/*
-** A cursor that runs along the pending queue ahead of its head, fetching
-** what Process will read of the record `lead` places on: the object's walk
-** fields at the far distance, the lists they name at the near one. The
-** queue only grows at its tail and gives up its records at its head, so
-** the cursor stays valid while it counts the records between it and the
-** head; a record that leaves the queue with the cursor on it starts the
-** cursor again at the head. Only fetches: no result depends on it.
-*/
-class QueueLookahead {
- public:
-  explicit QueueLookahead(int32_t lead) : lead_(lead) {}
-  /* After the head record `popped` was taken off: the cursor moved up to its distance, fetching. */
-  template <class Fetch>
-  void Step(const DragWork* popped, DragWork* head, Fetch fetch) {
-    if (at_ == popped || --distance_ < 0) {
-      at_ = head;
-      distance_ = 0;
-      if (at_) fetch(at_);
-    }
-    while (at_ && distance_ < lead_ && at_->pendingNext) {
-      at_ = at_->pendingNext;
-      ++distance_;
-      fetch(at_);
-    }
-  }
-
- private:
-  int32_t lead_;
-  DragWork* at_ = nullptr;
-  int32_t distance_ = -1;
-};
-
 /* A parent counts as moving when it has a work record that is not a self-placed object alone. */
 bool IsMovingRecord(const DragWork* w) { return w && w->flags != kDragSelfPlaced; }
 
@@ -212,15 +169,12 @@ SketchObject* ParentAt(const SketchObject* object, uint32_t i) {
   return p && !IsNotLinked(p) ? p : nullptr;
 }
 
-/* The handle of the item i of a parents list, or 0 when it names no linked object; the parent itself is not read. */
-uint32_t ParentHandleIn(HandleList parents, uint32_t i) {
-  uint32_t h = ListItemAt(parents, static_cast<uint16_t>(i));
+/* The handle of the parent in slot i, or 0 when the slot names no linked object; the parent itself is not read. */
+uint32_t ParentHandleAt(const SketchObject* object, uint32_t i) {
+  uint32_t h = ListItemAt(object->parents, static_cast<uint16_t>(i));
   SketchObject* p = ObjectFromHandle(h);
   return p && !IsNotLinked(p) ? h : 0;
 }
-
-/* The parent a handle of ParentHandleIn names, or null for 0. */
-SketchObject* ParentOfHandle(uint32_t h) { return h ? ObjectFromHandle(h) : nullptr; }
 
 /* The slot in which parent stands among the object's parents, or -1. */
 int32_t SlotOf(const SketchObject* object, const SketchObject* parent) {
@@ -247,7 +201,7 @@ class Planner {
     for (SketchObject* o = chain; o && !IsNotLinked(o); o = o->scratchLink) {
       if (!Enqueue(o, nullptr, kTypeDragged, -1)) return false;
       DragWork* w = WorkOf(o);
-      if (Rule(w, 0) == kRuleSelfPlaced) {
+      if (Rule(o, 0) == kRuleSelfPlaced) {
         w->flags |= kDragSelfPlaced;
       } else if (!Enqueue(o, nullptr, kTypeAsGiven, -1)) {
         return false;
@@ -264,14 +218,9 @@ class Planner {
   */
   bool ProcessQueue() {
     int64_t steps = 0;
-    QueueLookahead ahead(kNearAhead);
     while (DragWork* w = pendingHead_) {
       pendingHead_ = w->pendingNext;
       if (!pendingHead_) pendingTail_ = nullptr;
-      ahead.Step(w, pendingHead_, [](const DragWork* a) {
-        PrefetchList(a->parents);
-        PrefetchList(a->children);
-      });
       w->pendingNext = nullptr;
       uint8_t type = w->pendingType;
       w->pendingType = kTypeNone;
@@ -291,7 +240,7 @@ class Planner {
     WorkArray<DragWork*, 32> stack;
     Lookahead<DragWork*> ahead(finishedHead_, [](DragWork* w) { return w->finishedNext; });
     for (DragWork* start = finishedHead_; start; start = start->finishedNext) {
-      ahead.Step([](DragWork* w) { return &w->parents; });
+      ahead.Step([](DragWork* w) { return &w->object->parents; });
       if (start->state & kListed) continue;
       // Depth first through the moving parents, emitting an object once all of them are.
       if (!stack.Push(start)) return Fail(list);
@@ -299,8 +248,8 @@ class Planner {
       while (!stack.Empty()) {
         DragWork* w = stack.Back();
         DragWork* next = nullptr;
-        for (uint32_t i = 0, count = ListCount(w->parents); i < count && !next; ++i) {
-          DragWork* pw = WorkOfHandle(ParentHandleIn(w->parents, i));
+        for (uint32_t i = 0, count = ParentCount(w->object); i < count && !next; ++i) {
+          DragWork* pw = WorkOfHandle(ParentHandleAt(w->object, i));
           if (!pw || pw->flags == kDragSelfPlaced || (pw->state & kListed)) continue;
           if (pw->state & kOnStack) return Fail(list);  // a cycle: no dependency order
           next = pw;
@@ -382,69 +331,21 @@ class Planner {
 
  private:
   int32_t Rule(const SketchObject* object, int32_t slot) const { return DragRuleOf(object, slot, moveKind_); }
-  int32_t Rule(const DragWork* w, int32_t slot) const { return RuleOfCode(w->constructionCode, slot); }
-  int32_t RuleOfCode(int32_t code, int32_t slot) const {
-    const ConstructionCodeRow* row = GetConstructionCodeRow(code);
-    if (!row || moveKind_ < 0 || moveKind_ >= kDragModes || slot < 0) return kRuleNotThrough;
-    return row->dragRules[moveKind_][std::min(slot, kDragSlots - 1)];
-  }
 
-  /*
-  ** The work record of the object its list names by handle, made
-  ** (zero-filled, from the current block) when it has none; only a new
-  ** record reads the object.
-  */
-  DragWork* Record(SketchObject* object, uint32_t handle) {
-    if (DragWork* w = WorkOfHandle(handle)) return w;
+  /* The object's work record, made (zero-filled, from the current block) when it has none. */
+  DragWork* Record(SketchObject* object) {
+    if (DragWork* w = WorkOf(object)) return w;
     auto* w = ChunkedArrayAtT<DragWork>(work_, records_);
-    if (!w || !index_.Add(handle, w)) return nullptr;
+    if (!w || !index_.Add(object->handle, w)) return nullptr;
     ++records_;
-    if (!walkingLongChildren_) FetchByHandleAhead(handle);
     w->object = object;
-    w->handle = handle;
-    w->constructionCode = object->constructionCode;
-    w->kind = object->kind;
-    w->parents = object->parents;
-    w->children = object->children;
     w->planIndex = kNoPlanIndex;
     return w;
   }
-  DragWork* Record(SketchObject* object) { return Record(object, object->handle); }
-
-  /*
-  ** Dependents are made after what they depend on, so the objects a plan
-  ** reaches next tend to hold the handles just after (or, walking a long
-  ** children list from its end, just before) the one it reached last; on a
-  ** chain nothing else can tell them before they are read. Each new record
-  ** fetches, in the direction the handles went, the walk fields of the
-  ** object kHandlesAhead handles on and the lists of the one half as far,
-  ** whose fields that fetch brought in before. Only fetches: a guess that
-  ** misses costs a few loads, and no result depends on it.
-  */
-  void FetchByHandleAhead(uint32_t handle) {
-    static constexpr uint32_t kHandlesAhead = 24;
-    bool up = handle >= lastHandle_;
-    lastHandle_ = handle;
-    uint32_t far = up ? handle + kHandlesAhead : handle - std::min(handle, kHandlesAhead);
-    uint32_t near = up ? handle + kHandlesAhead / 2 : handle - std::min(handle, kHandlesAhead / 2);
-    const SketchObject* f = ObjectFromHandle(far);
-    if (f && !IsNotLinked(f)) {
-      FetchLine(f);
-      FetchLine(&f->parents);
-    }
-    const SketchObject* n = ObjectFromHandle(near);
-    if (n && !IsNotLinked(n)) {
-      PrefetchList(n->parents);
-      PrefetchList(n->children);
-    }
-  }
 
   /* Enqueue (object, requesting object, type, group; -1 keeps the group). False when memory ran out. */
-  bool Enqueue(SketchObject* object, const DragWork* requester, uint8_t type, int32_t group) {
-    return Enqueue(object, object->handle, requester, type, group);
-  }
-  bool Enqueue(SketchObject* object, uint32_t handle, const DragWork* requester, uint8_t type, int32_t group) {
-    DragWork* w = Record(object, handle);
+  bool Enqueue(SketchObject* object, SketchObject* requester, uint8_t type, int32_t group) {
+    DragWork* w = Record(object);
     if (!w) return false;
     if (w->pendingType == kTypeDragged) {
       w->pendingType = type;
@@ -454,8 +355,9 @@ class Planner {
     if (w->pendingType == type && (group == -1 || group == w->group)) return true;
     if (type == kTypeAsGiven && (w->flags & kDragDrivenAsUnit)) return true;
     if (w->pendingType != kTypeNone) {
-      if (type == kTypeDependent && (w->flags & kDragCarried) && requester && requester->group == w->group) {
-        if (requester->flags & kDragCarried) return true;
+      if (type == kTypeDependent && (w->flags & kDragCarried) && requester && WorkOf(requester) &&
+          WorkOf(requester)->group == w->group) {
+        if (WorkOf(requester)->flags & kDragCarried) return true;
         if (!(w->flags & kDragDrivenAsUnit)) type = kTypeCarried;
       }
       bool groupCleared = false;
@@ -478,16 +380,15 @@ class Planner {
   }
 
   /* The summary of the object's parents' rules (the driver point of a locus left out). */
-  RuleSummary Summarise(const DragWork* self) const {
+  RuleSummary Summarise(const SketchObject* object, const DragWork* self) const {
     RuleSummary s{};
     uint8_t seen[5] = {};
-    const SketchObject* object = self->object;
-    uint32_t count = ListCount(self->parents);
-    if (self->constructionCode == kCodeLocus && count > 0) --count;
+    uint32_t count = ParentCount(object);
+    if (object->constructionCode == kCodeLocus && count > 0) --count;
     for (uint32_t i = 0; i < count; ++i) {
-      int32_t rule = Rule(self, static_cast<int32_t>(i));
+      int32_t rule = Rule(object, static_cast<int32_t>(i));
       if (rule > kRuleJoinsWhenAll) continue;
-      uint32_t h = ParentHandleIn(self->parents, i);
+      uint32_t h = ParentHandleAt(object, i);
       if (h == 0) continue;
       const DragWork* pw = WorkOfHandle(h);
       bool moving = IsMovingRecord(pw);
@@ -508,16 +409,14 @@ class Planner {
   ** the first: rule-5 and rule-4 parents only under their conditions; for
   ** type 2 each parent is carried by this object.
   */
-  bool EnqueueParents(DragWork* self, uint32_t ruleMask, uint8_t type, int32_t group, bool all) {
-    SketchObject* object = self->object;
-    bool objectIsCalculation = self->kind == kKindCalculation;
-    for (uint32_t i = ListCount(self->parents); i-- > 0;) {
-      int32_t rule = Rule(self, static_cast<int32_t>(i));
+  bool EnqueueParents(SketchObject* object, uint32_t ruleMask, uint8_t type, int32_t group, bool all) {
+    bool objectIsCalculation = object->kind == kKindCalculation;
+    for (uint32_t i = ParentCount(object); i-- > 0;) {
+      int32_t rule = Rule(object, static_cast<int32_t>(i));
       if (!(ruleMask & (1u << rule))) continue;
-      uint32_t h = ParentHandleIn(self->parents, i);
-      if (h == 0) continue;
-      SketchObject* p = ParentOfHandle(h);
-      bool hasRecord = WorkOfHandle(h) != nullptr;
+      SketchObject* p = ParentAt(object, i);
+      if (!p) continue;
+      bool hasRecord = WorkOf(p) != nullptr;
       if (rule == kRuleSelfPlaced) {
         bool constructed = p->constructionCode != kCodeIndependent;
         bool first = (hasRecord && constructed) || p->kind != kKindCalculation;
@@ -527,11 +426,11 @@ class Planner {
         continue;
       }
       if (type == kTypeCarried) {
-        DragWork* pw = Record(p, h);
+        DragWork* pw = Record(p);
         if (!pw) return false;
         pw->carrier = object;
       }
-      if (!Enqueue(p, h, self, type, group)) return false;
+      if (!Enqueue(p, object, type, group)) return false;
     }
     return true;
   }
@@ -550,7 +449,7 @@ class Planner {
     if (s.c[4] >= 2) mask |= Rules({kRuleCarried, kRuleJoinsWithTwo, kRuleJoinsWhenAll});
     bool all = s.c[2] != 1 && s.c[4] != 1 && s.c[4] != 2 && s.c[3] != 1;
     if (all && (s.c[4] == 0 || s.c[4] == 3)) w->flags |= kDragRigidParents;
-    return EnqueueParents(w, mask, kTypeAsGiven, -1, all);
+    return EnqueueParents(w->object, mask, kTypeAsGiven, -1, all);
   }
 
   /*
@@ -558,8 +457,8 @@ class Planner {
   ** new one; 0 when none can be had. The image keeps it as the group of its
   ** pre-images.
   */
-  uint16_t FindOrAddGroup(DragWork* w) {
-    SketchObject* object = w->object;
+  uint16_t FindOrAddGroup(SketchObject* object) {
+    DragWork* w = WorkOf(object);
     for (int32_t g = 1; g < groupCount_; ++g) {
       SketchObject* rep = *ChunkedArrayAtT<SketchObject*>(groups_, g);
       if (GroupMatches(rep, object, w)) return w->imageGroup = static_cast<uint16_t>(g);
@@ -601,7 +500,7 @@ class Planner {
       if (type != kTypeDragged) w->flags |= kDragProcessed;
     }
     if (type == kTypeNone || type == kTypeDragged) return true;
-    RuleSummary s = Summarise(w);
+    RuleSummary s = Summarise(w->object, w);
     bool ok = true;
     switch (type) {
       case kTypeAsGiven: ok = MoveAsGiven(w, s); break;
@@ -617,53 +516,51 @@ class Planner {
   /* Type 4: the object moves because its parents move. */
   bool MoveWithParents(DragWork* w, const RuleSummary& s) {
     if ((w->flags & kDragCarried) && w->carrier) {
-      if (!Enqueue(w->carrier, w, kTypeWithParents, -1)) return false;
+      if (!Enqueue(w->carrier, w->object, kTypeWithParents, -1)) return false;
     }
     w->group = 0;
     w->imageGroup = 0;
     w->carrier = nullptr;
     w->flags = static_cast<uint16_t>(kDragThroughParents | (w->flags & kDragSelfPlaced));
-    if (!EnqueueParents(w, Rules({kRuleMovesWith, kRuleSelfPlaced}), kTypeAsGiven, 0, false)) return false;
+    if (!EnqueueParents(w->object, Rules({kRuleMovesWith, kRuleSelfPlaced}), kTypeAsGiven, 0, false)) return false;
     return EnqueueMovingParents(w, s);
   }
 
   /* Type 1: the object must move as given. */
   bool MoveAsGiven(DragWork* w, const RuleSummary& s) {
     SketchObject* o = w->object;
-    if (Rule(w, 0) == kRuleSelfPlaced) {
-      if (!EnqueueParents(w, Rules({kRuleSelfPlaced}), kTypeAsGiven, -1, false)) return false;
+    if (Rule(o, 0) == kRuleSelfPlaced) {
+      if (!EnqueueParents(o, Rules({kRuleSelfPlaced}), kTypeAsGiven, -1, false)) return false;
       return MoveWithParents(w, s);
     }
     if (s.c[2] >= 2 || s.c[3] >= 2 || s.c[4] >= 2) return MoveWithParents(w, s);
     if (s.c[0] != 0) {
-      if (!EnqueueParents(w, Rules({kRuleMovesWith}), kTypeAsGiven, -1, false)) return false;
+      if (!EnqueueParents(o, Rules({kRuleMovesWith}), kTypeAsGiven, -1, false)) return false;
       return MoveWithParents(w, s);
     }
-    uint32_t firstHandle = ParentHandleIn(w->parents, 0);
-    SketchObject* first = ParentOfHandle(firstHandle);
-    const DragWork* firstWork = WorkOfHandle(firstHandle);
-    bool carriesFirst = firstWork && firstWork->carrier == o;
+    SketchObject* first = ParentAt(o, 0);
+    bool carriesFirst = first && WorkOf(first) && WorkOf(first)->carrier == o;
     if (s.c[1] >= 2 && !(s.c[1] == 3 && carriesFirst)) return MoveWithParents(w, s);
 
     // Driven as a unit.
     if (w->carrier) {
-      if (!Enqueue(w->carrier, w, kTypeWithParents, -1)) return false;
+      if (!Enqueue(w->carrier, o, kTypeWithParents, -1)) return false;
       w->carrier = nullptr;
     }
     w->flags = kDragCarried | kDragDrivenAsUnit | kDragThroughParents;
     if (s.c[2] == 0 && s.c[3] == 0 && s.c[4] == 0) w->flags |= kDragRigidParents;
     w->group = 0;
     if (s.c[1] != 0) {
-      uint16_t g = FindOrAddGroup(w);
+      uint16_t g = FindOrAddGroup(o);
       if (g == 0) return false;
-      DragWork* fw = first ? Record(first, firstHandle) : nullptr;
+      DragWork* fw = first ? Record(first) : nullptr;
       if (first && !fw) return false;
       if (s.c[1] == 1 || (fw && fw->group != g)) {
         if (fw) {
           fw->group = g;
           fw->carrier = o;
         }
-        if (!EnqueueParents(w, Rules({kRuleCarried}), kTypeCarried, g, false)) return false;
+        if (!EnqueueParents(o, Rules({kRuleCarried}), kTypeCarried, g, false)) return false;
       }
     } else {
       w->flags |= kDragMovedDirectly;
@@ -673,55 +570,59 @@ class Planner {
 
   /* Type 2: the object is carried by another. */
   bool MoveCarried(DragWork* w, const RuleSummary& s) {
+    SketchObject* o = w->object;
     if (!s.conflict && s.c[0] == 0 && s.c[1] == 0 && s.c[2] <= 1 && s.c[3] <= 1 && s.c[4] <= 1) {
       w->flags |= kDragCarried;
-      if (Rule(w, 0) != kRuleSelfPlaced) {
+      if (Rule(o, 0) != kRuleSelfPlaced) {
         w->flags |= kDragMovedDirectly;
         return true;
       }
-      return EnqueueParents(w, Rules({kRuleSelfPlaced}), kTypeCarried, w->group, false);
+      return EnqueueParents(o, Rules({kRuleSelfPlaced}), kTypeCarried, w->group, false);
     }
     if (s.c[3] >= 2 || (s.c[2] >= 2 && s.c[1] != 0) || s.conflict) return MoveWithParents(w, s);
 
     w->flags = static_cast<uint16_t>(kDragCarried | (w->group == 0 ? kDragThroughParents : 0));
-    if (!EnqueueParents(w, Rules({kRuleMovesWith}), kTypeCarried, w->group, false)) return false;
+    if (!EnqueueParents(o, Rules({kRuleMovesWith}), kTypeCarried, w->group, false)) return false;
     if (s.c[1] == 1) {
-      uint16_t g = FindOrAddGroup(w);
+      uint16_t g = FindOrAddGroup(o);
       if (g == 0) return false;
-      if (!EnqueueParents(w, Rules({kRuleCarried}), kTypeCarried, g, false)) return false;
+      if (!EnqueueParents(o, Rules({kRuleCarried}), kTypeCarried, g, false)) return false;
       w->state |= kOwnGroupQueued;
     }
     bool rigid = w->group == 0 && (s.c[4] == 0 || s.c[4] == 3);
     if (s.c[2] >= 2) {
-      if (!EnqueueParents(w, Rules({kRuleJoinsMoving, kRuleJoinsWithTwo}), kTypeCarried, w->group, false)) return false;
+      if (!EnqueueParents(o, Rules({kRuleJoinsMoving, kRuleJoinsWithTwo}), kTypeCarried, w->group, false)) return false;
       rigid = false;
     } else if (s.c[3] >= 2) {
-      if (!EnqueueParents(w, Rules({kRuleJoinsWithTwo}), kTypeCarried, w->group, false)) return false;
+      if (!EnqueueParents(o, Rules({kRuleJoinsWithTwo}), kTypeCarried, w->group, false)) return false;
       rigid = rigid && s.c[2] == 0;
     } else {
       rigid = rigid && s.c[2] == 0 && s.c[3] == 0;
     }
     if (rigid) w->flags |= kDragRigidParents;
-    if (s.c[4] >= 2) return EnqueueParents(w, Rules({kRuleJoinsWhenAll}), kTypeCarried, w->group, false);
+    if (s.c[4] >= 2) return EnqueueParents(o, Rules({kRuleJoinsWhenAll}), kTypeCarried, w->group, false);
     return true;
   }
 
   /* Type 3: the object depends on a moving object. */
   bool MoveDependent(DragWork* w, const RuleSummary& s) {
+    SketchObject* o = w->object;
     if (w->flags & kDragCarried) {
       bool regroup = false;
       for (int r : {2, 3, 4}) regroup = regroup || s.c[r] == 2 || s.c[r] == 3;
       bool hasCarried = false;
-      for (uint32_t i = 0, n = ListCount(w->parents); i < n && !regroup; ++i) {
-        int32_t rule = Rule(w, static_cast<int32_t>(i));
-        const DragWork* pw = WorkOfHandle(ParentHandleIn(w->parents, i));
+      for (uint32_t i = 0, n = ParentCount(o); i < n && !regroup; ++i) {
+        int32_t rule = Rule(o, static_cast<int32_t>(i));
+        SketchObject* p = ParentAt(o, i);
+        const DragWork* pw = p ? WorkOf(p) : nullptr;
         if (rule == kRuleMovesWith && pw && (pw->group != w->group || !(pw->flags & kDragCarried))) regroup = true;
         if (rule == kRuleCarried) hasCarried = true;
       }
       if (!regroup && hasCarried) {
         // An image that gave its pre-images a transformation group of their
         // own is compared by that group; its own group is the one it moves in.
-        const DragWork* fw = WorkOfHandle(ParentHandleIn(w->parents, 0));
+        SketchObject* first = ParentAt(o, 0);
+        const DragWork* fw = first ? WorkOf(first) : nullptr;
         regroup = (fw ? fw->group : 0) != (w->imageGroup ? w->imageGroup : w->group);
       }
       if (regroup) return MoveWithParents(w, s);
@@ -744,51 +645,23 @@ class Planner {
   ** an independent calculation.
   */
   bool EnqueueDependents(DragWork* w) {
+    SketchObject* o = w->object;
     if (w->flags == kDragSelfPlaced || (w->state & kDependentsQueued)) return true;
-    if (w->kind == kKindCalculation && w->constructionCode == kCodeIndependent) return true;
-    uint32_t count = ListCount(w->children);
-    const uint32_t* handles = count > kFarAhead ? ListItems(w->children) : nullptr;
-    walkingLongChildren_ = handles != nullptr;  // the list tells what comes next: no guess by handle
-    for (uint32_t i = count; i-- > 0;) {
-      if (handles) FetchChildAhead(handles, i);
-      uint32_t h = ListItemAt(w->children, static_cast<uint16_t>(i));
-      SketchObject* child = ObjectFromHandle(h);
+    if (o->kind == kKindCalculation && o->constructionCode == kCodeIndependent) return true;
+    for (uint32_t i = ListCount(o->children); i-- > 0;) {
+      SketchObject* child = ObjectAt(o->children, static_cast<uint16_t>(i));
       if (!child || IsNotLinked(child)) continue;
-      int32_t rule = RuleThrough(child, w);
+      int32_t rule = RuleThrough(child, o);
       if (rule == kRuleNotThrough) continue;
-      if (!Enqueue(child, h, w, kTypeDependent, rule == kRuleMovesWith ? w->group : -1)) {
-        walkingLongChildren_ = false;
-        return false;
-      }
+      if (!Enqueue(child, o, kTypeDependent, rule == kRuleMovesWith ? w->group : -1)) return false;
     }
-    walkingLongChildren_ = false;
     w->state |= kDependentsQueued;
     return true;
   }
 
-  /*
-  ** Along a long children list walked from its end: fetches the walk fields
-  ** of the child kFarAhead places on and the parents list of the one
-  ** kNearAhead on, which RuleThrough and Record read. Only fetches.
-  */
-  static void FetchChildAhead(const uint32_t* handles, uint32_t i) {
-    if (i >= kFarAhead) {
-      const SketchObject* far = ObjectFromHandle(handles[i - kFarAhead]);
-      if (far && !IsNotLinked(far)) {
-        FetchLine(far);
-        FetchLine(&far->parents);
-      }
-    }
-    if (i >= kNearAhead) {
-      const SketchObject* near = ObjectFromHandle(handles[i - kNearAhead]);
-      if (near && !IsNotLinked(near)) PrefetchList(near->parents);
-    }
-  }
-
   /* The rule of the dependent for the parent: its slot's rule; for a locus's path, 0 unless it follows a point on a path. */
-  int32_t RuleThrough(const SketchObject* child, const DragWork* parentWork) const {
-    const SketchObject* parent = parentWork->object;
-    int32_t slot = ListIndexOf(child->parents, parentWork->handle);
+  int32_t RuleThrough(const SketchObject* child, const SketchObject* parent) const {
+    int32_t slot = SlotOf(child, parent);
     if (slot < 0) return kRuleNotThrough;
     if (child->constructionCode == kCodeLocus && slot == 1) {
       SketchObject* driver = ParentAt(child, ParentCount(child) - 1);
@@ -853,8 +726,6 @@ class Planner {
   ChunkedArray* work_ = nullptr;
   ChunkedArray* groups_ = nullptr;
   int32_t records_ = 0;
-  uint32_t lastHandle_ = 0;
-  bool walkingLongChildren_ = false;
   int32_t groupCount_ = 1;
   DragWork* pendingHead_ = nullptr;
   DragWork* pendingTail_ = nullptr;

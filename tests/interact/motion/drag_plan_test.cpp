@@ -390,10 +390,10 @@ class PlanDigest {
 
 }  // namespace
 
-// The planner's results, kept from the planner that read every object
-// through its lists (before it kept the fields it reads in its own records
-// and fetched ahead): every object of random pages dragged alone and with
-// the next one, by each move kind, must plan exactly as it did then.
+// The planner's results over random pages, digested and kept: every object
+// dragged alone and with the next one, by each move kind, must plan exactly
+// as it did when the digests were taken, whatever way of reading the page
+// the planner comes to use.
 TEST(DragPlanDifferentialTest, RandomPagesPlanAsTheyAlwaysDid) {
   struct Case {
     uint32_t seed;

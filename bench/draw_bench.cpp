@@ -568,6 +568,24 @@ void BM_RingOfCircles(benchmark::State& state) {
 }
 BENCHMARK(BM_RingOfCircles)->Args({1666, 1})->Args({1666, 0})->Unit(benchmark::kMillisecond);
 
+
+// The segments of a drag over the dependent chain: one-pixel solid lines
+// from the dragged point to 1 666 anchors around it, every slope between
+// the rows and the columns, all inside the window.
+void BM_FanOfLines(benchmark::State& state) {
+  FigureCanvas canvas;
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    for (int i = 0; i < count; ++i) {
+      const DcPoint line[2] = {{640, 512},
+                               {640 + static_cast<int>(250 * std::cos(i * 0.01)),
+                                512 + static_cast<int>(250 * std::sin(i * 0.01))}};
+      canvas.dc()->Polyline(line);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_FanOfLines)->Arg(1666)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -931,15 +931,35 @@ class RasterDc : public DeviceContext, public KeptPainter {
       const ptrdiff_t down = dy < 0 ? -static_cast<ptrdiff_t>(stride) : static_cast<ptrdiff_t>(stride);
       const ptrdiff_t majorStep = xMajor ? across : down, minorStep = xMajor ? down : across;
       uint32_t* p = base + stride * static_cast<size_t>(a.y) + a.x;
-      // As StepLine: the error starts at major and gains 2 minor a step.
+      // As StepLine: the error starts at major and gains 2 minor a step,
+      // less 2 major when it reaches 2 major, where the minor step is
+      // taken. Both of a step's errors are made from the last one and the
+      // one kept chosen by the second's sign, so that a step waits on the
+      // one before for an addition and a choice only; on x86-64 the choice
+      // is written as conditional moves, which the compiler would make a
+      // branch that mispredicts on most slopes.
       int64_t error = major;
-      const int64_t twoMinor = 2 * minor, twoMajor = 2 * major;
+      const int64_t twoMinor = 2 * minor, twoMajor = 2 * major, stepped = twoMinor - twoMajor;
+      const ptrdiff_t diagonal = majorStep + minorStep;
       for (int64_t i = 0; i < major; ++i) {
         *p = colour;
-        error += twoMinor;
-        const int64_t mask = -static_cast<int64_t>(error >= twoMajor);
-        error -= twoMajor & mask;
-        p += majorStep + (minorStep & static_cast<ptrdiff_t>(mask));
+        int64_t reduced = error;
+        ptrdiff_t step = majorStep;
+#if defined(__x86_64__)
+        asm("add %[stepped], %[reduced]\n\t"
+            "lea (%[error],%[twoMinor]), %[error]\n\t"
+            "cmovns %[reduced], %[error]\n\t"
+            "cmovns %[diagonal], %[step]"
+            : [error] "+r"(error), [reduced] "+&r"(reduced), [step] "+r"(step)
+            : [stepped] "r"(stepped), [twoMinor] "r"(twoMinor), [diagonal] "r"(diagonal)
+            : "cc");
+#else
+        reduced += stepped;
+        const int64_t mask = reduced >> 63;  // all ones while the minor step waits
+        error = reduced + (twoMajor & mask);
+        step = diagonal - (minorStep & static_cast<ptrdiff_t>(mask));
+#endif
+        p += step;
       }
       // The last step's minor offset: floor((2 (major - 1) minor + major) / (2 major)).
       const int64_t taken = (2 * (major - 1) * minor + major) / twoMajor;

@@ -1,6 +1,7 @@
 #include "core/model/recompute.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "core/base/engine_memory.h"
@@ -80,14 +81,77 @@ inline int32_t ResolveParents(const uint32_t* handles, uint32_t n, bool allParen
 }
 
 /*
-** RecomputeObject of an object that is not a given of a tool being applied.
-** The common path (at most kInlineParents parents) resolves them into an
-** array on the stack whose unused entries name the absent parent, and
-** touches the object's header only where the frame-hot fields lie. Always
-** inline: the moving-list walk below takes it with bump and a rectangle of
-** its own, so that neither is tested again per object.
+** The parents array a compute is handed: the first entries the resolved
+** parents, every entry past them the absent parent. A walk keeps one for
+** all its objects, so that only the entries the last object used beyond
+** the next one's parents are put back to the absent parent, not all of
+** them for every object.
 */
-[[gnu::always_inline]] inline void RecomputeOwnObject(SketchObject* object, Rect16* rect, bool bump) {
+struct ParentsArray {
+  SketchObject* entries[kInlineParents];
+  uint32_t used = 0;  // entries [used, kInlineParents) name the absent parent
+
+  ParentsArray() {
+    for (SketchObject*& p : entries) p = &g_absentParent.object;
+  }
+  /* Resolves the n <= kInlineParents handles into the first n entries; the rest stay absent. */
+  int32_t Resolve(const uint32_t* handles, uint32_t n, bool allParents) {
+    // Usually none or one: a walk's objects mostly have as many parents as the one before.
+    while (used > n) entries[--used] = &g_absentParent.object;
+    used = n;
+    return ResolveParents(handles, n, allParents, entries);
+  }
+};
+
+/*
+** The union of the areas a walk collects, side by side as 32-bit values
+** (held in registers or the walk's own frame, not as the 16-bit fields of a
+** rectangle read back each time), begun empty: left and top above right and
+** bottom. An empty area adds nothing, as in UnionRect; once one is added the
+** sides are ordered, so the union stays what UnionRect would have made of
+** the same areas in turn (minimum and maximum are taken in any order).
+*/
+struct AreaUnion {
+  int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+
+  void Add(const Rect16& r) {
+    if (IsEmptyRect(r)) return;
+    left = r.left < left ? r.left : left;
+    top = r.top < top ? r.top : top;
+    right = r.right > right ? r.right : right;
+    bottom = r.bottom > bottom ? r.bottom : bottom;
+  }
+  /* UnionRect of the collected union into destination (nothing when no area was added). */
+  void Into(Rect16* destination) const {
+    if (left > right) return;
+    const Rect16 u = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+                      static_cast<int16_t>(bottom)};
+    UnionRect(u, destination);
+  }
+};
+
+/* AddObjectBounds, into either form of the collected area. */
+inline void AddBounds(Rect16* rect, const SketchObject* object) { AddObjectBounds(rect, object); }
+inline void AddBounds(AreaUnion* area, const SketchObject* object) {
+  if (!object->defined || object->hidden) return;
+  area->Add(object->bounds);
+  Rect16 label;
+  if (object->label.shown && layers::GetLabelRect(object, &label)) area->Add(label);
+}
+inline void AddArea(Rect16* rect, const Rect16& r) { UnionRect(r, rect); }
+inline void AddArea(AreaUnion* area, const Rect16& r) { area->Add(r); }
+
+/*
+** RecomputeObject of an object that is not a given of a tool being applied.
+** The common path (at most kInlineParents parents) resolves them into the
+** walk's parents array, and touches the object's header only where the
+** frame-hot fields lie. Always inline: the moving-list walks below take it
+** with bump and a rectangle of their own, so that neither is tested again
+** per object.
+*/
+template <class Area>
+[[gnu::always_inline]] inline void RecomputeOwnObject(SketchObject* object, Area* rect, bool bump,
+                                                      ParentsArray& parents) {
   if (bump) ++object->changeCounter;
   const int32_t code = object->constructionCode;
   const ConstructionCodeRow* row = GetConstructionCodeRow(code);
@@ -99,16 +163,19 @@ inline int32_t ResolveParents(const uint32_t* handles, uint32_t n, bool allParen
   std::span<const uint32_t> handles = ListSpan(object->parents);
   const uint32_t n = static_cast<uint32_t>(handles.size());
   if (n <= kInlineParents) [[likely]] {
-    SketchObject* parents[kInlineParents];
-    for (SketchObject*& p : parents) p = &g_absentParent.object;
-    object->defined = ResolveParents(handles.data(), n, allParents, parents);
-    if (object->defined && compute) compute(object, parents);
+    object->defined = parents.Resolve(handles.data(), n, allParents);
+    if (object->defined && compute) compute(object, parents.entries);
   } else {
     ComputeWithManyParents(object, handles, allParents, compute);
   }
 
-  if (bump && object->label.shown) [[unlikely]] FollowWithLabel(object);
-  if (rect) AddObjectBounds(rect, object);
+  // A shown label is read once on the common path: most objects show none.
+  if (object->label.shown) [[unlikely]] {
+    if (bump) FollowWithLabel(object);
+    if (rect) AddBounds(rect, object);
+    return;
+  }
+  if (rect && object->defined && !object->hidden) AddArea(rect, object->bounds);
 }
 
 /*
@@ -137,18 +204,18 @@ inline void FetchRecomputedLines(const SketchObject* object) {
 ** over; an object redrawn only on change adds its area only when it
 ** appeared or disappeared; any other adds its new area.
 */
-[[gnu::always_inline]] inline void RecomputeMovingObject(SketchObject* o, Rect16* rect) {
+[[gnu::always_inline]] inline void RecomputeMovingObject(SketchObject* o, AreaUnion* area, ParentsArray& parents) {
   if (o->givenIndex != -1) [[unlikely]] return;
   if (o->motionState != kMotionRedrawnOnChange) [[likely]] {
-    RecomputeOwnObject(o, rect, true);
+    RecomputeOwnObject(o, area, true, parents);
     return;
   }
   int32_t wasDefined = o->defined;
   Rect16 own;
   EmptyRect(&own);
   if (wasDefined) AddObjectBounds(&own, o);
-  RecomputeOwnObject(o, wasDefined ? nullptr : &own, true);
-  if (o->defined != wasDefined) UnionRect(own, rect);
+  RecomputeOwnObject(o, wasDefined ? nullptr : &own, true, parents);
+  if (o->defined != wasDefined) area->Add(own);
 }
 
 // How many objects ahead the array walk asks for the records' lines: the
@@ -159,11 +226,13 @@ constexpr uint32_t kArrayFetchAhead = 4;
 
 void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
   if (object->givenIndex != -1) return;
-  RecomputeOwnObject(object, rect, bump);
+  ParentsArray parents;
+  RecomputeOwnObject(object, rect, bump, parents);
 }
 
 void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect) {
-  Rect16 rect = *movingRect;
+  AreaUnion area;
+  ParentsArray parents;
   // Two ahead: the next record's link was asked for one object ago.
   SketchObject* ahead = list && !IsNotLinked(list) ? list->movingLink : nullptr;
   if (list && !IsNotLinked(list)) FetchRecomputedLines(list);
@@ -173,19 +242,20 @@ void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect) {
       ahead = ahead->movingLink;
       if (ahead && !IsNotLinked(ahead)) FetchRecomputedLines(ahead);
     }
-    RecomputeMovingObject(o, &rect);
+    RecomputeMovingObject(o, &area, parents);
   }
-  *movingRect = rect;
+  area.Into(movingRect);
 }
 
 void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect) {
-  Rect16 rect = *movingRect;
+  AreaUnion area;
+  ParentsArray parents;
   for (uint32_t i = 0; i < count && i < kArrayFetchAhead; ++i) FetchRecomputedLines(objects[i]);
   for (uint32_t i = 0; i < count; ++i) {
     if (i + kArrayFetchAhead < count) FetchRecomputedLines(objects[i + kArrayFetchAhead]);
-    RecomputeMovingObject(objects[i], &rect);
+    RecomputeMovingObject(objects[i], &area, parents);
   }
-  *movingRect = rect;
+  area.Into(movingRect);
 }
 
 void RecomputeAndRedraw(SketchObject* object) {

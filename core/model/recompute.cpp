@@ -200,6 +200,18 @@ inline void FetchRecomputedLines(const SketchObject* object) {
 }
 
 /*
+** Asks for the lines a compute reads of a parent point that does not move:
+** its kind, its defined flag and the start of its kind data (a point's
+** position lies in its first 16 bytes, so on one line).
+*/
+inline void FetchParentLines(const SketchObject* parent) {
+  const char* record = reinterpret_cast<const char*>(parent);
+  FetchLine(record + offsetof(SketchObject, kind));
+  FetchLine(record + offsetof(SketchObject, defined));
+  FetchLine(record + kKindDataOffset);
+}
+
+/*
 ** One object of a moving list: a given of a tool being applied is passed
 ** over; an object redrawn only on change adds its area only when it
 ** appeared or disappeared; any other adds its new area.
@@ -247,12 +259,20 @@ void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect) {
   area.Into(movingRect);
 }
 
-void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect) {
+void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect,
+                          SketchObject* const* hints) {
   AreaUnion area;
   ParentsArray parents;
-  for (uint32_t i = 0; i < count && i < kArrayFetchAhead; ++i) FetchRecomputedLines(objects[i]);
+  if (!hints) hints = objects;  // the records themselves: their lines are asked for anyway
+  for (uint32_t i = 0; i < count && i < kArrayFetchAhead; ++i) {
+    FetchRecomputedLines(objects[i]);
+    FetchParentLines(hints[i]);
+  }
   for (uint32_t i = 0; i < count; ++i) {
-    if (i + kArrayFetchAhead < count) FetchRecomputedLines(objects[i + kArrayFetchAhead]);
+    if (i + kArrayFetchAhead < count) {
+      FetchRecomputedLines(objects[i + kArrayFetchAhead]);
+      FetchParentLines(hints[i + kArrayFetchAhead]);
+    }
     RecomputeMovingObject(objects[i], &area, parents);
   }
   area.Into(movingRect);

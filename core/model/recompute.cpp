@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "core/base/engine_memory.h"
@@ -104,28 +105,37 @@ struct ParentsArray {
 };
 
 /*
-** The union of the areas a walk collects, side by side as 32-bit values
-** (held in registers or the walk's own frame, not as the 16-bit fields of a
-** rectangle read back each time), begun empty: left and top above right and
-** bottom. An empty area adds nothing, as in UnionRect; once one is added the
-** sides are ordered, so the union stays what UnionRect would have made of
-** the same areas in turn (minimum and maximum are taken in any order).
+** The union of the areas a walk collects, held as one 64-bit vector of the
+** four sides (the compiler's generic vectors: no header, plain code where
+** the processor has no vector registers) so that each area is added by one
+** maximum: left and top are kept complemented (~v = -1 - v reverses the
+** order of 16-bit values and never overflows), so the maximum of the
+** complements is the complement of the minimum. Begun at the smallest value
+** in every lane, which is no area. An empty area adds nothing, as in
+** UnionRect; minimum and maximum do not depend on the order, so the union
+** is what UnionRect would make of the same areas in turn.
 */
 struct AreaUnion {
-  int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  using Sides = int16_t __attribute__((vector_size(8)));
+  static constexpr Sides kComplemented = {-1, -1, 0, 0};  // left and top
+  Sides sides = {INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN};
 
   void Add(const Rect16& r) {
-    if (IsEmptyRect(r)) return;
-    left = r.left < left ? r.left : left;
-    top = r.top < top ? r.top : top;
-    right = r.right > right ? r.right : right;
-    bottom = r.bottom > bottom ? r.bottom : bottom;
+    Sides v;
+    static_assert(sizeof v == sizeof r);
+    std::memcpy(&v, &r, sizeof v);
+    // Not empty: left < right and top < bottom, the first two lanes against the last two.
+    const Sides ordered = v < __builtin_shufflevector(v, v, 2, 3, 0, 1);
+    if (!(ordered[0] & ordered[1])) return;
+    const Sides flipped = v ^ kComplemented;
+    sides = flipped > sides ? flipped : sides;
   }
   /* UnionRect of the collected union into destination (nothing when no area was added). */
   void Into(Rect16* destination) const {
-    if (left > right) return;
-    const Rect16 u = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-                      static_cast<int16_t>(bottom)};
+    if (sides[2] == INT16_MIN) return;  // an added area's right side lies above its left, so above the smallest
+    const Sides plain = sides ^ kComplemented;
+    Rect16 u;
+    std::memcpy(&u, &plain, sizeof u);
     UnionRect(u, destination);
   }
 };

@@ -282,7 +282,9 @@ TEST_F(RecomputeTest, AWalkHandsEachComputeTheArrayAndAreaOfARecomputeAlone) {
     ASSERT_NE(o, nullptr) << n;
     objects.push_back(o);
   }
-  const Rect16 areas[] = {{0, 0, 40, 30}, {-500, 7, -20, 9}, {3, 3, 3, 8}, {100, -30000, 30000, 2}, {9, 9, 1, 1}};
+  // Among them areas empty by their width, by their height, and by both.
+  const Rect16 areas[] = {{0, 0, 40, 30},       {-500, 7, -20, 9}, {3, 3, 3, 8},       {100, -30000, 30000, 2},
+                          {-600, 40, 700, 40}, {9, 9, 1, 1},      {-32768, 5, 32767, 6}};
   const Rect16 starts[] = {{1, 2, 3, 4}, {0, 0, 0, 0}, {5, -3, 2, 9}, {-32768, -32768, 32767, 32767}};
   for (int round = 0; round < 8; ++round) {
     for (size_t i = 0; i < objects.size(); ++i) {

@@ -40,11 +40,13 @@ AbsentParent g_absentParent;
 ** passed on as it is, but no compute is called then), nor when allParents
 ** asks for defined parents and one is not.
 */
-inline int32_t ResolveParents(const uint32_t* handles, uint32_t n, bool allParents, SketchObject** parents) {
+template <bool allParents>
+inline int32_t ResolveParentsOf(const uint32_t* handles, uint32_t n, SketchObject** parents) {
   int32_t defined = 1;
   for (uint32_t i = 0; i < n; ++i) {
     SketchObject* p = ObjectFromHandle(handles[i]);
-    if (!p || IsNotLinked(p)) {
+    // Null or NotLinked() (all bits set) in one test: both lie within one of zero.
+    if (reinterpret_cast<uintptr_t>(p) + 1 <= 1) {
       defined = 0;  // a parent that names no object: never computed
     } else if (allParents && !p->defined) {
       defined = 0;
@@ -52,6 +54,9 @@ inline int32_t ResolveParents(const uint32_t* handles, uint32_t n, bool allParen
     parents[i] = p;
   }
   return defined;
+}
+inline int32_t ResolveParents(const uint32_t* handles, uint32_t n, bool allParents, SketchObject** parents) {
+  return allParents ? ResolveParentsOf<true>(handles, n, parents) : ResolveParentsOf<false>(handles, n, parents);
 }
 
 /* The rare case of more parents than the inline array holds: a heap array, or no compute short of memory. */

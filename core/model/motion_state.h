@@ -51,7 +51,8 @@ struct SketchMotionRecord {
   int32_t changeStamp;              // the page's structure-change counter when it was built
   Rect16 movingRect;                // union of the moving objects' drawn bounds
   SketchObject* movingList;         // linked through each object's movingLink
-  SketchObject** movingArray;       // the moving list's objects in its order, or null (then the list is walked)
+  SketchObject** movingArray;       // the moving list's objects in its order, then a fetch hint for each; or null
+                                    // (then the list is walked)
   uint32_t movingCount;             // the number of objects in movingArray
   MotionController* controllers;    // new controllers go to the head
   int32_t paused;                   // nonzero while the page's motion is paused

@@ -1,6 +1,8 @@
 #include "core/model/recompute.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "core/base/engine_memory.h"
@@ -38,11 +40,13 @@ AbsentParent g_absentParent;
 ** passed on as it is, but no compute is called then), nor when allParents
 ** asks for defined parents and one is not.
 */
-inline int32_t ResolveParents(const uint32_t* handles, uint32_t n, bool allParents, SketchObject** parents) {
+template <bool allParents>
+inline int32_t ResolveParentsOf(const uint32_t* handles, uint32_t n, SketchObject** parents) {
   int32_t defined = 1;
   for (uint32_t i = 0; i < n; ++i) {
     SketchObject* p = ObjectFromHandle(handles[i]);
-    if (!p || IsNotLinked(p)) {
+    // Null or NotLinked() (all bits set) in one test: both lie within one of zero.
+    if (reinterpret_cast<uintptr_t>(p) + 1 <= 1) {
       defined = 0;  // a parent that names no object: never computed
     } else if (allParents && !p->defined) {
       defined = 0;
@@ -50,6 +54,9 @@ inline int32_t ResolveParents(const uint32_t* handles, uint32_t n, bool allParen
     parents[i] = p;
   }
   return defined;
+}
+inline int32_t ResolveParents(const uint32_t* handles, uint32_t n, bool allParents, SketchObject** parents) {
+  return allParents ? ResolveParentsOf<true>(handles, n, parents) : ResolveParentsOf<false>(handles, n, parents);
 }
 
 /* The rare case of more parents than the inline array holds: a heap array, or no compute short of memory. */
@@ -80,14 +87,86 @@ inline int32_t ResolveParents(const uint32_t* handles, uint32_t n, bool allParen
 }
 
 /*
-** RecomputeObject of an object that is not a given of a tool being applied.
-** The common path (at most kInlineParents parents) resolves them into an
-** array on the stack whose unused entries name the absent parent, and
-** touches the object's header only where the frame-hot fields lie. Always
-** inline: the moving-list walk below takes it with bump and a rectangle of
-** its own, so that neither is tested again per object.
+** The parents array a compute is handed: the first entries the resolved
+** parents, every entry past them the absent parent. A walk keeps one for
+** all its objects, so that only the entries the last object used beyond
+** the next one's parents are put back to the absent parent, not all of
+** them for every object.
 */
-[[gnu::always_inline]] inline void RecomputeOwnObject(SketchObject* object, Rect16* rect, bool bump) {
+struct ParentsArray {
+  SketchObject* entries[kInlineParents];
+  uint32_t used = 0;  // entries [used, kInlineParents) name the absent parent
+
+  ParentsArray() {
+    for (SketchObject*& p : entries) p = &g_absentParent.object;
+  }
+  /* Resolves the n <= kInlineParents handles into the first n entries; the rest stay absent. */
+  int32_t Resolve(const uint32_t* handles, uint32_t n, bool allParents) {
+    // Usually none or one: a walk's objects mostly have as many parents as the one before.
+    while (used > n) entries[--used] = &g_absentParent.object;
+    used = n;
+    return ResolveParents(handles, n, allParents, entries);
+  }
+};
+
+/*
+** The union of the areas a walk collects, held as one 64-bit vector of the
+** four sides (the compiler's generic vectors: no header, plain code where
+** the processor has no vector registers) so that each area is added by one
+** maximum: left and top are kept complemented (~v = -1 - v reverses the
+** order of 16-bit values and never overflows), so the maximum of the
+** complements is the complement of the minimum. Begun at the smallest value
+** in every lane, which is no area. An empty area adds nothing, as in
+** UnionRect; minimum and maximum do not depend on the order, so the union
+** is what UnionRect would make of the same areas in turn.
+*/
+struct AreaUnion {
+  using Sides = int16_t __attribute__((vector_size(8)));
+  static constexpr Sides kComplemented = {-1, -1, 0, 0};  // left and top
+  Sides sides = {INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN};
+
+  void Add(const Rect16& r) {
+    Sides v;
+    static_assert(sizeof v == sizeof r);
+    std::memcpy(&v, &r, sizeof v);
+    // Not empty: left < right and top < bottom, the first two lanes against the last two.
+    const Sides ordered = v < __builtin_shufflevector(v, v, 2, 3, 0, 1);
+    if (!(ordered[0] & ordered[1])) return;
+    const Sides flipped = v ^ kComplemented;
+    sides = flipped > sides ? flipped : sides;
+  }
+  /* UnionRect of the collected union into destination (nothing when no area was added). */
+  void Into(Rect16* destination) const {
+    if (sides[2] == INT16_MIN) return;  // an added area's right side lies above its left, so above the smallest
+    const Sides plain = sides ^ kComplemented;
+    Rect16 u;
+    std::memcpy(&u, &plain, sizeof u);
+    UnionRect(u, destination);
+  }
+};
+
+/* AddObjectBounds, into either form of the collected area. */
+inline void AddBounds(Rect16* rect, const SketchObject* object) { AddObjectBounds(rect, object); }
+inline void AddBounds(AreaUnion* area, const SketchObject* object) {
+  if (!object->defined || object->hidden) return;
+  area->Add(object->bounds);
+  Rect16 label;
+  if (object->label.shown && layers::GetLabelRect(object, &label)) area->Add(label);
+}
+inline void AddArea(Rect16* rect, const Rect16& r) { UnionRect(r, rect); }
+inline void AddArea(AreaUnion* area, const Rect16& r) { area->Add(r); }
+
+/*
+** RecomputeObject of an object that is not a given of a tool being applied.
+** The common path (at most kInlineParents parents) resolves them into the
+** walk's parents array, and touches the object's header only where the
+** frame-hot fields lie. Always inline: the moving-list walks below take it
+** with bump and a rectangle of their own, so that neither is tested again
+** per object.
+*/
+template <class Area>
+[[gnu::always_inline]] inline void RecomputeOwnObject(SketchObject* object, Area* rect, bool bump,
+                                                      ParentsArray& parents) {
   if (bump) ++object->changeCounter;
   const int32_t code = object->constructionCode;
   const ConstructionCodeRow* row = GetConstructionCodeRow(code);
@@ -99,16 +178,19 @@ inline int32_t ResolveParents(const uint32_t* handles, uint32_t n, bool allParen
   std::span<const uint32_t> handles = ListSpan(object->parents);
   const uint32_t n = static_cast<uint32_t>(handles.size());
   if (n <= kInlineParents) [[likely]] {
-    SketchObject* parents[kInlineParents];
-    for (SketchObject*& p : parents) p = &g_absentParent.object;
-    object->defined = ResolveParents(handles.data(), n, allParents, parents);
-    if (object->defined && compute) compute(object, parents);
+    object->defined = parents.Resolve(handles.data(), n, allParents);
+    if (object->defined && compute) compute(object, parents.entries);
   } else {
     ComputeWithManyParents(object, handles, allParents, compute);
   }
 
-  if (bump && object->label.shown) [[unlikely]] FollowWithLabel(object);
-  if (rect) AddObjectBounds(rect, object);
+  // A shown label is read once on the common path: most objects show none.
+  if (object->label.shown) [[unlikely]] {
+    if (bump) FollowWithLabel(object);
+    if (rect) AddBounds(rect, object);
+    return;
+  }
+  if (rect && object->defined && !object->hidden) AddArea(rect, object->bounds);
 }
 
 /*
@@ -133,22 +215,34 @@ inline void FetchRecomputedLines(const SketchObject* object) {
 }
 
 /*
+** Asks for the lines a compute reads of a parent point that does not move:
+** its kind, its defined flag and the start of its kind data (a point's
+** position lies in its first 16 bytes, so on one line).
+*/
+inline void FetchParentLines(const SketchObject* parent) {
+  const char* record = reinterpret_cast<const char*>(parent);
+  FetchLine(record + offsetof(SketchObject, kind));
+  FetchLine(record + offsetof(SketchObject, defined));
+  FetchLine(record + kKindDataOffset);
+}
+
+/*
 ** One object of a moving list: a given of a tool being applied is passed
 ** over; an object redrawn only on change adds its area only when it
 ** appeared or disappeared; any other adds its new area.
 */
-[[gnu::always_inline]] inline void RecomputeMovingObject(SketchObject* o, Rect16* rect) {
+[[gnu::always_inline]] inline void RecomputeMovingObject(SketchObject* o, AreaUnion* area, ParentsArray& parents) {
   if (o->givenIndex != -1) [[unlikely]] return;
   if (o->motionState != kMotionRedrawnOnChange) [[likely]] {
-    RecomputeOwnObject(o, rect, true);
+    RecomputeOwnObject(o, area, true, parents);
     return;
   }
   int32_t wasDefined = o->defined;
   Rect16 own;
   EmptyRect(&own);
   if (wasDefined) AddObjectBounds(&own, o);
-  RecomputeOwnObject(o, wasDefined ? nullptr : &own, true);
-  if (o->defined != wasDefined) UnionRect(own, rect);
+  RecomputeOwnObject(o, wasDefined ? nullptr : &own, true, parents);
+  if (o->defined != wasDefined) area->Add(own);
 }
 
 // How many objects ahead the array walk asks for the records' lines: the
@@ -159,11 +253,13 @@ constexpr uint32_t kArrayFetchAhead = 4;
 
 void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
   if (object->givenIndex != -1) return;
-  RecomputeOwnObject(object, rect, bump);
+  ParentsArray parents;
+  RecomputeOwnObject(object, rect, bump, parents);
 }
 
 void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect) {
-  Rect16 rect = *movingRect;
+  AreaUnion area;
+  ParentsArray parents;
   // Two ahead: the next record's link was asked for one object ago.
   SketchObject* ahead = list && !IsNotLinked(list) ? list->movingLink : nullptr;
   if (list && !IsNotLinked(list)) FetchRecomputedLines(list);
@@ -173,19 +269,28 @@ void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect) {
       ahead = ahead->movingLink;
       if (ahead && !IsNotLinked(ahead)) FetchRecomputedLines(ahead);
     }
-    RecomputeMovingObject(o, &rect);
+    RecomputeMovingObject(o, &area, parents);
   }
-  *movingRect = rect;
+  area.Into(movingRect);
 }
 
-void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect) {
-  Rect16 rect = *movingRect;
-  for (uint32_t i = 0; i < count && i < kArrayFetchAhead; ++i) FetchRecomputedLines(objects[i]);
-  for (uint32_t i = 0; i < count; ++i) {
-    if (i + kArrayFetchAhead < count) FetchRecomputedLines(objects[i + kArrayFetchAhead]);
-    RecomputeMovingObject(objects[i], &rect);
+void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect,
+                          SketchObject* const* hints) {
+  AreaUnion area;
+  ParentsArray parents;
+  if (!hints) hints = objects;  // the records themselves: their lines are asked for anyway
+  for (uint32_t i = 0; i < count && i < kArrayFetchAhead; ++i) {
+    FetchRecomputedLines(objects[i]);
+    FetchParentLines(hints[i]);
   }
-  *movingRect = rect;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i + kArrayFetchAhead < count) {
+      FetchRecomputedLines(objects[i + kArrayFetchAhead]);
+      FetchParentLines(hints[i + kArrayFetchAhead]);
+    }
+    RecomputeMovingObject(objects[i], &area, parents);
+  }
+  area.Into(movingRect);
 }
 
 void RecomputeAndRedraw(SketchObject* object) {

@@ -41,9 +41,13 @@ void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect);
 /*
 ** RecomputeMovingObjects of the count objects of an array in its order
 ** (the moving list copied when it was marked), fetching records a few
-** entries ahead without following links.
+** entries ahead without following links. With hints, hints[i] is a record
+** the recompute of objects[i] reads (a parent that does not move), whose
+** lines are fetched as far ahead; any address will do, nothing is read
+** through it.
 */
-void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect);
+void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect,
+                          SketchObject* const* hints = nullptr);
 
 /* Invalidates the object's area, recomputes it with bump and invalidates the new area. */
 void RecomputeAndRedraw(SketchObject* object);

@@ -112,15 +112,34 @@ void InvalidateMovingList() {
 namespace {
 
 /*
+** The parent of a moving object whose record its recompute will find
+** farthest away: its last parent that does not move (a moving parent was
+** recomputed just before it, so its lines are at hand), or the object itself
+** when every parent moves. Only a fetch hint.
+*/
+SketchObject* StillParentHint(SketchObject* o) {
+  SketchObject* hint = o;
+  for (uint32_t handle : ListSpan(o->parents)) {
+    SketchObject* p = ObjectFromHandle(handle);
+    if (p && !IsNotLinked(p) && IsNotLinked(p->movingLink)) hint = p;
+  }
+  return hint;
+}
+
+/*
 ** Copies the moving list, of count objects, into an array that the frame's
-** recompute walks by index. Without memory for it the frame walks the list.
+** recompute walks by index, followed in the same block by each object's
+** StillParentHint. Without memory for it the frame walks the list.
 */
 void CopyMovingListToArray(SketchMotionRecord& m, uint32_t count) {
   if (count == 0) return;
-  auto* array = static_cast<SketchObject**>(EngineAlloc(count * sizeof(SketchObject*), kAllocNoReserve));
+  auto* array = static_cast<SketchObject**>(EngineAlloc(2 * count * sizeof(SketchObject*), kAllocNoReserve));
   if (!array) return;
   uint32_t i = 0;
-  for (SketchObject* o = m.movingList; o; o = o->movingLink) array[i++] = o;
+  for (SketchObject* o = m.movingList; o; o = o->movingLink, ++i) {
+    array[i] = o;
+    array[count + i] = StillParentHint(o);
+  }
   m.movingArray = array;
   m.movingCount = count;
 }
@@ -207,7 +226,7 @@ void RedrawMovingObjects() {
   UnionDirtyRect(&m.movingRect);
   EmptyRect(&m.movingRect);
   if (m.movingArray) {
-    RecomputeMovingArray(m.movingArray, m.movingCount, &m.movingRect);
+    RecomputeMovingArray(m.movingArray, m.movingCount, &m.movingRect, m.movingArray + m.movingCount);
   } else {
     RecomputeMovingObjects(m.movingList, &m.movingRect);
   }

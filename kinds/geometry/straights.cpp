@@ -66,6 +66,25 @@ Rect16 Grown(Rect16 r, int32_t d) {
   return {Clamp16(r.left - d), Clamp16(r.top - d), Clamp16(r.right + d), Clamp16(r.bottom + d)};
 }
 
+// For each type of the TypeHierarchy, whether its path is a segment: the
+// table of types is constant, so this is FormOf's answer for a straight
+// object of the type without the call to look the type's row up. Filled when
+// the kinds are installed, before any compute of them can run.
+bool g_segmentPathType[kTypeCount];
+
+void FillSegmentPathTypes() {
+  for (int32_t t = 0; t < kTypeCount; ++t) {
+    const TypeRow* row = GetTypeRow(t);
+    g_segmentPathType[t] = row && row->pathType == kPathSegment;
+  }
+}
+
+/* FormOf(object) == kFormSegment, from the table. */
+inline bool IsSegmentForm(const SketchObject* object) {
+  return object->kind == kKindStraight && static_cast<uint32_t>(object->type) < static_cast<uint32_t>(kTypeCount) &&
+         g_segmentPathType[object->type];
+}
+
 Rect16 DrawnRect(const Point16 (&drawn)[2]) { return RectOfPoints(drawn[0], drawn[1]); }
 
 /* UpdateStraightExtent of defining points known to be finite (below, beside it). */
@@ -97,11 +116,41 @@ int Undefined(SketchObject* object) {
 /* True when v lies strictly between the screen limits (so it is finite). */
 inline bool WithinScreenLimits(double v) { return std::fabs(v) < kScreenLimit; }
 
-/* ScreenCoordinate of a v WithinScreenLimits: floor(v + 0.5), the same steps without the tests of the limits. */
-inline int16_t ScreenCoordinateWithin(double v) {
-  double t = v + 0.5;
-  int32_t i = static_cast<int32_t>(t);
-  return static_cast<int16_t>(i - (i > t ? 1 : 0));
+// A segment's screen part is made two coordinates at a time in the
+// compiler's generic vectors (the processor's vector registers, or plain
+// code where it has none): each lane takes the steps of ScreenCoordinate, so
+// the values are those of the one-at-a-time form.
+using Pair = double __attribute__((vector_size(16)));
+using PairInt = int32_t __attribute__((vector_size(8)));
+using PairMask = int64_t __attribute__((vector_size(16)));
+using QuadInt = int32_t __attribute__((vector_size(16)));
+using Quad16 = int16_t __attribute__((vector_size(8)));
+
+/* ScreenCoordinate of both lanes WithinScreenLimits: floor(v + 0.5) without the tests of the limits. */
+inline PairInt ScreenPairWithin(Pair v) {
+  const Pair t = v + 0.5;
+  const PairInt i = __builtin_convertvector(t, PairInt);
+  const PairMask above = __builtin_convertvector(i, Pair) > t;  // -1 where the truncation lies above
+  return i + __builtin_convertvector(above, PairInt);
+}
+
+/*
+** The drawn ends, defining bounds and bounds of a segment whose ends lie
+** WithinScreenLimits: the ends in screen pixels, the rectangle of their
+** sides' minima and maxima, and that rectangle grown by kBoundsGrowth.
+*/
+inline void SetSegmentScreenPart(SketchObject* object, Point16 (&drawn)[2], Pair a, Pair b) {
+  const QuadInt wide = __builtin_shufflevector(ScreenPairWithin(a), ScreenPairWithin(b), 0, 1, 2, 3);
+  const Quad16 ends = __builtin_convertvector(wide, Quad16);  // within 16 bits: the ends lie within the limits
+  const Quad16 swapped = __builtin_shufflevector(ends, ends, 2, 3, 0, 1);
+  const Quad16 low = ends < swapped ? ends : swapped, high = ends < swapped ? swapped : ends;
+  const Quad16 firstHalf = {-1, -1, 0, 0};
+  const Quad16 defining = (low & firstHalf) | (high & ~firstHalf);  // left, top from the minima; right, bottom the maxima
+  const Quad16 grown = defining + Quad16{-kBoundsGrowth, -kBoundsGrowth, kBoundsGrowth, kBoundsGrowth};
+  static_assert(sizeof drawn == sizeof ends && sizeof(Rect16) == sizeof ends);
+  std::memcpy(drawn, &ends, sizeof ends);
+  std::memcpy(&object->definingBounds, &defining, sizeof defining);
+  std::memcpy(&object->bounds, &grown, sizeof grown);
 }
 
 /*
@@ -129,16 +178,7 @@ inline int16_t ScreenCoordinateWithin(double v) {
   object->defined = 1;
   l.slope = dy / dx;
   d->hitTerm = 16 * (dx * dx + dy * dy);
-  const Point16 sa = {ScreenCoordinateWithin(a.x), ScreenCoordinateWithin(a.y)};
-  const Point16 sb = {ScreenCoordinateWithin(b.x), ScreenCoordinateWithin(b.y)};
-  const Rect16 defining = RectOfPoints(sa, sb);
-  object->definingBounds = defining;
-  d->drawn[0] = sa;
-  d->drawn[1] = sb;
-  object->bounds = {static_cast<int16_t>(defining.left - kBoundsGrowth),
-                    static_cast<int16_t>(defining.top - kBoundsGrowth),
-                    static_cast<int16_t>(defining.right + kBoundsGrowth),
-                    static_cast<int16_t>(defining.bottom + kBoundsGrowth)};
+  SetSegmentScreenPart(object, d->drawn, Pair{a.x, a.y}, Pair{b.x, b.y});
   return 1;
 }
 
@@ -149,8 +189,8 @@ inline int16_t ScreenCoordinateWithin(double v) {
 ** any other end, and lines and rays, the general one.
 */
 int ComputeStraightFromPoints(SketchObject* object, SketchObject* const* parents) {
-  // The form first: its type lookup is a call, which would spill the ends held in registers.
-  const bool segment = object->kind == kKindStraight && FormOf(object) == kFormSegment;
+  // The form first, so that its loads do not wait behind the ends held in registers.
+  const bool segment = IsSegmentForm(object);
   PointD a, b;
   if (!PointPosition(parents[0], &a) || !PointPosition(parents[1], &b)) return Undefined(object);
   if (segment && WithinScreenLimits(a.x) && WithinScreenLimits(a.y) && WithinScreenLimits(b.x) &&
@@ -599,6 +639,7 @@ bool HitAxisTickNumber(const SketchObject* axis, PointD point, double* value, do
 }
 
 void InstallStraightKinds() {
+  FillSegmentPathTypes();
   ObjectKind* straight = MutableObjectKind(kKindStraight);
   straight->recordSize = KindRecordSize<StraightKindData>();
   straight->drawScaled = DrawStraightScaled;

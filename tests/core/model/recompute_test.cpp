@@ -256,6 +256,59 @@ TEST_F(RecomputeTest, TheMovingArrayWalkDoesWhatTheListWalkDoes) {
   }
 }
 
+std::vector<std::vector<SketchObject*>> g_arraysSeen;
+int RecordingWholeArray(SketchObject*, SketchObject* const* parents) {
+  g_arraysSeen.emplace_back(parents, parents + 16);
+  return 1;
+}
+
+// A walk hands every compute the array a recompute of the object alone
+// would: its parents first, the absent parent in every entry past them,
+// whatever the object before had (more parents, fewer, as many). And the
+// walk's area is the one the recomputes in turn collect into the same
+// rectangle, begun empty (of any coordinates) or not, whatever of the
+// objects is hidden or has an empty area.
+TEST_F(RecomputeTest, AWalkHandsEachComputeTheArrayAndAreaOfARecomputeAlone) {
+  ASSERT_TRUE(RegisterConstructionCompute(kCodePolygonInterior, RecordingWholeArray));
+  const int counts[] = {5, 3, 16, 3, 9, 9, 4, 12, 3, 16};
+  std::vector<SketchObject*> vertices;
+  for (int i = 0; i < 16; ++i) vertices.push_back(FreePoint(i * 10, (i % 3) * 10));
+  std::vector<SketchObject*> objects;
+  for (int n : counts) {
+    HandleList parents = 0;
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(ListAppendObject(&parents, vertices[(i * 7 + n) % 16]));
+    int32_t status = 0;
+    SketchObject* o = CreateObjectByCode(kCodePolygonInterior, nullptr, parents, 0, true, false, &status);
+    ASSERT_NE(o, nullptr) << n;
+    objects.push_back(o);
+  }
+  // Among them areas empty by their width, by their height, and by both.
+  const Rect16 areas[] = {{0, 0, 40, 30},       {-500, 7, -20, 9}, {3, 3, 3, 8},       {100, -30000, 30000, 2},
+                          {-600, 40, 700, 40}, {9, 9, 1, 1},      {-32768, 5, 32767, 6}};
+  const Rect16 starts[] = {{1, 2, 3, 4}, {0, 0, 0, 0}, {5, -3, 2, 9}, {-32768, -32768, 32767, 32767}};
+  for (int round = 0; round < 8; ++round) {
+    for (size_t i = 0; i < objects.size(); ++i) {
+      SketchObject* o = objects[i];
+      o->motionState = kMotionSomeParentsMove;
+      o->bounds = areas[(i + round) % std::size(areas)];
+      o->hidden = round == 7 || (round & 1 && i % 3 == 0) ? kHiddenByUser : kShown;
+    }
+    for (const Rect16& begin : starts) {
+      g_arraysSeen.clear();
+      Rect16 want = begin;
+      for (SketchObject* o : objects) RecomputeObject(o, &want, true);
+      const auto alone = g_arraysSeen;
+      g_arraysSeen.clear();
+      Rect16 got = begin;
+      RecomputeMovingArray(objects.data(), static_cast<uint32_t>(objects.size()), &got);
+      ASSERT_EQ(g_arraysSeen, alone) << round;
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << round << " " << got.left << " " << got.top << " "
+                                                         << got.right << " " << got.bottom;
+    }
+  }
+  for (SketchObject* o : objects) o->motionState = kMotionStill;
+}
+
 TEST_F(RecomputeTest, RecomputeAndRedrawInvalidatesTheOldAndTheNewArea) {
   SketchObject* a = FreePoint(0, 0);
   SketchObject* b = FreePoint(10, 0);

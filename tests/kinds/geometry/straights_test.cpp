@@ -12,6 +12,7 @@
 
 #include "core/base/screen_rects.h"
 #include "core/model/transfer_context.h"
+#include "core/model/type_hierarchy.h"
 #include "core/services/display_metrics.h"
 #include "core/services/output_state.h"
 #include "kinds/data/locus_elements.h"
@@ -168,6 +169,40 @@ TEST_F(StraightTest, ComputesFromPointsGiveTheGeneralFormsRecord) {
                                                          << ", " << pa.y << ") (" << pb.x << ", " << pb.y << ")";
     }
   }
+}
+
+// A segment's compute decides by its type whether it takes the one-pass form
+// (a type whose path is a segment) or the clipped one (any other type, and a
+// number outside the type table): for every type and numbers about the
+// table's ends, over ends on the screen, about its limits and beyond them,
+// the record is the one the general form makes from the same start.
+TEST_F(StraightTest, EveryTypeOfASegmentGivesTheGeneralFormsRecord) {
+  SketchObject* a = Free(0, 0);
+  SketchObject* b = Free(1, 1);
+  SketchObject* segment = Make(kCodeSegment, {a, b});
+  const size_t size = static_cast<size_t>(GetObjectKind(kKindStraight)->recordSize);
+  std::vector<unsigned char> start(size), got(size);
+  const int32_t ownType = segment->type;
+  const PointD ends[][2] = {{{3.5, -2.25}, {640.75, 480.5}}, {{-29999.4, 12}, {29999.49, -7}},
+                            {{-12, 29999.6}, {40000, 1e6}},  {{0.4999999, 0.5}, {-0.5, -0.5000001}}};
+  for (int32_t type = -2; type < kTypeCount + 3; ++type) {
+    for (const auto& e : ends) {
+      MoveTo(a, e[0].x, e[0].y);
+      MoveTo(b, e[1].x, e[1].y);
+      segment->type = type;
+      std::memcpy(start.data(), segment, size);
+      ASSERT_EQ(Compute(segment), 1) << type;
+      std::memcpy(got.data(), segment, size);
+      std::memcpy(segment, start.data(), size);
+      *KindData<LineRecord>(segment) = {e[0].x, e[0].y, e[1].x, e[1].y, Line(segment).dx, Line(segment).dy,
+                                        Line(segment).slope};
+      segment->defined = 1;
+      UpdateStraightExtent(segment);
+      ASSERT_EQ(std::memcmp(got.data(), segment, size), 0) << "type " << type << " (" << e[0].x << ", " << e[0].y
+                                                           << ")";
+    }
+  }
+  segment->type = ownType;
 }
 
 TEST_F(StraightTest, CoincidentOrNonFiniteDefiningPointsAreUndefined) {

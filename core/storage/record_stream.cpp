@@ -148,6 +148,21 @@ void CopyBlocks(StreamSlot* s, int64_t p, uint8_t* buffer, uint32_t count, bool 
   s->cursorStart = g.start;
 }
 
+/*
+** Where count bytes at position p lie, when they lie wholly inside the block
+** of the last access (the common case of sequential writes and reads, which
+** then need neither the growth check nor the chain); null otherwise, and
+** the caller takes the general path, which finds the same block.
+*/
+uint8_t* CursorSpan(const StreamSlot* s, int64_t p, uint32_t count) {
+  const MemoryExtension* b = s->cursorBlock;
+  uint8_t* data = b ? ExtensionData(const_cast<MemoryExtension*>(b)) : s->firstBlock;
+  const int64_t start = b ? s->cursorStart : 0;
+  const uint32_t size = b ? b->size : s->firstBlockSize;
+  if (p < start || p + count > start + size) return nullptr;
+  return data + (p - start);
+}
+
 /* Appends a zero-filled extension block for a write that runs past the last block. */
 ResultCode GrowMemory(StreamSlot* s, int64_t end) {
   if (end <= s->blockBytes) return kResultOk;
@@ -176,9 +191,13 @@ ResultCode WriteBytes(StreamSlot* s, const void* data, uint32_t count) {
   if (IsFile(s)) {
     if (std::fwrite(data, 1, count, s->file) != count) return LastFileError();
   } else if (s->type == kStreamMemory) {
-    ResultCode r = GrowMemory(s, end);
-    if (r != kResultOk) return r;
-    CopyBlocks(s, s->position, static_cast<uint8_t*>(const_cast<void*>(data)), count, true);
+    if (uint8_t* at = CursorSpan(s, s->position, count)) {
+      std::memcpy(at, data, count);
+    } else {
+      ResultCode r = GrowMemory(s, end);
+      if (r != kResultOk) return r;
+      CopyBlocks(s, s->position, static_cast<uint8_t*>(const_cast<void*>(data)), count, true);
+    }
   } else {
     return kResultDataMissing;
   }
@@ -200,7 +219,11 @@ ResultCode ReadBytes(StreamSlot* s, void* buffer, uint32_t count) {
     }
   } else if (s->type == kStreamMemory) {
     if (end > s->dataLength) return kResultEndOfData;
-    CopyBlocks(s, s->position, static_cast<uint8_t*>(buffer), count, false);
+    if (const uint8_t* at = CursorSpan(s, s->position, count)) {
+      std::memcpy(buffer, at, count);
+    } else {
+      CopyBlocks(s, s->position, static_cast<uint8_t*>(buffer), count, false);
+    }
   } else {
     return kResultDataMissing;
   }

@@ -21,6 +21,12 @@ constexpr int32_t kMaxHandle = INT16_MAX;
 
 ChunkedArray* g_streams = nullptr;
 int32_t g_freeHint = 1;
+// The handle last looked up and its slot: a reader or writer makes dozens of
+// calls on one stream per object. A slot stays where it is until the table
+// is freed (its chunks are never moved or given back before), so only its
+// type need be read again.
+StreamHandle g_lastHandle = 0;
+StreamSlot* g_lastSlot = nullptr;
 
 bool IsFile(const StreamSlot* s) { return s->type == kStreamFile || s->type == kStreamKeptFile; }
 
@@ -28,9 +34,13 @@ uint8_t* ExtensionData(MemoryExtension* e) { return reinterpret_cast<uint8_t*>(e
 
 /* The slot of an open stream, or null for 0, a handle never given out or a free slot. */
 StreamSlot* Slot(StreamHandle handle) {
+  if (handle == g_lastHandle && g_lastSlot) return g_lastSlot->type != kStreamFree ? g_lastSlot : nullptr;
   if (!g_streams || handle < 1 || handle > ChunkedArrayLastIndex(g_streams)) return nullptr;
   auto* slot = ChunkedArrayAtT<StreamSlot>(g_streams, handle);
-  return slot && slot->type != kStreamFree ? slot : nullptr;
+  if (!slot) return nullptr;
+  g_lastHandle = handle;
+  g_lastSlot = slot;
+  return slot->type != kStreamFree ? slot : nullptr;
 }
 
 /*
@@ -364,6 +374,8 @@ void StreamTableFree() {
   FreeChunkedArray(g_streams);
   g_streams = nullptr;
   g_freeHint = 1;
+  g_lastHandle = 0;
+  g_lastSlot = nullptr;
 }
 
 /* Creates or truncates the file for writing in binary mode. */

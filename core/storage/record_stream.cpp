@@ -736,6 +736,21 @@ ResultCode StreamWriteChunk(StreamHandle handle, uint32_t length, uint32_t id, c
   if (!s) return kResultBadHandle;
   if (s->error != kResultOk) return s->error;
   if (length > 0 && !data) return kResultDataMissing;
+  // A memory chunk that fits in the block of the last access: the header and
+  // the data copied in place, as the two writes below would copy them.
+  if (s->type == kStreamMemory && length <= kLargeChunk) {
+    const int64_t end = int64_t{s->position} + kChunkHeaderSize + length;
+    uint8_t* at = end <= INT32_MAX ? CursorSpan(s, s->position, kChunkHeaderSize + length) : nullptr;
+    if (at) {
+      StoreLE32(at, length);
+      StoreLE32(at + 4, id);
+      if (length > 0) std::memcpy(at + kChunkHeaderSize, data, length);
+      s->position = static_cast<int32_t>(end);
+      if (s->dataLength < s->position) s->dataLength = s->position;
+      s->largestChunk = std::max(s->largestChunk, length);
+      return kResultOk;
+    }
+  }
   bool pad = IsFile(s) && (length & 1);
   uint8_t header[kChunkHeaderSize];
   StoreLE32(header, length + (pad ? 1 : 0));

@@ -21,6 +21,12 @@ constexpr int32_t kMaxHandle = INT16_MAX;
 
 ChunkedArray* g_streams = nullptr;
 int32_t g_freeHint = 1;
+// The handle last looked up and its slot: a reader or writer makes dozens of
+// calls on one stream per object. A slot stays where it is until the table
+// is freed (its chunks are never moved or given back before), so only its
+// type need be read again.
+StreamHandle g_lastHandle = 0;
+StreamSlot* g_lastSlot = nullptr;
 
 bool IsFile(const StreamSlot* s) { return s->type == kStreamFile || s->type == kStreamKeptFile; }
 
@@ -28,9 +34,13 @@ uint8_t* ExtensionData(MemoryExtension* e) { return reinterpret_cast<uint8_t*>(e
 
 /* The slot of an open stream, or null for 0, a handle never given out or a free slot. */
 StreamSlot* Slot(StreamHandle handle) {
+  if (handle == g_lastHandle && g_lastSlot) return g_lastSlot->type != kStreamFree ? g_lastSlot : nullptr;
   if (!g_streams || handle < 1 || handle > ChunkedArrayLastIndex(g_streams)) return nullptr;
   auto* slot = ChunkedArrayAtT<StreamSlot>(g_streams, handle);
-  return slot && slot->type != kStreamFree ? slot : nullptr;
+  if (!slot) return nullptr;
+  g_lastHandle = handle;
+  g_lastSlot = slot;
+  return slot->type != kStreamFree ? slot : nullptr;
 }
 
 /*
@@ -148,6 +158,21 @@ void CopyBlocks(StreamSlot* s, int64_t p, uint8_t* buffer, uint32_t count, bool 
   s->cursorStart = g.start;
 }
 
+/*
+** Where count bytes at position p lie, when they lie wholly inside the block
+** of the last access (the common case of sequential writes and reads, which
+** then need neither the growth check nor the chain); null otherwise, and
+** the caller takes the general path, which finds the same block.
+*/
+uint8_t* CursorSpan(const StreamSlot* s, int64_t p, uint32_t count) {
+  const MemoryExtension* b = s->cursorBlock;
+  uint8_t* data = b ? ExtensionData(const_cast<MemoryExtension*>(b)) : s->firstBlock;
+  const int64_t start = b ? s->cursorStart : 0;
+  const uint32_t size = b ? b->size : s->firstBlockSize;
+  if (p < start || p + count > start + size) return nullptr;
+  return data + (p - start);
+}
+
 /* Appends a zero-filled extension block for a write that runs past the last block. */
 ResultCode GrowMemory(StreamSlot* s, int64_t end) {
   if (end <= s->blockBytes) return kResultOk;
@@ -176,9 +201,13 @@ ResultCode WriteBytes(StreamSlot* s, const void* data, uint32_t count) {
   if (IsFile(s)) {
     if (std::fwrite(data, 1, count, s->file) != count) return LastFileError();
   } else if (s->type == kStreamMemory) {
-    ResultCode r = GrowMemory(s, end);
-    if (r != kResultOk) return r;
-    CopyBlocks(s, s->position, static_cast<uint8_t*>(const_cast<void*>(data)), count, true);
+    if (uint8_t* at = CursorSpan(s, s->position, count)) {
+      std::memcpy(at, data, count);
+    } else {
+      ResultCode r = GrowMemory(s, end);
+      if (r != kResultOk) return r;
+      CopyBlocks(s, s->position, static_cast<uint8_t*>(const_cast<void*>(data)), count, true);
+    }
   } else {
     return kResultDataMissing;
   }
@@ -200,7 +229,11 @@ ResultCode ReadBytes(StreamSlot* s, void* buffer, uint32_t count) {
     }
   } else if (s->type == kStreamMemory) {
     if (end > s->dataLength) return kResultEndOfData;
-    CopyBlocks(s, s->position, static_cast<uint8_t*>(buffer), count, false);
+    if (const uint8_t* at = CursorSpan(s, s->position, count)) {
+      std::memcpy(buffer, at, count);
+    } else {
+      CopyBlocks(s, s->position, static_cast<uint8_t*>(buffer), count, false);
+    }
   } else {
     return kResultDataMissing;
   }
@@ -341,6 +374,8 @@ void StreamTableFree() {
   FreeChunkedArray(g_streams);
   g_streams = nullptr;
   g_freeHint = 1;
+  g_lastHandle = 0;
+  g_lastSlot = nullptr;
 }
 
 /* Creates or truncates the file for writing in binary mode. */
@@ -701,6 +736,21 @@ ResultCode StreamWriteChunk(StreamHandle handle, uint32_t length, uint32_t id, c
   if (!s) return kResultBadHandle;
   if (s->error != kResultOk) return s->error;
   if (length > 0 && !data) return kResultDataMissing;
+  // A memory chunk that fits in the block of the last access: the header and
+  // the data copied in place, as the two writes below would copy them.
+  if (s->type == kStreamMemory && length <= kLargeChunk) {
+    const int64_t end = int64_t{s->position} + kChunkHeaderSize + length;
+    uint8_t* at = end <= INT32_MAX ? CursorSpan(s, s->position, kChunkHeaderSize + length) : nullptr;
+    if (at) {
+      StoreLE32(at, length);
+      StoreLE32(at + 4, id);
+      if (length > 0) std::memcpy(at + kChunkHeaderSize, data, length);
+      s->position = static_cast<int32_t>(end);
+      if (s->dataLength < s->position) s->dataLength = s->position;
+      s->largestChunk = std::max(s->largestChunk, length);
+      return kResultOk;
+    }
+  }
   bool pad = IsFile(s) && (length & 1);
   uint8_t header[kChunkHeaderSize];
   StoreLE32(header, length + (pad ? 1 : 0));

@@ -1,6 +1,6 @@
 #include "text/labels/auto_labels.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "core/base/engine_memory.h"
@@ -54,6 +54,34 @@ int32_t CharacterCount(std::string_view text) {
 }
 
 /*
+** A label put together in 64 bytes piece by piece, as snprintf's "%.*s" and
+** "%d" would put it: each piece ends at its first NUL, and the whole at 63
+** bytes. Labels are made for every object created, read or lettered, and the
+** formatter took most of that time.
+*/
+class LabelPieces {
+ public:
+  LabelPieces() { text_[0] = '\0'; }
+  void Put(std::string_view piece) {
+    for (char c : piece) {
+      if (c == '\0' || n_ + 1 >= sizeof text_) break;
+      text_[n_++] = c;
+    }
+    text_[n_] = '\0';
+  }
+  void PutNumber(int32_t value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    Put(std::string_view(digits, static_cast<size_t>(end - digits)));
+  }
+  std::string_view Text() const { return {text_, n_}; }
+
+ private:
+  char text_[64];
+  size_t n_ = 0;
+};
+
+/*
 ** The numbered placeholder of the sequence: the format of string list 10
 ** item 18 ("#%d") with the sequence's counter in place of its "%d" (the item
 ** is never handed to printf), after which the counter grows.
@@ -62,19 +90,15 @@ size_t Placeholder(int32_t sequence, char* buffer, size_t size) {
   Sketch* page = CurrentPage();
   if (!page || sequence < 0 || sequence >= kLabelSequenceCount) return CopyUtf8(buffer, size, "");
   LabelSequence& s = page->labelSequences[sequence];
-  char number[16];
-  std::snprintf(number, sizeof number, "%d", s.counter);
+  const int32_t number = s.counter;
   ++s.counter;
   const std::string_view format = ListString(kLetterList, kPlaceholderItem);
   const size_t at = format.find("%d");
-  char text[64];
-  if (at == std::string_view::npos) {
-    std::snprintf(text, sizeof text, "%.*s%s", static_cast<int>(format.size()), format.data(), number);
-  } else {
-    std::snprintf(text, sizeof text, "%.*s%s%.*s", static_cast<int>(at), format.data(), number,
-                  static_cast<int>(format.size() - at - 2), format.data() + at + 2);
-  }
-  return CopyUtf8(buffer, size, text);
+  LabelPieces text;
+  text.Put(format.substr(0, at));
+  text.PutNumber(number);
+  if (at != std::string_view::npos) text.Put(format.substr(at + 2));
+  return CopyUtf8(buffer, size, text.Text());
 }
 
 const ConstructionCodeRow* RowOf(const SketchObject* o) { return GetConstructionCodeRow(o->constructionCode); }
@@ -290,17 +314,18 @@ size_t NextSequenceLabel(int32_t sequence, char* buffer, size_t size) {
   if (s.nextLetter >= count) s.nextLetter = count - 1;
   if (s.nextLetter < 0) s.nextLetter = 0;
   const std::string_view letter = CharacterAt(letters, s.nextLetter);
-  char text[64];
+  LabelPieces text;
+  text.Put(letter);
   if (s.round > 0) {
-    std::snprintf(text, sizeof text, "%.*s[%d]", static_cast<int>(letter.size()), letter.data(), s.round);
-  } else {
-    std::snprintf(text, sizeof text, "%.*s", static_cast<int>(letter.size()), letter.data());
+    text.Put("[");
+    text.PutNumber(s.round);
+    text.Put("]");
   }
   if (++s.nextLetter >= count) {
     s.nextLetter = 0;
     ++s.round;
   }
-  return CopyUtf8(buffer, size, text);
+  return CopyUtf8(buffer, size, text.Text());
 }
 
 void InitObjectLabel(SketchObject* object) {

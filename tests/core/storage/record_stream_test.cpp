@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -539,6 +540,80 @@ TEST_F(RecordStreamTest, TakeContentsOfAFile) {
   EngineFree(block);
   EXPECT_EQ(StreamClose(h, nullptr), 0);
   (void)length;
+}
+
+// Random writes, chunks, reads and seeks on memory streams of small first
+// blocks (so that most accesses cross or fall inside extension blocks),
+// against a plain byte array: every read gives the model's bytes, every
+// result the model's, the chain the block sizes the growth rule gives, and
+// the taken contents the model's bytes.
+TEST_F(RecordStreamTest, MemoryStreamMatchesAByteArray) {
+  std::srand(42);
+  for (int round = 0; round < 40; ++round) {
+    const uint32_t capacity = static_cast<uint32_t>(1 + std::rand() % 64);
+    StreamHandle h = 0;
+    ASSERT_EQ(StreamOpenMemory(capacity, &h), 0);
+    std::vector<uint8_t> model;
+    std::vector<uint32_t> sizes{capacity};
+    int64_t blockBytes = capacity;
+    int32_t position = 0;
+    uint32_t largest = 0;
+    // One write of the model: the block the growth rule adds, then the bytes.
+    auto write = [&](const uint8_t* bytes, uint32_t count) {
+      const int64_t end = int64_t{position} + count;
+      if (count > 0 && end > blockBytes) {
+        sizes.push_back(MemoryExtensionSize(static_cast<int32_t>(model.size()), static_cast<uint32_t>(end - blockBytes)));
+        blockBytes += sizes.back();
+      }
+      if (model.size() < static_cast<size_t>(end)) model.resize(static_cast<size_t>(end));
+      std::copy(bytes, bytes + count, model.begin() + position);
+      position = static_cast<int32_t>(end);
+    };
+    for (int op = 0; op < 400; ++op) {
+      const int kind = std::rand() % 5;
+      const uint32_t count = static_cast<uint32_t>(std::rand() % (std::rand() % 8 == 0 ? 300 : 24));
+      std::vector<uint8_t> bytes(count);
+      for (uint8_t& b : bytes) b = static_cast<uint8_t>(std::rand());
+      if (kind <= 1) {
+        ASSERT_EQ(StreamWrite(h, bytes.data(), count), 0);
+        write(bytes.data(), count);
+      } else if (kind == 2) {
+        const uint32_t id = static_cast<uint32_t>(std::rand());
+        ASSERT_EQ(StreamWriteChunk(h, count, id, bytes.data()), 0);
+        uint8_t header[kChunkHeaderSize];
+        StoreLE32(header, count);
+        StoreLE32(header + 4, id);
+        write(header, kChunkHeaderSize);
+        write(bytes.data(), count);
+        largest = std::max(largest, count);
+      } else if (kind == 3) {
+        const bool fits = int64_t{position} + count <= static_cast<int64_t>(model.size());
+        ASSERT_EQ(StreamRead(h, bytes.data(), count), fits ? kResultOk : kResultEndOfData);
+        if (!fits) {
+          ASSERT_EQ(StreamError(h), kResultEndOfData);
+          StreamDiscard(h);
+          ASSERT_EQ(StreamOpenMemory(capacity, &h), 0);
+          model.clear();
+          sizes.assign(1, capacity);
+          blockBytes = capacity;
+          position = 0;
+          largest = 0;
+          continue;
+        }
+        ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), model.begin() + position)) << round << " " << op;
+        position += static_cast<int32_t>(count);
+      } else {
+        position = model.empty() ? 0 : static_cast<int32_t>(std::rand() % (model.size() + 1));
+        ASSERT_EQ(StreamSeek(h, position, SEEK_SET), 0);
+      }
+    }
+    std::vector<uint32_t> chain{StreamSlotOf(h)->firstBlockSize};
+    for (const MemoryExtension* e = StreamSlotOf(h)->extensions; e; e = e->next) chain.push_back(e->size);
+    EXPECT_EQ(chain, sizes) << round;
+    EXPECT_EQ(StreamSlotOf(h)->largestChunk, largest) << round;
+    EXPECT_EQ(TakeAll(h), model) << round;
+  }
+  EXPECT_EQ(EngineLiveBlocks(), blocks_);
 }
 
 }  // namespace

@@ -7,11 +7,15 @@
 
 #include <cmath>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/base/engine_memory.h"
+#include "core/base/string_lists.h"
+#include "core/base/utf8_text.h"
 #include "core/model/construction_codes.h"
 #include "core/model/object_create.h"
 #include "core/model/object_kinds.h"
@@ -323,6 +327,62 @@ TEST_F(AutoLabelTest, StoredSequences) {
   EXPECT_EQ(back[1].nextLetter, 7);
   read.source = StoredEnd(all, 77);
   EXPECT_EQ(TransferLabelSequences(&read), kResultDamaged);
+}
+
+// The sequence's next label as the formatter once made it (snprintf), from
+// the sequence's state before the call: the reference the pieces must match.
+std::string ReferenceSequenceLabel(const LabelSequence& s, int32_t sequence, size_t size) {
+  std::string_view all = ListString(10, sequence);
+  const std::string_view letters = all.substr(0, Utf8PrefixBytes(all, 40));
+  int32_t count = 0;
+  for (unsigned char c : letters) count += (c & 0xC0) != 0x80;
+  char text[64];
+  if (count == 0) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", s.counter);
+    const std::string_view format = ListString(10, 18);
+    const size_t at = format.find("%d");
+    if (at == std::string_view::npos) {
+      std::snprintf(text, sizeof text, "%.*s%s", static_cast<int>(format.size()), format.data(), number);
+    } else {
+      std::snprintf(text, sizeof text, "%.*s%s%.*s", static_cast<int>(at), format.data(), number,
+                    static_cast<int>(format.size() - at - 2), format.data() + at + 2);
+    }
+  } else {
+    const int32_t next = std::max(0, std::min(s.nextLetter, count - 1));
+    const size_t start = Utf8PrefixBytes(letters, static_cast<size_t>(next));
+    const std::string_view letter = letters.substr(start, Utf8PrefixBytes(letters, static_cast<size_t>(next) + 1) - start);
+    if (s.round > 0) {
+      std::snprintf(text, sizeof text, "%.*s[%d]", static_cast<int>(letter.size()), letter.data(), s.round);
+    } else {
+      std::snprintf(text, sizeof text, "%.*s", static_cast<int>(letter.size()), letter.data());
+    }
+  }
+  std::vector<char> buffer(size);
+  CopyUtf8(buffer.data(), size, text);
+  return buffer.data();
+}
+
+TEST_F(AutoLabelTest, SequenceLabelsMatchTheFormattedReference) {
+  const int32_t numbers[] = {0, 1, 9, 10, 99, 12345, -1, -40, 2147483646, -2147483647 - 1};
+  const int32_t letters[] = {-3, 0, 1, 7, 25, 26, 1000};
+  const size_t sizes[] = {1, 2, 3, 5, 256};
+  for (int32_t sequence = 0; sequence < kLabelSequenceCount; ++sequence) {
+    for (int32_t number : numbers) {
+      for (int32_t letter : letters) {
+        for (size_t size : sizes) {
+          LabelSequence& s = page()->labelSequences[sequence];
+          s.round = number;
+          s.counter = number;
+          s.nextLetter = letter;
+          const std::string expected = ReferenceSequenceLabel(s, sequence, size);
+          std::vector<char> text(size, 'x');
+          NextSequenceLabel(sequence, text.data(), size);
+          EXPECT_EQ(std::string(text.data()), expected) << sequence << " " << number << " " << letter << " " << size;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ ResultCode WriteBytes(StreamSlot* s, const void* data, uint32_t count) {
     if (std::fwrite(data, 1, count, s->file) != count) return LastFileError();
   } else if (s->type == kStreamMemory) {
     if (uint8_t* at = CursorSpan(s, s->position, count)) {
-      std::memcpy(at, data, count);
+      if (count > 0) std::memcpy(at, data, count);  // data may be null for none
     } else {
       ResultCode r = GrowMemory(s, end);
       if (r != kResultOk) return r;
@@ -230,7 +230,7 @@ ResultCode ReadBytes(StreamSlot* s, void* buffer, uint32_t count) {
   } else if (s->type == kStreamMemory) {
     if (end > s->dataLength) return kResultEndOfData;
     if (const uint8_t* at = CursorSpan(s, s->position, count)) {
-      std::memcpy(buffer, at, count);
+      if (count > 0) std::memcpy(buffer, at, count);
     } else {
       CopyBlocks(s, s->position, static_cast<uint8_t*>(buffer), count, false);
     }

@@ -568,6 +568,53 @@ void BM_RingOfCircles(benchmark::State& state) {
 }
 BENCHMARK(BM_RingOfCircles)->Args({1666, 1})->Args({1666, 0})->Unit(benchmark::kMillisecond);
 
+// Arcs, pies and chords of a sketch's arcs, angle marks and sectors: a few
+// thousand of random radii (most small, some large and partly outside the
+// window), sweeps and kinds, with a one-pixel pen, hollow and filled.
+void BM_ArcsAndPies(benchmark::State& state) {
+  FigureCanvas canvas;
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> x(-200, kWidth + 200), y(-200, kHeight + 200), kind(0, 2);
+  std::uniform_int_distribution<int> small(4, 40), large(100, 900), pick(0, 3);
+  std::uniform_real_distribution<double> angle(0, 2 * kPi);
+  struct Figure {
+    int kind, x, y, r, xs, ys, xe, ye;
+  };
+  std::vector<Figure> figures(static_cast<size_t>(state.range(0)));
+  for (Figure& f : figures) {
+    f.kind = kind(random);
+    f.x = x(random);
+    f.y = y(random);
+    f.r = pick(random) == 0 ? large(random) : small(random);
+    double a0 = angle(random), a1 = angle(random);
+    f.xs = f.x + static_cast<int>(1000 * std::cos(a0));
+    f.ys = f.y - static_cast<int>(1000 * std::sin(a0));
+    f.xe = f.x + static_cast<int>(1000 * std::cos(a1));
+    f.ye = f.y - static_cast<int>(1000 * std::sin(a1));
+  }
+  for (auto _ : state) {
+    for (size_t i = 0; i < figures.size(); ++i) {
+      const Figure& f = figures[i];
+      DeviceContext* dc = canvas.dc();
+      if (state.range(1) && i % 2) {
+        canvas.Filled();
+      } else {
+        canvas.Hollow();
+      }
+      const int l = f.x - f.r, t = f.y - f.r, r = f.x + f.r + 1, b = f.y + f.r + 1;
+      if (f.kind == 0) {
+        dc->Arc(l, t, r, b, f.xs, f.ys, f.xe, f.ye);
+      } else if (f.kind == 1) {
+        dc->Pie(l, t, r, b, f.xs, f.ys, f.xe, f.ye);
+      } else {
+        dc->Chord(l, t, r, b, f.xs, f.ys, f.xe, f.ye);
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ArcsAndPies)->Args({3000, 0})->Args({3000, 1})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

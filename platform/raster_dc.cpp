@@ -16,6 +16,7 @@
 #include "platform/dc_objects.h"
 #include "platform/raster_dc.h"
 #include "platform/raster_dc_qt.h"
+#include "platform/raster_arcs.h"
 #include "platform/raster_spans.h"
 #include "platform/symbol_encoding.h"
 
@@ -1065,6 +1066,12 @@ class RasterDc : public DeviceContext, public KeptPainter {
         PaintEllipseRows(box, nullPen, clip);
         return true;
       }
+      // Arcs, pies and chords with such a pen: row by row too, in the rows
+      // their range reaches.
+      if (figure != kFigureEllipse && !wide && !styled) {
+        PaintArcRows(box, figure, range, p0, p1, nullPen, clip);
+        return true;
+      }
     }
 
     // Outline pixels (one-pixel pens) or the stroke (wide pens).
@@ -1230,6 +1237,51 @@ class RasterDc : public DeviceContext, public KeptPainter {
     }
     if (!brushDamage.Empty()) Damage(brushDamage.Rect());
     if (!penDamage.Empty()) Damage(penDamage.Rect());
+  }
+
+  /*
+  ** Paints an arc, pie or chord with a one-pixel pen that is not styled (or
+  ** a null pen) inside the clip, row by row as ForEachArcRow makes the
+  ** rows: the pixels of DrawEllipticFigure's general way, the brush's and
+  ** the pen's reported damaged apart, as Paint does.
+  */
+  void PaintArcRows(const EllipseBox& box, Figure figure, const AngleRange& range, RasterPointD p0, RasterPointD p1,
+                    bool nullPen, const DcRect& clip) {
+    struct Painter {
+      uint32_t* base;
+      size_t stride;
+      Fill brush, pen;
+      int32_t rop2;
+      SpanBounds brushDamage, penDamage;
+    };
+    QImage* img = Target();
+    Painter painter{reinterpret_cast<uint32_t*>(img->bits()),
+                    static_cast<size_t>(img->bytesPerLine() / 4),
+                    BrushFill(state_.brushInfo),
+                    PenFill(),
+                    state_.rop2,
+                    {},
+                    {}};
+    const ArcKind kind = figure == kFigureArc ? ArcKind::kArc : figure == kFigurePie ? ArcKind::kPie : ArcKind::kChord;
+    const ArcRowsFigure f{kind, box, range, p0, p1, !nullPen,
+                          kind != ArcKind::kArc && painter.brush.kind != Fill::kNothing};
+    if (!f.pen && !f.fill) return;
+    auto paintRow = [](void* context, int32_t y, const RasterSpan* brush, int brushCount, const RasterSpan* pen,
+                       int penCount) {
+      Painter& p = *static_cast<Painter*>(context);
+      uint32_t* const row = p.base + p.stride * static_cast<size_t>(y);
+      for (int i = 0; i < brushCount; ++i) {
+        PaintSpan(row, y, brush[i].x0, brush[i].x1, p.brush, p.rop2);
+        p.brushDamage.Add(y, brush[i].x0, brush[i].x1);
+      }
+      for (int i = 0; i < penCount; ++i) {
+        PaintSpan(row, y, pen[i].x0, pen[i].x1, p.pen, p.rop2);
+        p.penDamage.Add(y, pen[i].x0, pen[i].x1);
+      }
+    };
+    ForEachArcRow(f, clip.left, clip.top, clip.right, clip.bottom, paintRow, &painter);
+    if (!painter.brushDamage.Empty()) Damage(painter.brushDamage.Rect());
+    if (!painter.penDamage.Empty()) Damage(painter.penDamage.Rect());
   }
 
   /*

@@ -615,6 +615,44 @@ void BM_ArcsAndPies(benchmark::State& state) {
 }
 BENCHMARK(BM_ArcsAndPies)->Args({3000, 0})->Args({3000, 1})->Unit(benchmark::kMillisecond);
 
+// Circles with wide pens (a highlighted or thick-lined circle): a thousand
+// of random radii and pen widths, hollow and filled, some partly outside.
+void BM_WideCircleOutlines(benchmark::State& state) {
+  FigureCanvas canvas;
+  std::mt19937 random(13);
+  std::uniform_int_distribution<int> x(-200, kWidth + 200), y(-200, kHeight + 200), small(4, 60), large(100, 700);
+  std::uniform_int_distribution<int> pick(0, 3), width(2, 8);
+  struct Circle {
+    int x, y, r;
+    DcObject pen;
+  };
+  DcObject pens[7];
+  for (int i = 0; i < 7; ++i) pens[i] = canvas.dc()->CreatePen(kPenSolid, 2 + i, DcRgb(200, 0, 40));
+  std::vector<Circle> circles(static_cast<size_t>(state.range(0)));
+  for (Circle& c : circles) {
+    c.x = x(random);
+    c.y = y(random);
+    c.r = pick(random) == 0 ? large(random) : small(random);
+    c.pen = pens[width(random) - 2];
+  }
+  for (auto _ : state) {
+    for (size_t i = 0; i < circles.size(); ++i) {
+      const Circle& c = circles[i];
+      if (state.range(1) && i % 2) {
+        canvas.Filled();
+      } else {
+        canvas.Hollow();
+      }
+      canvas.dc()->SelectObject(c.pen);
+      canvas.dc()->Ellipse(c.x - c.r, c.y - c.r, c.x + c.r + 1, c.y + c.r + 1);
+    }
+  }
+  canvas.dc()->SelectObject(canvas.dc()->GetStockObject(kStockBlackPen));
+  for (DcObject pen : pens) canvas.dc()->DeleteObject(pen);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WideCircleOutlines)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

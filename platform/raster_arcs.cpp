@@ -115,18 +115,26 @@ void ForEachArcRow(const ArcRowsFigure& f, int32_t left, int32_t top, int32_t ri
   if (!(lo < hi)) return;
   const int32_t rowFrom = static_cast<int32_t>(lo), rowTo = static_cast<int32_t>(hi);
 
-  // The lines' pixels in those rows, sorted by row.
+  // The lines' pixels in those rows: the runs of each line, which follow
+  // it a row at a time, turned to run down.
   std::vector<RasterSpan>& runs = t_lineRuns;
   runs.clear();
+  size_t lineEnds[2] = {0, 0};
+  auto addLine = [&](RasterPointD a, RasterPointD c, size_t* end) {
+    const size_t from = runs.size();
+    AddLineRuns(a, c, left, rowFrom, right, rowTo, &runs);
+    if (runs.size() > from + 1 && runs[from].y > runs.back().y) std::reverse(runs.begin() + from, runs.end());
+    *end = runs.size();
+  };
   if (f.pen && !f.range.full && f.kind == ArcKind::kChord) {
-    AddLineRuns(f.p1, f.p0, left, rowFrom, right, rowTo, &runs);
+    addLine(f.p1, f.p0, &lineEnds[0]);
+    lineEnds[1] = lineEnds[0];
   } else if (f.pen && f.kind == ArcKind::kPie) {
     const RasterPointD centre{std::round(box.cx), std::round(box.cy)};
-    AddLineRuns(centre, f.p0, left, rowFrom, right, rowTo, &runs);
-    AddLineRuns(centre, f.p1, left, rowFrom, right, rowTo, &runs);
+    addLine(centre, f.p0, &lineEnds[0]);
+    addLine(centre, f.p1, &lineEnds[1]);
   }
-  std::sort(runs.begin(), runs.end(),
-            [](const RasterSpan& a, const RasterSpan& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+  size_t lineAt[2] = {0, lineEnds[0]};
 
   EllipseRows rows;
   int32_t first, last;
@@ -136,7 +144,6 @@ void ForEachArcRow(const ArcRowsFigure& f, int32_t left, int32_t top, int32_t ri
   const AngleCut angle(box, f.range);
   const ChordCut chord(f.p0, f.p1);
   const bool fillByAngle = byAngle && f.kind == ArcKind::kPie, fillByChord = byAngle && f.kind == ArcKind::kChord;
-  size_t run = 0;
   RasterSpan pen[kMaxPenParts], brush[kMaxBrushParts], fill[AngleCut::kMaxParts];
   // The table's rows from rowFrom - 1 to rowTo (its absent rows beyond its
   // ends, or the rows of the ellipse just outside the clip), or absent ones.
@@ -174,8 +181,11 @@ void ForEachArcRow(const ArcRowsFigure& f, int32_t left, int32_t top, int32_t ri
           }
         }
       }
-      while (run < runs.size() && runs[run].y < y) ++run;
-      for (; run < runs.size() && runs[run].y == y && np < kMaxPenParts; ++run) pen[np++] = runs[run];
+      for (int line = 0; line < 2; ++line) {
+        size_t& at = lineAt[line];
+        while (at < lineEnds[line] && runs[at].y < y) ++at;
+        for (; at < lineEnds[line] && runs[at].y == y && np < kMaxPenParts; ++at) pen[np++] = runs[at];
+      }
       np = SortAndMerge(pen, np);
     }
     int nf = 0;
@@ -201,5 +211,54 @@ void ForEachArcRow(const ArcRowsFigure& f, int32_t left, int32_t top, int32_t ri
       if (fill[i].x1 > x) brush[nbr++] = {y, x, fill[i].x1};
     }
     if (nbr > 0 || np > 0) sink(context, y, brush, nbr, pen, np);
+  }
+}
+
+void ForEachWideEllipseRow(const EllipseBox& box, double outer, double inner, bool fill, int32_t left, int32_t top,
+                           int32_t right, int32_t bottom, ArcRowSink sink, void* context) {
+  if (left >= right || top >= bottom) return;
+  // The rows of each region inside the clip, as EllipseRegion takes them.
+  struct Region {
+    EllipseRows rows;
+    bool any = false;
+    int32_t first = 0, last = -1;
+  };
+  auto make = [&](Region* r, double grow, bool strict) {
+    const double A = box.a + grow, B = box.b + grow;
+    if (A <= 0 || B <= 0) return;
+    r->first = std::max(top, static_cast<int32_t>(std::ceil(box.cy - B - kShapeEpsilon)));
+    r->last = std::min(bottom - 1, static_cast<int32_t>(std::floor(box.cy + B + kShapeEpsilon)));
+    if (r->last < r->first) return;
+    r->rows.Make(box, grow, strict, r->first, r->last);
+    r->any = true;
+  };
+  Region ring, hole;
+  make(&ring, outer, false);
+  if (!ring.any) return;
+  make(&hole, inner, true);
+  RasterSpan pen[2], brush[1];
+  for (int32_t y = ring.first; y <= ring.last; ++y) {
+    int32_t o0, o1, i0 = 0, i1 = 0;
+    if (!ring.rows.Row(y, &o0, &o1)) continue;
+    const bool inside = hole.any && hole.rows.Row(y, &i0, &i1);
+    // The ring's row less the hole's (SpanSet::Subtract), then clipped.
+    RasterSpan parts[2] = {{y, o0, o1}, {y, 0, 0}};
+    int n = 1;
+    if (inside && i0 < o1 && i1 > o0) {
+      parts[0].x1 = i0;
+      parts[1] = {y, std::max(o0, i1), o1};
+      n = 2;
+    }
+    int np = 0;
+    for (int i = 0; i < n; ++i) {
+      const int32_t x0 = std::max(parts[i].x0, left), x1 = std::min(parts[i].x1, right);
+      if (x1 > x0) pen[np++] = {y, x0, x1};
+    }
+    int nb = 0;
+    if (fill && inside) {
+      const int32_t x0 = std::max(i0, left), x1 = std::min(i1, right);
+      if (x1 > x0) brush[nb++] = {y, x0, x1};
+    }
+    if (np > 0 || nb > 0) sink(context, y, brush, nb, pen, np);
   }
 }

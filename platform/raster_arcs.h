@@ -36,3 +36,13 @@ using ArcRowSink = void (*)(void* context, int32_t y, const RasterSpan* brush, i
 */
 void ForEachArcRow(const ArcRowsFigure& figure, int32_t left, int32_t top, int32_t right, int32_t bottom,
                    ArcRowSink sink, void* context);
+
+/*
+** The rows of a full ellipse with a wide pen, as ArcRowSink takes them:
+** the pen's ring between the region grown by outer and the strict one
+** grown by inner, and the fill (with fill set) inside the latter, each row
+** from the two row tables, as the span-set way makes them (EllipseRing and
+** EllipseRegion), inside the clip.
+*/
+void ForEachWideEllipseRow(const EllipseBox& box, double outer, double inner, bool fill, int32_t left, int32_t top,
+                           int32_t right, int32_t bottom, ArcRowSink sink, void* context);

@@ -1072,6 +1072,12 @@ class RasterDc : public DeviceContext, public KeptPainter {
         PaintArcRows(box, figure, range, p0, p1, nullPen, clip);
         return true;
       }
+      // A full ellipse with a wide pen: its ring and fill from two row tables.
+      if (figure == kFigureEllipse && wide) {
+        PaintWideEllipseRows(box, pen.style == kPenInsideFrame ? 0.5 : w / 2.0,
+                             pen.style == kPenInsideFrame ? 0.5 - w : -w / 2.0, clip);
+        return true;
+      }
     }
 
     // Outline pixels (one-pixel pens) or the stroke (wide pens).
@@ -1242,11 +1248,37 @@ class RasterDc : public DeviceContext, public KeptPainter {
   /*
   ** Paints an arc, pie or chord with a one-pixel pen that is not styled (or
   ** a null pen) inside the clip, row by row as ForEachArcRow makes the
-  ** rows: the pixels of DrawEllipticFigure's general way, the brush's and
-  ** the pen's reported damaged apart, as Paint does.
+  ** rows: the pixels of DrawEllipticFigure's general way.
   */
   void PaintArcRows(const EllipseBox& box, Figure figure, const AngleRange& range, RasterPointD p0, RasterPointD p1,
                     bool nullPen, const DcRect& clip) {
+    const ArcKind kind = figure == kFigureArc ? ArcKind::kArc : figure == kFigurePie ? ArcKind::kPie : ArcKind::kChord;
+    const bool fill = kind != ArcKind::kArc && BrushFill(state_.brushInfo).kind != Fill::kNothing;
+    if (nullPen && !fill) return;
+    const ArcRowsFigure f{kind, box, range, p0, p1, !nullPen, fill};
+    PaintRows([&](ArcRowSink sink, void* context) {
+      ForEachArcRow(f, clip.left, clip.top, clip.right, clip.bottom, sink, context);
+    });
+  }
+
+  /*
+  ** Paints a full ellipse with a wide pen (the ring between outer and inner)
+  ** inside the clip, row by row as ForEachWideEllipseRow makes the rows.
+  */
+  void PaintWideEllipseRows(const EllipseBox& box, double outer, double inner, const DcRect& clip) {
+    const bool fill = BrushFill(state_.brushInfo).kind != Fill::kNothing;
+    PaintRows([&](ArcRowSink sink, void* context) {
+      ForEachWideEllipseRow(box, outer, inner, fill, clip.left, clip.top, clip.right, clip.bottom, sink, context);
+    });
+  }
+
+  /*
+  ** Paints the rows make hands its sink, the brush's spans and the pen's
+  ** of each (apart), with the raster operation, and reports the brush's
+  ** box damaged and then the pen's, as Paint does for each of the two.
+  */
+  template <class Make>
+  void PaintRows(Make&& make) {
     struct Painter {
       uint32_t* base;
       size_t stride;
@@ -1262,10 +1294,6 @@ class RasterDc : public DeviceContext, public KeptPainter {
                     state_.rop2,
                     {},
                     {}};
-    const ArcKind kind = figure == kFigureArc ? ArcKind::kArc : figure == kFigurePie ? ArcKind::kPie : ArcKind::kChord;
-    const ArcRowsFigure f{kind, box, range, p0, p1, !nullPen,
-                          kind != ArcKind::kArc && painter.brush.kind != Fill::kNothing};
-    if (!f.pen && !f.fill) return;
     auto paintRow = [](void* context, int32_t y, const RasterSpan* brush, int brushCount, const RasterSpan* pen,
                        int penCount) {
       Painter& p = *static_cast<Painter*>(context);
@@ -1279,7 +1307,7 @@ class RasterDc : public DeviceContext, public KeptPainter {
         p.penDamage.Add(y, pen[i].x0, pen[i].x1);
       }
     };
-    ForEachArcRow(f, clip.left, clip.top, clip.right, clip.bottom, paintRow, &painter);
+    make(+paintRow, &painter);
     if (!painter.brushDamage.Empty()) Damage(painter.brushDamage.Rect());
     if (!painter.penDamage.Empty()) Damage(painter.penDamage.Rect());
   }

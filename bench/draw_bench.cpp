@@ -570,9 +570,16 @@ BENCHMARK(BM_RingOfCircles)->Args({1666, 1})->Args({1666, 0})->Unit(benchmark::k
 
 // Arcs, pies and chords of a sketch's arcs, angle marks and sectors: a few
 // thousand of random radii (most small, some large and partly outside the
-// window), sweeps and kinds, with a one-pixel pen, hollow and filled.
+// window), sweeps and kinds, with a one-pixel pen (or, as the third
+// argument, a wide one), hollow and half of them filled.
 void BM_ArcsAndPies(benchmark::State& state) {
   FigureCanvas canvas;
+  // The third argument, when given, is a wide pen's width.
+  DcObject wide = 0;
+  if (state.range(2) > 1) {
+    wide = canvas.dc()->CreatePen(kPenSolid, static_cast<int32_t>(state.range(2)), DcRgb(0, 160, 0));
+    canvas.dc()->SelectObject(wide);
+  }
   std::mt19937 random(11);
   std::uniform_int_distribution<int> x(-200, kWidth + 200), y(-200, kHeight + 200), kind(0, 2);
   std::uniform_int_distribution<int> small(4, 40), large(100, 900), pick(0, 3);
@@ -611,9 +618,18 @@ void BM_ArcsAndPies(benchmark::State& state) {
       }
     }
   }
+  if (wide) {
+    canvas.dc()->SelectObject(canvas.dc()->GetStockObject(kStockBlackPen));
+    canvas.dc()->DeleteObject(wide);
+  }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ArcsAndPies)->Args({3000, 0})->Args({3000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArcsAndPies)
+    ->Args({3000, 0, 1})
+    ->Args({3000, 1, 1})
+    ->Args({3000, 0, 3})
+    ->Args({3000, 1, 3})
+    ->Unit(benchmark::kMillisecond);
 
 // Circles with wide pens (a highlighted or thick-lined circle): a thousand
 // of random radii and pen widths, hollow and filled, some partly outside.

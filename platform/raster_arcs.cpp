@@ -262,3 +262,103 @@ void ForEachWideEllipseRow(const EllipseBox& box, double outer, double inner, bo
     if (np > 0 || nb > 0) sink(context, y, brush, nb, pen, np);
   }
 }
+
+void ForEachWideArcRow(const ArcRowsFigure& f, double outer, double inner, double radius, int32_t left, int32_t top,
+                       int32_t right, int32_t bottom, ArcRowSink sink, void* context) {
+  if (left >= right || top >= bottom) return;
+  const EllipseBox& box = f.box;
+  // The ends' shapes, when the figure has them.
+  const RasterPointD centre{std::round(box.cx), std::round(box.cy)};
+  const bool ends = !f.range.full || f.kind == ArcKind::kPie;
+  const RasterPointD none{0, 0};
+  const CapsuleRows shapes[2] = {
+      !ends                        ? CapsuleRows(none, none, 0)
+      : f.kind == ArcKind::kArc    ? CapsuleRows(f.p0, f.p0, radius)
+      : f.kind == ArcKind::kPie    ? CapsuleRows(centre, f.p0, radius)
+                                   : CapsuleRows(f.p1, f.p0, radius),
+      !ends || f.kind == ArcKind::kChord ? CapsuleRows(none, none, 0)
+      : f.kind == ArcKind::kArc          ? CapsuleRows(f.p1, f.p1, radius)
+                                         : CapsuleRows(centre, f.p1, radius),
+  };
+  // The rows the ring can reach, as for a thin figure on the ellipse grown
+  // to the pen's outer edge, and the shapes' rows.
+  ArcRowsFigure grown = f;
+  grown.box.a += outer;
+  grown.box.b += outer;
+  double lo, hi;
+  RowExtent(grown, &lo, &hi);
+  for (const CapsuleRows& s : shapes) {
+    if (s.Last() < s.First()) continue;
+    lo = std::min(lo, static_cast<double>(s.First()));
+    hi = std::max(hi, static_cast<double>(s.Last()));
+  }
+  lo = std::max(std::floor(lo) - 1, static_cast<double>(top));
+  hi = std::min(std::ceil(hi) + 2, static_cast<double>(bottom));
+  if (!(lo < hi)) return;
+  const int32_t rowFrom = static_cast<int32_t>(lo), rowTo = static_cast<int32_t>(hi);
+  // The two regions' rows there, as EllipseRegion takes them.
+  struct Region {
+    EllipseRows rows;
+    bool any = false;
+  };
+  auto make = [&](Region* r, double grow, bool strict) {
+    const double A = box.a + grow, B = box.b + grow;
+    if (A <= 0 || B <= 0) return;
+    const int32_t first = std::max(rowFrom, static_cast<int32_t>(std::ceil(box.cy - B - kShapeEpsilon)));
+    const int32_t last = std::min(rowTo - 1, static_cast<int32_t>(std::floor(box.cy + B + kShapeEpsilon)));
+    if (last < first) return;
+    r->rows.Make(box, grow, strict, first, last);
+    r->any = true;
+  };
+  Region ring, hole;
+  make(&ring, outer, false);
+  make(&hole, inner, true);
+  const bool byAngle = !f.range.full;
+  const AngleCut angle(box, f.range);
+  const ChordCut chord(f.p0, f.p1);
+  const bool fillByAngle = byAngle && f.kind == ArcKind::kPie, fillByChord = byAngle && f.kind == ArcKind::kChord;
+  RasterSpan pen[kMaxPenParts], fill[AngleCut::kMaxParts];
+  for (int32_t y = rowFrom; y < rowTo; ++y) {
+    int32_t o0, o1, i0 = 0, i1 = 0;
+    const bool inside = hole.any && hole.rows.Row(y, &i0, &i1);
+    int np = 0;
+    if (ring.any && ring.rows.Row(y, &o0, &o1)) {
+      RasterSpan parts[2] = {{y, o0, o1}, {y, 0, 0}};
+      int n = 1;
+      if (inside && i0 < o1 && i1 > o0) {
+        parts[0].x1 = i0;
+        parts[1] = {y, std::max(o0, i1), o1};
+        n = 2;
+      }
+      for (int i = 0; i < n; ++i) {
+        const int32_t x0 = std::max(parts[i].x0, left), x1 = std::min(parts[i].x1, right);
+        if (x1 <= x0) continue;
+        if (byAngle) {
+          np += angle.Cut(y, x0, x1, pen + np);
+        } else {
+          pen[np++] = {y, x0, x1};
+        }
+      }
+    }
+    for (const CapsuleRows& s : shapes) {
+      int32_t x0, x1;
+      if (!s.Row(y, &x0, &x1)) continue;
+      x0 = std::max(x0, left);
+      x1 = std::min(x1, right);
+      if (x1 > x0) pen[np++] = {y, x0, x1};
+    }
+    np = SortAndMerge(pen, np);
+    int nf = 0;
+    if (f.fill && inside) {
+      int32_t x0 = std::max(i0, left), x1 = std::min(i1, right);
+      if (x1 > x0) {
+        if (fillByAngle) {
+          nf = SortAndMerge(fill, angle.Cut(y, x0, x1, fill));
+        } else if (!fillByChord || chord.Cut(y, &x0, &x1)) {
+          fill[nf++] = {y, x0, x1};
+        }
+      }
+    }
+    if (nf > 0 || np > 0) sink(context, y, fill, nf, pen, np);
+  }
+}

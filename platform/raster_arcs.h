@@ -46,3 +46,14 @@ void ForEachArcRow(const ArcRowsFigure& figure, int32_t left, int32_t top, int32
 */
 void ForEachWideEllipseRow(const EllipseBox& box, double outer, double inner, bool fill, int32_t left, int32_t top,
                            int32_t right, int32_t bottom, ArcRowSink sink, void* context);
+
+/*
+** The rows of an arc, pie or chord with a wide pen, as ArcRowSink takes
+** them: the pen's ring (as ForEachWideEllipseRow) cut by the angle filter
+** with the discs at an arc's ends or the capsules of a pie's sides or a
+** chord's line (of radius half the pen), and the fill (with figure.fill)
+** of the strict region inside the ring cut by angle or by the chord, not
+** less the pen's pixels (the pen paints over it).
+*/
+void ForEachWideArcRow(const ArcRowsFigure& figure, double outer, double inner, double radius, int32_t left,
+                       int32_t top, int32_t right, int32_t bottom, ArcRowSink sink, void* context);

@@ -1072,10 +1072,16 @@ class RasterDc : public DeviceContext, public KeptPainter {
         PaintArcRows(box, figure, range, p0, p1, nullPen, clip);
         return true;
       }
-      // A full ellipse with a wide pen: its ring and fill from two row tables.
-      if (figure == kFigureEllipse && wide) {
-        PaintWideEllipseRows(box, pen.style == kPenInsideFrame ? 0.5 : w / 2.0,
-                             pen.style == kPenInsideFrame ? 0.5 - w : -w / 2.0, clip);
+      // A wide pen: the ring and the fill from two row tables, and the ends'
+      // discs or capsules of arcs, pies and chords.
+      if (wide) {
+        const double outer = pen.style == kPenInsideFrame ? 0.5 : w / 2.0;
+        const double inner = pen.style == kPenInsideFrame ? 0.5 - w : -w / 2.0;
+        if (figure == kFigureEllipse) {
+          PaintWideEllipseRows(box, outer, inner, clip);
+        } else {
+          PaintWideArcRows(box, figure, range, p0, p1, outer, inner, w / 2.0, clip);
+        }
         return true;
       }
     }
@@ -1258,6 +1264,17 @@ class RasterDc : public DeviceContext, public KeptPainter {
     const ArcRowsFigure f{kind, box, range, p0, p1, !nullPen, fill};
     PaintRows([&](ArcRowSink sink, void* context) {
       ForEachArcRow(f, clip.left, clip.top, clip.right, clip.bottom, sink, context);
+    });
+  }
+
+  /* Paints an arc, pie or chord with a wide pen inside the clip, row by row as ForEachWideArcRow makes the rows. */
+  void PaintWideArcRows(const EllipseBox& box, Figure figure, const AngleRange& range, RasterPointD p0,
+                        RasterPointD p1, double outer, double inner, double radius, const DcRect& clip) {
+    const ArcKind kind = figure == kFigureArc ? ArcKind::kArc : figure == kFigurePie ? ArcKind::kPie : ArcKind::kChord;
+    const bool fill = kind != ArcKind::kArc && BrushFill(state_.brushInfo).kind != Fill::kNothing;
+    const ArcRowsFigure f{kind, box, range, p0, p1, true, fill};
+    PaintRows([&](ArcRowSink sink, void* context) {
+      ForEachWideArcRow(f, outer, inner, radius, clip.left, clip.top, clip.right, clip.bottom, sink, context);
     });
   }
 

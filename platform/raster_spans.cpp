@@ -710,28 +710,39 @@ void PolygonRegion(std::span<const RasterPointD> points, bool winding, SpanSet* 
   }
 }
 
-void CapsuleRegion(RasterPointD p, RasterPointD q, double radius, SpanSet* out) {
+CapsuleRows::CapsuleRows(RasterPointD p, RasterPointD q, double radius) : p_(p), q_(q), radius_(radius) {
   if (radius <= 0) return;
   double len = std::hypot(q.x - p.x, q.y - p.y);
-  RasterPointD corners[4];
-  bool haveBody = len > kEpsilon;
-  if (haveBody) {
+  body_ = len > kEpsilon;
+  if (body_) {
     double nx = -(q.y - p.y) / len * radius, ny = (q.x - p.x) / len * radius;
-    corners[0] = {p.x + nx, p.y + ny};
-    corners[1] = {q.x + nx, q.y + ny};
-    corners[2] = {q.x - nx, q.y - ny};
-    corners[3] = {p.x - nx, p.y - ny};
+    corners_[0] = {p.x + nx, p.y + ny};
+    corners_[1] = {q.x + nx, q.y + ny};
+    corners_[2] = {q.x - nx, q.y - ny};
+    corners_[3] = {p.x - nx, p.y - ny};
   }
   double yTop = std::min(p.y, q.y) - radius, yBottom = std::max(p.y, q.y) + radius;
-  int32_t y0 = static_cast<int32_t>(std::ceil(yTop));
-  int32_t yEnd = static_cast<int32_t>(std::ceil(yBottom));
-  for (int32_t y = y0; y < yEnd; ++y) {
-    double lo = HUGE_VAL, hi = -HUGE_VAL;
-    DiscRowRange(p, radius, y, &lo, &hi);
-    DiscRowRange(q, radius, y, &lo, &hi);
-    if (haveBody) ConvexRowRange(corners, y, &lo, &hi);
-    if (lo > hi) continue;
-    out->Add(y, static_cast<int32_t>(std::ceil(lo)), static_cast<int32_t>(std::ceil(hi)));
+  first_ = static_cast<int32_t>(std::ceil(yTop));
+  last_ = static_cast<int32_t>(std::ceil(yBottom)) - 1;
+}
+
+bool CapsuleRows::Row(int32_t y, int32_t* x0, int32_t* x1) const {
+  if (y < first_ || y > last_) return false;
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  DiscRowRange(p_, radius_, y, &lo, &hi);
+  DiscRowRange(q_, radius_, y, &lo, &hi);
+  if (body_) ConvexRowRange(corners_, y, &lo, &hi);
+  if (lo > hi) return false;
+  *x0 = static_cast<int32_t>(std::ceil(lo));
+  *x1 = static_cast<int32_t>(std::ceil(hi));
+  return true;
+}
+
+void CapsuleRegion(RasterPointD p, RasterPointD q, double radius, SpanSet* out) {
+  const CapsuleRows rows(p, q, radius);
+  for (int32_t y = rows.First(); y <= rows.Last(); ++y) {
+    int32_t x0, x1;
+    if (rows.Row(y, &x0, &x1)) out->Add(y, x0, x1);
   }
 }
 

@@ -298,6 +298,23 @@ void CapsuleRegion(RasterPointD p, RasterPointD q, double radius, SpanSet* out);
 /* A disc of the radius around the centre. */
 void DiscRegion(RasterPointD centre, double radius, SpanSet* out);
 
+/* CapsuleRegion's rows one at a time: its rows are first..last (none when last < first). */
+class CapsuleRows {
+ public:
+  CapsuleRows(RasterPointD p, RasterPointD q, double radius);
+  int32_t First() const { return first_; }
+  int32_t Last() const { return last_; }
+  /* Row y's interval; false when the row holds none. */
+  bool Row(int32_t y, int32_t* x0, int32_t* x1) const;
+
+ private:
+  RasterPointD p_, q_;
+  double radius_;
+  bool body_ = false;
+  RasterPointD corners_[4];
+  int32_t first_ = 0, last_ = -1;
+};
+
 // One-pixel line stepping: calls plot(x, y) for each pixel of the line from
 // (x0, y0) toward (x1, y1), leaving out (x1, y1). The minor coordinate at
 // step i is the start's plus floor((2 i minor + major) / (2 major)) (half

@@ -473,6 +473,49 @@ TEST(EllipseRowWalk, WideOutlinesPaintedRowByRowMatchTheSpanSets) {
   EXPECT_GT(drawnSomething, 800);
 }
 
+TEST(EllipseRowWalk, WideArcsPiesAndChordsPaintedRowByRowMatchTheSpanSets) {
+  // Arcs, pies and chords with wide pens, their ring from two row tables
+  // cut by angle and their ends' discs and capsules row by row, against
+  // the span sets: ends in every direction, start = end, tiny and huge
+  // figures, clips cutting every way, each fill and raster operation
+  // (the pen painted over the fill it overlaps).
+  std::mt19937 random(31);
+  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  const int32_t pens[] = {kPenSolid, kPenSolid, kPenInsideFrame, kPenDash};
+  const int32_t rops[] = {kRop2CopyPen, kRop2CopyPen, kRop2XorPen, kRop2Not, kRop2MaskPen};
+  int drawnSomething = 0;
+  for (int i = 0; i < 3000; ++i) {
+    Figure f{};
+    f.kind = in(1, 3);
+    int32_t rx = in(0, 4) == 0 ? in(0, 6) : in(0, 9) < 8 ? in(0, 150) : in(0, 3000);
+    int32_t ry = in(0, 4) == 0 ? in(0, 40) : rx;
+    int32_t reach = in(0, 7) == 0 ? 3000 : 40;
+    int32_t cx = in(-reach, kImageWidth + reach), cy = in(-reach, kImageHeight + reach);
+    f.left = cx - rx;
+    f.top = cy - ry;
+    f.right = cx + rx + in(0, 1);
+    f.bottom = cy + ry + in(0, 1);
+    const int32_t mcx = (f.left + f.right) / 2, mcy = (f.top + f.bottom) / 2;
+    f.xs = mcx + in(-300, 300);
+    f.ys = in(0, 5) == 0 ? mcy : mcy + in(-300, 300);
+    const int32_t e = in(0, 9);
+    f.xe = e == 0 ? f.xs : mcx + in(-300, 300);
+    f.ye = e == 0 ? f.ys : e == 1 ? mcy : mcy + in(-300, 300);
+    f.penStyle = pens[in(0, 3)];
+    f.penWidth = in(2, 24);
+    f.brush = in(0, 2);
+    f.rop2 = rops[in(0, 4)];
+    f.bkOpaque = in(0, 1) == 1;
+    if (in(0, 2) > 0) {
+      int32_t x = in(-20, kImageWidth), y = in(-20, kImageHeight);
+      f.clip = {x, y, x + (in(0, 1) ? in(1, 30) : in(60, 300)), y + (in(0, 1) ? in(1, 30) : in(60, 300))};
+    }
+    f.scaled = in(0, 15) == 0;
+    ASSERT_TRUE(SameWithoutTheWalk(f, &drawnSomething)) << i;
+  }
+  EXPECT_GT(drawnSomething, 800);
+}
+
 TEST(EllipseRowWalk, SolidFillsTakeEveryRasterOperation) {
   // Fills under a raster operation work it out once per span; each of the
   // sixteen against its definition, on a disc (painted row by row) and a

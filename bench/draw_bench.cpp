@@ -568,7 +568,6 @@ void BM_RingOfCircles(benchmark::State& state) {
 }
 BENCHMARK(BM_RingOfCircles)->Args({1666, 1})->Args({1666, 0})->Unit(benchmark::kMillisecond);
 
-
 // The segments of a drag over the dependent chain: one-pixel solid lines
 // from the dragged point to 1 666 anchors around it, every slope between
 // the rows and the columns, all inside the window.
@@ -586,6 +585,108 @@ void BM_FanOfLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_FanOfLines)->Arg(1666)->Unit(benchmark::kMillisecond);
+
+// Arcs, pies and chords of a sketch's arcs, angle marks and sectors: a few
+// thousand of random radii (most small, some large and partly outside the
+// window), sweeps and kinds, with a one-pixel pen (or, as the third
+// argument, a wide one), hollow and half of them filled.
+void BM_ArcsAndPies(benchmark::State& state) {
+  FigureCanvas canvas;
+  // The third argument, when given, is a wide pen's width.
+  DcObject wide = 0;
+  if (state.range(2) > 1) {
+    wide = canvas.dc()->CreatePen(kPenSolid, static_cast<int32_t>(state.range(2)), DcRgb(0, 160, 0));
+    canvas.dc()->SelectObject(wide);
+  }
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> x(-200, kWidth + 200), y(-200, kHeight + 200), kind(0, 2);
+  std::uniform_int_distribution<int> small(4, 40), large(100, 900), pick(0, 3);
+  std::uniform_real_distribution<double> angle(0, 2 * kPi);
+  struct Figure {
+    int kind, x, y, r, xs, ys, xe, ye;
+  };
+  std::vector<Figure> figures(static_cast<size_t>(state.range(0)));
+  for (Figure& f : figures) {
+    f.kind = kind(random);
+    f.x = x(random);
+    f.y = y(random);
+    f.r = pick(random) == 0 ? large(random) : small(random);
+    double a0 = angle(random), a1 = angle(random);
+    f.xs = f.x + static_cast<int>(1000 * std::cos(a0));
+    f.ys = f.y - static_cast<int>(1000 * std::sin(a0));
+    f.xe = f.x + static_cast<int>(1000 * std::cos(a1));
+    f.ye = f.y - static_cast<int>(1000 * std::sin(a1));
+  }
+  for (auto _ : state) {
+    for (size_t i = 0; i < figures.size(); ++i) {
+      const Figure& f = figures[i];
+      DeviceContext* dc = canvas.dc();
+      if (state.range(1) && i % 2) {
+        canvas.Filled();
+      } else {
+        canvas.Hollow();
+      }
+      const int l = f.x - f.r, t = f.y - f.r, r = f.x + f.r + 1, b = f.y + f.r + 1;
+      if (f.kind == 0) {
+        dc->Arc(l, t, r, b, f.xs, f.ys, f.xe, f.ye);
+      } else if (f.kind == 1) {
+        dc->Pie(l, t, r, b, f.xs, f.ys, f.xe, f.ye);
+      } else {
+        dc->Chord(l, t, r, b, f.xs, f.ys, f.xe, f.ye);
+      }
+    }
+  }
+  if (wide) {
+    canvas.dc()->SelectObject(canvas.dc()->GetStockObject(kStockBlackPen));
+    canvas.dc()->DeleteObject(wide);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ArcsAndPies)
+    ->Args({3000, 0, 1})
+    ->Args({3000, 1, 1})
+    ->Args({3000, 0, 3})
+    ->Args({3000, 1, 3})
+    ->Unit(benchmark::kMillisecond);
+
+// Circles with wide pens (a highlighted or thick-lined circle): a thousand
+// of random radii and pen widths, hollow and filled, some partly outside.
+void BM_WideCircleOutlines(benchmark::State& state) {
+  FigureCanvas canvas;
+  std::mt19937 random(13);
+  std::uniform_int_distribution<int> x(-200, kWidth + 200), y(-200, kHeight + 200), small(4, 60), large(100, 700);
+  std::uniform_int_distribution<int> pick(0, 3), width(2, 8);
+  struct Circle {
+    int x, y, r;
+    DcObject pen;
+  };
+  DcObject pens[7];
+  for (int i = 0; i < 7; ++i) pens[i] = canvas.dc()->CreatePen(kPenSolid, 2 + i, DcRgb(200, 0, 40));
+  std::vector<Circle> circles(static_cast<size_t>(state.range(0)));
+  for (Circle& c : circles) {
+    c.x = x(random);
+    c.y = y(random);
+    c.r = pick(random) == 0 ? large(random) : small(random);
+    c.pen = pens[width(random) - 2];
+  }
+  for (auto _ : state) {
+    for (size_t i = 0; i < circles.size(); ++i) {
+      const Circle& c = circles[i];
+      if (state.range(1) && i % 2) {
+        canvas.Filled();
+      } else {
+        canvas.Hollow();
+      }
+      canvas.dc()->SelectObject(c.pen);
+      canvas.dc()->Ellipse(c.x - c.r, c.y - c.r, c.x + c.r + 1, c.y + c.r + 1);
+    }
+  }
+  canvas.dc()->SelectObject(canvas.dc()->GetStockObject(kStockBlackPen));
+  for (DcObject pen : pens) canvas.dc()->DeleteObject(pen);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WideCircleOutlines)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

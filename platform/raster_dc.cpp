@@ -16,6 +16,7 @@
 #include "platform/dc_objects.h"
 #include "platform/raster_dc.h"
 #include "platform/raster_dc_qt.h"
+#include "platform/raster_arcs.h"
 #include "platform/raster_spans.h"
 #include "platform/symbol_encoding.h"
 
@@ -1085,6 +1086,24 @@ class RasterDc : public DeviceContext, public KeptPainter {
         PaintEllipseRows(box, nullPen, clip);
         return true;
       }
+      // Arcs, pies and chords with such a pen: row by row too, in the rows
+      // their range reaches.
+      if (figure != kFigureEllipse && !wide && !styled) {
+        PaintArcRows(box, figure, range, p0, p1, nullPen, clip);
+        return true;
+      }
+      // A wide pen: the ring and the fill from two row tables, and the ends'
+      // discs or capsules of arcs, pies and chords.
+      if (wide) {
+        const double outer = pen.style == kPenInsideFrame ? 0.5 : w / 2.0;
+        const double inner = pen.style == kPenInsideFrame ? 0.5 - w : -w / 2.0;
+        if (figure == kFigureEllipse) {
+          PaintWideEllipseRows(box, outer, inner, clip);
+        } else {
+          PaintWideArcRows(box, figure, range, p0, p1, outer, inner, w / 2.0, clip);
+        }
+        return true;
+      }
     }
 
     // Outline pixels (one-pixel pens) or the stroke (wide pens).
@@ -1250,6 +1269,84 @@ class RasterDc : public DeviceContext, public KeptPainter {
     }
     if (!brushDamage.Empty()) Damage(brushDamage.Rect());
     if (!penDamage.Empty()) Damage(penDamage.Rect());
+  }
+
+  /*
+  ** Paints an arc, pie or chord with a one-pixel pen that is not styled (or
+  ** a null pen) inside the clip, row by row as ForEachArcRow makes the
+  ** rows: the pixels of DrawEllipticFigure's general way.
+  */
+  void PaintArcRows(const EllipseBox& box, Figure figure, const AngleRange& range, RasterPointD p0, RasterPointD p1,
+                    bool nullPen, const DcRect& clip) {
+    const ArcKind kind = figure == kFigureArc ? ArcKind::kArc : figure == kFigurePie ? ArcKind::kPie : ArcKind::kChord;
+    const bool fill = kind != ArcKind::kArc && BrushFill(state_.brushInfo).kind != Fill::kNothing;
+    if (nullPen && !fill) return;
+    const ArcRowsFigure f{kind, box, range, p0, p1, !nullPen, fill};
+    PaintRows([&](ArcRowSink sink, void* context) {
+      ForEachArcRow(f, clip.left, clip.top, clip.right, clip.bottom, sink, context);
+    });
+  }
+
+  /* Paints an arc, pie or chord with a wide pen inside the clip, row by row as ForEachWideArcRow makes the rows. */
+  void PaintWideArcRows(const EllipseBox& box, Figure figure, const AngleRange& range, RasterPointD p0,
+                        RasterPointD p1, double outer, double inner, double radius, const DcRect& clip) {
+    const ArcKind kind = figure == kFigureArc ? ArcKind::kArc : figure == kFigurePie ? ArcKind::kPie : ArcKind::kChord;
+    const bool fill = kind != ArcKind::kArc && BrushFill(state_.brushInfo).kind != Fill::kNothing;
+    const ArcRowsFigure f{kind, box, range, p0, p1, true, fill};
+    PaintRows([&](ArcRowSink sink, void* context) {
+      ForEachWideArcRow(f, outer, inner, radius, clip.left, clip.top, clip.right, clip.bottom, sink, context);
+    });
+  }
+
+  /*
+  ** Paints a full ellipse with a wide pen (the ring between outer and inner)
+  ** inside the clip, row by row as ForEachWideEllipseRow makes the rows.
+  */
+  void PaintWideEllipseRows(const EllipseBox& box, double outer, double inner, const DcRect& clip) {
+    const bool fill = BrushFill(state_.brushInfo).kind != Fill::kNothing;
+    PaintRows([&](ArcRowSink sink, void* context) {
+      ForEachWideEllipseRow(box, outer, inner, fill, clip.left, clip.top, clip.right, clip.bottom, sink, context);
+    });
+  }
+
+  /*
+  ** Paints the rows make hands its sink, the brush's spans and the pen's
+  ** of each (apart), with the raster operation, and reports the brush's
+  ** box damaged and then the pen's, as Paint does for each of the two.
+  */
+  template <class Make>
+  void PaintRows(Make&& make) {
+    struct Painter {
+      uint32_t* base;
+      size_t stride;
+      Fill brush, pen;
+      int32_t rop2;
+      SpanBounds brushDamage, penDamage;
+    };
+    QImage* img = Target();
+    Painter painter{reinterpret_cast<uint32_t*>(img->bits()),
+                    static_cast<size_t>(img->bytesPerLine() / 4),
+                    BrushFill(state_.brushInfo),
+                    PenFill(),
+                    state_.rop2,
+                    {},
+                    {}};
+    auto paintRow = [](void* context, int32_t y, const RasterSpan* brush, int brushCount, const RasterSpan* pen,
+                       int penCount) {
+      Painter& p = *static_cast<Painter*>(context);
+      uint32_t* const row = p.base + p.stride * static_cast<size_t>(y);
+      for (int i = 0; i < brushCount; ++i) {
+        PaintSpan(row, y, brush[i].x0, brush[i].x1, p.brush, p.rop2);
+        p.brushDamage.Add(y, brush[i].x0, brush[i].x1);
+      }
+      for (int i = 0; i < penCount; ++i) {
+        PaintSpan(row, y, pen[i].x0, pen[i].x1, p.pen, p.rop2);
+        p.penDamage.Add(y, pen[i].x0, pen[i].x1);
+      }
+    };
+    make(+paintRow, &painter);
+    if (!painter.brushDamage.Empty()) Damage(painter.brushDamage.Rect());
+    if (!painter.penDamage.Empty()) Damage(painter.penDamage.Rect());
   }
 
   /*

@@ -51,9 +51,18 @@ thread_local std::vector<std::vector<RasterSpan>> t_spareSpans;
 
 }  // namespace
 
+/*
+** A new set takes the largest buffer given back: the first set of a shape
+** (its outline, the widest) then gets a buffer that one drawing of the
+** shape grew, however the sets alive together before it passed their
+** buffers around.
+*/
 SpanSet::SpanSet() {
   if (t_spareSpans.empty()) return;
-  spans_.swap(t_spareSpans.back());
+  auto largest = std::max_element(t_spareSpans.begin(), t_spareSpans.end(),
+                                  [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+  spans_.swap(*largest);
+  if (largest != t_spareSpans.end() - 1) largest->swap(t_spareSpans.back());
   t_spareSpans.pop_back();
 }
 
@@ -505,105 +514,129 @@ int32_t FirstChangeNear(int32_t lo, int32_t hi, bool trueFirst, double guess, Pr
 
 }  // namespace
 
-void FilterByAngle(const EllipseBox& box, const AngleRange& range, SpanSet* spans) {
-  if (range.full) return;
-  // The range's radial directions (y up). A point lies in the range when it
-  // is counter-clockwise of the start and clockwise of the end (for a range
-  // of at most a half turn), or either (for a wider one): two cross
-  // products, with the angle tolerance of AngleInRange scaled by the point's
-  // distance.
-  const double sx = std::cos(range.start), sy = std::sin(range.start);
-  const double ex = std::cos(range.start + range.sweep), ey = std::sin(range.start + range.sweep);
-  const bool wide = range.sweep > std::numbers::pi;
-  auto afterStart = [&](double px, double py) {
-    return sx * py - sy * px >= -kEpsilon * (std::fabs(px) + std::fabs(py));
-  };
-  auto beforeEnd = [&](double px, double py) {
-    return px * ey - py * ex >= -kEpsilon * (std::fabs(px) + std::fabs(py));
-  };
-  auto inRange = [&](int32_t x, int32_t y) {
-    if (x == box.cx && y == box.cy) return true;
-    double px = x - box.cx, py = -(y - box.cy);
-    bool a = afterStart(px, py), b = beforeEnd(px, py);
-    return wide ? a || b : a && b;
-  };
+AngleCut::AngleCut(const EllipseBox& box, const AngleRange& range)
+    : cx_(box.cx),
+      cy_(box.cy),
+      // The range's radial directions (y up). A point lies in the range when
+      // it is counter-clockwise of the start and clockwise of the end (for a
+      // range of at most a half turn), or either (for a wider one): two
+      // cross products, with the angle tolerance of AngleInRange scaled by
+      // the point's distance.
+      sx_(std::cos(range.start)),
+      sy_(std::sin(range.start)),
+      ex_(std::cos(range.start + range.sweep)),
+      ey_(std::sin(range.start + range.sweep)),
+      wide_(range.sweep > std::numbers::pi) {
   // Along a row each test changes once at most, where its radial line
   // crosses it: the kept part of a span is found at the crossing (checked,
   // else bisected), except on a row that a radial line runs along (tested
   // pixel by pixel).
   constexpr double kSteep = 1e-6;
-  const bool alongRow = std::fabs(sy) < kSteep || std::fabs(ey) < kSteep;
+  alongRow_ = std::fabs(sy_) < kSteep || std::fabs(ey_) < kSteep;
   // The guesses' slopes, worked out once (a guess only saves tests: the
   // answer is checked); none with the row walk off, which bisects.
   const bool guess = EllipseRowWalk();
-  const double startSlope = guess && !alongRow ? sx / sy : NAN, endSlope = guess && !alongRow ? ex / ey : NAN;
-  SpanSet kept;
-  for (const RasterSpan& s : spans->Spans()) {
-    const int32_t y = s.y;
-    const double py = -(y - box.cy);
-    if (alongRow) {
-      int32_t run = -1;
-      for (int32_t x = s.x0; x < s.x1; ++x) {
-        bool in = inRange(x, y);
-        if (in && run < 0) run = x;
-        if (!in && run >= 0) {
-          kept.Add(y, run, x);
-          run = -1;
-        }
+  startSlope_ = guess && !alongRow_ ? sx_ / sy_ : NAN;
+  endSlope_ = guess && !alongRow_ ? ex_ / ey_ : NAN;
+}
+
+bool AngleCut::InRange(int32_t x, int32_t y) const {
+  if (x == cx_ && y == cy_) return true;
+  double px = x - cx_, py = -(y - cy_);
+  bool a = sx_ * py - sy_ * px >= -kEpsilon * (std::fabs(px) + std::fabs(py));
+  bool b = px * ey_ - py * ex_ >= -kEpsilon * (std::fabs(px) + std::fabs(py));
+  return wide_ ? a || b : a && b;
+}
+
+int AngleCut::Cut(int32_t y, int32_t x0, int32_t x1, RasterSpan* out) const {
+  int n = 0;
+  auto add = [&](int32_t from, int32_t to) {
+    if (to > from) out[n++] = {y, from, to};
+  };
+  if (alongRow_) {
+    int32_t run = -1;
+    for (int32_t x = x0; x < x1; ++x) {
+      bool in = InRange(x, y);
+      if (in && run < 0) run = x;
+      if (!in && run >= 0) {
+        add(run, x);
+        run = -1;
       }
-      if (run >= 0) kept.Add(y, run, s.x1);
-      continue;
     }
-    // afterStart falls along the row when sy > 0; beforeEnd rises when ey > 0.
-    // Each radial line meets the row near x = cx + py cos / sin.
-    int32_t a = FirstChangeNear(s.x0, s.x1, sy > 0, box.cx + py * startSlope,
-                                [&](int32_t x) { return afterStart(x - box.cx, py); });
-    int32_t b = FirstChangeNear(s.x0, s.x1, ey < 0, box.cx + py * endSlope,
-                                [&](int32_t x) { return beforeEnd(x - box.cx, py); });
-    // Each test's part of the span: [x0, change) when true first, else [change, x1).
-    int32_t a0 = sy > 0 ? s.x0 : a, a1 = sy > 0 ? a : s.x1;
-    int32_t b0 = ey < 0 ? s.x0 : b, b1 = ey < 0 ? b : s.x1;
-    if (wide) {
-      // The union of the two parts, in order.
-      if (a0 > b0) {
-        std::swap(a0, b0);
-        std::swap(a1, b1);
-      }
-      if (a1 >= b0 && a1 > a0 && b1 > b0) {
-        kept.Add(y, a0, std::max(a1, b1));
-      } else {
-        kept.Add(y, a0, a1);
-        kept.Add(y, b0, b1);
-      }
+    if (run >= 0) add(run, x1);
+    return n;
+  }
+  const double py = -(y - cy_);
+  auto afterStart = [&](int32_t x) {
+    double px = x - cx_;
+    return sx_ * py - sy_ * px >= -kEpsilon * (std::fabs(px) + std::fabs(py));
+  };
+  auto beforeEnd = [&](int32_t x) {
+    double px = x - cx_;
+    return px * ey_ - py * ex_ >= -kEpsilon * (std::fabs(px) + std::fabs(py));
+  };
+  // afterStart falls along the row when sy > 0; beforeEnd rises when ey > 0.
+  // Each radial line meets the row near x = cx + py cos / sin.
+  int32_t a = FirstChangeNear(x0, x1, sy_ > 0, cx_ + py * startSlope_, afterStart);
+  int32_t b = FirstChangeNear(x0, x1, ey_ < 0, cx_ + py * endSlope_, beforeEnd);
+  // Each test's part of the span: [x0, change) when true first, else [change, x1).
+  int32_t a0 = sy_ > 0 ? x0 : a, a1 = sy_ > 0 ? a : x1;
+  int32_t b0 = ey_ < 0 ? x0 : b, b1 = ey_ < 0 ? b : x1;
+  if (wide_) {
+    // The union of the two parts, in order.
+    if (a0 > b0) {
+      std::swap(a0, b0);
+      std::swap(a1, b1);
+    }
+    if (a1 >= b0 && a1 > a0 && b1 > b0) {
+      add(a0, std::max(a1, b1));
     } else {
-      kept.Add(y, std::max(a0, b0), std::min(a1, b1));
+      add(a0, a1);
+      add(b0, b1);
     }
-    // The centre pixel is always in the range.
-    int32_t cx = static_cast<int32_t>(box.cx);
-    if (y == box.cy && cx == box.cx && cx >= s.x0 && cx < s.x1) kept.AddPixel(cx, y);
+  } else {
+    add(std::max(a0, b0), std::min(a1, b1));
+  }
+  // The centre pixel is always in the range.
+  int32_t cx = static_cast<int32_t>(cx_);
+  if (y == cy_ && cx == cx_ && cx >= x0 && cx < x1) out[n++] = {y, cx, cx + 1};
+  return n;
+}
+
+void FilterByAngle(const EllipseBox& box, const AngleRange& range, SpanSet* spans) {
+  if (range.full) return;
+  const AngleCut cut(box, range);
+  SpanSet kept;
+  RasterSpan parts[AngleCut::kMaxParts];
+  for (const RasterSpan& s : spans->Spans()) {
+    const int n = cut.Cut(s.y, s.x0, s.x1, parts);
+    for (int i = 0; i < n; ++i) kept.Add(parts[i].y, parts[i].x0, parts[i].x1);
   }
   kept.Normalize();
   *spans = std::move(kept);
 }
 
-void FilterByChord(RasterPointD p, RasterPointD q, SpanSet* spans) {
+bool ChordCut::Cut(int32_t y, int32_t* x0, int32_t* x1) const {
   // Keep (x, y) with dx * (y - p.y) - dy * (x - p.x) >= 0.
-  double dx = q.x - p.x, dy = q.y - p.y;
+  double c = dx_ * (y - p_.y);
+  if (dy_ == 0) return c >= -kEpsilon && *x1 > *x0;
+  double bound = p_.x + c / dy_;  // the line's x on this row
+  if (dy_ > 0) {                  // keep x <= bound
+    int32_t last = static_cast<int32_t>(std::floor(bound + kEpsilon));
+    *x1 = std::min(*x1, last + 1);
+  } else {  // keep x >= bound
+    int32_t first = static_cast<int32_t>(std::ceil(bound - kEpsilon));
+    *x0 = std::max(*x0, first);
+  }
+  return *x1 > *x0;
+}
+
+void FilterByChord(RasterPointD p, RasterPointD q, SpanSet* spans) {
+  const ChordCut cut(p, q);
   SpanSet kept;
   for (const RasterSpan& s : spans->Spans()) {
-    double c = dx * (s.y - p.y);
-    if (dy == 0) {
-      if (c >= -kEpsilon) kept.Add(s.y, s.x0, s.x1);
-      continue;
-    }
-    double bound = p.x + c / dy;  // the line's x on this row
-    if (dy > 0) {                 // keep x <= bound
-      int32_t last = static_cast<int32_t>(std::floor(bound + kEpsilon));
-      kept.Add(s.y, s.x0, std::min(s.x1, last + 1));
-    } else {  // keep x >= bound
-      int32_t first = static_cast<int32_t>(std::ceil(bound - kEpsilon));
-      kept.Add(s.y, std::max(s.x0, first), s.x1);
-    }
+    int32_t x0 = s.x0, x1 = s.x1;
+    if (cut.Cut(s.y, &x0, &x1)) kept.Add(s.y, x0, x1);
   }
   *spans = std::move(kept);
 }
@@ -677,28 +710,39 @@ void PolygonRegion(std::span<const RasterPointD> points, bool winding, SpanSet* 
   }
 }
 
-void CapsuleRegion(RasterPointD p, RasterPointD q, double radius, SpanSet* out) {
+CapsuleRows::CapsuleRows(RasterPointD p, RasterPointD q, double radius) : p_(p), q_(q), radius_(radius) {
   if (radius <= 0) return;
   double len = std::hypot(q.x - p.x, q.y - p.y);
-  RasterPointD corners[4];
-  bool haveBody = len > kEpsilon;
-  if (haveBody) {
+  body_ = len > kEpsilon;
+  if (body_) {
     double nx = -(q.y - p.y) / len * radius, ny = (q.x - p.x) / len * radius;
-    corners[0] = {p.x + nx, p.y + ny};
-    corners[1] = {q.x + nx, q.y + ny};
-    corners[2] = {q.x - nx, q.y - ny};
-    corners[3] = {p.x - nx, p.y - ny};
+    corners_[0] = {p.x + nx, p.y + ny};
+    corners_[1] = {q.x + nx, q.y + ny};
+    corners_[2] = {q.x - nx, q.y - ny};
+    corners_[3] = {p.x - nx, p.y - ny};
   }
   double yTop = std::min(p.y, q.y) - radius, yBottom = std::max(p.y, q.y) + radius;
-  int32_t y0 = static_cast<int32_t>(std::ceil(yTop));
-  int32_t yEnd = static_cast<int32_t>(std::ceil(yBottom));
-  for (int32_t y = y0; y < yEnd; ++y) {
-    double lo = HUGE_VAL, hi = -HUGE_VAL;
-    DiscRowRange(p, radius, y, &lo, &hi);
-    DiscRowRange(q, radius, y, &lo, &hi);
-    if (haveBody) ConvexRowRange(corners, y, &lo, &hi);
-    if (lo > hi) continue;
-    out->Add(y, static_cast<int32_t>(std::ceil(lo)), static_cast<int32_t>(std::ceil(hi)));
+  first_ = static_cast<int32_t>(std::ceil(yTop));
+  last_ = static_cast<int32_t>(std::ceil(yBottom)) - 1;
+}
+
+bool CapsuleRows::Row(int32_t y, int32_t* x0, int32_t* x1) const {
+  if (y < first_ || y > last_) return false;
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  DiscRowRange(p_, radius_, y, &lo, &hi);
+  DiscRowRange(q_, radius_, y, &lo, &hi);
+  if (body_) ConvexRowRange(corners_, y, &lo, &hi);
+  if (lo > hi) return false;
+  *x0 = static_cast<int32_t>(std::ceil(lo));
+  *x1 = static_cast<int32_t>(std::ceil(hi));
+  return true;
+}
+
+void CapsuleRegion(RasterPointD p, RasterPointD q, double radius, SpanSet* out) {
+  const CapsuleRows rows(p, q, radius);
+  for (int32_t y = rows.First(); y <= rows.Last(); ++y) {
+    int32_t x0, x1;
+    if (rows.Row(y, &x0, &x1)) out->Add(y, x0, x1);
   }
 }
 

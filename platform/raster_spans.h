@@ -260,12 +260,60 @@ void FilterByAngle(const EllipseBox& box, const AngleRange& range, SpanSet* span
 ** counter-clockwise arc from p to q bulges to). */
 void FilterByChord(RasterPointD p, RasterPointD q, SpanSet* spans);
 
+/*
+** FilterByAngle's work on one span: the parts of row y's [x0, x1) whose
+** angle lies in the range (a range that is not full), written to out (at
+** most kMaxParts of them, in no order and possibly overlapping: the centre
+** pixel is kept on its own); returns their count.
+*/
+class AngleCut {
+ public:
+  static constexpr int kMaxParts = 3;
+  AngleCut(const EllipseBox& box, const AngleRange& range);
+  int Cut(int32_t y, int32_t x0, int32_t x1, RasterSpan* out) const;
+
+ private:
+  bool InRange(int32_t x, int32_t y) const;
+  double cx_, cy_;
+  double sx_, sy_, ex_, ey_;
+  bool wide_, alongRow_;
+  double startSlope_, endSlope_;
+};
+
+/* FilterByChord's work on one span: false when nothing of it is kept, else the kept part in x0, x1. */
+class ChordCut {
+ public:
+  ChordCut(RasterPointD p, RasterPointD q) : p_(p), dx_(q.x - p.x), dy_(q.y - p.y) {}
+  bool Cut(int32_t y, int32_t* x0, int32_t* x1) const;
+
+ private:
+  RasterPointD p_;
+  double dx_, dy_;
+};
+
 /* A filled polygon (alternate or winding: winding true). */
 void PolygonRegion(std::span<const RasterPointD> points, bool winding, SpanSet* out);
 /* The pixels within radius of the segment (round ends). */
 void CapsuleRegion(RasterPointD p, RasterPointD q, double radius, SpanSet* out);
 /* A disc of the radius around the centre. */
 void DiscRegion(RasterPointD centre, double radius, SpanSet* out);
+
+/* CapsuleRegion's rows one at a time: its rows are first..last (none when last < first). */
+class CapsuleRows {
+ public:
+  CapsuleRows(RasterPointD p, RasterPointD q, double radius);
+  int32_t First() const { return first_; }
+  int32_t Last() const { return last_; }
+  /* Row y's interval; false when the row holds none. */
+  bool Row(int32_t y, int32_t* x0, int32_t* x1) const;
+
+ private:
+  RasterPointD p_, q_;
+  double radius_;
+  bool body_ = false;
+  RasterPointD corners_[4];
+  int32_t first_ = 0, last_ = -1;
+};
 
 // One-pixel line stepping: calls plot(x, y) for each pixel of the line from
 // (x0, y0) toward (x1, y1), leaving out (x1, y1). The minor coordinate at

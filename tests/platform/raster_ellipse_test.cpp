@@ -369,6 +369,153 @@ TEST(EllipseRowWalk, SmallFiguresDrawnFromTheirShapesStampMatchTheGeneralWay) {
   EXPECT_GT(drawnSomething, 3000);
 }
 
+TEST(EllipseRowWalk, ArcsPiesAndChordsPaintedRowByRowMatchTheSpanSets) {
+  // Arcs, pies and chords with a one-pixel pen (or none), painted row by
+  // row in the rows their range reaches, against the span sets: start and
+  // end points in every octant and on the axes and diagonals (where a
+  // radial line runs along a row or a column), start = end and sweeps of a
+  // hair, tiny, flat and huge ellipses, centres off the image, clips
+  // cutting every way, fills of each kind and the raster operations that
+  // read the pixels.
+  std::mt19937 random(23);
+  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  const int32_t pens[] = {kPenSolid, kPenSolid, kPenNull, kPenInsideFrame};
+  const int32_t rops[] = {kRop2CopyPen, kRop2CopyPen, kRop2CopyPen, kRop2XorPen, kRop2Not, kRop2MaskPen, kRop2MergePen};
+  // Directions of the end points: the axes and diagonals, or anywhere.
+  auto end = [&](int32_t c, int32_t reach, bool xAxis, int32_t octant) {
+    static constexpr int32_t kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1}, kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+    return c + (xAxis ? kDx[octant] : kDy[octant]) * reach;
+  };
+  int drawnSomething = 0;
+  for (int i = 0; i < 5000; ++i) {
+    Figure f{};
+    f.kind = in(1, 3);
+    const int32_t size = in(0, 9);
+    int32_t rx = size < 2 ? in(0, 3) : size < 8 ? in(0, 150) : in(0, 4000);
+    int32_t ry = in(0, 4) == 0 ? (in(0, 1) ? in(0, 2) : in(0, 300)) : rx;
+    int32_t reach = in(0, 7) == 0 ? 3000 : 40;
+    int32_t cx = in(-reach, kImageWidth + reach), cy = in(-reach, kImageHeight + reach);
+    f.left = cx - rx;
+    f.top = cy - ry;
+    f.right = cx + rx + in(0, 1);
+    f.bottom = cy + ry + in(0, 1);
+    const int32_t mcx = (f.left + f.right) / 2, mcy = (f.top + f.bottom) / 2;
+    if (in(0, 2) == 0) {
+      const int32_t o0 = in(0, 7), o1 = in(0, 7), r0 = in(1, 300), r1 = in(1, 300);
+      f.xs = end(mcx, r0, true, o0);
+      f.ys = end(mcy, r0, false, o0);
+      f.xe = end(mcx, r1, true, o1);
+      f.ye = end(mcy, r1, false, o1);
+    } else {
+      f.xs = mcx + in(-300, 300);
+      f.ys = mcy + in(-300, 300);
+      const int32_t e = in(0, 9);
+      f.xe = e == 0 ? f.xs : e == 1 ? f.xs + in(-1, 1) : mcx + in(-300, 300);
+      f.ye = e == 0 ? f.ys : e == 1 ? f.ys + in(-1, 1) : mcy + in(-300, 300);
+    }
+    f.penStyle = pens[in(0, 3)];
+    f.penWidth = in(0, 1);
+    f.brush = in(0, 2);
+    f.rop2 = rops[in(0, 6)];
+    f.bkOpaque = in(0, 1) == 1;
+    if (in(0, 2) > 0) {
+      const int32_t kind = in(0, 3);
+      int32_t x = in(-20, kImageWidth), y = in(-20, kImageHeight);
+      if (kind == 0) {
+        f.clip = {x, y, x + in(1, 30), y + in(1, 30)};  // small
+      } else if (kind == 1) {
+        f.clip = {x, -10, x + in(1, 40), kImageHeight + 10};  // a band of columns
+      } else if (kind == 2) {
+        f.clip = {-10, y, kImageWidth + 10, y + in(1, 40)};  // a band of rows
+      } else {
+        f.clip = {x, y, x + in(60, 300), y + in(60, 300)};
+      }
+    }
+    f.scaled = in(0, 15) == 0;
+    ASSERT_TRUE(SameWithoutTheWalk(f, &drawnSomething)) << i;
+  }
+  EXPECT_GT(drawnSomething, 1000);
+}
+
+TEST(EllipseRowWalk, WideOutlinesPaintedRowByRowMatchTheSpanSets) {
+  // Full ellipses with wide pens (solid, inside the frame, dashed, which a
+  // wide pen draws solid), their ring and fill from two row tables, against
+  // the span sets: pens wider than the figure, tiny, flat and huge
+  // ellipses, clips cutting every way, each fill and raster operation.
+  std::mt19937 random(29);
+  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  const int32_t pens[] = {kPenSolid, kPenSolid, kPenInsideFrame, kPenDash};
+  const int32_t rops[] = {kRop2CopyPen, kRop2CopyPen, kRop2XorPen, kRop2Not, kRop2MaskPen};
+  int drawnSomething = 0;
+  for (int i = 0; i < 2500; ++i) {
+    Figure f{};
+    f.kind = 0;
+    int32_t rx = in(0, 4) == 0 ? in(0, 6) : in(0, 9) < 8 ? in(0, 150) : in(0, 3000);
+    int32_t ry = in(0, 4) == 0 ? in(0, 40) : rx;
+    int32_t reach = in(0, 7) == 0 ? 3000 : 40;
+    int32_t cx = in(-reach, kImageWidth + reach), cy = in(-reach, kImageHeight + reach);
+    f.left = cx - rx;
+    f.top = cy - ry;
+    f.right = cx + rx + in(0, 1);
+    f.bottom = cy + ry + in(0, 1);
+    f.penStyle = pens[in(0, 3)];
+    f.penWidth = in(2, 24);
+    f.brush = in(0, 2);
+    f.rop2 = rops[in(0, 4)];
+    f.bkOpaque = in(0, 1) == 1;
+    if (in(0, 2) > 0) {
+      int32_t x = in(-20, kImageWidth), y = in(-20, kImageHeight);
+      f.clip = {x, y, x + (in(0, 1) ? in(1, 30) : in(60, 300)), y + (in(0, 1) ? in(1, 30) : in(60, 300))};
+    }
+    f.scaled = in(0, 15) == 0;
+    ASSERT_TRUE(SameWithoutTheWalk(f, &drawnSomething)) << i;
+  }
+  EXPECT_GT(drawnSomething, 800);
+}
+
+TEST(EllipseRowWalk, WideArcsPiesAndChordsPaintedRowByRowMatchTheSpanSets) {
+  // Arcs, pies and chords with wide pens, their ring from two row tables
+  // cut by angle and their ends' discs and capsules row by row, against
+  // the span sets: ends in every direction, start = end, tiny and huge
+  // figures, clips cutting every way, each fill and raster operation
+  // (the pen painted over the fill it overlaps).
+  std::mt19937 random(31);
+  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  const int32_t pens[] = {kPenSolid, kPenSolid, kPenInsideFrame, kPenDash};
+  const int32_t rops[] = {kRop2CopyPen, kRop2CopyPen, kRop2XorPen, kRop2Not, kRop2MaskPen};
+  int drawnSomething = 0;
+  for (int i = 0; i < 3000; ++i) {
+    Figure f{};
+    f.kind = in(1, 3);
+    int32_t rx = in(0, 4) == 0 ? in(0, 6) : in(0, 9) < 8 ? in(0, 150) : in(0, 3000);
+    int32_t ry = in(0, 4) == 0 ? in(0, 40) : rx;
+    int32_t reach = in(0, 7) == 0 ? 3000 : 40;
+    int32_t cx = in(-reach, kImageWidth + reach), cy = in(-reach, kImageHeight + reach);
+    f.left = cx - rx;
+    f.top = cy - ry;
+    f.right = cx + rx + in(0, 1);
+    f.bottom = cy + ry + in(0, 1);
+    const int32_t mcx = (f.left + f.right) / 2, mcy = (f.top + f.bottom) / 2;
+    f.xs = mcx + in(-300, 300);
+    f.ys = in(0, 5) == 0 ? mcy : mcy + in(-300, 300);
+    const int32_t e = in(0, 9);
+    f.xe = e == 0 ? f.xs : mcx + in(-300, 300);
+    f.ye = e == 0 ? f.ys : e == 1 ? mcy : mcy + in(-300, 300);
+    f.penStyle = pens[in(0, 3)];
+    f.penWidth = in(2, 24);
+    f.brush = in(0, 2);
+    f.rop2 = rops[in(0, 4)];
+    f.bkOpaque = in(0, 1) == 1;
+    if (in(0, 2) > 0) {
+      int32_t x = in(-20, kImageWidth), y = in(-20, kImageHeight);
+      f.clip = {x, y, x + (in(0, 1) ? in(1, 30) : in(60, 300)), y + (in(0, 1) ? in(1, 30) : in(60, 300))};
+    }
+    f.scaled = in(0, 15) == 0;
+    ASSERT_TRUE(SameWithoutTheWalk(f, &drawnSomething)) << i;
+  }
+  EXPECT_GT(drawnSomething, 800);
+}
+
 TEST(EllipseRowWalk, SolidFillsTakeEveryRasterOperation) {
   // Fills under a raster operation work it out once per span; each of the
   // sixteen against its definition, on a disc (painted row by row) and a

@@ -1,0 +1,364 @@
+#include "platform/raster_arcs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// A row holds at most two border spans cut into AngleCut's parts, and a run
+// of each of the pie's two lines; its fill, one span cut into parts, less
+// those.
+constexpr int kMaxPenParts = 2 * AngleCut::kMaxParts + 2;
+constexpr int kMaxBrushParts = AngleCut::kMaxParts + kMaxPenParts + 1;
+
+// The line runs of the figure being made, kept between figures (one thread draws).
+thread_local std::vector<RasterSpan> t_lineRuns;
+
+/* Sorts a row's few spans by their start and merges those that overlap or touch (as SpanSet::Normalize); the new count. */
+int SortAndMerge(RasterSpan* s, int n) {
+  // Most rows hold one span, or two apart in order.
+  if (n < 2 || (n == 2 && s[0].x1 < s[1].x0)) return n;
+  for (int i = 1; i < n; ++i) {
+    RasterSpan v = s[i];
+    int j = i;
+    for (; j > 0 && s[j - 1].x0 > v.x0; --j) s[j] = s[j - 1];
+    s[j] = v;
+  }
+  if (n < 2) return n;
+  int out = 0;
+  for (int i = 1; i < n; ++i) {
+    if (s[i].x0 <= s[out].x1) {
+      s[out].x1 = std::max(s[out].x1, s[i].x1);
+    } else {
+      s[++out] = s[i];
+    }
+  }
+  return out + 1;
+}
+
+/*
+** The pixels of the line from a to c as the span-set way adds them (the
+** steps of StepLine from the rounded ends and the end itself) in the rows
+** top .. bottom - 1 and columns left .. right - 1, as runs along rows.
+*/
+void AddLineRuns(RasterPointD a, RasterPointD c, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                 std::vector<RasterSpan>* runs) {
+  const int32_t x0 = static_cast<int32_t>(std::lround(a.x)), y0 = static_cast<int32_t>(std::lround(a.y));
+  const int32_t x1 = static_cast<int32_t>(std::lround(c.x)), y1 = static_cast<int32_t>(std::lround(c.y));
+  auto put = [&](int32_t x, int32_t y) {
+    if (x < left || x >= right || y < top || y >= bottom) return;
+    if (!runs->empty()) {
+      RasterSpan& r = runs->back();
+      if (r.y == y && x >= r.x0 - 1 && x <= r.x1) {
+        r.x0 = std::min(r.x0, x);
+        r.x1 = std::max(r.x1, x + 1);
+        return;
+      }
+    }
+    runs->push_back({y, x, x + 1});
+  };
+  int64_t first, last;
+  LineStepsWithin(x0, y0, x1, y1, left, right, top, bottom, &first, &last);
+  if (first < last) StepLinePart(x0, y0, x1, y1, first, last, put);
+  put(x1, y1);
+}
+
+/*
+** The rows the figure's pixels can take, as an interval of y: the sector of
+** its range of the ellipse grown by a pixel (which holds every pixel of the
+** region at an angle in the range, and the centre) and the ends of its
+** lines; every row of the ellipse for a filled chord.
+*/
+void RowExtent(const ArcRowsFigure& f, double* lo, double* hi) {
+  const EllipseBox& box = f.box;
+  const EllipseBox outer{box.cx, box.cy, box.a + 1, box.b + 1};
+  double l = box.cy, h = box.cy;
+  auto take = [&](double y) {
+    l = std::min(l, y);
+    h = std::max(h, y);
+  };
+  const double top = box.cy - outer.b, bottom = box.cy + outer.b;
+  if (f.range.full) {
+    take(top);
+    take(bottom);
+  } else {
+    take(EllipsePointAt(outer, f.range.start).y);
+    take(EllipsePointAt(outer, f.range.start + f.range.sweep).y);
+    if (AngleInRange(f.range, std::numbers::pi / 2)) take(top);
+    if (AngleInRange(f.range, 3 * std::numbers::pi / 2)) take(bottom);
+    take(f.p0.y);
+    take(f.p1.y);
+    // A filled chord may keep rows far beyond its cap: the cut of a row
+    // whose chord runs nearly along it puts its bound past the columns'
+    // range, which then keeps the whole row. Its fill takes every row.
+    if (f.kind == ArcKind::kChord && f.fill) {
+      take(top);
+      take(bottom);
+    }
+  }
+  *lo = l;
+  *hi = h;
+}
+
+}  // namespace
+
+void ForEachArcRow(const ArcRowsFigure& f, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                   ArcRowSink sink, void* context) {
+  if (left >= right || top >= bottom) return;
+  const EllipseBox& box = f.box;
+  double lo, hi;
+  RowExtent(f, &lo, &hi);
+  lo = std::max(std::floor(lo) - 1, static_cast<double>(top));
+  hi = std::min(std::ceil(hi) + 2, static_cast<double>(bottom));
+  if (!(lo < hi)) return;
+  const int32_t rowFrom = static_cast<int32_t>(lo), rowTo = static_cast<int32_t>(hi);
+
+  // The lines' pixels in those rows: the runs of each line, which follow
+  // it a row at a time, turned to run down.
+  std::vector<RasterSpan>& runs = t_lineRuns;
+  runs.clear();
+  size_t lineEnds[2] = {0, 0};
+  auto addLine = [&](RasterPointD a, RasterPointD c, size_t* end) {
+    const size_t from = runs.size();
+    AddLineRuns(a, c, left, rowFrom, right, rowTo, &runs);
+    if (runs.size() > from + 1 && runs[from].y > runs.back().y) std::reverse(runs.begin() + from, runs.end());
+    *end = runs.size();
+  };
+  if (f.pen && !f.range.full && f.kind == ArcKind::kChord) {
+    addLine(f.p1, f.p0, &lineEnds[0]);
+    lineEnds[1] = lineEnds[0];
+  } else if (f.pen && f.kind == ArcKind::kPie) {
+    const RasterPointD centre{std::round(box.cx), std::round(box.cy)};
+    addLine(centre, f.p0, &lineEnds[0]);
+    addLine(centre, f.p1, &lineEnds[1]);
+  }
+  size_t lineAt[2] = {0, lineEnds[0]};
+
+  EllipseRows rows;
+  int32_t first, last;
+  const bool anyRows = EllipseOutlineRows(box, rowFrom, rowTo, &first, &last);
+  if (anyRows) rows.Make(box, 0.5, false, first, last);
+  const bool byAngle = !f.range.full;
+  const AngleCut angle(box, f.range);
+  const ChordCut chord(f.p0, f.p1);
+  const bool fillByAngle = byAngle && f.kind == ArcKind::kPie, fillByChord = byAngle && f.kind == ArcKind::kChord;
+  RasterSpan pen[kMaxPenParts], brush[kMaxBrushParts], fill[AngleCut::kMaxParts];
+  // The table's rows from rowFrom - 1 to rowTo (its absent rows beyond its
+  // ends, or the rows of the ellipse just outside the clip), or absent ones.
+  const RasterSpan* const table = anyRows ? rows.Table() : nullptr;
+  auto rowAt = [&](int32_t y) -> const RasterSpan& {
+    return anyRows && y >= first - 1 && y <= last + 1 ? table[y - first] : kAbsentRow;
+  };
+  for (int32_t y = rowFrom; y < rowTo; ++y) {
+    const RasterSpan& here = rowAt(y);
+    const int32_t rx0 = here.x0, rx1 = here.x1;
+    const bool present = rx1 > rx0;
+    int np = 0;
+    if (f.pen) {
+      if (present) {
+        // The row's border: its part outside the rows above and below (the
+        // whole row at the top and bottom, where an absent row makes in0 >=
+        // in1), as ForEachEllipseOutlineRow.
+        const RasterSpan &above = rowAt(y - 1), &below = rowAt(y + 1);
+        const int32_t in0 = std::max({rx0 + 1, above.x0, below.x0});
+        const int32_t in1 = std::min({rx1 - 1, above.x1, below.x1});
+        RasterSpan border[2] = {{y, rx0, rx1}, {y, 0, 0}};
+        int nb = 1;
+        if (in1 > in0) {
+          border[0].x1 = in0;
+          border[1] = {y, in1, rx1};
+          nb = 2;
+        }
+        for (int i = 0; i < nb; ++i) {
+          const int32_t x0 = std::max(border[i].x0, left), x1 = std::min(border[i].x1, right);
+          if (x1 <= x0) continue;
+          if (byAngle) {
+            np += angle.Cut(y, x0, x1, pen + np);
+          } else {
+            pen[np++] = {y, x0, x1};
+          }
+        }
+      }
+      for (int line = 0; line < 2; ++line) {
+        size_t& at = lineAt[line];
+        while (at < lineEnds[line] && runs[at].y < y) ++at;
+        for (; at < lineEnds[line] && runs[at].y == y && np < kMaxPenParts; ++at) pen[np++] = runs[at];
+      }
+      np = SortAndMerge(pen, np);
+    }
+    int nf = 0;
+    if (f.fill && present) {
+      int32_t x0 = std::max(rx0, left), x1 = std::min(rx1, right);
+      if (x1 > x0) {
+        if (fillByAngle) {
+          nf = SortAndMerge(fill, angle.Cut(y, x0, x1, fill));
+        } else if (!fillByChord || chord.Cut(y, &x0, &x1)) {
+          fill[nf++] = {y, x0, x1};
+        }
+      }
+    }
+    // The fill less the pen's pixels (SpanSet::Subtract on one row).
+    int nbr = 0;
+    for (int i = 0; i < nf; ++i) {
+      int32_t x = fill[i].x0;
+      for (int k = 0; k < np; ++k) {
+        if (pen[k].x1 <= x || pen[k].x0 >= fill[i].x1) continue;
+        if (pen[k].x0 > x) brush[nbr++] = {y, x, pen[k].x0};
+        x = std::max(x, pen[k].x1);
+      }
+      if (fill[i].x1 > x) brush[nbr++] = {y, x, fill[i].x1};
+    }
+    if (nbr > 0 || np > 0) sink(context, y, brush, nbr, pen, np);
+  }
+}
+
+void ForEachWideEllipseRow(const EllipseBox& box, double outer, double inner, bool fill, int32_t left, int32_t top,
+                           int32_t right, int32_t bottom, ArcRowSink sink, void* context) {
+  if (left >= right || top >= bottom) return;
+  // The rows of each region inside the clip, as EllipseRegion takes them.
+  struct Region {
+    EllipseRows rows;
+    bool any = false;
+    int32_t first = 0, last = -1;
+  };
+  auto make = [&](Region* r, double grow, bool strict) {
+    const double A = box.a + grow, B = box.b + grow;
+    if (A <= 0 || B <= 0) return;
+    r->first = std::max(top, static_cast<int32_t>(std::ceil(box.cy - B - kShapeEpsilon)));
+    r->last = std::min(bottom - 1, static_cast<int32_t>(std::floor(box.cy + B + kShapeEpsilon)));
+    if (r->last < r->first) return;
+    r->rows.Make(box, grow, strict, r->first, r->last);
+    r->any = true;
+  };
+  Region ring, hole;
+  make(&ring, outer, false);
+  if (!ring.any) return;
+  make(&hole, inner, true);
+  RasterSpan pen[2], brush[1];
+  for (int32_t y = ring.first; y <= ring.last; ++y) {
+    int32_t o0, o1, i0 = 0, i1 = 0;
+    if (!ring.rows.Row(y, &o0, &o1)) continue;
+    const bool inside = hole.any && hole.rows.Row(y, &i0, &i1);
+    // The ring's row less the hole's (SpanSet::Subtract), then clipped.
+    RasterSpan parts[2] = {{y, o0, o1}, {y, 0, 0}};
+    int n = 1;
+    if (inside && i0 < o1 && i1 > o0) {
+      parts[0].x1 = i0;
+      parts[1] = {y, std::max(o0, i1), o1};
+      n = 2;
+    }
+    int np = 0;
+    for (int i = 0; i < n; ++i) {
+      const int32_t x0 = std::max(parts[i].x0, left), x1 = std::min(parts[i].x1, right);
+      if (x1 > x0) pen[np++] = {y, x0, x1};
+    }
+    int nb = 0;
+    if (fill && inside) {
+      const int32_t x0 = std::max(i0, left), x1 = std::min(i1, right);
+      if (x1 > x0) brush[nb++] = {y, x0, x1};
+    }
+    if (np > 0 || nb > 0) sink(context, y, brush, nb, pen, np);
+  }
+}
+
+void ForEachWideArcRow(const ArcRowsFigure& f, double outer, double inner, double radius, int32_t left, int32_t top,
+                       int32_t right, int32_t bottom, ArcRowSink sink, void* context) {
+  if (left >= right || top >= bottom) return;
+  const EllipseBox& box = f.box;
+  // The ends' shapes, when the figure has them.
+  const RasterPointD centre{std::round(box.cx), std::round(box.cy)};
+  const bool ends = !f.range.full || f.kind == ArcKind::kPie;
+  const RasterPointD none{0, 0};
+  const CapsuleRows shapes[2] = {
+      !ends                        ? CapsuleRows(none, none, 0)
+      : f.kind == ArcKind::kArc    ? CapsuleRows(f.p0, f.p0, radius)
+      : f.kind == ArcKind::kPie    ? CapsuleRows(centre, f.p0, radius)
+                                   : CapsuleRows(f.p1, f.p0, radius),
+      !ends || f.kind == ArcKind::kChord ? CapsuleRows(none, none, 0)
+      : f.kind == ArcKind::kArc          ? CapsuleRows(f.p1, f.p1, radius)
+                                         : CapsuleRows(centre, f.p1, radius),
+  };
+  // The rows the ring can reach, as for a thin figure on the ellipse grown
+  // to the pen's outer edge, and the shapes' rows.
+  ArcRowsFigure grown = f;
+  grown.box.a += outer;
+  grown.box.b += outer;
+  double lo, hi;
+  RowExtent(grown, &lo, &hi);
+  for (const CapsuleRows& s : shapes) {
+    if (s.Last() < s.First()) continue;
+    lo = std::min(lo, static_cast<double>(s.First()));
+    hi = std::max(hi, static_cast<double>(s.Last()));
+  }
+  lo = std::max(std::floor(lo) - 1, static_cast<double>(top));
+  hi = std::min(std::ceil(hi) + 2, static_cast<double>(bottom));
+  if (!(lo < hi)) return;
+  const int32_t rowFrom = static_cast<int32_t>(lo), rowTo = static_cast<int32_t>(hi);
+  // The two regions' rows there, as EllipseRegion takes them.
+  struct Region {
+    EllipseRows rows;
+    bool any = false;
+  };
+  auto make = [&](Region* r, double grow, bool strict) {
+    const double A = box.a + grow, B = box.b + grow;
+    if (A <= 0 || B <= 0) return;
+    const int32_t first = std::max(rowFrom, static_cast<int32_t>(std::ceil(box.cy - B - kShapeEpsilon)));
+    const int32_t last = std::min(rowTo - 1, static_cast<int32_t>(std::floor(box.cy + B + kShapeEpsilon)));
+    if (last < first) return;
+    r->rows.Make(box, grow, strict, first, last);
+    r->any = true;
+  };
+  Region ring, hole;
+  make(&ring, outer, false);
+  make(&hole, inner, true);
+  const bool byAngle = !f.range.full;
+  const AngleCut angle(box, f.range);
+  const ChordCut chord(f.p0, f.p1);
+  const bool fillByAngle = byAngle && f.kind == ArcKind::kPie, fillByChord = byAngle && f.kind == ArcKind::kChord;
+  RasterSpan pen[kMaxPenParts], fill[AngleCut::kMaxParts];
+  for (int32_t y = rowFrom; y < rowTo; ++y) {
+    int32_t o0, o1, i0 = 0, i1 = 0;
+    const bool inside = hole.any && hole.rows.Row(y, &i0, &i1);
+    int np = 0;
+    if (ring.any && ring.rows.Row(y, &o0, &o1)) {
+      RasterSpan parts[2] = {{y, o0, o1}, {y, 0, 0}};
+      int n = 1;
+      if (inside && i0 < o1 && i1 > o0) {
+        parts[0].x1 = i0;
+        parts[1] = {y, std::max(o0, i1), o1};
+        n = 2;
+      }
+      for (int i = 0; i < n; ++i) {
+        const int32_t x0 = std::max(parts[i].x0, left), x1 = std::min(parts[i].x1, right);
+        if (x1 <= x0) continue;
+        if (byAngle) {
+          np += angle.Cut(y, x0, x1, pen + np);
+        } else {
+          pen[np++] = {y, x0, x1};
+        }
+      }
+    }
+    for (const CapsuleRows& s : shapes) {
+      int32_t x0, x1;
+      if (!s.Row(y, &x0, &x1)) continue;
+      x0 = std::max(x0, left);
+      x1 = std::min(x1, right);
+      if (x1 > x0) pen[np++] = {y, x0, x1};
+    }
+    np = SortAndMerge(pen, np);
+    int nf = 0;
+    if (f.fill && inside) {
+      int32_t x0 = std::max(i0, left), x1 = std::min(i1, right);
+      if (x1 > x0) {
+        if (fillByAngle) {
+          nf = SortAndMerge(fill, angle.Cut(y, x0, x1, fill));
+        } else if (!fillByChord || chord.Cut(y, &x0, &x1)) {
+          fill[nf++] = {y, x0, x1};
+        }
+      }
+    }
+    if (nf > 0 || np > 0) sink(context, y, fill, nf, pen, np);
+  }
+}

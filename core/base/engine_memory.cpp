@@ -3,6 +3,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ENGINE_MEMORY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_MEMORY_ASAN 1
+#endif
+#endif
+#ifdef ENGINE_MEMORY_ASAN
+// The address sanitizer's runtime: marks a region unusable or usable again.
+extern "C" void __asan_poison_memory_region(void const volatile* addr, size_t size);
+extern "C" void __asan_unpoison_memory_region(void const volatile* addr, size_t size);
+#endif
+
 
 namespace {
 
@@ -70,6 +83,98 @@ bool ReleaseOneReserveBlock() {
   return false;
 }
 
+// --- Record pools ----------------------------------------------------------
+
+constexpr size_t kPoolGrain = 16;
+constexpr size_t kPoolClasses = kRecordPoolLargest / kPoolGrain + 1;
+constexpr size_t kSlabBytes = 64 * 1024;  // below the C library's mmap threshold
+
+struct PoolClass;
+
+// The 16 bytes before each block of RecordPoolAlloc: its size class (null for
+// a block of the C heap) and, while the block is free, the next free block.
+struct alignas(16) PooledHeader {
+  PoolClass* sizeClass;
+  PooledHeader* nextFree;
+};
+
+// The free blocks of one size (kPoolGrain times the class's place).
+struct PoolClass {
+  RecordPool* pool;
+  PooledHeader* freeList;
+};
+
+struct alignas(16) Slab {
+  Slab* next;
+  size_t unused;
+};
+
+/* Tells the address sanitizer that a free block or an unused slab tail must not be read or written. */
+void Poison(const void* p, size_t n) {
+#ifdef ENGINE_MEMORY_ASAN
+  __asan_poison_memory_region(p, n);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
+void Unpoison(const void* p, size_t n) {
+#ifdef ENGINE_MEMORY_ASAN
+  __asan_unpoison_memory_region(p, n);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
+}  // namespace
+
+struct RecordPool {
+  Slab* slabs;             // every slab, the newest first
+  char* bump;              // the unused tail of the newest slab
+  char* bumpEnd;
+  PoolClass classes[kPoolClasses];
+};
+
+namespace {
+
+/*
+** A block of body bytes (a multiple of kPoolGrain, at most kRecordPoolLargest)
+** from the pool, made when *owner is null: the last freed block of that size,
+** else the next bytes of the newest slab, else of a new slab. Pool and slabs
+** come from the C heap outside the fault plan. Null when the heap is out.
+*/
+PooledHeader* CarveBlock(RecordPool** owner, size_t body) {
+  RecordPool* pool = *owner;
+  if (!pool) {
+    pool = static_cast<RecordPool*>(std::calloc(1, sizeof(RecordPool)));
+    if (!pool) return nullptr;
+    for (PoolClass& c : pool->classes) c.pool = pool;
+    *owner = pool;
+  }
+  PoolClass* c = &pool->classes[body / kPoolGrain];
+  if (PooledHeader* h = c->freeList) {
+    c->freeList = h->nextFree;
+    return h;
+  }
+  size_t need = sizeof(PooledHeader) + body;
+  if (static_cast<size_t>(pool->bumpEnd - pool->bump) < need) {
+    auto* slab = static_cast<Slab*>(std::malloc(kSlabBytes));
+    if (!slab) return nullptr;
+    slab->next = pool->slabs;
+    pool->slabs = slab;
+    pool->bump = reinterpret_cast<char*>(slab + 1);
+    pool->bumpEnd = reinterpret_cast<char*>(slab) + kSlabBytes;
+    Poison(pool->bump, static_cast<size_t>(pool->bumpEnd - pool->bump));
+  }
+  auto* h = reinterpret_cast<PooledHeader*>(pool->bump);
+  pool->bump += need;
+  Unpoison(h, sizeof(PooledHeader));
+  h->sizeClass = c;
+  return h;
+}
+
 }  // namespace
 
 /*
@@ -116,6 +221,61 @@ void EngineFree(void* p) {
   if (!p) return;
   --g_liveBlocks;
   std::free(p);
+}
+
+/*
+** Allocates a zero-filled block of size bytes for an owner's pool (see
+** engine_memory.h). Like EngineAlloc, each try asks the fault plan once and,
+** refused, gives up a reserve block and tries again.
+*/
+void* RecordPoolAlloc(RecordPool** owner, size_t size) {
+  if (size == 0) size = 1;
+  size_t body = (size + kPoolGrain - 1) & ~(kPoolGrain - 1);
+  for (;;) {
+    PooledHeader* h = nullptr;
+    if (!PlanRefuses(size)) {
+      if (owner && body <= kRecordPoolLargest) {
+        h = CarveBlock(owner, body);
+      } else if ((h = static_cast<PooledHeader*>(std::malloc(sizeof(PooledHeader) + body)))) {
+        h->sizeClass = nullptr;
+      }
+    }
+    if (h) {
+      void* p = h + 1;
+      Unpoison(p, body);
+      std::memset(p, 0, body);
+      ++g_liveBlocks;
+      return p;
+    }
+    if (!ReleaseOneReserveBlock()) return nullptr;
+  }
+}
+
+void RecordPoolFree(void* p) {
+  if (!p) return;
+  --g_liveBlocks;
+  PooledHeader* h = static_cast<PooledHeader*>(p) - 1;
+  PoolClass* c = h->sizeClass;
+  if (!c) {
+    std::free(h);
+    return;
+  }
+  h->nextFree = c->freeList;
+  c->freeList = h;
+  Poison(p, static_cast<size_t>(c - c->pool->classes) * kPoolGrain);
+}
+
+void FreeRecordPool(RecordPool** owner) {
+  RecordPool* pool = *owner;
+  if (!pool) return;
+  for (Slab* slab = pool->slabs; slab;) {
+    Slab* next = slab->next;
+    Unpoison(slab, kSlabBytes);
+    std::free(slab);
+    slab = next;
+  }
+  std::free(pool);
+  *owner = nullptr;
 }
 
 /* Allocates whichever reserve blocks are missing; a failure leaves one missing. */

@@ -30,6 +30,29 @@ bool EngineReallocT(T** pp, size_t size, bool mayUseReserve) {
   return true;
 }
 
+// --- Record pools ------------------------------------------------------------
+// Blocks of one owner (a page's object records), carved in the order they are
+// asked for from slabs of the pool and kept, once freed, on a list of their
+// size for the owner's next block of that size; the slabs go back to the C
+// heap all at once when the owner frees the pool. Each block is still one
+// engine block: it counts in EngineLiveBlocks until it is freed, and each
+// request passes through the fault plan (with the reserve given up as for
+// EngineAlloc) exactly once, so a plan fails the same requests as before. The
+// slabs themselves are taken from the C heap outside the plan.
+struct RecordPool;
+
+// Allocates size bytes, zero-filled, from *pool (made when null), or from the
+// C heap when pool itself is null or the block is larger than kRecordPoolLargest.
+// Null when memory is short or the plan refuses.
+inline constexpr size_t kRecordPoolLargest = 2048;
+void* RecordPoolAlloc(RecordPool** pool, size_t size);
+// Frees a block of RecordPoolAlloc (null does nothing), into its own pool's
+// lists whichever pool is at hand.
+void RecordPoolFree(void* p);
+// Gives the pool's slabs back to the C heap, and the pool. Every block of it
+// must have been freed.
+void FreeRecordPool(RecordPool** pool);
+
 void AllocateMemoryReserve();
 bool InstallMemoryReserve();
 void FreeMemoryReserve();

@@ -285,9 +285,14 @@ void MarkObjectEvent(SketchObject* object, int32_t event) {
     }
   }
 
-  // The member slots (group heads follow from UpdateMarkGroup).
+  // The member slots (group heads follow from UpdateMarkGroup). An object
+  // whose in-a-slot bit is clear sits in no slot (every write of a slot
+  // keeps the bit of the object it held or holds), so the walks of the
+  // slots below would find nothing: undo and deletion of many objects,
+  // nearly none of them marked, skip them.
   static constexpr int32_t kStateOfEvent[] = {kMarkStateEmpty, kMarkStateOutMode1, kMarkStateOutMode2, kMarkStateSet};
-  if (event >= 0 && event <= kMarkEventBack) {
+  const bool inSlot = (object->markWord & kMarkInSlot) != 0;
+  if (inSlot && event >= 0 && event <= kMarkEventBack) {
     for (int32_t s = 0; s < kMarkSlotCount; ++s) {
       if (kMarkSlotTable[s].requiredType == 0 || marks->slot[s].object != object) continue;
       if (event == kMarkEventDeleted) {
@@ -298,7 +303,9 @@ void MarkObjectEvent(SketchObject* object, int32_t event) {
       UpdateMarkGroup(s);
     }
   }
-  if (event == kMarkEventBack) {
+  if (!inSlot) {
+    // Nothing holds the object: its bit stays clear.
+  } else if (event == kMarkEventBack) {
     RecomputeInSlotBit(marks, object);
   } else if (event == kMarkEventDeleted) {
     for (MarkSlot& s : marks->slot) {
@@ -308,7 +315,8 @@ void MarkObjectEvent(SketchObject* object, int32_t event) {
   }
 
   bool mayLeaveToolSet = layers::ToolUseObjectEvent(object, event);
-  if (event == kMarkEventDeleted || takenOut) {
+  // Leaving the flagged sets: only those whose bits the object has.
+  if ((event == kMarkEventDeleted || takenOut) && (object->markWord & kMarkSetBits)) {
     for (int32_t set = kMarkSlotCount; set < kMarkEntryCount; ++set) {
       if (set == kSetToolApplication && !mayLeaveToolSet) continue;
       UnmarkObject(marks, set, object);

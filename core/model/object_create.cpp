@@ -79,10 +79,12 @@ void UnlinkFirstParents(SketchObject* object, HandleList parents, uint32_t end) 
 SketchObject* NewObjectRecord(int32_t kind, const CreationSpec* spec) {
   const ObjectKind* k = GetObjectKind(kind);
   if (!k || k->recordSize < static_cast<int32_t>(kKindDataOffset)) return nullptr;
-  auto* o = static_cast<SketchObject*>(EngineAlloc(static_cast<size_t>(k->recordSize), kAllocZeroFill));
+  Sketch* page = CurrentPage();
+  auto* o = static_cast<SketchObject*>(
+      RecordPoolAlloc(page ? &page->recordPool : nullptr, static_cast<size_t>(k->recordSize)));
   if (!o) return nullptr;
   if (RegisterObjectHandle(o) == kNoObject) {
-    EngineFree(o);
+    RecordPoolFree(o);
     return nullptr;
   }
   o->constructionCode = spec->constructionCode;
@@ -146,7 +148,7 @@ SketchObject* CreateObject(const CreationSpec* spec, void* creationArgument, Han
   parents = 0;  // the object's now, or freed by LinkToParents
   if (!linked) {
     ReleaseObjectHandle(o->handle);
-    EngineFree(o);
+    RecordPoolFree(o);
     ReleaseCreationInputs(initData, creationArgument, &parents, &values, label);
     return nullptr;
   }

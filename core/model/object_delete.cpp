@@ -20,7 +20,7 @@ void FreeKindData(SketchObject* object) {
 
 void FreeRecord(SketchObject* object) {
   ReleaseObjectHandle(object->handle);
-  EngineFree(object);
+  RecordPoolFree(object);
 }
 
 }  // namespace

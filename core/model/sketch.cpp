@@ -67,6 +67,7 @@ void DisposeSketch(Sketch* page) {
     o = before;
   }
   page->firstObject = page->lastObject = nullptr;
+  FreeRecordPool(&page->recordPool);
   FreeCurrentListPool();
   page->listPool = nullptr;
   EngineFree(page->name);

@@ -25,6 +25,7 @@
 
 struct ButtonTimer;
 struct MarkupEditor;
+struct RecordPool;
 struct SketchDocument;
 struct SketchView;
 struct UndoRecord;
@@ -69,6 +70,7 @@ struct Sketch {
   Rect16 invalidRect;                // to be repainted
   Rect16 extent;                     // area of everything shown, for scrolling and printing
   ListPool* listPool;                // the page's pool (current while the page is current)
+  RecordPool* recordPool;            // the slabs of the objects' records; null until the first
   MarkSlots marks;
   int32_t selectionCounter;          // raised at every selection change
   int32_t structureCounter;          // raised when the order or parent links change

@@ -166,4 +166,101 @@ TEST_F(EngineMemoryTest, LiveBlockCountFollowsAllocAndFree) {
   EXPECT_EQ(EngineLiveBlocks(), before);
 }
 
+// A record pool hands out zeroed, aligned blocks one after another across
+// its slabs, gives a freed block to the next request of its size (and of no
+// other), counts each block as an engine block, and frees its slabs at once.
+TEST_F(EngineMemoryTest, RecordPoolCarvesReusesBySizeAndCountsEachBlock) {
+  RecordPool* pool = nullptr;
+  const int64_t live = EngineLiveBlocks();
+  std::vector<void*> blocks;
+  for (int i = 0; i < 3000; ++i) {  // about 450 KB: several slabs
+    size_t size = 40 + static_cast<size_t>(i % 7) * 24;
+    auto* p = static_cast<unsigned char*>(RecordPoolAlloc(&pool, size));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+    for (size_t k = 0; k < size; ++k) ASSERT_EQ(p[k], 0) << i;
+    std::memset(p, 0xA5, size);
+    blocks.push_back(p);
+  }
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(EngineLiveBlocks(), live + 3000);
+  for (size_t i = 0; i + 1 < blocks.size(); ++i) {  // no two overlap
+    EXPECT_NE(blocks[i], blocks[i + 1]);
+  }
+  // Freed blocks come back, zeroed, for their own size, the last freed first.
+  RecordPoolFree(blocks[7]);   // size 40
+  RecordPoolFree(blocks[14]);  // size 40
+  RecordPoolFree(blocks[8]);   // size 64
+  EXPECT_EQ(EngineLiveBlocks(), live + 2997);
+  void* a = RecordPoolAlloc(&pool, 64);
+  void* b = RecordPoolAlloc(&pool, 33);  // rounds to 48, the class of 40
+  void* c = RecordPoolAlloc(&pool, 40);
+  void* d = RecordPoolAlloc(&pool, 40);
+  EXPECT_EQ(a, blocks[8]);
+  EXPECT_EQ(b, blocks[14]);
+  EXPECT_EQ(c, blocks[7]);
+  EXPECT_NE(d, blocks[7]);
+  EXPECT_EQ(static_cast<unsigned char*>(c)[0], 0);
+  EXPECT_EQ(static_cast<unsigned char*>(c)[39], 0);
+  blocks[8] = a;
+  blocks[14] = b;
+  blocks[7] = c;
+  blocks.push_back(d);
+  // A block above the largest class, or without a pool, is the C heap's.
+  void* large = RecordPoolAlloc(&pool, kRecordPoolLargest + 1);
+  void* alone = RecordPoolAlloc(nullptr, 100);
+  ASSERT_NE(large, nullptr);
+  ASSERT_NE(alone, nullptr);
+  std::memset(large, 1, kRecordPoolLargest + 1);
+  RecordPoolFree(large);
+  RecordPoolFree(alone);
+  RecordPoolFree(nullptr);
+  for (void* p : blocks) RecordPoolFree(p);
+  EXPECT_EQ(EngineLiveBlocks(), live);
+  FreeRecordPool(&pool);
+  EXPECT_EQ(pool, nullptr);
+  FreeRecordPool(&pool);
+}
+
+// The fault plan sees one request per block, whether it takes a new slab, a
+// freed block or the heap, refuses what it is asked to, and a refusal gives
+// up the reserve before the block fails, as for EngineAlloc.
+TEST_F(EngineMemoryTest, RecordPoolRequestsPassTheFaultPlanOnceEach) {
+  RecordPool* pool = nullptr;
+  std::vector<void*> blocks;
+  {
+    ScopedAllocFaults faults({.succeedFirst = 700, .failAbove = 1000});
+    for (int i = 0; i < 700; ++i) {  // 700 blocks of 112 bytes: more than one slab
+      void* p = RecordPoolAlloc(&pool, 100);
+      ASSERT_NE(p, nullptr) << i;
+      blocks.push_back(p);
+    }
+    const uint64_t injected = EngineInjectedFailures();
+    EXPECT_EQ(RecordPoolAlloc(&pool, 100), nullptr);  // the plan's 701st request
+    EXPECT_FALSE(GetMemoryReserveState().large);
+    EXPECT_FALSE(GetMemoryReserveState().small);
+    EXPECT_EQ(EngineInjectedFailures(), injected + 3);  // the try and one after each reserve block
+    RecordPoolFree(blocks.back());
+    blocks.pop_back();
+    EXPECT_EQ(RecordPoolAlloc(&pool, 100), nullptr);  // a freed block is refused too
+  }
+  InstallMemoryReserve();
+  {
+    ScopedAllocFaults faults({.failAbove = 1000});
+    EXPECT_EQ(RecordPoolAlloc(&pool, 1001), nullptr);
+    EXPECT_EQ(RecordPoolAlloc(nullptr, 1001), nullptr);
+  }
+  InstallMemoryReserve();
+  {
+    ScopedAllocFaults faults({.failNext = 1});
+    void* p = RecordPoolAlloc(&pool, 100);  // refused once, served after the large reserve block
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(GetMemoryReserveState().large);
+    EXPECT_TRUE(GetMemoryReserveState().small);
+    blocks.push_back(p);
+  }
+  for (void* p : blocks) RecordPoolFree(p);
+  FreeRecordPool(&pool);
+}
+
 }  // namespace

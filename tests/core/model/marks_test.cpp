@@ -189,4 +189,66 @@ TEST_F(MarksTest, MarkingWithAnimationAnimatesTheSlot) {
   EXPECT_EQ(calls[0].numbers[0], kSlotCentre);
 }
 
+// MarkObjectEvent skips the walks of the slots for an object whose in-a-slot
+// bit is clear, which is right only while the bit tells exactly whether a
+// slot holds the object. Random marking, unmarking, clearing and undo's
+// events over a few objects of every slot type keep that after every step,
+// and an event of an object that no slot holds leaves the slots as they were.
+TEST_F(MarksTest, TheInSlotBitStaysExactThroughRandomMarkingAndEvents) {
+  std::vector<SketchObject*> objects;
+  for (int i = 0; i < 4; ++i) objects.push_back(FreePoint(i, 0));
+  for (int i = 0; i < 2; ++i) objects.push_back(Construct(kCodeSegment, {FreePoint(i, 5), FreePoint(i, 9)}));
+  for (int i = 0; i < 2; ++i) objects.push_back(Distance());
+  objects.push_back(Make(kKindMeasurement, 44));
+  objects.push_back(Make(kKindMeasurement, 46));
+  for (int i = 0; i < 2; ++i) objects.push_back(Make(kKindCoordinateSystem, 34));
+  std::vector<bool> out(objects.size(), false);  // taken out by an event, waiting to come back
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    size_t k = next(static_cast<uint32_t>(objects.size()));
+    SketchObject* o = objects[k];
+    int32_t entry = static_cast<int32_t>(next(kMarkEntryCount));
+    switch (next(6)) {
+      case 0:
+      case 1:
+        MarkObject(entry, o, 0);
+        break;
+      case 2:
+        UnmarkObject(&page()->marks, entry, next(2) ? o : nullptr);
+        break;
+      case 3:
+        if (next(8) == 0) ClearMarks(entry);
+        break;
+      default: {
+        bool held = (o->markWord & kMarkInSlot) != 0;
+        MarkSlots before = page()->marks;
+        int32_t event = out[k] ? kMarkEventBack : static_cast<int32_t>(kMarkEventTakenOut1 + next(2));
+        MarkObjectEvent(o, event);
+        out[k] = event != kMarkEventBack;
+        if (!held && o->kind != kKindCoordinateSystem) {
+          for (int32_t s = 0; s < kMarkSlotCount; ++s) {
+            EXPECT_EQ(page()->marks.slot[s].object, before.slot[s].object) << "step " << step << " slot " << s;
+            EXPECT_EQ(page()->marks.slot[s].state, before.slot[s].state) << "step " << step << " slot " << s;
+          }
+        }
+        break;
+      }
+    }
+    if (::testing::Test::HasFailure()) break;
+    for (size_t i = 0; i < objects.size(); ++i) {
+      bool held = false;
+      for (const MarkSlot& slot : page()->marks.slot) held = held || slot.object == objects[i];
+      ASSERT_EQ(held, (objects[i]->markWord & kMarkInSlot) != 0) << "step " << step << " object " << i;
+    }
+  }
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (out[i]) MarkObjectEvent(objects[i], kMarkEventBack);
+  }
+  ExpectConsistent();
+}
+
 }  // namespace

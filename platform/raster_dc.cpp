@@ -1243,12 +1243,15 @@ class RasterDc : public DeviceContext, public KeptPainter {
         if (rows.Row(y, &x0, &x1)) brushSpan(y, x0, x1);
       }
     } else if (penFill.kind == Fill::kSolid && rop2 == kRop2CopyPen && (brush.kind == Fill::kNothing || copyBrush)) {
-      // Four forms: with a fill or not, inside the clip or through it. The
-      // row nearest the centre, where the rows stop widening, within the table.
+      // Four forms: with a fill or not, between the clip's sides or through
+      // them (a figure cut by the clip's top or bottom alone is painted from
+      // the clip's rows unclamped). The row nearest the centre, where the
+      // rows stop widening, within the table.
+      const bool between = box.cx - box.a - 1 >= clip.left && box.cx + box.a + 1 < clip.right;
       const int32_t centre = static_cast<int32_t>(
           std::clamp(std::floor(box.cy + 0.5), static_cast<double>(first), static_cast<double>(last)));
       auto paint = [&]<bool kFill>(std::bool_constant<kFill>) {
-        auto* const paintRows = within ? &PaintCopiedOutlineRows<kFill, false> : &PaintCopiedOutlineRows<kFill, true>;
+        auto* const paintRows = between ? &PaintCopiedOutlineRows<kFill, false> : &PaintCopiedOutlineRows<kFill, true>;
         paintRows(rows.Table(), first, last, centre, clip, base, stride, penFill.fg, brush.fg, &penDamage,
                   &brushDamage);
       };
@@ -1445,9 +1448,9 @@ class RasterDc : public DeviceContext, public KeptPainter {
   ** every circle and point. A function of its own, so that the colour, the
   ** clip and the boxes stay in registers; the clip's rows are walked
   ** straight down the table, and each row's border is its part outside the
-  ** rows above and below it. Without kClip the figure lies inside the clip:
-  ** no store is clamped to it, and the pen's box is the box of the table's
-  ** rows, which each row's two runs span.
+  ** rows above and below it. Without kClip the figure lies between the
+  ** clip's sides: no store is clamped to them, and the pen's box is the box
+  ** of the clip's rows of the table, which each row's two runs span.
   **
   ** An ellipse's rows are nested: a row's interval holds the interval of
   ** every row farther from the centre on its side (EllipseRow's half width
@@ -1524,7 +1527,8 @@ class RasterDc : public DeviceContext, public KeptPainter {
     }
     for (; y <= to; ++y, ++t, row += stride) paintRow(y, t[1].x0, t[1].x1);
     if constexpr (!kClip) {
-      // Every row from..to is painted whole.
+      // Every row from..to is painted whole (the rows nearest the centre
+      // clamped into them: the widest of the rows from..to is among them).
       for (int32_t r : {from, to, centre - 1, centre, centre + 1}) {
         const RasterSpan& s = table[std::clamp(r, from, to) - first];
         pl = std::min(pl, s.x0);

@@ -1057,7 +1057,6 @@ class RasterDc : public DeviceContext, public KeptPainter {
     int32_t w = DeviceWidth(pen);
     bool nullPen = pen.style == kPenNull;
     bool wide = !nullPen && w > 1;
-    RasterPointD centre{std::round(box.cx), std::round(box.cy)};
     // Pixels outside the clip are dropped before the per-pixel work (they
     // would be at painting); a dashed outline keeps all of its pixels, whose
     // order sets the dashes.
@@ -1106,6 +1105,8 @@ class RasterDc : public DeviceContext, public KeptPainter {
       }
     }
 
+    // The pie's apex, rounded here: the row painters above do not take it.
+    const RasterPointD centre{std::round(box.cx), std::round(box.cy)};
     // Outline pixels (one-pixel pens) or the stroke (wide pens).
     SpanSet outline;
     if (!nullPen) {

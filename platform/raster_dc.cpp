@@ -1057,7 +1057,6 @@ class RasterDc : public DeviceContext, public KeptPainter {
     int32_t w = DeviceWidth(pen);
     bool nullPen = pen.style == kPenNull;
     bool wide = !nullPen && w > 1;
-    RasterPointD centre{std::round(box.cx), std::round(box.cy)};
     // Pixels outside the clip are dropped before the per-pixel work (they
     // would be at painting); a dashed outline keeps all of its pixels, whose
     // order sets the dashes.
@@ -1106,6 +1105,8 @@ class RasterDc : public DeviceContext, public KeptPainter {
       }
     }
 
+    // The pie's apex, rounded here: the row painters above do not take it.
+    const RasterPointD centre{std::round(box.cx), std::round(box.cy)};
     // Outline pixels (one-pixel pens) or the stroke (wide pens).
     SpanSet outline;
     if (!nullPen) {
@@ -1243,10 +1244,17 @@ class RasterDc : public DeviceContext, public KeptPainter {
         if (rows.Row(y, &x0, &x1)) brushSpan(y, x0, x1);
       }
     } else if (penFill.kind == Fill::kSolid && rop2 == kRop2CopyPen && (brush.kind == Fill::kNothing || copyBrush)) {
-      // Four forms: with a fill or not, inside the clip or through it.
+      // Four forms: with a fill or not, between the clip's sides or through
+      // them (a figure cut by the clip's top or bottom alone is painted from
+      // the clip's rows unclamped). The row nearest the centre, where the
+      // rows stop widening, within the table.
+      const bool between = box.cx - box.a - 1 >= clip.left && box.cx + box.a + 1 < clip.right;
+      const int32_t centre = static_cast<int32_t>(
+          std::clamp(std::floor(box.cy + 0.5), static_cast<double>(first), static_cast<double>(last)));
       auto paint = [&]<bool kFill>(std::bool_constant<kFill>) {
-        auto* const paintRows = within ? &PaintCopiedOutlineRows<kFill, false> : &PaintCopiedOutlineRows<kFill, true>;
-        paintRows(rows.Table(), first, last, clip, base, stride, penFill.fg, brush.fg, &penDamage, &brushDamage);
+        auto* const paintRows = between ? &PaintCopiedOutlineRows<kFill, false> : &PaintCopiedOutlineRows<kFill, true>;
+        paintRows(rows.Table(), first, last, centre, clip, base, stride, penFill.fg, brush.fg, &penDamage,
+                  &brushDamage);
       };
       if (brush.kind == Fill::kNothing) {
         paint(std::false_type{});
@@ -1440,19 +1448,33 @@ class RasterDc : public DeviceContext, public KeptPainter {
   ** painted boxes set in penDamage and brushDamage: the figure of nearly
   ** every circle and point. A function of its own, so that the colour, the
   ** clip and the boxes stay in registers; the clip's rows are walked
-  ** straight down the table (whose absent rows beside its ends spare the
-  ** tests there), and each row's border is its part outside the rows above
-  ** and below it. Without kClip the figure lies inside the clip: no store
-  ** is clamped to it, and the pen's box is the box of the table's rows,
-  ** which each row's two runs span.
+  ** straight down the table, and each row's border is its part outside the
+  ** rows above and below it. Without kClip the figure lies between the
+  ** clip's sides: no store is clamped to them, and the pen's box is the box
+  ** of the clip's rows of the table, which each row's two runs span.
+  **
+  ** An ellipse's rows are nested: a row's interval holds the interval of
+  ** every row farther from the centre on its side (EllipseRow's half width
+  ** falls with |y - cy|, rounding and all, and absent rows are the
+  ** narrowest). So of a row's two neighbours the narrower, which alone
+  ** bounds its inside, is the one above for rows above centre - 1 and the
+  ** one below for rows below centre + 1 (centre the row nearest cy); only
+  ** the rows centre - 1 .. centre + 1 read both. The absent rows of the
+  ** walked range lie at its ends and are left out before the walk, so no
+  ** row is tested for one; and the pen's box without kClip is the box of
+  ** the range's end rows and its rows beside the centre, the widest.
   */
   template <bool kFill, bool kClip>
   [[gnu::noinline]] static void PaintCopiedOutlineRows(const RasterSpan* table, int32_t first, int32_t last,
-                                                       const DcRect& clip, uint32_t* const base, const size_t stride,
-                                                       const uint32_t colour, const uint32_t fill,
+                                                       int32_t centre, const DcRect& clip, uint32_t* const base,
+                                                       const size_t stride, const uint32_t colour, const uint32_t fill,
                                                        SpanBounds* penDamage, SpanBounds* brushDamage) {
     const int32_t left = clip.left, right = clip.right;
-    const int32_t from = std::max(first, clip.top), to = std::min(last, clip.bottom - 1);
+    int32_t from = std::max(first, clip.top), to = std::min(last, clip.bottom - 1);
+    auto absent = [&](int32_t y) { return table[y - first].x1 <= table[y - first].x0; };
+    while (from <= to && absent(from)) ++from;
+    while (from <= to && absent(to)) --to;
+    if (from > to) return;
     int32_t pl = INT32_MAX, pr = INT32_MIN, pt = INT32_MAX, pb = INT32_MIN;
     int32_t bl = INT32_MAX, br = INT32_MIN, bt = INT32_MAX, bb = INT32_MIN;
     const RasterSpan* t = table + (from - first);
@@ -1484,12 +1506,11 @@ class RasterDc : public DeviceContext, public KeptPainter {
       bt = std::min(bt, y);
       bb = y + 1;
     };
-    for (int32_t y = from; y <= to; ++y, ++t, row += stride) {
+    // One row whose inside lies within [n0, n1), the narrower neighbours' ends.
+    auto paintRow = [&](int32_t y, int32_t n0, int32_t n1) __attribute__((always_inline)) {
       const int32_t x0 = t->x0, x1 = t->x1;
-      if (x1 <= x0) continue;
-      // An absent row above or below makes in0 >= in1: the whole row is border.
-      const int32_t in0 = std::max({x0 + 1, t[-1].x0, t[1].x0});
-      const int32_t in1 = std::min({x1 - 1, t[-1].x1, t[1].x1});
+      // An absent neighbour makes in0 >= in1: the whole row is border.
+      const int32_t in0 = std::max(x0 + 1, n0), in1 = std::min(x1 - 1, n1);
       if (in1 <= in0) {
         store(y, x0, x1);
       } else {
@@ -1497,25 +1518,25 @@ class RasterDc : public DeviceContext, public KeptPainter {
         if constexpr (kFill) fillInside(y, in0, in1);
         store(y, in1, x1);
       }
+    };
+    // Above the centre, beside it, below it.
+    const int32_t aboveTo = std::min(to, centre - 2), belowFrom = std::max(from, centre + 2);
+    int32_t y = from;
+    for (; y <= aboveTo; ++y, ++t, row += stride) paintRow(y, t[-1].x0, t[-1].x1);
+    for (; y < belowFrom && y <= to; ++y, ++t, row += stride) {
+      paintRow(y, std::max(t[-1].x0, t[1].x0), std::min(t[-1].x1, t[1].x1));
     }
+    for (; y <= to; ++y, ++t, row += stride) paintRow(y, t[1].x0, t[1].x1);
     if constexpr (!kClip) {
-      // Every row is painted whole: the pen's box is the rows' own, found
-      // after the stores so that the loop carries no box. A row of the
-      // table is either painted or absent, whose ends no min or max takes.
-      const RasterSpan* const top = table + (from - first);
-      const RasterSpan* const end = table + (to - first) + 1;
-      for (const RasterSpan* r = top; r != end; ++r) {
-        pl = std::min(pl, r->x0);
-        pr = std::max(pr, r->x1);
+      // Every row from..to is painted whole (the rows nearest the centre
+      // clamped into them: the widest of the rows from..to is among them).
+      for (int32_t r : {from, to, centre - 1, centre, centre + 1}) {
+        const RasterSpan& s = table[std::clamp(r, from, to) - first];
+        pl = std::min(pl, s.x0);
+        pr = std::max(pr, s.x1);
       }
-      if (pl < pr) {
-        const RasterSpan* a = top;
-        while (a->x1 <= a->x0) ++a;
-        const RasterSpan* b = end - 1;
-        while (b->x1 <= b->x0) --b;
-        pt = from + static_cast<int32_t>(a - top);
-        pb = from + static_cast<int32_t>(b - top) + 1;
-      }
+      pt = from;
+      pb = to + 1;
     }
     if (pl < pr) *penDamage = SpanBounds{pl, pt, pr, pb};
     if (kFill && bl < br) *brushDamage = SpanBounds{bl, bt, br, bb};

@@ -407,6 +407,9 @@ void EllipseRows::PutKept(const std::vector<int32_t>& ends, int64_t k0, int64_t 
       r = kAbsentRow;
     }
   };
+  // An end E has C's parity, so the interval [(C - E) / 2, (C + E) / 2 + 1)
+  // is [half - E / 2, right + E / 2) with E / 2 rounded down.
+  const int64_t half = C >> 1, right = half + 1 + (C & 1);
   // The side below: step j at [b0 + j]; the side above: at [a0 - j].
   const int64_t b0 = ((D + mFrom) >> 1) - first_, a0 = ((D - mFrom) >> 1) - first_;
   for (int side = 0; side < 2; ++side) {
@@ -415,16 +418,16 @@ void EllipseRows::PutKept(const std::vector<int32_t>& ends, int64_t k0, int64_t 
     const int64_t jTo = side == 0 ? std::min(steps, count - b0) : std::min(steps, a0 + 1);
     const int64_t jKept = std::min(jTo, keptSteps);
     RasterSpan* r = table + origin + dir * jFrom;
-    for (int64_t j = jFrom; j < jKept; ++j, r += dir) {
-      const int32_t end = kept[j];
+    for (const int32_t *k = kept + jFrom, *const kEnd = kept + std::max(jFrom, jKept); k != kEnd; ++k, r += dir) {
+      const int32_t end = *k;
       if (end >= 0) {
-        r->x0 = static_cast<int32_t>((C - end) >> 1);
-        r->x1 = static_cast<int32_t>(((C + end) >> 1) + 1);
+        r->x0 = static_cast<int32_t>(half - (end >> 1));
+        r->x1 = static_cast<int32_t>(right + (end >> 1));
       } else if (end == kEndAbsent) {
         r->x0 = kAbsentRow.x0;
         r->x1 = kAbsentRow.x1;
       } else {
-        byRoot(origin + dir * j);
+        byRoot(r - table);
       }
     }
     for (int64_t j = std::max(jFrom, jKept); j < jTo; ++j) byRoot(origin + dir * j);

@@ -77,9 +77,9 @@ void AddLineRuns(RasterPointD a, RasterPointD c, int32_t left, int32_t top, int3
 ** the range; both curves are convex and symmetric about the axes, so each
 ** coordinate is monotone along them between the axes, and its extremes lie
 ** at the range's ends and at the axes the range passes. The lines' ends
-** are taken in too; a pie takes the centre, whose lines and fill run from
-** it, and a filled chord every row and column of its ellipse (its fill is
-** cut by the chord, not by angle: see below).
+** are taken in too, a pie takes the centre, whose lines and fill run from
+** it, and a filled chord the cap its chord cuts off (TakeChordCap); a full
+** range takes the whole ellipse.
 */
 struct Extent {
   double x0, y0, x1, y1;
@@ -91,23 +91,51 @@ struct Extent {
   }
 };
 
+/* The box of the ellipse. */
+Extent Whole(const EllipseBox& e) { return {e.cx - e.a, e.cy - e.b, e.cx + e.a, e.cy + e.b}; }
+
+/*
+** Takes in the cap of outer that ChordCut(p, q) keeps, the pixels on the
+** right of the line from p to q: its crossings of outer and those of
+** outer's top, bottom, left and right points on that side (or within a
+** pixel of it), which bound the cap. False when no cap is worked out: the
+** line misses outer or p is q (a cut that keeps whole rows), or the cut's
+** bound on some row of outer lies outside the range where its conversion
+** to a column holds (a chord nearly along a row), where the cut keeps rows
+** of its own.
+*/
+bool TakeChordCap(RasterPointD p, RasterPointD q, const EllipseBox& outer, Extent* e) {
+  const double dx = q.x - p.x, dy = q.y - p.y;
+  if (dy != 0) {
+    constexpr double kColumns = 1 << 30;
+    for (double y : {outer.cy - outer.b - 2, outer.cy + outer.b + 2}) {
+      if (!(std::fabs(p.x + dx * (y - p.y) / dy) < kColumns)) return false;
+    }
+  }
+  const double u = (p.x - outer.cx) / outer.a, v = (p.y - outer.cy) / outer.b;
+  const double du = dx / outer.a, dv = dy / outer.b;
+  const double qa = du * du + dv * dv, qb = u * du + v * dv, qc = u * u + v * v - 1;
+  const double disc = qb * qb - qa * qc;
+  if (!(qa > 0) || !(disc >= 0)) return false;
+  for (double t : {(-qb - std::sqrt(disc)) / qa, (-qb + std::sqrt(disc)) / qa}) e->Take({p.x + t * dx, p.y + t * dy});
+  const double slack = -(std::fabs(dx) + std::fabs(dy));
+  const RasterPointD extremes[4] = {{outer.cx, outer.cy - outer.b},
+                                    {outer.cx, outer.cy + outer.b},
+                                    {outer.cx - outer.a, outer.cy},
+                                    {outer.cx + outer.a, outer.cy}};
+  for (const RasterPointD& x : extremes) {
+    if (dx * (x.y - p.y) - dy * (x.x - p.x) >= slack) e->Take(x);
+  }
+  return true;
+}
+
 template <class Inner>
 Extent SectorExtent(const ArcRowsFigure& f, const EllipseBox& outer, Inner&& inner) {
   const EllipseBox& box = f.box;
   const RasterPointD centre{box.cx, box.cy};
   const RasterPointD top{box.cx, box.cy - outer.b}, bottom{box.cx, box.cy + outer.b};
   const RasterPointD right{box.cx + outer.a, box.cy}, left{box.cx - outer.a, box.cy};
-  // A filled chord may keep rows far beyond its cap: the cut of a row
-  // whose chord runs nearly along it puts its bound past the columns'
-  // range, which then keeps the whole row. Its fill takes every row.
-  if (f.range.full || (f.kind == ArcKind::kChord && f.fill)) {
-    Extent e{box.cx, box.cy, box.cx, box.cy};
-    e.Take(top);
-    e.Take(bottom);
-    e.Take(left);
-    e.Take(right);
-    return e;
-  }
+  if (f.range.full) return Whole(outer);
   Extent e{INFINITY, INFINITY, -INFINITY, -INFINITY};
   bool centreIn = f.kind == ArcKind::kPie;
   for (double angle : {f.range.start, f.range.start + f.range.sweep}) {
@@ -128,6 +156,7 @@ Extent SectorExtent(const ArcRowsFigure& f, const EllipseBox& outer, Inner&& inn
     e.Take(f.p0);
     e.Take(f.p1);
   }
+  if (f.kind == ArcKind::kChord && f.fill && !TakeChordCap(f.p0, f.p1, outer, &e)) return Whole(outer);
   return e;
 }
 
@@ -175,12 +204,10 @@ void ForEachArcRow(const ArcRowsFigure& f, int32_t left, int32_t top, int32_t ri
                    ArcRowSink sink, void* context) {
   if (left >= right || top >= bottom) return;
   const EllipseBox& box = f.box;
-  // The rows and columns the figure's pixels can take; with a null pen,
-  // those of its fill (a border pixel lies in the region too, so the inner
-  // curve only narrows the pen's part).
+  // The rows and columns the figure's pixels can take.
   const EllipseBox outer{box.cx, box.cy, box.a + 1, box.b + 1};
   const Extent extent = SectorExtent(f, outer, [&](double angle, double* r) {
-    return f.pen && OutlineInnerRadius(box, angle, r);
+    return OutlineInnerRadius(box, angle, r);
   });
   if (!ExtentWithin(extent, &left, &top, &right, &bottom)) return;
   const int32_t rowFrom = top, rowTo = bottom;

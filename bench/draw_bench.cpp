@@ -649,6 +649,45 @@ BENCHMARK(BM_ArcsAndPies)
     ->Args({3000, 1, 3})
     ->Unit(benchmark::kMillisecond);
 
+// Short arcs of large circles (the arc of an angle mark or a small piece of a
+// big circle): a thousand sweeps of 1 to 10 degrees on circles of radius 400
+// to 4 000 (and flat ellipses of half height 4 to 30 beside them with the
+// second argument), their arcs placed inside the window; the first argument
+// picks arcs (0) or hollow chords (1).
+void BM_ShortArcsOfLargeCircles(benchmark::State& state) {
+  FigureCanvas canvas;
+  canvas.Hollow();
+  std::mt19937 random(17);
+  std::uniform_int_distribution<int> radius(400, 4000), flat(4, 30), x(100, kWidth - 100), y(100, kHeight - 100);
+  std::uniform_real_distribution<double> angle(0, 2 * kPi), sweep(kPi / 180, kPi / 18);
+  struct Figure {
+    int l, t, r, b, xs, ys, xe, ye;
+  };
+  std::vector<Figure> figures(1000);
+  for (Figure& f : figures) {
+    const int a = radius(random), h = state.range(1) ? flat(random) : a;
+    const double a0 = angle(random), a1 = a0 + sweep(random), mid = (a0 + a1) / 2;
+    // The centre put so that the sweep's middle lies at a point of the window.
+    const int px = x(random), py = y(random);
+    const int cx = px - static_cast<int>(a * std::cos(mid)), cy = py + static_cast<int>(h * std::sin(mid));
+    f = {cx - a, cy - h, cx + a + 1, cy + h + 1,
+         cx + static_cast<int>(10000 * std::cos(a0)), cy - static_cast<int>(10000 * std::sin(a0)),
+         cx + static_cast<int>(10000 * std::cos(a1)), cy - static_cast<int>(10000 * std::sin(a1))};
+  }
+  for (auto _ : state) {
+    DeviceContext* dc = canvas.dc();
+    for (const Figure& f : figures) {
+      if (state.range(0)) {
+        dc->Chord(f.l, f.t, f.r, f.b, f.xs, f.ys, f.xe, f.ye);
+      } else {
+        dc->Arc(f.l, f.t, f.r, f.b, f.xs, f.ys, f.xe, f.ye);
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(figures.size()));
+}
+BENCHMARK(BM_ShortArcsOfLargeCircles)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond);
+
 // Circles with wide pens (a highlighted or thick-lined circle): a thousand
 // of random radii and pen widths, hollow and filled, some partly outside.
 void BM_WideCircleOutlines(benchmark::State& state) {

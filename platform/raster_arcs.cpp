@@ -66,40 +66,136 @@ void AddLineRuns(RasterPointD a, RasterPointD c, int32_t left, int32_t top, int3
 }
 
 /*
-** The rows the figure's pixels can take, as an interval of y: the sector of
-** its range of the ellipse grown by a pixel (which holds every pixel of the
-** region at an angle in the range, and the centre) and the ends of its
-** lines; every row of the ellipse for a filled chord.
+** The box of the points the figure's pixels can take (x0, y0 its least
+** corner, x1, y1 its greatest), for the outline's pixels the part of the
+** sector of its range between two curves: outside the ellipse grown by a
+** pixel no pixel of the region lies, and within inner (the radius, along
+** the radial line at an angle, inside which no pen pixel lies; none when
+** the centre itself may hold one) none of the outline does. For each angle
+** the pixels of the sector lie on the radial line's segment between the
+** two curves, so their coordinates span those of the curves' points over
+** the range; both curves are convex and symmetric about the axes, so each
+** coordinate is monotone along them between the axes, and its extremes lie
+** at the range's ends and at the axes the range passes. The lines' ends
+** are taken in too, a pie takes the centre, whose lines and fill run from
+** it, and a filled chord the cap its chord cuts off (TakeChordCap); a full
+** range takes the whole ellipse.
 */
-void RowExtent(const ArcRowsFigure& f, double* lo, double* hi) {
-  const EllipseBox& box = f.box;
-  const EllipseBox outer{box.cx, box.cy, box.a + 1, box.b + 1};
-  double l = box.cy, h = box.cy;
-  auto take = [&](double y) {
-    l = std::min(l, y);
-    h = std::max(h, y);
-  };
-  const double top = box.cy - outer.b, bottom = box.cy + outer.b;
-  if (f.range.full) {
-    take(top);
-    take(bottom);
-  } else {
-    take(EllipsePointAt(outer, f.range.start).y);
-    take(EllipsePointAt(outer, f.range.start + f.range.sweep).y);
-    if (AngleInRange(f.range, std::numbers::pi / 2)) take(top);
-    if (AngleInRange(f.range, 3 * std::numbers::pi / 2)) take(bottom);
-    take(f.p0.y);
-    take(f.p1.y);
-    // A filled chord may keep rows far beyond its cap: the cut of a row
-    // whose chord runs nearly along it puts its bound past the columns'
-    // range, which then keeps the whole row. Its fill takes every row.
-    if (f.kind == ArcKind::kChord && f.fill) {
-      take(top);
-      take(bottom);
+struct Extent {
+  double x0, y0, x1, y1;
+  void Take(RasterPointD p) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+};
+
+/* The box of the ellipse. */
+Extent Whole(const EllipseBox& e) { return {e.cx - e.a, e.cy - e.b, e.cx + e.a, e.cy + e.b}; }
+
+/*
+** Takes in the cap of outer that ChordCut(p, q) keeps, the pixels on the
+** right of the line from p to q: its crossings of outer and those of
+** outer's top, bottom, left and right points on that side (or within a
+** pixel of it), which bound the cap. False when no cap is worked out: the
+** line misses outer or p is q (a cut that keeps whole rows), or the cut's
+** bound on some row of outer lies outside the range where its conversion
+** to a column holds (a chord nearly along a row), where the cut keeps rows
+** of its own.
+*/
+bool TakeChordCap(RasterPointD p, RasterPointD q, const EllipseBox& outer, Extent* e) {
+  const double dx = q.x - p.x, dy = q.y - p.y;
+  if (dy != 0) {
+    constexpr double kColumns = 1 << 30;
+    for (double y : {outer.cy - outer.b - 2, outer.cy + outer.b + 2}) {
+      if (!(std::fabs(p.x + dx * (y - p.y) / dy) < kColumns)) return false;
     }
   }
-  *lo = l;
-  *hi = h;
+  const double u = (p.x - outer.cx) / outer.a, v = (p.y - outer.cy) / outer.b;
+  const double du = dx / outer.a, dv = dy / outer.b;
+  const double qa = du * du + dv * dv, qb = u * du + v * dv, qc = u * u + v * v - 1;
+  const double disc = qb * qb - qa * qc;
+  if (!(qa > 0) || !(disc >= 0)) return false;
+  for (double t : {(-qb - std::sqrt(disc)) / qa, (-qb + std::sqrt(disc)) / qa}) e->Take({p.x + t * dx, p.y + t * dy});
+  const double slack = -(std::fabs(dx) + std::fabs(dy));
+  const RasterPointD extremes[4] = {{outer.cx, outer.cy - outer.b},
+                                    {outer.cx, outer.cy + outer.b},
+                                    {outer.cx - outer.a, outer.cy},
+                                    {outer.cx + outer.a, outer.cy}};
+  for (const RasterPointD& x : extremes) {
+    if (dx * (x.y - p.y) - dy * (x.x - p.x) >= slack) e->Take(x);
+  }
+  return true;
+}
+
+template <class Inner>
+Extent SectorExtent(const ArcRowsFigure& f, const EllipseBox& outer, Inner&& inner) {
+  const EllipseBox& box = f.box;
+  const RasterPointD centre{box.cx, box.cy};
+  const RasterPointD top{box.cx, box.cy - outer.b}, bottom{box.cx, box.cy + outer.b};
+  const RasterPointD right{box.cx + outer.a, box.cy}, left{box.cx - outer.a, box.cy};
+  if (f.range.full) return Whole(outer);
+  Extent e{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  bool centreIn = f.kind == ArcKind::kPie;
+  for (double angle : {f.range.start, f.range.start + f.range.sweep}) {
+    e.Take(EllipsePointAt(outer, angle));
+    double r;
+    if (centreIn || !inner(angle, &r)) {
+      centreIn = true;
+    } else {
+      e.Take({box.cx + r * std::cos(angle), box.cy - r * std::sin(angle)});
+    }
+  }
+  if (centreIn) e.Take(centre);
+  if (AngleInRange(f.range, 0)) e.Take(right);
+  if (AngleInRange(f.range, std::numbers::pi / 2)) e.Take(top);
+  if (AngleInRange(f.range, std::numbers::pi)) e.Take(left);
+  if (AngleInRange(f.range, 3 * std::numbers::pi / 2)) e.Take(bottom);
+  if (f.kind != ArcKind::kArc) {
+    e.Take(f.p0);
+    e.Take(f.p1);
+  }
+  if (f.kind == ArcKind::kChord && f.fill && !TakeChordCap(f.p0, f.p1, outer, &e)) return Whole(outer);
+  return e;
+}
+
+/*
+** The radius along the radial line at angle (on the screen) within which
+** no border pixel of the one-pixel outline lies: a border pixel lies in the
+** ellipse E of half axes a + 0.5, b + 0.5 with a 4-neighbour outside it,
+** so outside the intersection of E moved by each of the four unit steps,
+** a convex set about the centre when both half axes are at least one (else
+** false: the centre may be border). Its radius is the least of the four
+** moved ellipses' along the line, each a root of a quadratic. A flat
+** ellipse's set is thin, and its radius small at steep angles, as the
+** outline's pixels are.
+*/
+bool OutlineInnerRadius(const EllipseBox& box, double angle, double* radius) {
+  const double A = box.a + 0.5, B = box.b + 0.5;
+  if (A < 1.01 || B < 1.01) return false;
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double ia = 1 / (A * A), ib = 1 / (B * B);
+  const double alpha = c * c * ia + s * s * ib;
+  // The steps along the axes: with a step v, |r u + v| on E solved for r.
+  auto root = [&](double beta, double gamma) { return (-beta + std::sqrt(beta * beta - alpha * gamma)) / alpha; };
+  const double rx = root(std::fabs(c) * ia, ia - 1), ry = root(std::fabs(s) * ib, ib - 1);
+  *radius = std::min(rx, ry) * (1 - 1e-9);
+  return true;
+}
+
+/* The rows and columns of the extent, grown by a pixel (a row and column more past the ends), inside the clip. */
+bool ExtentWithin(const Extent& e, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+  const double x0 = std::max(std::floor(e.x0) - 1, static_cast<double>(*left));
+  const double x1 = std::min(std::ceil(e.x1) + 2, static_cast<double>(*right));
+  const double y0 = std::max(std::floor(e.y0) - 1, static_cast<double>(*top));
+  const double y1 = std::min(std::ceil(e.y1) + 2, static_cast<double>(*bottom));
+  if (!(x0 < x1) || !(y0 < y1)) return false;
+  *left = static_cast<int32_t>(x0);
+  *top = static_cast<int32_t>(y0);
+  *right = static_cast<int32_t>(x1);
+  *bottom = static_cast<int32_t>(y1);
+  return true;
 }
 
 }  // namespace
@@ -108,12 +204,13 @@ void ForEachArcRow(const ArcRowsFigure& f, int32_t left, int32_t top, int32_t ri
                    ArcRowSink sink, void* context) {
   if (left >= right || top >= bottom) return;
   const EllipseBox& box = f.box;
-  double lo, hi;
-  RowExtent(f, &lo, &hi);
-  lo = std::max(std::floor(lo) - 1, static_cast<double>(top));
-  hi = std::min(std::ceil(hi) + 2, static_cast<double>(bottom));
-  if (!(lo < hi)) return;
-  const int32_t rowFrom = static_cast<int32_t>(lo), rowTo = static_cast<int32_t>(hi);
+  // The rows and columns the figure's pixels can take.
+  const EllipseBox outer{box.cx, box.cy, box.a + 1, box.b + 1};
+  const Extent extent = SectorExtent(f, outer, [&](double angle, double* r) {
+    return OutlineInnerRadius(box, angle, r);
+  });
+  if (!ExtentWithin(extent, &left, &top, &right, &bottom)) return;
+  const int32_t rowFrom = top, rowTo = bottom;
 
   // The lines' pixels in those rows: the runs of each line, which follow
   // it a row at a time, turned to run down.
@@ -280,22 +377,28 @@ void ForEachWideArcRow(const ArcRowsFigure& f, double outer, double inner, doubl
       : f.kind == ArcKind::kArc          ? CapsuleRows(f.p1, f.p1, radius)
                                          : CapsuleRows(centre, f.p1, radius),
   };
-  // The rows the ring can reach, as for a thin figure on the ellipse grown
-  // to the pen's outer edge, and the shapes' rows.
-  ArcRowsFigure grown = f;
-  grown.box.a += outer;
-  grown.box.b += outer;
-  double lo, hi;
-  RowExtent(grown, &lo, &hi);
-  for (const CapsuleRows& s : shapes) {
-    if (s.Last() < s.First()) continue;
-    lo = std::min(lo, static_cast<double>(s.First()));
-    hi = std::max(hi, static_cast<double>(s.Last()));
+  // The rows and columns the ring can reach, as for a thin figure on the
+  // ellipse grown to the pen's outer edge (a pixel more) with the hole's
+  // edge inside (a ring pixel is not strictly inside it), and the shapes'.
+  const EllipseBox reach{box.cx, box.cy, box.a + outer + 1, box.b + outer + 1};
+  Extent extent = SectorExtent(f, reach, [&](double angle, double* r) {
+    const EllipseBox hole{box.cx, box.cy, box.a + inner, box.b + inner};
+    if (hole.a <= 0 || hole.b <= 0) return false;
+    const RasterPointD p = EllipsePointAt(hole, angle);
+    *r = std::hypot(p.x - box.cx, p.y - box.cy) * (1 - 1e-9);
+    return true;
+  });
+  // The shapes lie within radius of their segments, whose ends are p0, p1
+  // and a pie's centre.
+  if (ends) {
+    const RasterPointD corners[] = {f.p0, f.p1, centre};
+    for (int i = 0; i < (f.kind == ArcKind::kPie ? 3 : 2); ++i) {
+      extent.Take({corners[i].x - radius, corners[i].y - radius});
+      extent.Take({corners[i].x + radius, corners[i].y + radius});
+    }
   }
-  lo = std::max(std::floor(lo) - 1, static_cast<double>(top));
-  hi = std::min(std::ceil(hi) + 2, static_cast<double>(bottom));
-  if (!(lo < hi)) return;
-  const int32_t rowFrom = static_cast<int32_t>(lo), rowTo = static_cast<int32_t>(hi);
+  if (!ExtentWithin(extent, &left, &top, &right, &bottom)) return;
+  const int32_t rowFrom = top, rowTo = bottom;
   // The two regions' rows there, as EllipseRegion takes them.
   struct Region {
     EllipseRows rows;

@@ -549,3 +549,74 @@ TEST(EllipseRowWalk, SolidFillsTakeEveryRasterOperation) {
 }
 
 }  // namespace
+
+TEST(EllipseRowWalk, ShortSweepsAtTheEdgesOfHugeAndFlatEllipsesMatchTheSpanSets) {
+  // Arcs, chords and pies whose range reaches only a few rows or columns of
+  // a huge, a flat or a thin ellipse, where the rows and columns visited are
+  // bounded by the range's ends: sweeps of a hair to a few degrees beside
+  // the top, bottom, left and right, sweeps across them, ends exactly on
+  // the axes (the centre on a pixel), flat ellipses whose half height lies
+  // around the square root of their half width, one-pixel and wide pens,
+  // hollow mostly, clips through the part the range reaches.
+  std::mt19937 random(37);
+  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  const int32_t kinds[] = {1, 1, 1, 3, 3, 2};
+  const int32_t rops[] = {kRop2CopyPen, kRop2CopyPen, kRop2XorPen, kRop2Not};
+  int drawnSomething = 0;
+  for (int i = 0; i < 4000; ++i) {
+    Figure f{};
+    f.kind = kinds[in(0, 5)];
+    const int32_t shape = in(0, 5);
+    int32_t rx = in(200, 4000), ry = rx;  // huge circles
+    if (shape == 1 || shape == 2) {
+      // Flat: a half height around the root of the half width.
+      rx = in(20, 4000);
+      ry = std::max(0, static_cast<int32_t>(std::sqrt(rx)) + in(-4, 3));
+    } else if (shape == 3) {
+      ry = in(0, 6);  // a sliver
+    } else if (shape == 4) {
+      std::swap(rx, ry = std::max(0, static_cast<int32_t>(std::sqrt(rx)) + in(-4, 3)));  // tall and thin
+    }
+    // An axis, and the range beside it, across it or from it.
+    const int32_t axis = in(0, 3);
+    const double at = axis * std::numbers::pi / 2;
+    const int32_t how = in(0, 3);
+    const double sweep = in(0, 2) == 0 ? real(1e-5, 1e-3) : real(1e-3, 0.15);
+    double a0 = at + real(-0.3, 0.3), a1 = a0 + sweep;
+    if (how == 1) a0 = at - real(0, sweep), a1 = a0 + sweep;  // across the axis
+    if (how == 2) a0 = at, a1 = at + sweep;                   // from the axis
+    if (how == 3) a0 = at - sweep, a1 = at;                   // to the axis
+    const bool exact = how >= 2 || in(0, 1) == 0;             // the centre on a pixel
+    // The ellipse's point in the range's middle put inside the image.
+    const double mid = (a0 + a1) / 2, c = std::cos(mid), s = std::sin(mid);
+    const double t = rx > 0 && ry > 0 ? 1 / std::hypot(c / rx, s / ry) : 0;
+    const int32_t cx = static_cast<int32_t>(std::lround(in(-10, kImageWidth + 10) - t * c));
+    const int32_t cy = static_cast<int32_t>(std::lround(in(-10, kImageHeight + 10) + t * s));
+    f.left = cx - rx;
+    f.top = cy - ry;
+    f.right = cx + rx + (exact ? 1 : in(0, 1));
+    f.bottom = cy + ry + (exact ? 1 : in(0, 1));
+    // End points far out along the radial lines; on an axis exactly.
+    auto endAt = [&](double angle, int32_t* x, int32_t* y) {
+      const bool onAxis = exact && (angle == at);
+      *x = cx + (onAxis ? (axis == 0 ? 100000 : axis == 2 ? -100000 : 0)
+                        : static_cast<int32_t>(std::lround(100000 * std::cos(angle))));
+      *y = cy - (onAxis ? (axis == 1 ? 100000 : axis == 3 ? -100000 : 0)
+                        : static_cast<int32_t>(std::lround(100000 * std::sin(angle))));
+    };
+    endAt(a0, &f.xs, &f.ys);
+    endAt(a1, &f.xe, &f.ye);
+    const int32_t pen = in(0, 9);
+    f.penStyle = pen == 9 ? kPenNull : pen == 8 ? kPenInsideFrame : kPenSolid;
+    f.penWidth = pen >= 6 && pen < 8 ? in(2, 12) : in(0, 1);
+    f.brush = in(0, 3) == 0 ? in(1, 2) : 0;
+    f.rop2 = rops[in(0, 3)];
+    if (in(0, 3) == 0) {
+      const int32_t x = in(0, kImageWidth - 10), y = in(0, kImageHeight - 10);
+      f.clip = {x, y, x + in(1, 60), y + in(1, 60)};
+    }
+    ASSERT_TRUE(SameWithoutTheWalk(f, &drawnSomething)) << i;
+  }
+  EXPECT_GT(drawnSomething, 2000);
+}

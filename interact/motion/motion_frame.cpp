@@ -92,8 +92,9 @@ bool IsMarkedState(int32_t state) {
 
 }  // namespace
 
-void InvalidateMovingList() {
-  Sketch* page = CurrentPage();
+void InvalidateMovingList() { InvalidateMovingListOf(CurrentPage()); }
+
+void InvalidateMovingListOf(Sketch* page) {
   if (!page) return;
   SketchMotionRecord& m = page->motion;
   for (SketchObject* o = m.movingList; o && !IsNotLinked(o);) {
@@ -233,6 +234,25 @@ void RedrawMovingObjects() {
   UnionDirtyRect(&m.movingRect);
 }
 
+namespace {
+
+/*
+** The first frame on the drag's page after its start kept the moving set
+** its undo step marked: that frame counts it as re-marked, as when it marked
+** the set itself. Should the drag no longer be in progress there (the page
+** not at the front) or a controller have been added since, the kept set is
+** not the one the frame would mark, and it is let go to be marked afresh.
+*/
+bool TakeMovingSetMarkedAtStart(Sketch* page) {
+  DragMoveState& drag = MutableDragMove();
+  if (!drag.markedAtStart || drag.page != page) return false;
+  drag.markedAtStart = false;
+  if (!DragInProgress() || page->motion.controllers) InvalidateMovingList();
+  return true;
+}
+
+}  // namespace
+
 // The page and visible rectangle of the last drag frame that moved the
 // dragged objects: a frame on another page, or after the view scrolled,
 // moves and recomputes them again.
@@ -260,7 +280,7 @@ bool RunMotionFrame() {
   Sketch* page = CurrentPage();
   if (!page) return false;
   SketchMotionRecord& m = page->motion;
-  bool remarked = m.movingListStale || m.changeStamp != page->structureCounter;
+  bool remarked = TakeMovingSetMarkedAtStart(page) || m.movingListStale || m.changeStamp != page->structureCounter;
   UpdateMovingObjectsIfStale();
   bool dragging = DragInProgress();
   if (!dragging && !m.controllers) return false;

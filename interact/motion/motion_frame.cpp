@@ -114,33 +114,43 @@ namespace {
 
 /*
 ** The parent of a moving object whose record its recompute will find
-** farthest away: its last parent that does not move (a moving parent was
-** recomputed just before it, so its lines are at hand), or the object itself
-** when every parent moves. Only a fetch hint.
+** farthest away: its last parent that does not move, or the object itself
+** when every parent moves (a moving parent was recomputed just before it,
+** so its lines are at hand). Asked while the list is marked, in
+** construction order: a parent moves when it is linked, which it is exactly
+** when it holds a motion state, and a parent's state is final before its
+** children's are decided. Only a fetch hint.
 */
 SketchObject* StillParentHint(SketchObject* o) {
   SketchObject* hint = o;
   for (uint32_t handle : ListSpan(o->parents)) {
     SketchObject* p = ObjectFromHandle(handle);
-    if (p && !IsNotLinked(p) && IsNotLinked(p->movingLink)) hint = p;
+    if (p && !IsNotLinked(p) && p->motionState == kMotionStill) hint = p;
   }
   return hint;
 }
 
 /*
-** Copies the moving list, of count objects, into an array that the frame's
-** recompute walks by index, followed in the same block by each object's
-** StillParentHint. Without memory for it the frame walks the list.
+** The array the frame's recompute walks by index: room for every object of
+** the collected chain (the list links at most that many) and as many hints
+** after them. Null without memory; the frame then walks the list.
 */
-void CopyMovingListToArray(SketchMotionRecord& m, uint32_t count) {
-  if (count == 0) return;
-  auto* array = static_cast<SketchObject**>(EngineAlloc(2 * count * sizeof(SketchObject*), kAllocNoReserve));
+SketchObject** NewMovingArray(uint32_t collected) {
+  if (collected == 0) return nullptr;
+  return static_cast<SketchObject**>(EngineAlloc(2 * collected * sizeof(SketchObject*), kAllocNoReserve));
+}
+
+/*
+** Keeps the array of the list's count objects, their hints moved down to
+** follow them at once.
+*/
+void KeepMovingArray(SketchMotionRecord& m, SketchObject** array, uint32_t collected, uint32_t count) {
   if (!array) return;
-  uint32_t i = 0;
-  for (SketchObject* o = m.movingList; o; o = o->movingLink, ++i) {
-    array[i] = o;
-    array[count + i] = StillParentHint(o);
+  if (count == 0) {
+    EngineFree(array);
+    return;
   }
+  if (count < collected) std::memmove(array + count, array + collected, count * sizeof(SketchObject*));
   m.movingArray = array;
   m.movingCount = count;
 }
@@ -187,7 +197,8 @@ void MarkMovingObjects(bool remarkOnly) {
 
   if (marker.chain) {
     SketchObject* head = marker.chain;
-    CollectDependents(&head, false);
+    const uint32_t collected = CollectDependents(&head, false);
+    SketchObject** array = NewMovingArray(collected);
     SketchObject** tail = &m.movingList;
     uint32_t count = 0;
     for (SketchObject* o = head; o; o = o->scratchLink) {
@@ -196,11 +207,19 @@ void MarkMovingObjects(bool remarkOnly) {
       if (!linked) continue;
       *tail = o;
       tail = &o->movingLink;
+      if (array && count < collected) {
+        array[count] = o;
+        array[collected + count] = StillParentHint(o);
+      }
       ++count;
       if (o->motionState != kMotionRedrawnOnChange) AddObjectBounds(&m.movingRect, o);
     }
     *tail = nullptr;
-    CopyMovingListToArray(m, count);
+    if (count > collected) {  // never: the list links objects of the chain
+      EngineFree(array);
+      array = nullptr;
+    }
+    KeepMovingArray(m, array, collected, count);
   }
   m.movingListStale = 0;
 }

@@ -192,6 +192,7 @@ TEST_F(MotionUndoTest, TheOneWalkWriterGivesTheWordsOfTheWalkPerSection) {
 // puts the dragged point back to its start state even when no new target
 // came, as a frame that marked the set itself does. A drag ended before any
 // frame, on its page or while no page is current, leaves no moving state.
+// The array copied from the list carries each object's fetch hint.
 TEST_F(MotionUndoTest, TheStartKeepsItsMovingSetForTheFirstFrameAndNeverLeavesIt) {
   SketchObject* a = s.Point(100, 100);
   SketchObject* b = s.Point(300, 140);
@@ -217,6 +218,18 @@ TEST_F(MotionUndoTest, TheStartKeepsItsMovingSetForTheFirstFrameAndNeverLeavesIt
   EXPECT_FALSE(m.movingListStale);
   ASSERT_NE(m.movingArray, nullptr);
   EXPECT_EQ(m.movingCount, 3u) << "the point, the segment and its midpoint";
+  // Each hint, found while the list was marked, is the last parent off the
+  // finished list, or the object itself when every parent is on it.
+  for (uint32_t i = 0; i < m.movingCount; ++i) {
+    SketchObject* o = m.movingArray[i];
+    SketchObject* hint = o;
+    for (uint32_t handle : ListSpan(o->parents)) {
+      SketchObject* p = ObjectFromHandle(handle);
+      if (p && !IsNotLinked(p) && IsNotLinked(p->movingLink)) hint = p;
+    }
+    EXPECT_EQ(m.movingArray[m.movingCount + i], hint) << i;
+  }
+  EXPECT_EQ(m.movingArray[m.movingCount + 1], b) << "the segment's still end";
   SetPointValue(a, 0, 0, 1, nullptr, 0);
   RunMotionFrame();
   EXPECT_FALSE(CurrentDragMove().markedAtStart);

@@ -226,6 +226,7 @@ bool BeginDragMoveInMode(PointerPoint point, DragPlanEntry* plan, const UndoSpec
 
   g_drag.dragging = true;
   g_drag.remarkPending = true;
+  g_drag.markedAtStart = false;
   g_drag.page = page;
   g_drag.plan = plan;
   page->motion.snapWhileDragging = !axis && page->gridSnapping && MarkedCoordinateSystem();
@@ -234,7 +235,7 @@ bool BeginDragMoveInMode(PointerPoint point, DragPlanEntry* plan, const UndoSpec
 
   InvalidateMovingList();
   SuspendControllersOfPlan(plan);
-  if (SaveDragStartStates() != kResultOk || RecordMotionUndo(spec, ChainSelection()) != kResultOk) {
+  if (SaveDragStartStates() != kResultOk || RecordDragUndo(spec, ChainSelection()) != kResultOk) {
     EndDragMove();
     return false;
   }
@@ -301,7 +302,11 @@ void EndDragMove() {
     RedrawMovingObjects();
   }
   ResumeSuspendedControllers();
+  // A moving set kept from the start for a first frame that never ran on
+  // the drag's page is let go there, whichever page is current now.
+  if (g_drag.markedAtStart) InvalidateMovingListOf(page);
   g_drag.dragging = false;
+  g_drag.markedAtStart = false;
   g_drag.page = nullptr;
   g_drag.axis = nullptr;
   InvalidateMovingList();

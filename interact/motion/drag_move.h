@@ -22,6 +22,7 @@ struct UndoSpec;
 struct DragMoveState {
   bool dragging;
   bool remarkPending;        // the moving set must mark the plan's objects again
+  bool markedAtStart;        // the moving list marked by the start's undo step is kept for the first frame
   Sketch* page;              // the page being dragged
   uint8_t* startStates;      // the geometry stream of every directly moved object, in plan order
   uint32_t startBytes;

@@ -92,8 +92,9 @@ bool IsMarkedState(int32_t state) {
 
 }  // namespace
 
-void InvalidateMovingList() {
-  Sketch* page = CurrentPage();
+void InvalidateMovingList() { InvalidateMovingListOf(CurrentPage()); }
+
+void InvalidateMovingListOf(Sketch* page) {
   if (!page) return;
   SketchMotionRecord& m = page->motion;
   for (SketchObject* o = m.movingList; o && !IsNotLinked(o);) {
@@ -113,33 +114,43 @@ namespace {
 
 /*
 ** The parent of a moving object whose record its recompute will find
-** farthest away: its last parent that does not move (a moving parent was
-** recomputed just before it, so its lines are at hand), or the object itself
-** when every parent moves. Only a fetch hint.
+** farthest away: its last parent that does not move, or the object itself
+** when every parent moves (a moving parent was recomputed just before it,
+** so its lines are at hand). Asked while the list is marked, in
+** construction order: a parent moves when it is linked, which it is exactly
+** when it holds a motion state, and a parent's state is final before its
+** children's are decided. Only a fetch hint.
 */
 SketchObject* StillParentHint(SketchObject* o) {
   SketchObject* hint = o;
   for (uint32_t handle : ListSpan(o->parents)) {
     SketchObject* p = ObjectFromHandle(handle);
-    if (p && !IsNotLinked(p) && IsNotLinked(p->movingLink)) hint = p;
+    if (p && !IsNotLinked(p) && p->motionState == kMotionStill) hint = p;
   }
   return hint;
 }
 
 /*
-** Copies the moving list, of count objects, into an array that the frame's
-** recompute walks by index, followed in the same block by each object's
-** StillParentHint. Without memory for it the frame walks the list.
+** The array the frame's recompute walks by index: room for every object of
+** the collected chain (the list links at most that many) and as many hints
+** after them. Null without memory; the frame then walks the list.
 */
-void CopyMovingListToArray(SketchMotionRecord& m, uint32_t count) {
-  if (count == 0) return;
-  auto* array = static_cast<SketchObject**>(EngineAlloc(2 * count * sizeof(SketchObject*), kAllocNoReserve));
+SketchObject** NewMovingArray(uint32_t collected) {
+  if (collected == 0) return nullptr;
+  return static_cast<SketchObject**>(EngineAlloc(2 * collected * sizeof(SketchObject*), kAllocNoReserve));
+}
+
+/*
+** Keeps the array of the list's count objects, their hints moved down to
+** follow them at once.
+*/
+void KeepMovingArray(SketchMotionRecord& m, SketchObject** array, uint32_t collected, uint32_t count) {
   if (!array) return;
-  uint32_t i = 0;
-  for (SketchObject* o = m.movingList; o; o = o->movingLink, ++i) {
-    array[i] = o;
-    array[count + i] = StillParentHint(o);
+  if (count == 0) {
+    EngineFree(array);
+    return;
   }
+  if (count < collected) std::memmove(array + count, array + collected, count * sizeof(SketchObject*));
   m.movingArray = array;
   m.movingCount = count;
 }
@@ -186,7 +197,8 @@ void MarkMovingObjects(bool remarkOnly) {
 
   if (marker.chain) {
     SketchObject* head = marker.chain;
-    CollectDependents(&head, false);
+    const uint32_t collected = CollectDependents(&head, false);
+    SketchObject** array = NewMovingArray(collected);
     SketchObject** tail = &m.movingList;
     uint32_t count = 0;
     for (SketchObject* o = head; o; o = o->scratchLink) {
@@ -195,11 +207,19 @@ void MarkMovingObjects(bool remarkOnly) {
       if (!linked) continue;
       *tail = o;
       tail = &o->movingLink;
+      if (array && count < collected) {
+        array[count] = o;
+        array[collected + count] = StillParentHint(o);
+      }
       ++count;
       if (o->motionState != kMotionRedrawnOnChange) AddObjectBounds(&m.movingRect, o);
     }
     *tail = nullptr;
-    CopyMovingListToArray(m, count);
+    if (count > collected) {  // never: the list links objects of the chain
+      EngineFree(array);
+      array = nullptr;
+    }
+    KeepMovingArray(m, array, collected, count);
   }
   m.movingListStale = 0;
 }
@@ -233,6 +253,25 @@ void RedrawMovingObjects() {
   UnionDirtyRect(&m.movingRect);
 }
 
+namespace {
+
+/*
+** The first frame on the drag's page after its start kept the moving set
+** its undo step marked: that frame counts it as re-marked, as when it marked
+** the set itself. Should the drag no longer be in progress there (the page
+** not at the front) or a controller have been added since, the kept set is
+** not the one the frame would mark, and it is let go to be marked afresh.
+*/
+bool TakeMovingSetMarkedAtStart(Sketch* page) {
+  DragMoveState& drag = MutableDragMove();
+  if (!drag.markedAtStart || drag.page != page) return false;
+  drag.markedAtStart = false;
+  if (!DragInProgress() || page->motion.controllers) InvalidateMovingList();
+  return true;
+}
+
+}  // namespace
+
 // The page and visible rectangle of the last drag frame that moved the
 // dragged objects: a frame on another page, or after the view scrolled,
 // moves and recomputes them again.
@@ -260,7 +299,7 @@ bool RunMotionFrame() {
   Sketch* page = CurrentPage();
   if (!page) return false;
   SketchMotionRecord& m = page->motion;
-  bool remarked = m.movingListStale || m.changeStamp != page->structureCounter;
+  bool remarked = TakeMovingSetMarkedAtStart(page) || m.movingListStale || m.changeStamp != page->structureCounter;
   UpdateMovingObjectsIfStale();
   bool dragging = DragInProgress();
   if (!dragging && !m.controllers) return false;

@@ -3,12 +3,15 @@
 // suspending the controllers a drag takes over.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "core/base/result_code.h"
 #include "interact/motion/drag_move.h"
 
 struct DragPlanEntry;
 struct Sketch;
+struct UndoRecord;
 
 /* The drag in progress, for the motion manager's own files. */
 DragMoveState& MutableDragMove();
@@ -45,6 +48,23 @@ void ResumeSuspendedControllers();
 ** *reReadPosition is set when one of them is held on a path or axis.
 */
 void MovePlanBy(DragPlanEntry* plan, PointD reference, double dx, double dy, int32_t* reReadPosition);
+
+/* InvalidateMovingList for a page that need not be the current one. */
+void InvalidateMovingListOf(Sketch* page);
+
+/*
+** The motion undo record of the current page's moving list as it stands
+** (each object's motion state says what it saves), with the selected
+** objects' handles last; made, not linked. Null when memory is short.
+*/
+UndoRecord* NewMotionUndoRecord(const UndoSpec* spec, SketchObject* const* selected, size_t selectedCount);
+
+/*
+** The undo step of a drag's start (RecordMotionUndo's record), keeping the
+** moving set it marks for the first frame when that frame would mark the
+** same set (no controller on the page); the drag's markedAtStart says so.
+*/
+ResultCode RecordDragUndo(const UndoSpec* spec, SketchObject* chain);
 
 /* One step of every running controller of the current page; true when one of them moved something. */
 bool StepControllers();

@@ -8,6 +8,7 @@
 #include "core/model/undo_records.h"
 #include "core/undo/undo.h"
 #include "interact/motion/motion.h"
+#include "interact/motion/motion_internal.h"
 #include "kinds/data/object_values.h"
 
 namespace {
@@ -32,30 +33,72 @@ void WriteGeometry(SketchObject* o, uint8_t* at, int32_t room) {
   kind->streamGeometry(&context);
 }
 
+/*
+** Calls f for each object of the current page's moving list, in its order:
+** along the array copied from it when there is one (its loads do not wait
+** on one another), else along the links.
+*/
+template <typename F>
+void ForEachMovingObject(const SketchMotionRecord& m, F f) {
+  if (m.movingArray) {
+    for (uint32_t i = 0; i < m.movingCount; ++i) f(m.movingArray[i]);
+    return;
+  }
+  for (SketchObject* o = m.movingList; o && !IsNotLinked(o); o = o->movingLink) f(o);
+}
+
+/*
+** The chain's shown, defined objects, copied before the marking, which
+** walks the scratch links. False when memory is short.
+*/
+bool CopySelected(SketchObject* chain, WorkArray<SketchObject*, 16>* selected) {
+  for (SketchObject* o = chain; o && !IsNotLinked(o); o = o->scratchLink) {
+    if (o->hidden == kShown && o->defined && !selected->Push(o)) return false;
+  }
+  return true;
+}
+
+/*
+** RecordMotionUndo's record, marked and linked; the moving list is emptied
+** again unless keepMovingList asks to keep it for the frame that follows
+** (see RecordDragUndo).
+*/
+ResultCode RecordMotionUndoOf(const UndoSpec* spec, SketchObject* chain, bool keepMovingList) {
+  if (!CurrentPage()) return kResultDataMissing;
+  WorkArray<SketchObject*, 16> selected;
+  if (!CopySelected(chain, &selected)) {
+    InvalidateMovingList();
+    return kResultOutOfMemory;
+  }
+  MarkMovingObjects(true);
+  UndoRecord* record = NewMotionUndoRecord(spec, selected.Size() ? &selected[0] : nullptr, selected.Size());
+  if (!record) {
+    InvalidateMovingList();
+    return kResultOutOfMemory;
+  }
+  PushUndoRecord(record, false);
+  if (!keepMovingList) InvalidateMovingList();
+  return kResultOk;
+}
+
 }  // namespace
 
 /*
-** The record is sized in one pass over the moving list and written in a
-** second: the moved objects (21), their geometry one after the other (22),
-** each object moved directly on its parents with its value list (23), the
-** values of driven parameters ended by a null object (24), and the chain's
-** shown, defined objects (26). The chain is copied first, since marking
-** the moving set walks the scratch links.
+** One walk over the moving list sizes the record and keeps, in the list's
+** order, the few objects that save anything (those moved directly and those
+** moved directly on their parents); the sections are written from them:
+** the moved objects (21), their geometry one after the other (22), each
+** object moved directly on its parents with its value list (23), the
+** values of driven parameters ended by a null object (24), and the
+** selected objects (26).
 */
-ResultCode RecordMotionUndo(const UndoSpec* spec, SketchObject* chain) {
+UndoRecord* NewMotionUndoRecord(const UndoSpec* spec, SketchObject* const* selected, size_t selectedCount) {
   Sketch* page = CurrentPage();
-  if (!page) return kResultDataMissing;
-  WorkArray<SketchObject*, 16> selected;
-  for (SketchObject* o = chain; o && !IsNotLinked(o); o = o->scratchLink) {
-    if (o->hidden == kShown && o->defined && !selected.Push(o)) {
-      InvalidateMovingList();
-      return kResultOutOfMemory;
-    }
-  }
-  MarkMovingObjects(true);
-
+  if (!page) return nullptr;
+  WorkArray<SketchObject*, 16> saving;
+  bool pushed = true;
   uint32_t moved = 0, values = 0, geometryBytes = 0, ownEntries = 0, ownBytes = 0;
-  for (SketchObject* o = page->motion.movingList; o && !IsNotLinked(o); o = o->movingLink) {
+  ForEachMovingObject(page->motion, [&](SketchObject* o) {
     if (SavesGeometry(o->motionState)) {
       ++moved;
       geometryBytes += static_cast<uint32_t>(KindDataSize(o));
@@ -63,42 +106,47 @@ ResultCode RecordMotionUndo(const UndoSpec* spec, SketchObject* chain) {
     } else if (o->motionState == kMotionDirectWithParent) {
       ++ownEntries;
       ownBytes += Words(4 + 4 * ListCount(o->values));
+    } else {
+      return;
     }
-  }
-  uint32_t entries = 2 + ownEntries + (values ? 1 : 0) + (selected.Empty() ? 0 : 1);
+    pushed = pushed && saving.Push(o);
+  });
+  if (!pushed) return nullptr;
+  uint32_t entries = 2 + ownEntries + (values ? 1 : 0) + (selectedCount ? 1 : 0);
   uint32_t bytes = 4 * moved + Words(geometryBytes) + ownBytes + (values ? kUndoParameterItemSize * (values + 1) : 0) +
-                   4 * static_cast<uint32_t>(selected.Size());
+                   4 * static_cast<uint32_t>(selectedCount);
   uint32_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(spec, entries, bytes, &cursor);
-  if (!record) {
-    InvalidateMovingList();
-    return kResultOutOfMemory;
-  }
+  if (!record) return nullptr;
 
+  const size_t n = saving.Size();
   AppendUndoWord(&cursor, kUndoEntryMotionMoved, 4 * moved);
-  for (SketchObject* o = page->motion.movingList; o && !IsNotLinked(o); o = o->movingLink) {
-    if (SavesGeometry(o->motionState)) *cursor++ = o->handle;
+  for (size_t i = 0; i < n; ++i) {
+    if (SavesGeometry(saving[i]->motionState)) *cursor++ = saving[i]->handle;
   }
   AppendUndoWord(&cursor, kUndoEntryGeometryImage, geometryBytes);
   auto* image = reinterpret_cast<uint8_t*>(cursor);
-  for (SketchObject* o = page->motion.movingList; o && !IsNotLinked(o); o = o->movingLink) {
+  for (size_t i = 0; i < n; ++i) {
+    SketchObject* o = saving[i];
     if (!SavesGeometry(o->motionState)) continue;
     int32_t size = KindDataSize(o);
     WriteGeometry(o, image, size);
     image += size;
   }
   cursor += UndoPayloadWords(geometryBytes);
-  for (SketchObject* o = page->motion.movingList; o && !IsNotLinked(o); o = o->movingLink) {
+  for (size_t i = 0; i < n; ++i) {
+    SketchObject* o = saving[i];
     if (o->motionState != kMotionDirectWithParent) continue;
-    uint32_t n = ListCount(o->values);
-    AppendUndoWord(&cursor, kUndoEntryValueList, 4 + 4 * n);
+    uint32_t count = ListCount(o->values);
+    AppendUndoWord(&cursor, kUndoEntryValueList, 4 + 4 * count);
     *cursor++ = o->handle;
-    if (n) std::memcpy(cursor, ListItems(o->values), 4 * n);
-    cursor += n;
+    if (count) std::memcpy(cursor, ListItems(o->values), 4 * count);
+    cursor += count;
   }
   if (values) {
     AppendUndoWord(&cursor, kUndoEntryParameterValues, kUndoParameterItemSize * (values + 1));
-    for (SketchObject* o = page->motion.movingList; o && !IsNotLinked(o); o = o->movingLink) {
+    for (size_t i = 0; i < n; ++i) {
+      SketchObject* o = saving[i];
       if (!SavesValue(o->motionState)) continue;
       double v = 0;
       ObjectValue(o, &v);
@@ -109,12 +157,31 @@ ResultCode RecordMotionUndo(const UndoSpec* spec, SketchObject* chain) {
     }
     cursor += kUndoParameterItemSize / 4;  // the null object ending the items (the record is zero-filled)
   }
-  if (!selected.Empty()) {
-    AppendUndoWord(&cursor, kUndoEntrySelectAfter, 4 * static_cast<uint32_t>(selected.Size()));
-    for (size_t i = 0; i < selected.Size(); ++i) *cursor++ = selected[i]->handle;
+  if (selectedCount) {
+    AppendUndoWord(&cursor, kUndoEntrySelectAfter, 4 * static_cast<uint32_t>(selectedCount));
+    for (size_t i = 0; i < selectedCount; ++i) *cursor++ = selected[i]->handle;
   }
   FinishUndoRecord(record, cursor);
-  PushUndoRecord(record, false);
-  InvalidateMovingList();
-  return kResultOk;
+  return record;
+}
+
+ResultCode RecordMotionUndo(const UndoSpec* spec, SketchObject* chain) {
+  return RecordMotionUndoOf(spec, chain, false);
+}
+
+/*
+** The drag's undo step. With no controller on the page, the moving set the
+** record marks (the plan's directly moved objects and what depends on them)
+** is the one the first frame would mark again, so it is kept: the drag
+** notes it, and its first frame counts it as re-marked instead of marking
+** it again. With controllers the first frame marks them all, where the
+** record marks only those asking to be marked again, so the list is let go.
+*/
+ResultCode RecordDragUndo(const UndoSpec* spec, SketchObject* chain) {
+  Sketch* page = CurrentPage();
+  DragMoveState& drag = MutableDragMove();
+  bool keep = page && DragInProgress() && !page->motion.controllers;
+  ResultCode r = RecordMotionUndoOf(spec, chain, keep);
+  drag.markedAtStart = keep && r == kResultOk;
+  return r;
 }

@@ -39,6 +39,19 @@ int SortAndMerge(RasterSpan* s, int n) {
 }
 
 /*
+** The fill's spans of row y over the columns [x0, x1) of the figure inside
+** the clip: cut by angle when an angle cut is given, else by the chord when
+** one is given, else the whole run. Returns their count in fill.
+*/
+int FillRow(int32_t y, int32_t x0, int32_t x1, const AngleCut* angle, const ChordCut* chord, RasterSpan* fill) {
+  if (x1 <= x0) return 0;
+  if (angle) return SortAndMerge(fill, angle->Cut(y, x0, x1, fill));
+  if (chord && !chord->Cut(y, &x0, &x1)) return 0;
+  fill[0] = {y, x0, x1};
+  return 1;
+}
+
+/*
 ** The pixels of the line from a to c as the span-set way adds them (the
 ** steps of StepLine from the rounded ends and the end itself) in the rows
 ** top .. bottom - 1 and columns left .. right - 1, as runs along rows.
@@ -285,17 +298,9 @@ void ForEachArcRow(const ArcRowsFigure& f, int32_t left, int32_t top, int32_t ri
       }
       np = SortAndMerge(pen, np);
     }
-    int nf = 0;
-    if (f.fill && present) {
-      int32_t x0 = std::max(rx0, left), x1 = std::min(rx1, right);
-      if (x1 > x0) {
-        if (fillByAngle) {
-          nf = SortAndMerge(fill, angle.Cut(y, x0, x1, fill));
-        } else if (!fillByChord || chord.Cut(y, &x0, &x1)) {
-          fill[nf++] = {y, x0, x1};
-        }
-      }
-    }
+    const int nf = f.fill && present ? FillRow(y, std::max(rx0, left), std::min(rx1, right), fillByAngle ? &angle : nullptr,
+                                               fillByChord ? &chord : nullptr, fill)
+                                     : 0;
     // The fill less the pen's pixels (SpanSet::Subtract on one row).
     int nbr = 0;
     for (int i = 0; i < nf; ++i) {
@@ -451,17 +456,9 @@ void ForEachWideArcRow(const ArcRowsFigure& f, double outer, double inner, doubl
       if (x1 > x0) pen[np++] = {y, x0, x1};
     }
     np = SortAndMerge(pen, np);
-    int nf = 0;
-    if (f.fill && inside) {
-      int32_t x0 = std::max(i0, left), x1 = std::min(i1, right);
-      if (x1 > x0) {
-        if (fillByAngle) {
-          nf = SortAndMerge(fill, angle.Cut(y, x0, x1, fill));
-        } else if (!fillByChord || chord.Cut(y, &x0, &x1)) {
-          fill[nf++] = {y, x0, x1};
-        }
-      }
-    }
+    const int nf = f.fill && inside ? FillRow(y, std::max(i0, left), std::min(i1, right), fillByAngle ? &angle : nullptr,
+                                              fillByChord ? &chord : nullptr, fill)
+                                    : 0;
     if (nf > 0 || np > 0) sink(context, y, fill, nf, pen, np);
   }
 }

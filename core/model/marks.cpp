@@ -303,11 +303,10 @@ void MarkObjectEvent(SketchObject* object, int32_t event) {
       UpdateMarkGroup(s);
     }
   }
-  if (!inSlot) {
-    // Nothing holds the object: its bit stays clear.
-  } else if (event == kMarkEventBack) {
+  // An object in no slot keeps its bit clear.
+  if (inSlot && event == kMarkEventBack) {
     RecomputeInSlotBit(marks, object);
-  } else if (event == kMarkEventDeleted) {
+  } else if (inSlot && event == kMarkEventDeleted) {
     for (MarkSlot& s : marks->slot) {
       if (s.object == object) s = {nullptr, kMarkStateEmpty};
     }

@@ -1,5 +1,6 @@
 #include "interact/install_interact.h"
 
+#include "core/commands/selection_summary.h"
 #include "core/model/construction_codes.h"
 #include "core/model/layer_hooks.h"
 #include "interact/buttons/buttons.h"
@@ -45,10 +46,16 @@ void ForgetObjectEverywhere(SketchObject* object) {
   ForgetToolUseObject(object);
 }
 
-/* A page is about to be freed: a construction on it ends while its objects are still there, and the tool use forgets it. */
+/*
+** A page is about to be freed: a construction on it ends while its objects
+** are still there, the tool use forgets it, and so does the selection
+** summary (a later page at the same address with the same selection counter
+** would otherwise take this page's summary as its own).
+*/
 void ForgetPageEverywhere(Sketch* page) {
   if (page && ConstructionPage() == page) StopMode(kModeConstruction);
   ForgetToolUsePage(page);
+  if (page && CurrentSelectionSummary().page == page) InvalidateSelectionSummary();
 }
 
 int IndependentObjectCompute(SketchObject* object, SketchObject* const* parents) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/commands/command_table.h"
+#include "core/commands/selection_summary.h"
 #include "core/model/construction_codes.h"
 #include "core/model/marks.h"
 #include "core/model/object_kinds.h"
@@ -387,6 +388,29 @@ TEST_F(EngineCommandsTest, TheToolboxShowsAndHidesByTheParameter) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].numbers[0], 1) << "parameter 0 hides";
   EXPECT_EQ(calls[1].numbers[0], 0);
+}
+
+TEST_F(EngineCommandsTest, ThePageThatGoesTakesItsSelectionSummaryWithIt) {
+  // The summary names its page by address; once the page is freed the
+  // summary must not describe whatever page comes next at that address.
+  Sketch* other = NewSketch(0, nullptr);
+  ASSERT_NE(other, nullptr);
+  Sketch* previous = nullptr;
+  SetCurrentPage(other, &previous);
+  RefreshSelectionSummary();
+  ASSERT_EQ(CurrentSelectionSummary().page, other);
+  DisposeSketch(other);
+  SetCurrentPage(previous);
+  EXPECT_EQ(CurrentSelectionSummary().page, nullptr);
+  EXPECT_FALSE(CurrentSelectionSummary().built);
+  // The summary of a page that stays is kept.
+  Select({A});
+  EXPECT_NE(StateOf(kRowClear).enabled, 0);
+  ASSERT_EQ(CurrentSelectionSummary().page, h.page());
+  Sketch* third = NewSketch(0, nullptr);
+  ASSERT_NE(third, nullptr);
+  DisposeSketch(third);
+  EXPECT_EQ(CurrentSelectionSummary().page, h.page());
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ struct MenuEntryPool {
 MenuEntryPool g_pool = {};
 int32_t g_commandMode = 0;
 SelectionSummaryFn g_summarize = nullptr;
+// Whether an earlier group of the current flush built the selection summary.
+bool g_summaryBuiltInRun = false;
 
 // Groups whose state programs read the selection summary.
 constexpr uint16_t kSummaryGroups = 1u << 1 | 1u << 7 | 1u << 8;
@@ -79,16 +81,20 @@ void UnlinkFromGroup(int32_t index, int32_t group) {
 /*
 ** Refreshes one stale group's entries, with the front page current and, for
 ** groups 1, 7, 8 and (unless a text is being edited) 14, the selection
-** summary rebuilt first.
+** summary rebuilt first. Within one flush (`sameRun`) a summary built for an
+** earlier group of the same call is kept while it is current: nothing ran
+** between the two groups that could change what it read.
 */
-void RefreshCommandGroup(int32_t group) {
+void RefreshCommandGroup(int32_t group, bool sameRun) {
+  if (!sameRun) g_summaryBuiltInRun = false;
   if (!g_pool.entries || g_pool.groupHeads[group] == 0) return;
   ScopedCurrentPage page(FrontPage());
   bool summary = (kSummaryGroups >> group & 1) || (group == kTextStyleGroup && !FrontPageEditsText());
   if (summary) {
     // A custom tool matches the selection to its givens before the summary reads it.
     layers::MatchSelectionToGivens();
-    if (g_summarize) g_summarize();
+    if (g_summarize && !(g_summaryBuiltInRun && SelectionSummaryIsCurrent())) g_summarize();
+    g_summaryBuiltInRun = g_summarize != nullptr;
   }
   uint16_t link = g_pool.groupHeads[group];
   while (link != 0) {

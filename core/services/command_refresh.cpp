@@ -25,11 +25,15 @@ void ClearStaleCommandGroups() {
   RemoveIdleTask(&g_refreshTask);
 }
 
-int32_t RefreshCommandState(IdleTask*, int32_t) {
-  if (g_staleMask == 0) return 0;
-  int32_t group = std::countr_zero(g_staleMask);
-  g_staleMask = static_cast<uint16_t>(g_staleMask & (g_staleMask - 1));
-  if (g_refresh) g_refresh(group);
+int32_t RefreshCommandState(IdleTask*, int32_t mode) {
+  // A flush takes the groups one after another in this call; a group marked
+  // stale again while refreshing is taken in turn, as the next call would.
+  int32_t groups = mode == kIdleModeFlush ? kCommandGroupCount : 1;
+  for (int32_t i = 0; i < groups && g_staleMask != 0; ++i) {
+    int32_t group = std::countr_zero(g_staleMask);
+    g_staleMask = static_cast<uint16_t>(g_staleMask & (g_staleMask - 1));
+    if (g_refresh) g_refresh(group, i > 0);
+  }
   return g_staleMask != 0;
 }
 

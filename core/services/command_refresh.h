@@ -26,13 +26,20 @@ void ClearStaleCommandGroups();
 
 /*
 ** The refresh task: takes the lowest stale group off the mask, hands it to
-** the refresher, and answers whether groups remain.
+** the refresher, and answers whether groups remain. An ordinary idle pass
+** refreshes one group; a flush refreshes every stale group in one call, in
+** the same order, telling the refresher which calls follow another of the
+** same call (nothing else runs between them).
 */
 int32_t RefreshCommandState(IdleTask* task, int32_t mode);
 
 /* Runs the pending refresh to its end (before key and command messages and menu commands). */
 void FlushCommandState();
 
-/* What refreshes one group's menu entries; null for none. */
-using CommandGroupRefresher = void (*)(int32_t group);
+/*
+** What refreshes one group's menu entries; null for none. `sameRun` is true
+** when the call follows the refresh of another group in the same flush, with
+** nothing run between them.
+*/
+using CommandGroupRefresher = void (*)(int32_t group, bool sameRun);
 void SetCommandGroupRefresher(CommandGroupRefresher refresh);

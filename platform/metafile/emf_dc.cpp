@@ -5,6 +5,7 @@
 // no region) and the end record (EMR_EOF without a palette).
 #include <uemf.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -55,7 +56,7 @@ class EmfDc final : public RecorderBase {
     const uint32_t words[5] = {kEmrEof, 20, 0, 16, 20};
     std::memcpy(eof, words, sizeof eof);
     if (!AllowRecord()) return false;
-    bytes_.insert(bytes_.end(), eof, eof + sizeof eof);
+    Put(eof, sizeof eof);
     ++records_;
     U_EMRHEADER header;
     std::memcpy(&header, bytes_.data(), sizeof header);
@@ -206,7 +207,7 @@ class EmfDc final : public RecorderBase {
     if (!AllowRecord()) return false;
     const uint32_t words[4] = {kEmrExtSelectClipRgn, 16, 0, U_RGN_COPY};
     const uint8_t* b = reinterpret_cast<const uint8_t*>(words);
-    bytes_.insert(bytes_.end(), b, b + sizeof words);
+    Put(b, sizeof words);
     ++records_;
     return true;
   }
@@ -291,10 +292,27 @@ class EmfDc final : public RecorderBase {
     }
     uint32_t size = reinterpret_cast<const U_EMR*>(record)->nSize;
     const uint8_t* b = reinterpret_cast<const uint8_t*>(record);
-    bytes_.insert(bytes_.end(), b, b + size);
+    Put(b, size);
     std::free(record);
     ++records_;
     return true;
+  }
+
+  /*
+  ** Appends bytes to the picture. Past kQuadrupleFrom the buffer grows four
+  ** times at a time, not two: each growth copies what was written into fresh
+  ** memory, whose every page is a fault of its own once the buffer is past
+  ** the C library's threshold for fresh blocks, so the copies' pages are a
+  ** third of what doubling touches; the capacity not yet written is never
+  ** touched.
+  */
+  void Put(const uint8_t* b, size_t n) {
+    constexpr size_t kQuadrupleFrom = size_t{64} << 10;
+    const size_t needed = bytes_.size() + n;
+    if (needed > bytes_.capacity() && bytes_.capacity() >= kQuadrupleFrom) {
+      bytes_.reserve(std::max(needed, bytes_.capacity() * 4));
+    }
+    bytes_.insert(bytes_.end(), b, b + n);
   }
 
   EMFHANDLES* handles_ = nullptr;

@@ -11,6 +11,8 @@
 #include "core/commands/command_states.h"
 #include "core/commands/command_table.h"
 #include "core/commands/engine_startup.h"
+#include "core/commands/selection_summary.h"
+#include "core/model/sketch.h"
 #include "interact/motion/motion.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/test_page.h"
@@ -330,6 +332,75 @@ TEST_F(CommandState, ShowAllHiddenFollowsTheHiddenCount) {
   UpdateMenuItemState(entry);
   GetMenuEntryState(entry, &text, &marks, &state, &parameter);
   EXPECT_EQ(state, 0);
+}
+
+// A selection summary that counts its rebuilds and stamps the page and its
+// selection counter as the real one does; a state program that can change the
+// selection counter, as a change of the selection between two groups would.
+int g_summaries = 0;
+bool g_bumpSelection = false;
+
+void CountingSummary() {
+  ++g_summaries;
+  SelectionSummary& summary = MutableSelectionSummary();
+  summary = {};
+  summary.page = CurrentPage();
+  summary.selectionCounter = summary.page ? summary.page->selectionCounter : 0;
+  summary.built = true;
+}
+
+int32_t BumpingState(int32_t, int32_t, int32_t* text, int32_t* marks, int32_t* handler, uint32_t* parameter) {
+  if (g_bumpSelection && CurrentPage()) ++CurrentPage()->selectionCounter;
+  *text = 21;
+  *marks = 0;
+  *handler = 0;
+  *parameter = 0;
+  return 1;
+}
+
+TEST_F(CommandState, AFlushKeepsTheSummaryOnlyWithinItsOwnCall) {
+  RegisterCommandStateFunction(kStateProgram, BumpingState);
+  TestPage page;
+  ActivateCurrentPage();
+  // Groups 1 and 7 read the summary; group 2 lies between them.
+  Bind(kRowPointOnObject);
+  Bind(kRowSaveAs);
+  Bind(kRowSplitMerge);
+  RegisterSelectionSummary(CountingSummary);
+  InvalidateSelectionSummary();
+  struct Case {
+    const char* what;
+    bool flush;          // a flush, or one idle pass a group
+    bool bumpSelection;  // group 1's program changes the selection counter
+    int summaries;
+  };
+  const Case cases[] = {
+      {"one flush, one summary", true, false, 1},
+      {"the next flush builds its own", true, false, 1},
+      {"a selection changed inside the flush", true, true, 2},
+      {"each idle pass builds its own", false, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_summaries = 0;
+    g_bumpSelection = c.bumpSelection;
+    MarkCommandStateStale(1);
+    MarkCommandStateStale(2);
+    MarkCommandStateStale(7);
+    if (c.flush) {
+      FlushCommandState();
+    } else {
+      while (RefreshCommandState(nullptr, kIdleModePass) != 0) {
+      }
+    }
+    EXPECT_EQ(g_summaries, c.summaries);
+    EXPECT_EQ(StaleCommandGroups(), 0u);
+  }
+  g_bumpSelection = false;
+  RegisterSelectionSummary(nullptr);
+  InvalidateSelectionSummary();
+  SetCurrentPage(nullptr);
+  ActivateCurrentPage();
 }
 
 }  // namespace

@@ -247,6 +247,39 @@ TEST(EmfDc, HeaderCountsBoundsDescriptionAndSafeRecords) {
   EXPECT_LT(h.rclBounds.left, h.rclBounds.right);
 }
 
+// A picture many times larger than the recorder's first buffer (its growth
+// steps crossed several times) keeps every record, in order, and its counts.
+TEST(EmfDc, ALargePictureKeepsEveryRecordInOrder) {
+  constexpr int32_t kMoves = 40000;
+  std::vector<uint8_t> bytes = Record(true, [](DeviceContext* dc) {
+    for (int32_t i = 0; i < kMoves; ++i) dc->MoveTo(i % 1000, i / 1000);
+  });
+  ASSERT_GE(bytes.size(), sizeof(U_EMRHEADER));
+  U_EMRHEADER h;
+  std::memcpy(&h, bytes.data(), sizeof h);
+  EXPECT_EQ(h.nBytes, bytes.size());
+  uint32_t records = 0;
+  int32_t moves = 0;
+  bool inOrder = true;
+  for (size_t at = 0; at < bytes.size();) {
+    const U_EMR* r = reinterpret_cast<const U_EMR*>(bytes.data() + at);
+    ASSERT_GE(r->nSize, 8u);
+    ASSERT_LE(r->nSize, bytes.size() - at);
+    if (r->iType == U_EMR_MOVETOEX) {
+      U_EMRMOVETOEX move;
+      std::memcpy(&move, r, sizeof move);
+      inOrder = inOrder && move.ptl.x == moves % 1000 && move.ptl.y == moves / 1000;
+      ++moves;
+    }
+    ++records;
+    at += r->nSize;
+  }
+  EXPECT_EQ(records, h.nRecords);
+  EXPECT_EQ(moves, kMoves);
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(reinterpret_cast<const U_EMR*>(bytes.data() + bytes.size() - 20)->iType, static_cast<uint32_t>(U_EMR_EOF));
+}
+
 /* The object indexes of a Windows metafile's select records, in order. */
 std::vector<int> SelectedSlots(const std::vector<uint8_t>& bytes) {
   std::vector<int> indexes;

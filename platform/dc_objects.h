@@ -82,6 +82,8 @@ bool IsStock(DcObject object);
 // Lookups; null for a stale handle or another type.
 const PenInfo* Pen(DcObject object);
 const BrushInfo* Brush(DcObject object);
+/* The object's type (kDcObjectNone for a stale handle), in one lookup with *pen or *brush set for a pen or a brush. */
+int32_t PenOrBrush(DcObject object, const PenInfo** pen, const BrushInfo** brush);
 std::shared_ptr<const FontData> Font(DcObject object);
 BitmapData* Bitmap(DcObject object);
 

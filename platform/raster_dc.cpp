@@ -257,20 +257,23 @@ class RasterDc : public DeviceContext, public KeptPainter {
   }
 
   DcObject SelectObject(DcObject object) override {
-    // Pens and brushes, selected for every primitive, take one lookup each.
-    if (const PenInfo* pen = dc_objects::Pen(object)) {
+    // Pens and brushes, selected for every primitive, take one lookup.
+    const PenInfo* pen = nullptr;
+    const BrushInfo* brush = nullptr;
+    const int32_t type = dc_objects::PenOrBrush(object, &pen, &brush);
+    if (pen) {
       DcObject old = state_.pen;
       state_.pen = object;
       state_.penInfo = *pen;
       return old ? old : dc_objects::Stock(kStockBlackPen);
     }
-    if (const BrushInfo* brush = dc_objects::Brush(object)) {
+    if (brush) {
       DcObject old = state_.brush;
       state_.brush = object;
       state_.brushInfo = *brush;
       return old ? old : dc_objects::Stock(kStockWhiteBrush);
     }
-    switch (dc_objects::Type(object)) {
+    switch (type) {
       case kDcObjectFont: {
         DcObject old = state_.font;
         state_.font = object;
@@ -2039,6 +2042,7 @@ class MemoryDc final : public RasterDc {
  public:
   explicit MemoryDc(int32_t dpi) : RasterDc(dpi) {
     bitmap_ = dc_objects::Stock(kStockDefaultBitmap);
+    target_ = dc_objects::Bitmap(bitmap_);
   }
   ~MemoryDc() override {
     EndPainting();
@@ -2046,10 +2050,13 @@ class MemoryDc final : public RasterDc {
   }
 
  protected:
-  QImage* Target() override {
-    BitmapData* b = dc_objects::Bitmap(bitmap_);
-    return b ? &b->image : nullptr;
-  }
+  /*
+  ** The selected bitmap's image, through its data kept at selection: a
+  ** bitmap selected here is not deleted (Delete refuses it) and a stock one
+  ** never is, and the table holds each bitmap's data at one address for its
+  ** life, so the handle need not be looked up for every primitive.
+  */
+  QImage* Target() override { return target_ ? &target_->image : nullptr; }
   DcObject SelectBitmap(DcObject bitmap) override {
     BitmapData* b = dc_objects::Bitmap(bitmap);
     if (!b) return 0;
@@ -2060,6 +2067,7 @@ class MemoryDc final : public RasterDc {
     if (BitmapData* o = dc_objects::Bitmap(old); o && o->selectedInto == this) o->selectedInto = nullptr;
     if (!stock) b->selectedInto = this;
     bitmap_ = bitmap;
+    target_ = b;
     Damage(kAllPixels);  // other pixels now: every one of them changed
     return old;
   }
@@ -2086,6 +2094,7 @@ class MemoryDc final : public RasterDc {
 
  private:
   DcObject bitmap_;
+  BitmapData* target_ = nullptr;  // bitmap_'s data
 };
 
 // The window's context: draws into the front image and reports the damage.

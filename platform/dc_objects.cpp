@@ -470,6 +470,8 @@ void dc_objects::EndBitmapPainter(BitmapData* bitmap) {
   if (KeptPainter* p = std::exchange(bitmap->painter, nullptr)) p->EndPainting();
 }
 
+bool dc_objects::AllowObject() { return !TakeFault(&g_faults.failObjects); }
+
 bool dc_objects::AllowMemoryDc() { return !TakeFault(&g_faults.failMemoryDcs); }
 
 void SetDcFaultPlan(const DcFaultPlan& plan) { g_faults = plan; }

@@ -99,6 +99,9 @@ std::shared_ptr<const FontData> MakeFontData(const DcLogFont& logFont);
 /* Ends the text painter a memory context keeps open on the bitmap's image, if any. */
 void EndBitmapPainter(BitmapData* bitmap);
 
+/* Counts a pen's or a brush's creation against the fault plan without making it; false when it must fail. */
+bool AllowObject();
+
 /* Counts a memory-context creation against the fault plan; false when it must fail. */
 bool AllowMemoryDc();
 

@@ -511,6 +511,36 @@ class RasterDc : public DeviceContext, public KeptPainter {
     EllipseBox box = MakeEllipseBox(b.left, b.top, b.right, b.bottom);
     return DrawEllipticFigure(box, kFigureEllipse, AngleRange{0, 0, true}, {}, {});
   }
+  /*
+  ** The general way's pixels and state without its objects: the pen, the
+  ** brush and the raster mode it would select are set for the ellipse and
+  ** put back after it (nothing else of the state is changed by the save,
+  ** selections and restore around it), and the two creations are counted
+  ** against the fault plan as making them would be.
+  */
+  bool SolidEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, const DcLogPen& pen,
+                    DcColor fill) override {
+    const bool penMade = pen.style == kPenNull || dc_objects::AllowObject();
+    const bool brushMade = dc_objects::AllowObject();
+    if (!penMade || !brushMade) return false;
+    const PenInfo keptPen = state_.penInfo;
+    const BrushInfo keptBrush = state_.brushInfo;
+    const int32_t keptRop2 = state_.rop2;
+    if (pen.style == kPenNull) {
+      state_.penInfo = *dc_objects::Pen(dc_objects::Stock(kStockNullPen));
+    } else {
+      // As NewPen keeps a pen's values.
+      const int32_t style = pen.style < kPenSolid || pen.style > kPenInsideFrame ? kPenSolid : pen.style;
+      state_.penInfo = {style, std::max(pen.width, 0), pen.color & 0xFFFFFF};
+    }
+    state_.brushInfo = {kBrushSolid, fill & 0xFFFFFF, 0, {}};
+    state_.rop2 = kRop2CopyPen;
+    Ellipse(left, top, right, bottom);
+    state_.penInfo = keptPen;
+    state_.brushInfo = keptBrush;
+    state_.rop2 = keptRop2;
+    return true;
+  }
   bool Arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe,
            int32_t ye) override {
     return ArcFigure(kFigureArc, l, t, r, b, xs, ys, xe, ye);

@@ -1242,7 +1242,7 @@ class RasterDc : public DeviceContext, public KeptPainter {
     if (!within && brush.kind == Fill::kNothing && ClipInsideEllipse(box, clip)) return;  // no border pixel inside
     QImage* img = Target();
     uint32_t* const base = reinterpret_cast<uint32_t*>(img->bits());
-    const size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
+    const size_t stride = static_cast<size_t>(img->bytesPerLine()) / 4;  // unsigned: a shift
     // A small figure inside the clip with a solid pen in copy mode, hollow
     // or with a solid brush in copy mode (a point, nearly always), from the
     // stamp of its shape.
@@ -1464,9 +1464,10 @@ class RasterDc : public DeviceContext, public KeptPainter {
       for (int32_t i = r.x0; i < r.x1; ++i) row[i] = colour;
     }
     if (withFill) {
+      // A stamp's runs are short: stored in place, without FillPixels' call.
       for (const StampRun& r : s.fill) {
         uint32_t* row = origin + static_cast<ptrdiff_t>(stride) * r.dy;
-        FillPixels(row + r.x0, row + r.x1, fill);
+        for (int32_t i = r.x0; i < r.x1; ++i) row[i] = fill;
       }
       if (s.brush.left < s.brush.right) {
         Damage({s.brush.left + x, s.brush.top + y, s.brush.right + x, s.brush.bottom + y});

@@ -448,6 +448,14 @@ const BrushInfo* dc_objects::Brush(DcObject object) {
   return s && s->type == kDcObjectBrush ? &s->brush : nullptr;
 }
 
+int32_t dc_objects::PenOrBrush(DcObject object, const PenInfo** pen, const BrushInfo** brush) {
+  Slot* s = Lookup(object);
+  if (!s) return kDcObjectNone;
+  if (s->type == kDcObjectPen) *pen = &s->pen;
+  if (s->type == kDcObjectBrush) *brush = &s->brush;
+  return s->type;
+}
+
 std::shared_ptr<const FontData> dc_objects::Font(DcObject object) {
   Slot* s = Lookup(object);
   return s && s->type == kDcObjectFont ? s->font : nullptr;
@@ -461,6 +469,8 @@ BitmapData* dc_objects::Bitmap(DcObject object) {
 void dc_objects::EndBitmapPainter(BitmapData* bitmap) {
   if (KeptPainter* p = std::exchange(bitmap->painter, nullptr)) p->EndPainting();
 }
+
+bool dc_objects::AllowObject() { return !TakeFault(&g_faults.failObjects); }
 
 bool dc_objects::AllowMemoryDc() { return !TakeFault(&g_faults.failMemoryDcs); }
 

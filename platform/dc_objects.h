@@ -82,6 +82,8 @@ bool IsStock(DcObject object);
 // Lookups; null for a stale handle or another type.
 const PenInfo* Pen(DcObject object);
 const BrushInfo* Brush(DcObject object);
+/* The object's type (kDcObjectNone for a stale handle), in one lookup with *pen or *brush set for a pen or a brush. */
+int32_t PenOrBrush(DcObject object, const PenInfo** pen, const BrushInfo** brush);
 std::shared_ptr<const FontData> Font(DcObject object);
 BitmapData* Bitmap(DcObject object);
 
@@ -96,6 +98,9 @@ std::shared_ptr<const FontData> MakeFontData(const DcLogFont& logFont);
 
 /* Ends the text painter a memory context keeps open on the bitmap's image, if any. */
 void EndBitmapPainter(BitmapData* bitmap);
+
+/* Counts a pen's or a brush's creation against the fault plan without making it; false when it must fail. */
+bool AllowObject();
 
 /* Counts a memory-context creation against the fault plan; false when it must fail. */
 bool AllowMemoryDc();

@@ -410,6 +410,34 @@ struct DeviceContext {
                    int32_t yStart, int32_t xEnd, int32_t yEnd) = 0;
   virtual bool Chord(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xStart,
                      int32_t yStart, int32_t xEnd, int32_t yEnd) = 0;
+  /*
+  ** An ellipse in copy mode with a pen of the style, width and colour (the
+  ** stock null pen for kPenNull) and a solid brush of the fill colour, the
+  ** state left as it was: the figure of a point. This way makes the pen and
+  ** the brush, selects them between a save and a restore and deletes them,
+  ** drawing nothing (false) when one of them cannot be made; a back end
+  ** may draw the same pixels without making them.
+  */
+  virtual bool SolidEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, const DcLogPen& pen,
+                            DcColor fill) {
+    const bool ownPen = pen.style != kPenNull;
+    DcObject madePen = ownPen ? CreatePen(pen.style, pen.width, pen.color) : GetStockObject(kStockNullPen);
+    DcObject brush = CreateSolidBrush(fill);
+    if (!madePen || !brush) {
+      if (madePen && ownPen) DeleteObject(madePen);
+      if (brush) DeleteObject(brush);
+      return false;
+    }
+    SaveDc();
+    SetRop2(kRop2CopyPen);
+    SelectObject(madePen);
+    SelectObject(brush);
+    Ellipse(left, top, right, bottom);
+    RestoreDc(-1);
+    if (ownPen) DeleteObject(madePen);
+    DeleteObject(brush);
+    return true;
+  }
   /* Fills the box with a brush (not the selected one), ignoring the raster mode. */
   virtual bool FillRect(const DcRect& rect, DcObject brush) = 0;
   /* Inverts every pixel of the box. */

@@ -257,20 +257,23 @@ class RasterDc : public DeviceContext, public KeptPainter {
   }
 
   DcObject SelectObject(DcObject object) override {
-    // Pens and brushes, selected for every primitive, take one lookup each.
-    if (const PenInfo* pen = dc_objects::Pen(object)) {
+    // Pens and brushes, selected for every primitive, take one lookup.
+    const PenInfo* pen = nullptr;
+    const BrushInfo* brush = nullptr;
+    const int32_t type = dc_objects::PenOrBrush(object, &pen, &brush);
+    if (pen) {
       DcObject old = state_.pen;
       state_.pen = object;
       state_.penInfo = *pen;
       return old ? old : dc_objects::Stock(kStockBlackPen);
     }
-    if (const BrushInfo* brush = dc_objects::Brush(object)) {
+    if (brush) {
       DcObject old = state_.brush;
       state_.brush = object;
       state_.brushInfo = *brush;
       return old ? old : dc_objects::Stock(kStockWhiteBrush);
     }
-    switch (dc_objects::Type(object)) {
+    switch (type) {
       case kDcObjectFont: {
         DcObject old = state_.font;
         state_.font = object;
@@ -507,6 +510,36 @@ class RasterDc : public DeviceContext, public KeptPainter {
     if (IsEmpty(b)) return true;
     EllipseBox box = MakeEllipseBox(b.left, b.top, b.right, b.bottom);
     return DrawEllipticFigure(box, kFigureEllipse, AngleRange{0, 0, true}, {}, {});
+  }
+  /*
+  ** The general way's pixels and state without its objects: the pen, the
+  ** brush and the raster mode it would select are set for the ellipse and
+  ** put back after it (nothing else of the state is changed by the save,
+  ** selections and restore around it), and the two creations are counted
+  ** against the fault plan as making them would be.
+  */
+  bool SolidEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, const DcLogPen& pen,
+                    DcColor fill) override {
+    const bool penMade = pen.style == kPenNull || dc_objects::AllowObject();
+    const bool brushMade = dc_objects::AllowObject();
+    if (!penMade || !brushMade) return false;
+    const PenInfo keptPen = state_.penInfo;
+    const BrushInfo keptBrush = state_.brushInfo;
+    const int32_t keptRop2 = state_.rop2;
+    if (pen.style == kPenNull) {
+      state_.penInfo = *dc_objects::Pen(dc_objects::Stock(kStockNullPen));
+    } else {
+      // As NewPen keeps a pen's values.
+      const int32_t style = pen.style < kPenSolid || pen.style > kPenInsideFrame ? kPenSolid : pen.style;
+      state_.penInfo = {style, std::max(pen.width, 0), pen.color & 0xFFFFFF};
+    }
+    state_.brushInfo = {kBrushSolid, fill & 0xFFFFFF, 0, {}};
+    state_.rop2 = kRop2CopyPen;
+    Ellipse(left, top, right, bottom);
+    state_.penInfo = keptPen;
+    state_.brushInfo = keptBrush;
+    state_.rop2 = keptRop2;
+    return true;
   }
   bool Arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe,
            int32_t ye) override {
@@ -1209,7 +1242,7 @@ class RasterDc : public DeviceContext, public KeptPainter {
     if (!within && brush.kind == Fill::kNothing && ClipInsideEllipse(box, clip)) return;  // no border pixel inside
     QImage* img = Target();
     uint32_t* const base = reinterpret_cast<uint32_t*>(img->bits());
-    const size_t stride = static_cast<size_t>(img->bytesPerLine() / 4);
+    const size_t stride = static_cast<size_t>(img->bytesPerLine()) / 4;  // unsigned: a shift
     // A small figure inside the clip with a solid pen in copy mode, hollow
     // or with a solid brush in copy mode (a point, nearly always), from the
     // stamp of its shape.
@@ -1431,9 +1464,10 @@ class RasterDc : public DeviceContext, public KeptPainter {
       for (int32_t i = r.x0; i < r.x1; ++i) row[i] = colour;
     }
     if (withFill) {
+      // A stamp's runs are short: stored in place, without FillPixels' call.
       for (const StampRun& r : s.fill) {
         uint32_t* row = origin + static_cast<ptrdiff_t>(stride) * r.dy;
-        FillPixels(row + r.x0, row + r.x1, fill);
+        for (int32_t i = r.x0; i < r.x1; ++i) row[i] = fill;
       }
       if (s.brush.left < s.brush.right) {
         Damage({s.brush.left + x, s.brush.top + y, s.brush.right + x, s.brush.bottom + y});
@@ -2039,6 +2073,7 @@ class MemoryDc final : public RasterDc {
  public:
   explicit MemoryDc(int32_t dpi) : RasterDc(dpi) {
     bitmap_ = dc_objects::Stock(kStockDefaultBitmap);
+    target_ = dc_objects::Bitmap(bitmap_);
   }
   ~MemoryDc() override {
     EndPainting();
@@ -2046,10 +2081,13 @@ class MemoryDc final : public RasterDc {
   }
 
  protected:
-  QImage* Target() override {
-    BitmapData* b = dc_objects::Bitmap(bitmap_);
-    return b ? &b->image : nullptr;
-  }
+  /*
+  ** The selected bitmap's image, through its data kept at selection: a
+  ** bitmap selected here is not deleted (Delete refuses it) and a stock one
+  ** never is, and the table holds each bitmap's data at one address for its
+  ** life, so the handle need not be looked up for every primitive.
+  */
+  QImage* Target() override { return target_ ? &target_->image : nullptr; }
   DcObject SelectBitmap(DcObject bitmap) override {
     BitmapData* b = dc_objects::Bitmap(bitmap);
     if (!b) return 0;
@@ -2060,6 +2098,7 @@ class MemoryDc final : public RasterDc {
     if (BitmapData* o = dc_objects::Bitmap(old); o && o->selectedInto == this) o->selectedInto = nullptr;
     if (!stock) b->selectedInto = this;
     bitmap_ = bitmap;
+    target_ = b;
     Damage(kAllPixels);  // other pixels now: every one of them changed
     return old;
   }
@@ -2086,6 +2125,7 @@ class MemoryDc final : public RasterDc {
 
  private:
   DcObject bitmap_;
+  BitmapData* target_ = nullptr;  // bitmap_'s data
 };
 
 // The window's context: draws into the front image and reports the damage.

@@ -216,6 +216,7 @@ struct RowEnds {
   int64_t W = 0, H = 0, parityX = -1, m0 = -1;
   bool complete = false;
   std::vector<int32_t> ends;  // the row at m0 + 2 k at k
+  size_t plain = 0;           // ends before the first one that is not a DX (absent or left to EllipseRow)
 };
 
 // The shapes walked from their centre row lately, one slot per hash of the
@@ -250,6 +251,7 @@ RowEnds* NewRowEnds(int64_t W, int64_t H, int64_t parityX, int64_t m0) {
   e.m0 = m0;
   e.complete = false;
   e.ends.clear();
+  e.plain = 0;
   if (e.ends.capacity() > kKeptEndsLong) e.ends.shrink_to_fit();
   return &e;
 }
@@ -329,7 +331,7 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
   };
   RowEnds* ends = FindRowEnds(W, H, parity, D & 1);
   if (ends != nullptr && (ends->complete || (mTo - ends->m0) / 2 < static_cast<int64_t>(ends->ends.size()))) {
-    PutKept(ends->ends, (mFrom - ends->m0) >> 1, (mTo - mFrom) / 2 + 1, D, mFrom, C, box, A, inverseB, strict);
+    PutKept(ends->ends, ends->plain, (mFrom - ends->m0) >> 1, (mTo - mFrom) / 2 + 1, D, mFrom, C, box, A, inverseB, strict);
     return;
   }
   // A walk from the centre row keeps its ends for the next table of the
@@ -381,7 +383,10 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
     // Near the boundary rx stays: every DX stepped past lies outside this
     // row, so outside the next.
     const int32_t end = nearBoundary ? kEndByRoot : rx >= 0 ? static_cast<int32_t>(rx) : kEndAbsent;
-    if (ends != nullptr) ends->ends.push_back(end);
+    if (ends != nullptr) {
+      ends->plain += end >= 0 && ends->plain == ends->ends.size();
+      ends->ends.push_back(end);
+    }
     put(m, end);
   }
 }
@@ -392,9 +397,12 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
 ** EllipseRow past the kept ones), for the row below the centre and its
 ** mirror above. Each side's steps that fall inside the table are worked
 ** out first, so the loops write without a test of the row; the row at the
-** centre (m = 0) is written by both sides with the same interval.
+** centre (m = 0) is written by both sides with the same interval. The first
+** plain ends of the walk are all DXs (the absent rows and those left to
+** EllipseRow come after them, near the top and bottom), so the steps among
+** them are written without a test of the end either.
 */
-void EllipseRows::PutKept(const std::vector<int32_t>& ends, int64_t k0, int64_t steps, int64_t D, int64_t mFrom,
+void EllipseRows::PutKept(const std::vector<int32_t>& ends, size_t plain, int64_t k0, int64_t steps, int64_t D, int64_t mFrom,
                           int64_t C, const EllipseBox& box, double A, double inverseB, bool strict) {
   RasterSpan* const table = rows_.data() + 1;  // row first_ at [0]
   const int64_t count = static_cast<int64_t>(last_) - first_ + 1;
@@ -418,7 +426,26 @@ void EllipseRows::PutKept(const std::vector<int32_t>& ends, int64_t k0, int64_t 
     const int64_t jTo = side == 0 ? std::min(steps, count - b0) : std::min(steps, a0 + 1);
     const int64_t jKept = std::min(jTo, keptSteps);
     RasterSpan* r = table + origin + dir * jFrom;
-    for (const int32_t *k = kept + jFrom, *const kEnd = kept + std::max(jFrom, jKept); k != kEnd; ++k, r += dir) {
+    const int32_t* k = kept + jFrom;
+    const int32_t* const kEnd = kept + std::max(jFrom, jKept);
+    // The leading ends that are DXs, without a test of each.
+    const int64_t plainSteps = std::clamp<int64_t>(static_cast<int64_t>(plain) - k0 - jFrom, 0, kEnd - k);
+    if (dir > 0) {
+      for (int64_t i = 0; i < plainSteps; ++i) {
+        const int32_t e = k[i] >> 1;
+        r[i].x0 = static_cast<int32_t>(half - e);
+        r[i].x1 = static_cast<int32_t>(right + e);
+      }
+    } else {
+      for (int64_t i = 0; i < plainSteps; ++i) {
+        const int32_t e = k[i] >> 1;
+        r[-i].x0 = static_cast<int32_t>(half - e);
+        r[-i].x1 = static_cast<int32_t>(right + e);
+      }
+    }
+    k += plainSteps;
+    r += dir * plainSteps;
+    for (; k != kEnd; ++k, r += dir) {
       const int32_t end = *k;
       if (end >= 0) {
         r->x0 = static_cast<int32_t>(half - (end >> 1));

@@ -187,7 +187,10 @@ void DrawEllipseShape(DeviceContext* dc, const Rect16& box, bool filled) {
   dc->Ellipse(box.left, box.top, box.right + 1, box.bottom + 1);
 }
 
-bool ArcToDeviceBox(ArcStepper* s, Rect16* box, Point16* startPoint, Point16* endPoint) {
+namespace {
+
+/* The device box of the stepper's ellipse; false when the device cannot take it (too large or too far out). */
+bool EllipseDeviceBox(const ArcStepper* s, Rect16* box) {
   const double limit = kScreenLimit;
   if (!(s->rx < kFlattenRadius && s->ry < kFlattenRadius)) return false;
   if (!(s->cx - s->rx > -limit && s->cy - s->ry > -limit && s->cx + s->rx < limit && s->cy + s->ry < limit)) {
@@ -195,6 +198,13 @@ bool ArcToDeviceBox(ArcStepper* s, Rect16* box, Point16* startPoint, Point16* en
   }
   *box = {RoundToDevice(s->cx - s->rx), RoundToDevice(s->cy - s->ry), RoundToDevice(s->cx + s->rx),
           RoundToDevice(s->cy + s->ry)};
+  return true;
+}
+
+}  // namespace
+
+bool ArcToDeviceBox(ArcStepper* s, Rect16* box, Point16* startPoint, Point16* endPoint) {
+  if (!EllipseDeviceBox(s, box)) return false;
   *startPoint = {RoundToDevice(s->cx + s->rx * std::cos(s->startAngle)),
                  RoundToDevice(s->cy + s->ry * std::sin(s->startAngle))};
   *endPoint = {RoundToDevice(s->cx + s->rx * std::cos(s->endAngle)),
@@ -214,10 +224,16 @@ void DrawEllipseArc(DrawPort* port, ArcStepper* stepper, ColorRef colour, uint8_
   dc->SelectObject(dc->GetStockObject(kStockNullBrush));
   Rect16 box;
   Point16 start, end;
-  if (!ArcToDeviceBox(stepper, &box, &start, &end)) {
+  // A full turn (every circle) needs the box alone: ArcToDeviceBox takes
+  // it whenever the device can, whatever the end points.
+  if (IsFullTurn(ArcSweep(stepper->startAngle, stepper->endAngle))) {
+    if (EllipseDeviceBox(stepper, &box)) {
+      dc->Ellipse(box.left, box.top, box.right + 1, box.bottom + 1);
+    } else {
+      DrawArcPolyline(dc, stepper, false);
+    }
+  } else if (!ArcToDeviceBox(stepper, &box, &start, &end)) {
     DrawArcPolyline(dc, stepper, false);
-  } else if (IsFullTurn(ArcSweep(stepper->startAngle, stepper->endAngle))) {
-    dc->Ellipse(box.left, box.top, box.right + 1, box.bottom + 1);
   } else {
     // Counter-clockwise on the screen from the end point runs over the
     // angles from the start to the end.

@@ -40,18 +40,16 @@ void DrawPoint(DrawPort* port, SketchObject* point) {
   ColorRef fill = ObjectDrawColor(point);
   // A preview is faded at its own level (the fill as well as the outline).
   if ((state & kDrawPreview) && !(state & kDrawFading)) fill = FadeColorAt(fill, kPreviewFadeLevel);
-  DcObject pen = 0;
-  bool ownPen = true;
+  DcLogPen pen{kPenSolid, 0, 0};
   int32_t radius = 2;
   if (state & kDrawSelectionPass) {
-    pen = dc->CreatePen(kPenSolid, 0, PageSelectionColour(page));
+    pen.color = PageSelectionColour(page);
     radius = 4;
   } else if (state & kDrawPicked) {
-    pen = dc->CreatePen(kPenSolid, 3, port->highlightColor);
+    pen = {kPenSolid, 3, port->highlightColor};
     radius = 4;
   } else if ((state & kDrawGhost) && point->constructionCode != kCodeColourByParameters) {
-    pen = dc->GetStockObject(kStockNullPen);
-    ownPen = false;
+    pen.style = kPenNull;
     if (PageFadeTime(page) <= 0) fill = BlendColourWithBackground(fill, 128, true);
   } else {
     ColorRef outline = port->contrastColor;
@@ -60,26 +58,15 @@ void DrawPoint(DrawPort* port, SketchObject* point) {
     } else if (state & kDrawPreview) {
       outline = FadeColorAt(outline, kPreviewFadeLevel);
     }
-    pen = dc->CreatePen(kPenSolid, 0, outline);
-  }
-  DcObject brush = dc->CreateSolidBrush(fill);
-  if (!pen || !brush) {
-    if (pen && ownPen) dc->DeleteObject(pen);
-    if (brush) dc->DeleteObject(brush);
-    return;
+    pen.color = outline;
   }
   const PointKindData* at = KindData<PointKindData>(point);
   int32_t x = RoundToDevice(at->x), y = RoundToDevice(at->y);
   if (g_outputState.outputFlag) radius = static_cast<int32_t>(2.0 * g_outputState.outputScale);
-  dc->SaveDc();
-  dc->SetRop2(kRop2CopyPen);
-  dc->SelectObject(pen);
-  dc->SelectObject(brush);
-  dc->Ellipse(x - radius, y - radius, x + radius + 1, y + radius + 1);
+  // The pen and brush are made, selected and deleted around the ellipse
+  // (or, on a raster context, set for it alone).
+  dc->SolidEllipse(x - radius, y - radius, x + radius + 1, y + radius + 1, pen, fill);
   guard.AfterDeviceCall();
-  dc->RestoreDc(-1);
-  if (ownPen) dc->DeleteObject(pen);
-  dc->DeleteObject(brush);
 }
 
 void DrawPointSelected(DrawPort* port, SketchObject* point) {

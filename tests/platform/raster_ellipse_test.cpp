@@ -620,3 +620,127 @@ TEST(EllipseRowWalk, ShortSweepsAtTheEdgesOfHugeAndFlatEllipsesMatchTheSpanSets)
   }
   EXPECT_GT(drawnSomething, 2000);
 }
+
+// --- SolidEllipse: a point's figure without its objects --------------------
+
+// A figure of SolidEllipse over a context state of its own (a dashed pen, a
+// hatched brush, XOR mode), then an ellipse in that state, which shows
+// whether the state came back.
+struct SolidCase {
+  int32_t left, top, right, bottom;
+  DcLogPen pen;
+  DcColor fill;
+  DcRect clip;  // none when empty
+  bool scaled;
+};
+
+struct SolidDrawn {
+  Drawn drawn;
+  bool result;
+  int32_t rop2;
+  bool ownObjectsSelected;
+  int32_t liveChange;
+  int32_t faultsLeft;
+};
+
+SolidDrawn DrawSolid(const SolidCase& c, bool generalWay, int32_t failObjects = 0) {
+  WindowSurface surface;
+  surface.Resize(kImageWidth, kImageHeight);
+  surface.Image().fill(QColor(90, 140, 200));
+  SolidDrawn out{};
+  surface.onDamage = [&out](const QRect& r) { out.drawn.damage.push_back(r); };
+  std::unique_ptr<DeviceContext> dc = CreateWindowDc(&surface);
+  DcObject pen = dc->CreatePen(kPenDash, 0, DcRgb(10, 200, 10));
+  DcObject brush = dc->CreateHatchBrush(kHatchDiagonalCross, DcRgb(120, 0, 120));
+  dc->SelectObject(pen);
+  dc->SelectObject(brush);
+  dc->SetRop2(kRop2XorPen);
+  if (c.clip.right > c.clip.left) dc->IntersectClipRect(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+  if (c.scaled) {
+    dc->SetMapMode(kMapAnisotropic);
+    dc->SetWindowExt(3, 2);
+    dc->SetViewportExt(2, 3);
+  }
+  const int32_t live = LiveDrawObjects();
+  {
+    ScopedDcFaults faults({.failObjects = failObjects});
+    out.result = generalWay ? dc->DeviceContext::SolidEllipse(c.left, c.top, c.right, c.bottom, c.pen, c.fill)
+                            : dc->SolidEllipse(c.left, c.top, c.right, c.bottom, c.pen, c.fill);
+    out.faultsLeft = CurrentDcFaultPlan().failObjects;
+  }
+  out.liveChange = LiveDrawObjects() - live;
+  out.rop2 = dc->GetRop2();
+  out.ownObjectsSelected = dc->GetCurrentObject(kDcObjectPen) == pen && dc->GetCurrentObject(kDcObjectBrush) == brush;
+  dc->Ellipse(c.left - 3, c.top + 2, c.right + 4, c.bottom + 5);
+  dc->SelectObject(dc->GetStockObject(kStockBlackPen));
+  dc->SelectObject(dc->GetStockObject(kStockWhiteBrush));
+  dc->DeleteObject(pen);
+  dc->DeleteObject(brush);
+  out.drawn.image = surface.Image().copy();
+  return out;
+}
+
+::testing::AssertionResult SameAsTheGeneralWay(const SolidCase& c, int32_t failObjects = 0) {
+  SolidDrawn direct = DrawSolid(c, false, failObjects), general = DrawSolid(c, true, failObjects);
+  const std::string what = "box " + std::to_string(c.left) + "," + std::to_string(c.top) + "," +
+                           std::to_string(c.right) + "," + std::to_string(c.bottom) + " pen " +
+                           std::to_string(c.pen.style) + "/" + std::to_string(c.pen.width) + " clip " +
+                           std::to_string(c.clip.left) + "," + std::to_string(c.clip.top) + "," +
+                           std::to_string(c.clip.right) + "," + std::to_string(c.clip.bottom) +
+                           (c.scaled ? " scaled" : "") + " faults " + std::to_string(failObjects);
+  if (direct.result != general.result) return ::testing::AssertionFailure() << "result differs: " << what;
+  if (direct.drawn.image != general.drawn.image) return ::testing::AssertionFailure() << "pixels differ: " << what;
+  if (direct.drawn.damage != general.drawn.damage) return ::testing::AssertionFailure() << "damage differs: " << what;
+  if (direct.rop2 != general.rop2 || direct.ownObjectsSelected != general.ownObjectsSelected ||
+      direct.liveChange != general.liveChange || direct.faultsLeft != general.faultsLeft) {
+    return ::testing::AssertionFailure() << "state differs: " << what;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(SolidEllipse, DrawsTheGeneralWaysPixelsDamageAndStateWithoutItsObjects) {
+  // Points of every pen a point takes (one pixel, three, none) and pens it
+  // does not (dashes, inside frame, values NewPen corrects), tiny to mid
+  // sizes, across the image's edges and clips, under a scaled mapping.
+  std::mt19937 random(23);
+  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  const DcLogPen pens[] = {{kPenSolid, 0, 0},  {kPenSolid, 3, 0},     {kPenNull, 0, 0},    {kPenSolid, 1, 0},
+                           {kPenDot, 0, 0},    {kPenInsideFrame, 4, 0}, {kPenSolid, -2, 0}, {99, 0, 0}};
+  for (int i = 0; i < 1200; ++i) {
+    SolidCase c{};
+    int32_t r = in(0, 5) == 0 ? in(5, 60) : in(0, 5);
+    int32_t cx = in(-10, kImageWidth + 10), cy = in(-10, kImageHeight + 10);
+    c.left = cx - r;
+    c.top = cy - r;
+    c.right = cx + r + in(0, 1);
+    c.bottom = cy + r + in(0, 1);
+    c.pen = pens[in(0, 7)];
+    c.pen.color = static_cast<DcColor>(in(0, 0xFFFFFF)) | (in(0, 3) == 0 ? 0x01000000u : 0u);
+    c.fill = static_cast<DcColor>(in(0, 0xFFFFFF)) | (in(0, 3) == 0 ? 0x02000000u : 0u);
+    if (in(0, 2) == 0) {
+      int32_t x = in(-5, kImageWidth), y = in(-5, kImageHeight);
+      c.clip = {x, y, x + in(1, 80), y + in(1, 80)};
+    }
+    c.scaled = in(0, 9) == 0;
+    ASSERT_TRUE(SameAsTheGeneralWay(c));
+  }
+}
+
+TEST(SolidEllipse, AnObjectThatCannotBeMadeDrawsNothingAndCountsAsTheGeneralWay) {
+  // The first creation failing (the pen, or the brush after the stock null
+  // pen), the second (the brush), every one, and none left to fail.
+  struct FaultCase {
+    int32_t failObjects;
+    int32_t penStyle;
+    bool draws;
+  };
+  const FaultCase cases[] = {
+      {1, kPenSolid, false}, {2, kPenSolid, false}, {-1, kPenSolid, false},
+      {1, kPenNull, false},  {2, kPenNull, false},  {0, kPenNull, true},
+  };
+  for (const FaultCase& f : cases) {
+    SolidCase c{40, 30, 60, 52, {f.penStyle, 0, DcRgb(200, 30, 60)}, DcRgb(250, 220, 10), {}, false};
+    EXPECT_TRUE(SameAsTheGeneralWay(c, f.failObjects)) << f.failObjects << " " << f.penStyle;
+    EXPECT_EQ(DrawSolid(c, false, f.failObjects).result, f.draws) << f.failObjects << " " << f.penStyle;
+  }
+}

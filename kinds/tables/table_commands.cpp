@@ -1,6 +1,7 @@
 #include "kinds/tables/table_commands.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -62,10 +63,17 @@ bool CellPlainText(const TableCell* cell, char (&buffer)[kLongestCellText + 1], 
   return true;
 }
 
+/* Whether each byte is one of kNumericCharacters: one look-up a character, not a search of the set. */
+constexpr std::array<bool, 256> kIsNumericCharacter = [] {
+  std::array<bool, 256> is{};
+  for (char c : kNumericCharacters) is[static_cast<unsigned char>(c)] = true;
+  return is;
+}();
+
 /* The length of the leading run of numeric characters. */
 size_t NumericRun(std::string_view text) {
   size_t n = 0;
-  while (n < text.size() && kNumericCharacters.find(text[n]) != std::string_view::npos) ++n;
+  while (n < text.size() && kIsNumericCharacter[static_cast<unsigned char>(text[n])]) ++n;
   return n;
 }
 

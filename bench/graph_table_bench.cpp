@@ -2,7 +2,8 @@
 // segments' lengths a table tabulates, with 20 and with 2 000 entries (the
 // whole frame, and the table's own compute and layout alone); the table as
 // clipboard text and Plot Table Data over 2 000 entries of 5 columns; a
-// table given 200 to 8 000 entries one at a time; and
+// table given 200 to 8 000 entries one at a time (and the same two with the
+// text colour's fade answered, not recorded by the recording UI); and
 // snapping to and hitting the grid of each form.
 #include <benchmark/benchmark.h>
 

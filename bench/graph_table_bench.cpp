@@ -2,7 +2,8 @@
 // segments' lengths a table tabulates, with 20 and with 2 000 entries (the
 // whole frame, and the table's own compute and layout alone); the table as
 // clipboard text and Plot Table Data over 2 000 entries of 5 columns; a
-// table given 200 to 8 000 entries one at a time; and
+// table given 200 to 8 000 entries one at a time (and the same two with the
+// text colour's fade answered, not recorded by the recording UI); and
 // snapping to and hitting the grid of each form.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/prefs/prefs.h"
+#include "core/services/ui_services.h"
 #include "core/undo/undo.h"
 #include "kinds/coords/grid_geometry.h"
 #include "kinds/data/coord_system_kind_data.h"
@@ -41,7 +43,18 @@ constexpr int kValues = 5;
 // A page of a dragged point, five segments from it, their lengths and a table of the lengths.
 class TablePage {
  public:
-  explicit TablePage(int entries) {
+  /*
+  ** recordFades false answers the text colour's fade as the program does with
+  ** no fade running (the colour unchanged) instead of recording each call:
+  ** the recording UI keeps every call, some fifteen a frame, which grows the
+  ** heap between the table's cells.
+  */
+  explicit TablePage(int entries, bool recordFades = true) {
+    if (!recordFades) {
+      unrecordedFades_ = *InstalledUiServices();
+      unrecordedFades_.FadeColor = [](ColorRef*) {};
+      InstallUiServices(&unrecordedFades_);
+    }
     ResetObjectKindOperations();
     ResetConstructionOps();
     InstallConstructionKinds();
@@ -86,6 +99,7 @@ class TablePage {
 
  private:
   RecordingUi ui_;
+  UiServices unrecordedFades_{};
   FixedTextPort port_;
   Sketch* page_ = nullptr;
   SketchObject* drag_ = nullptr;
@@ -118,6 +132,29 @@ void BM_AppendTableEntries(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_AppendTableEntries)->Arg(200)->Arg(2000)->Arg(8000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+/* The same with the fade of the text colour answered, not recorded: the engine's own growth. */
+void BM_AppendTableEntriesFadesUnrecorded(benchmark::State& state) {
+  for (auto _ : state) {
+    TablePage page(static_cast<int>(state.range(0)), false);
+    benchmark::DoNotOptimize(page.table());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AppendTableEntriesFadesUnrecorded)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+/* The clipboard text of a table built with the fades unrecorded: its cells' trees without the recorded calls between them. */
+void BM_TableToTextFadesUnrecorded(benchmark::State& state) {
+  TablePage page(static_cast<int>(state.range(0)), false);
+  for (auto _ : state) {
+    size_t length = 0;
+    char* text = TableToText(page.table(), true, false, "\t", "\r\n", &length);
+    benchmark::DoNotOptimize(text);
+    EngineFree(text);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TableToTextFadesUnrecorded)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 void BM_TableToText(benchmark::State& state) {
   TablePage page(static_cast<int>(state.range(0)));

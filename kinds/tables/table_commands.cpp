@@ -1,6 +1,7 @@
 #include "kinds/tables/table_commands.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -62,10 +63,17 @@ bool CellPlainText(const TableCell* cell, char (&buffer)[kLongestCellText + 1], 
   return true;
 }
 
+/* Whether each byte is one of kNumericCharacters: one look-up a character, not a search of the set. */
+constexpr std::array<bool, 256> kIsNumericCharacter = [] {
+  std::array<bool, 256> is{};
+  for (char c : kNumericCharacters) is[static_cast<unsigned char>(c)] = true;
+  return is;
+}();
+
 /* The length of the leading run of numeric characters. */
 size_t NumericRun(std::string_view text) {
   size_t n = 0;
-  while (n < text.size() && kNumericCharacters.find(text[n]) != std::string_view::npos) ++n;
+  while (n < text.size() && kIsNumericCharacter[static_cast<unsigned char>(text[n])]) ++n;
   return n;
 }
 
@@ -113,20 +121,43 @@ struct TextBuilder {
   size_t length = 0, capacity = 0;
   bool failed = false;
 
-  void Append(std::string_view s) {
-    if (failed || s.empty()) return;
-    if (length + s.size() + 1 > capacity) {
-      size_t grown = std::max<size_t>(capacity * 2, length + s.size() + 256);
+  /* Room for n more bytes and the NUL after them; false once the text could not grow. */
+  bool Reserve(size_t n) {
+    if (failed) return false;
+    if (length + n + 1 > capacity) {
+      size_t grown = std::max<size_t>(capacity * 2, length + n + 256);
       void* p = text;
       if (!EngineRealloc(&p, grown, true)) {
         failed = true;
-        return;
+        return false;
       }
       text = static_cast<char*>(p);
       capacity = grown;
     }
+    return true;
+  }
+  void Append(std::string_view s) {
+    if (s.empty() || !Reserve(s.size())) return;
     std::memcpy(text + length, s.data(), s.size());
     length += s.size();
+    text[length] = '\0';
+  }
+  /*
+  ** A cell's plain text written in place at the end (cut to its number run
+  ** when numberRun is set), or "..." for one longer than 511 characters.
+  */
+  void AppendCell(const TableCell* cell, bool numberRun) {
+    if (!cell || !cell->tree || !Reserve(kLongestCellText)) return;
+    WriteOptions options{};
+    options.flags = kWritePlainText;
+    size_t n = WriteMarkup(cell->tree, std::span<char>(text + length, kLongestCellText), &options);
+    if (n > kLongestCellText) {
+      text[length] = '\0';
+      Append(ListString(kTextList, kLongTextItem));
+      return;
+    }
+    if (numberRun) n = NumericRun(std::string_view(text + length, n));
+    length += n;
     text[length] = '\0';
   }
 };
@@ -198,14 +229,7 @@ char* TableToText(SketchObject* table, bool withHeadings, bool wholeTexts, const
     for (int32_t c = 1; c < d->columns; ++c) {
       FetchCellTrees(d->cells, c + static_cast<int64_t>(r) * d->columns, 1, end);
       if (c > 1) out.Append(separator);
-      char text[kLongestCellText + 1];
-      size_t n = 0;
-      bool tooLong = false;
-      CellPlainText(TableCellAt(d, r, c), text, &n, &tooLong);
-      std::string_view cell(text, n);
-      if (tooLong) cell = ListString(kTextList, kLongTextItem);
-      if (!wholeTexts && r >= kTableFirstEntryRow && !tooLong) cell = cell.substr(0, NumericRun(cell));
-      out.Append(cell);
+      out.AppendCell(TableCellAt(d, r, c), !wholeTexts && r >= kTableFirstEntryRow);
     }
     out.Append(rowEnd);
   }

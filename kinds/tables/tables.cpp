@@ -53,6 +53,17 @@ SketchObject* ColumnParent(const SketchObject* table, int32_t column) {
 
 bool GrowRows(TableKindData* d, int32_t rows) { return GrowTableRows(d, rows); }
 
+/*
+** The rows a full table of rows rows grows to for one more entry: by half
+** (at least kTableRowGrowth), so that a table given n entries one at a time
+** moves its cells O(n) times in all, not n / 10 times each; at most the
+** largest row count.
+*/
+int32_t GrownRowCount(int32_t rows) {
+  const int64_t grown = static_cast<int64_t>(rows) + std::max<int64_t>(kTableRowGrowth, rows / 2);
+  return static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX));
+}
+
 }  // namespace
 
 bool GrowTableRows(TableKindData* d, int32_t rows) {
@@ -380,7 +391,10 @@ bool FillTableHeadings(SketchObject* table) {
 bool AddTableRow(SketchObject* table) {
   TableKindData* d = TableDataOf(table);
   if (!d || !d->cells) return false;
-  if (d->rowsInUse >= d->rowsAllocated && !GrowRows(d, d->rowsAllocated + kTableRowGrowth)) return false;
+  if (d->rowsInUse >= d->rowsAllocated) {
+    const int32_t rows = GrownRowCount(d->rowsAllocated);
+    if (rows <= d->rowsAllocated || !GrowRows(d, rows)) return false;
+  }
   ++d->rowsInUse;
   AddTableRowSizes(table, d->rowsInUse - 1);
   ComputeValuesTable(table, true, true);

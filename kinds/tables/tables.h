@@ -21,7 +21,7 @@ inline constexpr int32_t kTableFirstEntryRow = 2;
 inline constexpr int32_t kIterationTableRowLimit = 23;  // steps 0-18, the ellipsis row 21, the last step 22
 inline constexpr int32_t kIterationEllipsisRow = 21;
 inline constexpr int32_t kIterationLastRow = 22;
-inline constexpr int32_t kTableRowGrowth = 10;
+inline constexpr int32_t kTableRowGrowth = 10;  // the least a full table grows by (by half when larger)
 inline constexpr int32_t kDefaultAutoAddInterval = 1000;  // milliseconds
 
 /* The table's kind data, or null for any other object. */

@@ -4,11 +4,13 @@
 // and what the Plot Table Data dialog shows of the columns.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 
 #include "core/base/engine_memory.h"
 #include "core/model/construction_codes.h"
+#include "kinds/calc/calc_evaluate.h"
 #include "kinds/graphs/coordinate_system_build.h"
 #include "kinds/tables/table_commands.h"
 #include "kinds/tables/table_layout.h"
@@ -117,6 +119,49 @@ TEST_F(TableCommandTest, ALongTableOfMixedCellsReadsEveryCellInOrder) {
   std::set<std::pair<double, double>> plotted;
   for (const SketchObject* p : OfCode(kCodePlotStoredRectangular)) plotted.insert({ValueItem(p, 0), ValueItem(p, 1)});
   EXPECT_EQ(plotted, numbers);
+}
+
+/*
+** The entries' clipboard text keeps each cell's leading run of the number
+** characters, and a cell is a number by that run: over random texts of number
+** characters, letters, blanks and characters of more than one byte, both
+** agree with a search of the character set for every character.
+*/
+TEST_F(TableCommandTest, TheNumberRunOfRandomCellTextsIsTheSearchedRun) {
+  const auto searchedRun = [](const std::string& text) {
+    const std::string_view set = "01234567890.-^,*+e";
+    size_t n = 0;
+    while (n < text.size() && set.find(text[n]) != std::string_view::npos) ++n;
+    return text.substr(0, n);
+  };
+  const std::vector<std::string> pieces = {"0", "1", "7", "9", ".", "-", "^", ",", "*", "+", "e",
+                                           " ", "a", "E", "x", "/", "°", "长", "\x7f", "\t"};
+  std::mt19937 random(5);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 400; ++i) {
+    std::string t;
+    for (int k = static_cast<int>(random() % 9); k > 0; --k) t += pieces[random() % pieces.size()];
+    texts.push_back(t);
+  }
+  SketchObject* table = TableOf({});
+  std::string expected;
+  for (size_t i = 0; i + 1 < texts.size(); i += 2) {
+    AppendTableEntry(table);
+    const int32_t row = TableDataOf(table)->rowsInUse - 1;
+    SetTableCell(table, row, 1, texts[i].empty() ? nullptr : NewTextRun(texts[i]));
+    SetTableCell(table, row, 2, texts[i + 1].empty() ? nullptr : NewTextRun(texts[i + 1]));
+    expected += searchedRun(texts[i]) + "\t" + searchedRun(texts[i + 1]) + "\r\n";
+  }
+  EXPECT_EQ(Text(table, false, false), expected);
+  for (const std::string& t : texts) {
+    const std::string run = searchedRun(t);
+    double v = 0, w = 0;
+    const bool reference = !run.empty() && EvaluateTypedNumber(run, &w);
+    EXPECT_EQ(TableTextNumber(t.c_str(), t.size(), &v), reference) << t;
+    if (reference) {
+      EXPECT_EQ(v, w) << t;
+    }
+  }
 }
 
 TEST_F(TableCommandTest, PlotTableDataMakesOnePlottedPointPerEntryInOneStep) {

@@ -7,7 +7,9 @@
 // from the point to anchors). Besides the per-frame cost, the cost of
 // planning, and a tick on pages of 1 000 and 50 000 objects whose dragged
 // point has 100 dependents: objects a drag does not touch cost nothing per
-// frame. bench/drag_recompute_bench.cpp is the same drag without the motion
+// frame; and the ticks again with the caches flushed before each, as the
+// running program's frames come after the pointer's pause.
+// bench/drag_recompute_bench.cpp is the same drag without the motion
 // manager, collecting and invalidating again on every frame.
 #include <benchmark/benchmark.h>
 
@@ -114,11 +116,16 @@ void RunTicks(benchmark::State& state, MotionPage& page) {
   state.counters["moving"] = page.Moving();
 }
 
+/* The time per moving object, as a counter. */
+void CountPerObject(benchmark::State& state, const MotionPage& page) {
+  state.counters["per_object"] =
+      benchmark::Counter(page.Moving(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void DragTick(benchmark::State& state, Shape shape) {
   MotionPage page(shape, static_cast<int>(state.range(0)), 0);
   RunTicks(state, page);
-  state.counters["per_object"] =
-      benchmark::Counter(page.Moving(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  CountPerObject(state, page);
 }
 
 void PlanOnly(benchmark::State& state, Shape shape) {
@@ -176,8 +183,7 @@ void DragTickCold(benchmark::State& state, Shape shape) {
     ++t;
     page.Tick(static_cast<int16_t>(t % 97), static_cast<int16_t>(t % 89));
   }
-  state.counters["per_object"] =
-      benchmark::Counter(page.Moving(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  CountPerObject(state, page);
 }
 void BM_DragTickFanCold(benchmark::State& state) { DragTickCold(state, kFan); }
 void BM_DragTickChainCold(benchmark::State& state) { DragTickCold(state, kChain); }

@@ -7,12 +7,15 @@
 // from the point to anchors). Besides the per-frame cost, the cost of
 // planning, and a tick on pages of 1 000 and 50 000 objects whose dragged
 // point has 100 dependents: objects a drag does not touch cost nothing per
-// frame. bench/drag_recompute_bench.cpp is the same drag without the motion
+// frame; and the ticks again with the caches flushed before each, as the
+// running program's frames come after the pointer's pause.
+// bench/drag_recompute_bench.cpp is the same drag without the motion
 // manager, collecting and invalidating again on every frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "core/base/engine_memory.h"
 #include "core/model/construction_codes.h"
@@ -113,11 +116,16 @@ void RunTicks(benchmark::State& state, MotionPage& page) {
   state.counters["moving"] = page.Moving();
 }
 
+/* The time per moving object, as a counter. */
+void CountPerObject(benchmark::State& state, const MotionPage& page) {
+  state.counters["per_object"] =
+      benchmark::Counter(page.Moving(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void DragTick(benchmark::State& state, Shape shape) {
   MotionPage page(shape, static_cast<int>(state.range(0)), 0);
   RunTicks(state, page);
-  state.counters["per_object"] =
-      benchmark::Counter(page.Moving(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  CountPerObject(state, page);
 }
 
 void PlanOnly(benchmark::State& state, Shape shape) {
@@ -154,5 +162,32 @@ void BM_DragTickOnLargePage(benchmark::State& state) {
   RunTicks(state, page);
 }
 BENCHMARK(BM_DragTickOnLargePage)->Arg(1000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+/*
+** Ticks as the running program makes them, one every 20 ms with other work
+** between: before each tick (outside the timing) a buffer larger than the
+** processor's last cache is written over, so that the moving records, their
+** parents and the handle slots come from memory, as in a frame after the
+** pointer's pause. The counter gives the cost per moving object.
+*/
+void DragTickCold(benchmark::State& state, Shape shape) {
+  MotionPage page(shape, static_cast<int>(state.range(0)), 0);
+  std::vector<char> evict(64u << 20);
+  page.BeginDrag();
+  int16_t t = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (size_t i = 0; i < evict.size(); i += 64) evict[i] = static_cast<char>(i + t);
+    benchmark::ClobberMemory();
+    state.ResumeTiming();
+    ++t;
+    page.Tick(static_cast<int16_t>(t % 97), static_cast<int16_t>(t % 89));
+  }
+  CountPerObject(state, page);
+}
+void BM_DragTickFanCold(benchmark::State& state) { DragTickCold(state, kFan); }
+void BM_DragTickChainCold(benchmark::State& state) { DragTickCold(state, kChain); }
+BENCHMARK(BM_DragTickFanCold)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragTickChainCold)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -216,13 +216,13 @@ inline void FetchRecomputedLines(const SketchObject* object) {
 
 /*
 ** Asks for the lines a compute reads of a parent point that does not move:
-** its kind, its defined flag and the start of its kind data (a point's
-** position lies in its first 16 bytes, so on one line).
+** its kind and defined flag (one 16-byte block, so one line) and the start
+** of its kind data (a point's position lies in its first 16 bytes, so on
+** one line).
 */
 inline void FetchParentLines(const SketchObject* parent) {
   const char* record = reinterpret_cast<const char*>(parent);
   FetchLine(record + offsetof(SketchObject, kind));
-  FetchLine(record + offsetof(SketchObject, defined));
   FetchLine(record + kKindDataOffset);
 }
 

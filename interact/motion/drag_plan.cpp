@@ -8,6 +8,7 @@
 #include "core/base/prefetch.h"
 #include "core/base/work_array.h"
 #include "core/model/construction_codes.h"
+#include "core/model/handle_guess.h"
 #include "core/model/object_handle.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch.h"
@@ -160,6 +161,24 @@ class Lookahead {
   Link near_;
 };
 
+/*
+** The guessed fetches of the pending queue (see HandleGuess): the record
+** lines the planner reads of the far object (handle, code and kind; the
+** lists), and the items of the near one's lists. An object of another page
+** names lists of another pool: its fetch asks for some address, which is
+** harmless.
+*/
+void FetchGuessed(HandleGuess::Guess g) {
+  if (g.far) {
+    FetchLine(g.far);
+    FetchLine(&g.far->parents);
+  }
+  if (g.near) {
+    FetchLine(g_currentListPool + g.near->parents / 4);
+    FetchLine(g_currentListPool + g.near->children / 4);
+  }
+}
+
 /* A parent counts as moving when it has a work record that is not a self-placed object alone. */
 bool IsMovingRecord(const DragWork* w) { return w && w->flags != kDragSelfPlaced; }
 
@@ -218,6 +237,7 @@ class Planner {
   */
   bool ProcessQueue() {
     int64_t steps = 0;
+    HandleGuess guess;
     while (DragWork* w = pendingHead_) {
       pendingHead_ = w->pendingNext;
       if (!pendingHead_) pendingTail_ = nullptr;
@@ -225,6 +245,7 @@ class Planner {
       uint8_t type = w->pendingType;
       w->pendingType = kTypeNone;
       if (++steps > 64 * (int64_t{records_} + 16)) return false;
+      if (guess.On()) FetchGuessed(guess.Step(w->object->handle));
       if (!Process(w, type)) return false;
     }
     return true;

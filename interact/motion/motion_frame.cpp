@@ -5,6 +5,7 @@
 #include "core/base/screen_rects.h"
 #include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
+#include "core/model/handle_guess.h"
 #include "core/model/object_kinds.h"
 #include "core/model/page_extent.h"
 #include "core/model/recompute.h"
@@ -201,7 +202,12 @@ void MarkMovingObjects(bool remarkOnly) {
     SketchObject** array = NewMovingArray(collected);
     SketchObject** tail = &m.movingList;
     uint32_t count = 0;
+    // The walk goes up the construction order along links, reading each
+    // object's still parents too; made just before it, they are fetched
+    // with it, by handle.
+    HandleRangeFetch ahead;
     for (SketchObject* o = head; o; o = o->scratchLink) {
+      ahead.Step(o->handle);
       bool linked = IsMarkedState(o->motionState);
       if (!IsLocusOfDraggedPoint(o, soleDraggedPoint) && DecideState(o)) linked = true;
       if (!linked) continue;

@@ -123,6 +123,9 @@ DragWork* WorkOf(const SketchObject* object) { return WorkOfHandle(object->handl
 // the caches otherwise costs a trip to memory per record and pass.
 constexpr int32_t kFarAhead = 16;
 constexpr int32_t kNearAhead = 8;
+// How many work records on, by address, the moved list's walk asks for a
+// record: beyond the lookahead's kFarAhead links, which read them.
+constexpr int32_t kWorkFetchAhead = 32;
 
 /* Fetches the items of a list (an object's parents or children) that will be read soon. */
 void PrefetchList(HandleList list) {
@@ -261,6 +264,10 @@ class Planner {
     WorkArray<DragWork*, 32> stack;
     Lookahead<DragWork*> ahead(finishedHead_, [](DragWork* w) { return w->finishedNext; });
     for (DragWork* start = finishedHead_; start; start = start->finishedNext) {
+      // The lookahead's own walk of the links reads each record first: the
+      // list mostly follows the records' order in their blocks, so the
+      // records that far on are asked for by address.
+      FetchLine(reinterpret_cast<const char*>(start) + kWorkFetchAhead * sizeof(DragWork));
       ahead.Step([](DragWork* w) { return &w->object->parents; });
       if (start->state & kListed) continue;
       // Depth first through the moving parents, emitting an object once all of them are.

@@ -248,7 +248,9 @@ class Planner {
       uint8_t type = w->pendingType;
       w->pendingType = kTypeNone;
       if (++steps > 64 * (int64_t{records_} + 16)) return false;
-      if (guess.On()) FetchGuessed(guess.Step(w->object->handle));
+      // Only when nothing else is queued (a chain): the records of a longer
+      // queue were read when they were queued, and a guess would repeat that.
+      if (!pendingHead_ && guess.On()) FetchGuessed(guess.Step(w->object->handle));
       if (!Process(w, type)) return false;
     }
     return true;

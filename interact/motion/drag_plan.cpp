@@ -265,11 +265,13 @@ class Planner {
     int32_t n = 0;
     WorkArray<DragWork*, 32> stack;
     Lookahead<DragWork*> ahead(finishedHead_, [](DragWork* w) { return w->finishedNext; });
+    const bool fetchWork = HandleGuess().On();
     for (DragWork* start = finishedHead_; start; start = start->finishedNext) {
       // The lookahead's own walk of the links reads each record first: the
       // list mostly follows the records' order in their blocks, so the
-      // records that far on are asked for by address.
-      FetchLine(reinterpret_cast<const char*>(start) + kWorkFetchAhead * sizeof(DragWork));
+      // records that far on are asked for by address, where the records
+      // may have left the caches (as for the queue's guesses).
+      if (fetchWork) FetchLine(reinterpret_cast<const char*>(start) + kWorkFetchAhead * sizeof(DragWork));
       ahead.Step([](DragWork* w) { return &w->object->parents; });
       if (start->state & kListed) continue;
       // Depth first through the moving parents, emitting an object once all of them are.

@@ -8,6 +8,7 @@
 #include "core/base/prefetch.h"
 #include "core/base/work_array.h"
 #include "core/model/construction_codes.h"
+#include "core/model/handle_guess.h"
 #include "core/model/object_handle.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch.h"
@@ -122,6 +123,9 @@ DragWork* WorkOf(const SketchObject* object) { return WorkOfHandle(object->handl
 // the caches otherwise costs a trip to memory per record and pass.
 constexpr int32_t kFarAhead = 16;
 constexpr int32_t kNearAhead = 8;
+// How many work records on, by address, the moved list's walk asks for a
+// record: beyond the lookahead's kFarAhead links, which read them.
+constexpr int32_t kWorkFetchAhead = 32;
 
 /* Fetches the items of a list (an object's parents or children) that will be read soon. */
 void PrefetchList(HandleList list) {
@@ -159,6 +163,24 @@ class Lookahead {
   Link far_;
   Link near_;
 };
+
+/*
+** The guessed fetches of the pending queue (see HandleGuess): the record
+** lines the planner reads of the far object (handle, code and kind; the
+** lists), and the items of the near one's lists. An object of another page
+** names lists of another pool: its fetch asks for some address, which is
+** harmless.
+*/
+void FetchGuessed(HandleGuess::Guess g) {
+  if (g.far) {
+    FetchLine(g.far);
+    FetchLine(&g.far->parents);
+  }
+  if (g.near) {
+    FetchLine(g_currentListPool + g.near->parents / 4);
+    FetchLine(g_currentListPool + g.near->children / 4);
+  }
+}
 
 /* A parent counts as moving when it has a work record that is not a self-placed object alone. */
 bool IsMovingRecord(const DragWork* w) { return w && w->flags != kDragSelfPlaced; }
@@ -218,6 +240,7 @@ class Planner {
   */
   bool ProcessQueue() {
     int64_t steps = 0;
+    HandleGuess guess;
     while (DragWork* w = pendingHead_) {
       pendingHead_ = w->pendingNext;
       if (!pendingHead_) pendingTail_ = nullptr;
@@ -225,6 +248,9 @@ class Planner {
       uint8_t type = w->pendingType;
       w->pendingType = kTypeNone;
       if (++steps > 64 * (int64_t{records_} + 16)) return false;
+      // Only when nothing else is queued (a chain): the records of a longer
+      // queue were read when they were queued, and a guess would repeat that.
+      if (!pendingHead_ && guess.On()) FetchGuessed(guess.Step(w->object->handle));
       if (!Process(w, type)) return false;
     }
     return true;
@@ -239,7 +265,13 @@ class Planner {
     int32_t n = 0;
     WorkArray<DragWork*, 32> stack;
     Lookahead<DragWork*> ahead(finishedHead_, [](DragWork* w) { return w->finishedNext; });
+    const bool fetchWork = HandleGuess().On();
     for (DragWork* start = finishedHead_; start; start = start->finishedNext) {
+      // The lookahead's own walk of the links reads each record first: the
+      // list mostly follows the records' order in their blocks, so the
+      // records that far on are asked for by address, where the records
+      // may have left the caches (as for the queue's guesses).
+      if (fetchWork) FetchLine(reinterpret_cast<const char*>(start) + kWorkFetchAhead * sizeof(DragWork));
       ahead.Step([](DragWork* w) { return &w->object->parents; });
       if (start->state & kListed) continue;
       // Depth first through the moving parents, emitting an object once all of them are.

@@ -2,9 +2,11 @@
 #include <cstring>
 
 #include "core/base/engine_memory.h"
+#include "core/base/prefetch.h"
 #include "core/base/screen_rects.h"
 #include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
+#include "core/model/handle_guess.h"
 #include "core/model/object_kinds.h"
 #include "core/model/page_extent.h"
 #include "core/model/recompute.h"
@@ -92,12 +94,23 @@ bool IsMarkedState(int32_t state) {
 
 }  // namespace
 
+// How many objects on the unlinking of the moving list asks for their lines.
+constexpr uint32_t kUnlinkFetchAhead = 8;
+
 void InvalidateMovingList() { InvalidateMovingListOf(CurrentPage()); }
 
 void InvalidateMovingListOf(Sketch* page) {
   if (!page) return;
   SketchMotionRecord& m = page->motion;
-  for (SketchObject* o = m.movingList; o && !IsNotLinked(o);) {
+  // The array holds the list's objects in its order: their lines are asked
+  // for kUnlinkFetchAhead entries on, since the links tell only the next.
+  uint32_t i = 0;
+  for (SketchObject* o = m.movingList; o && !IsNotLinked(o); ++i) {
+    if (m.movingArray && i + kUnlinkFetchAhead < m.movingCount) {
+      const SketchObject* soon = m.movingArray[i + kUnlinkFetchAhead];
+      FetchLine(&soon->movingLink);
+      FetchLine(&soon->motionState);
+    }
     SketchObject* next = o->movingLink;
     o->motionState = kMotionStill;
     o->movingLink = NotLinked();
@@ -201,7 +214,12 @@ void MarkMovingObjects(bool remarkOnly) {
     SketchObject** array = NewMovingArray(collected);
     SketchObject** tail = &m.movingList;
     uint32_t count = 0;
+    // The walk goes up the construction order along links, reading each
+    // object's still parents too; made just before it, they are fetched
+    // with it, by handle.
+    HandleRangeFetch ahead;
     for (SketchObject* o = head; o; o = o->scratchLink) {
+      ahead.Step(o->handle);
       bool linked = IsMarkedState(o->motionState);
       if (!IsLocusOfDraggedPoint(o, soleDraggedPoint) && DecideState(o)) linked = true;
       if (!linked) continue;

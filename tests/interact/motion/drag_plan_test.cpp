@@ -7,6 +7,8 @@
 
 #include "core/base/engine_memory.h"
 #include "core/model/construction_codes.h"
+#include "core/model/handle_guess.h"
+#include "core/model/object_delete.h"
 #include "core/model/sketch.h"
 #include "interact/motion/drag_plan.h"
 #include "tests/support/page_fixture.h"
@@ -407,6 +409,51 @@ TEST(DragPlanDifferentialTest, RandomPagesPlanAsTheyAlwaysDid) {
   };
   for (const Case& c : kCases) {
     NoObjectLeft noObjectLeft;
+    SketchHarness page;
+    std::vector<SketchObject*> all = RandomConstructions(c.seed, c.steps);
+    PlanDigest digest(all);
+    for (size_t i = 0; i < all.size(); ++i) {
+      for (int32_t kind : {kDragTranslate, kDragRotate, kDragDilate}) {
+        digest.AddPlan(Plan({all[i]}, kind));
+        if (i + 1 < all.size()) digest.AddPlan(Plan({all[i], all[i + 1]}, kind));
+      }
+    }
+    EXPECT_EQ(digest.Value(), c.digest) << "seed " << c.seed << ", " << all.size() << " objects";
+  }
+}
+
+// With enough objects in the process the planner fetches the records it
+// guesses by handle and reads the lists of some of them. Guesses landing on
+// another page's objects, on freed handles (which the random pages take
+// again, between the other page's objects), below the first handle and past
+// the end of the table change nothing: the random pages plan to the digests
+// taken without guesses.
+TEST(DragPlanDifferentialTest, GuessedFetchesOnAProcessOfManyObjectsChangeNoPlan) {
+  struct Case {
+    uint32_t seed;
+    int steps;
+    uint64_t digest;
+  };
+  static constexpr Case kCases[] = {
+      {3, 80, 0xD44C0817F2E5A097ull},
+      {8, 300, 0xAAF501D7FD8F23B9ull},
+  };
+  NoObjectLeft noObjectLeft;
+  struct OtherPage {
+    Sketch* page = NewSketch(0, nullptr);
+    Sketch* previous = SetCurrentPage(page);
+    ~OtherPage() {
+      SetCurrentPage(page);
+      DisposeSketch(page);
+      SetCurrentPage(previous);
+    }
+  } other;
+  ASSERT_NE(other.page, nullptr);
+  std::vector<SketchObject*> filler;
+  for (uint32_t i = 0; i < kGuessFromObjects / 2 * 3 + 300; ++i) filler.push_back(MakeFreePoint(i % 500, i / 500));
+  for (size_t i = 0; i < filler.size(); i += 3) EXPECT_TRUE(DeleteObject(filler[i], true, true));
+  ASSERT_GE(LiveObjectHandles(), kGuessFromObjects);
+  for (const Case& c : kCases) {
     SketchHarness page;
     std::vector<SketchObject*> all = RandomConstructions(c.seed, c.steps);
     PlanDigest digest(all);

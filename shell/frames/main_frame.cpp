@@ -739,6 +739,9 @@ QAction* CMainFrame::ToolboxAction(int32_t command) const {
       break;
     }
     if (!place.action) return nullptr;
+    // The drop-down's default is its button's action, set when the button is made.
+    WatchKeptAction(place.dropDown ? place.dropDown->defaultAction() : place.action.data());
+    if (place.dropDown) connect(place.dropDown, &QObject::destroyed, &keptActionWatch_, [this] { ++actionChanges_; });
   }
   if (place.dropDown) return place.dropDown->defaultAction();
   return place.action;
@@ -754,9 +757,19 @@ void CMainFrame::SetToolboxButtonImage(int32_t command, int32_t image) {
   if (QAction* a = toolbox_ ? ToolboxAction(command) : nullptr) a->setIcon(ToolboxIcon(image));
 }
 
+/* Each change of the action's states (its own setters' too) and its end count as a change of the kept actions. */
+void CMainFrame::WatchKeptAction(QAction* action) const {
+  if (!action) return;
+  connect(action, &QAction::changed, &keptActionWatch_, [this] { ++actionChanges_; });
+  connect(action, &QObject::destroyed, &keptActionWatch_, [this] { ++actionChanges_; });
+}
+
 /*
 ** The Toolbox buttons are checked for the current tool; the text
 ** palette's style buttons, while it shows, by the current text style.
+** The Toolbox buttons' states are asked of the document on every pass; a
+** pass that gets the states the last pass set, on the same bar and with no
+** kept action changed since, sets nothing: the buttons still show them.
 */
 void CMainFrame::UpdateDocumentCommandUI() {
   CScribbleDoc* document = ActiveDocument();
@@ -766,7 +779,23 @@ void CMainFrame::UpdateDocumentCommandUI() {
     if (!a || !document->CommandState(id, &enabled, &checked)) return;
     SetActionState(a, enabled, true, checked);
   };
-  for (const ToolboxButton& b : kToolboxButtons) apply(ToolboxAction(b.command), b.command);
+  static_assert(3 * std::size(kToolboxButtons) <= 64, "three bits a button of the kept states");
+  std::bitset<64> states;
+  for (size_t i = 0; i < std::size(kToolboxButtons); ++i) {
+    bool enabled = true, checked = false;
+    states[3 * i] = document->CommandState(kToolboxButtons[i].command, &enabled, &checked);
+    states[3 * i + 1] = enabled;
+    states[3 * i + 2] = checked;
+  }
+  if (!toolboxSet_.Hold(toolbox_, states, actionChanges_)) {
+    bool allKept = true;
+    for (size_t i = 0; i < std::size(kToolboxButtons); ++i) {
+      QAction* a = ToolboxAction(kToolboxButtons[i].command);
+      if (!a) allKept = false;
+      if (a && states[3 * i]) SetActionState(a, states[3 * i + 1], true, states[3 * i + 2]);
+    }
+    toolboxSet_ = SetStates{allKept, actionChanges_, toolbox_, states};
+  }
   if (!textPalette_ || !textPalette_->isVisible()) return;
   for (QAction* a : textPalette_->actions()) {
     if (!a->isSeparator()) apply(a, a->data().toInt());

@@ -12,6 +12,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -212,6 +213,21 @@ class CMainFrame : public QMainWindow {
   static void SetActionState(QAction* action, bool enabled, bool checkable, bool checked);
   /* The action of a notation row (the row after the last: the palette's Symbolic Notation), found by id once. */
   QAction* NotationAction(size_t row, int32_t id);
+  /* Counts every later change of a kept action's state, and its end, in actionChanges_. */
+  void WatchKeptAction(QAction* action) const;
+
+  // The states an idle update last set on a group of kept actions (two bits
+  // a row) and actionChanges_ right after it: while the states asked for are
+  // the same and no kept action changed since, the actions still show them.
+  struct SetStates {
+    bool valid = false;
+    uint64_t changes = 0;
+    const void* bar = nullptr;
+    std::bitset<64> states;
+    bool Hold(const void* b, const std::bitset<64>& s, uint64_t now) const {
+      return valid && changes == now && bar == b && states == s;
+    }
+  };
 
   QMdiArea* documentArea_ = nullptr;
   QToolBar* toolbox_ = nullptr;
@@ -227,6 +243,12 @@ class CMainFrame : public QMainWindow {
     QPointer<QToolButton> dropDown;
   };
   mutable std::vector<ToolboxPlace> toolboxPlaces_;
+  mutable uint64_t actionChanges_ = 0;  // changes and ends of the kept actions, counted by their signals
+  // The context of those counting connections: it goes with the frame's
+  // members, before the frame's children (the actions) are deleted.
+  QObject keptActionWatch_;
+  SetStates notationSet_;
+  SetStates toolboxSet_;
   QDockWidget* scriptView_ = nullptr;
   bool scriptViewPlaced_ = false;  // moved to its first place when first shown
   QTimer* timer_ = nullptr;

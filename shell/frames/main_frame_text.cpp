@@ -186,27 +186,58 @@ QAction* CMainFrame::NotationAction(size_t row, int32_t id) {
   if (!kept) {
     QObject* root = row < std::size(kNotation) ? static_cast<QObject*>(notationBar_) : textPalette_;
     kept = root ? FindControl<QAction>(root, id) : nullptr;
+    if (kept) WatchKeptAction(kept);
   }
   return kept;
 }
 
+/*
+** The notation rows' states come from the open editor: an overbar row is
+** enabled with a selection and checked for the typing style's overbar,
+** any other row enabled with an editor (its check left alone), and the
+** palette's Symbolic Notation enabled with an editor and checked while the
+** bar shows (without one, by the command's last choice). A pass that asks
+** for the states the last pass set, while no kept action changed since
+** (other code setting one is counted by its signal), sets nothing: the
+** actions still show them.
+*/
 void CMainFrame::UpdateNotationCommands() {
+  constexpr size_t kRows = std::size(kNotation) + 1;  // and the palette's toggle
+  static_assert(2 * kRows <= 64, "two bits a row of the kept states");
   MarkupEditor* editor = OpenEditor();
   bool selection = editor && entries::EditorHasSelection(editor);
   int32_t overbar = editor ? entries::EditorOverbar(editor) : 0;
+  bool toggleChecked = editor ? notationBar_ && notationBar_->isVisible() : notationShowRemembered_;
+  std::bitset<64> states;
+  for (size_t i = 0; i < std::size(kNotation); ++i) {
+    const NotationRow& r = kNotation[i];
+    states[2 * i] = r.action == kOverbar ? selection : editor != nullptr;
+    states[2 * i + 1] = r.action == kOverbar && editor && overbar == r.value;
+  }
+  states[2 * kRows - 2] = editor != nullptr;
+  states[2 * kRows - 1] = toggleChecked;
+  if (notationSet_.Hold(notationBar_, states, actionChanges_)) return;
+
+  bool allKept = true;
   for (size_t i = 0; i < std::size(kNotation); ++i) {
     const NotationRow& r = kNotation[i];
     QAction* a = NotationAction(i, r.id);
-    if (!a) continue;
+    if (!a) {
+      allKept = false;
+      continue;
+    }
     if (r.action == kOverbar) {
-      SetActionState(a, selection, true, editor && overbar == r.value);
-    } else if (a->isEnabled() != (editor != nullptr)) {
-      a->setEnabled(editor != nullptr);
+      SetActionState(a, states[2 * i], true, states[2 * i + 1]);
+    } else if (a->isEnabled() != states[2 * i]) {
+      a->setEnabled(states[2 * i]);
     }
   }
   if (QAction* toggle = NotationAction(std::size(kNotation), kCmdSymbolicNotation)) {
-    SetActionState(toggle, editor != nullptr, true, editor ? notationBar_->isVisible() : notationShowRemembered_);
+    SetActionState(toggle, states[2 * kRows - 2], true, states[2 * kRows - 1]);
+  } else {
+    allKept = false;
   }
+  notationSet_ = SetStates{allKept, actionChanges_, notationBar_, states};
 }
 
 bool CMainFrame::ChooseTextColor(const TextStyle* style, ColorRef* colour) {

@@ -695,6 +695,9 @@ bool CDVLView::viewportEvent(QEvent* event) {
     case QEvent::Resize:
       surface_->Resized(static_cast<QResizeEvent*>(event));
       return true;
+    case QEvent::CursorChange:
+      if (!settingCursor_) shownCursor_ = -1;  // set or unset by other code
+      return QAbstractScrollArea::viewportEvent(event);
     default:
       return QAbstractScrollArea::viewportEvent(event);
   }
@@ -864,10 +867,17 @@ void CDVLView::SetViewCursor() {
   } else {
     shape = CursorOfHoverState(entries::PointerCursorState());
   }
+  // The shape this function set last, unchanged by anything since (the
+  // viewport's cursor-change events tell), is what the viewport shows.
+  if (static_cast<int32_t>(shape) == shownCursor_) return;
   // Each change of the shape is a request to the display server: an unchanged one is not sent.
   QCursor cursor = CursorOf(shape);
-  if (viewport()->testAttribute(Qt::WA_SetCursor) && viewport()->cursor() == cursor) return;
-  viewport()->setCursor(cursor);
+  if (!viewport()->testAttribute(Qt::WA_SetCursor) || !(viewport()->cursor() == cursor)) {
+    settingCursor_ = true;
+    viewport()->setCursor(cursor);
+    settingCursor_ = false;
+  }
+  shownCursor_ = static_cast<int32_t>(shape);
 }
 
 // --- Printing ---------------------------------------------------------------------------------

@@ -210,6 +210,10 @@ class CDVLView : public QAbstractScrollArea, public winport::SketchViewHost {
   double scaleY_ = 1.0;
   bool altDrag_ = false;
   bool buttonHeld_ = false;
+  // The cursor shape SetViewCursor last set on the viewport (a ViewCursor),
+  // or -1 once anything else changed the viewport's cursor.
+  int32_t shownCursor_ = -1;
+  bool settingCursor_ = false;
   bool syncingBars_ = false;   // the bars are being set from ScrollInfo
   bool painting_ = false;      // inside the viewport's paint event
   bool copying_ = false;       // the image is being copied to the surface

@@ -463,6 +463,67 @@ void Shoot(QMenuBar* bar, const std::string& selection) {
 // and a segment selected. With DRAVELIN_MENU_SHOTS naming a folder, each
 // menu is drawn into a PNG there for every selection (the offscreen
 // platform draws them as on screen).
+// A point dragged through a small scene of overlapping objects (a circle
+// through it, segments crossing it and one another, a midpoint on each):
+// after every move the window shows exactly what a whole redraw of the page
+// shows, though each move draws and copies only what it changed.
+TEST_F(SketchAppTest, EachMoveOfADragShowsWhatAWholeRedrawShows) {
+  Args args({"-pref", Prefs()});
+  CSketchApp app(args.argc, args.argv.data());
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+  CDVLView* view = app.MainFrame()->ActiveView();
+  ASSERT_NE(view, nullptr);
+  Sketch* page = view->GetViewPage();
+  const QPoint start(120, 110);
+  const PointerPoint at = view->ClientToSketch(start.x(), start.y());
+  {
+    ScopedCurrentPage current(page);
+    SketchObject* p = FreePoint(at.x, at.y);
+    SketchObject* a = FreePoint(at.x + 60, at.y + 10);
+    SketchObject* b = FreePoint(at.x + 20, at.y + 70);
+    Construct(kCodeCircleByPoint, {a, p});
+    SketchObject* ab = Construct(kCodeSegment, {a, b});
+    SketchObject* pb = Construct(kCodeSegment, {p, b});
+    Construct(kCodeMidpoint, {ab});
+    Construct(kCodeMidpoint, {pb});
+    Construct(kCodeSegment, {p, a});
+  }
+  view->Invalidate(nullptr, true);
+  QTest::qWait(30);
+  DrawPort* port = view->Port();
+  auto shown = [&] {
+    DcPixels px = port->windowDc->LockPixels();
+    std::vector<uint32_t> copy;
+    for (int y = 0; y < px.height; ++y) copy.insert(copy.end(), px.bits + y * px.stride, px.bits + y * px.stride + px.width);
+    return copy;
+  };
+  QWidget* vp = view->viewport();
+  auto pointer = [&](QPoint c) {
+    QPoint g = vp->mapToGlobal(c);
+    OverrideCursorPosition({g.x(), g.y()});
+  };
+  pointer(start);
+  QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, start);
+  OverridePrimaryButton(true);
+  const std::vector<uint32_t> before = shown();
+  bool changed = false;
+  for (int i = 1; i <= 24; ++i) {
+    QPoint c = start + QPoint((i % 6) * 7 - (i / 6) * 3, (i / 4) * 5 - (i % 3) * 4);
+    pointer(c);
+    QTest::mouseMove(vp, c);
+    QTest::qWait(40);  // the move's frame (16 ms apart) and its idle passes
+    std::vector<uint32_t> moved = shown();
+    changed = changed || moved != before;
+    view->Invalidate(nullptr, true);
+    ASSERT_EQ(moved, shown()) << "move " << i;
+  }
+  pointer(start + QPoint(40, 40));
+  QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, start + QPoint(40, 40));
+  ClearInputOverrides();
+  EXPECT_TRUE(changed);  // the point was dragged
+}
+
 TEST_F(SketchAppTest, TheConstructionMenusEnableWhatTheSelectionAllows) {
   Args args({"-pref", Prefs()});
   CSketchApp app(args.argc, args.argv.data());

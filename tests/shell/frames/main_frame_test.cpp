@@ -468,6 +468,18 @@ TEST_F(MainFrameTest, TheIdleUpdatePutsBackNotationStatesChangedBetweenUpdates) 
   EXPECT_FALSE(segment->isChecked());
 }
 
+// An action made again in place of a kept one that went gets the states, though they did not change.
+TEST_F(MainFrameTest, TheIdleUpdateSetsANotationActionMadeAgain) {
+  frame()->UpdateNotationCommands();
+  delete FindControl<QAction>(frame()->NotationBar(), 32804);
+  auto* fraction = new QAction(frame()->NotationBar());
+  SetControlId(fraction, 32804);
+  frame()->NotationBar()->addAction(fraction);
+  ASSERT_TRUE(fraction->isEnabled());
+  frame()->UpdateNotationCommands();  // no editor, as before
+  EXPECT_FALSE(fraction->isEnabled());
+}
+
 TEST_F(MainFrameTest, TheBarsServicesShowAndHideTheFramesBars) {
   EXPECT_FALSE(IsTextPaletteVisible());
   EXPECT_FALSE(ShowTextPalette(1));  // hidden before

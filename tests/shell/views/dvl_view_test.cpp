@@ -357,6 +357,20 @@ TEST_F(DVLViewTest, TheCursorFollowsTheHoverStateAndTheBusyFlag) {
   EXPECT_EQ(CursorOfHoverState(99), ViewCursor::kPlain);
 }
 
+// A cursor set or taken off the viewport by other code is set back by the next update, though the state is the same.
+TEST_F(DVLViewTest, TheCursorChangedByOtherCodeIsSetBack) {
+  answers.hoverCursor = 13;
+  view()->SetViewCursor();
+  ASSERT_EQ(vp()->cursor().shape(), Qt::IBeamCursor);
+  vp()->setCursor(Qt::ForbiddenCursor);
+  view()->SetViewCursor();
+  EXPECT_EQ(vp()->cursor().shape(), Qt::IBeamCursor);
+  vp()->unsetCursor();
+  view()->SetViewCursor();
+  EXPECT_TRUE(vp()->testAttribute(Qt::WA_SetCursor));
+  EXPECT_EQ(vp()->cursor().shape(), Qt::IBeamCursor);
+}
+
 TEST_F(DVLViewTest, PrintingAnEmptyPageShowsAlert415AndNoPrintDialog) {
   std::vector<std::string> seen;
   QString caption, text;

@@ -68,8 +68,9 @@ constexpr uint32_t kPendingSlots = 15;
 // Compaction visits the marked lists alone while there are fewer than one
 // for every kMarkedWalkRatio chunks of the pool, else it walks the pool. The
 // compaction before each growth of a pool being built meets the lists made
-// since the last growth, about one for every 1.3 chunks of the pool: visiting
-// them touches only memory just written, where a walk reads the whole pool.
+// since the last growth (with lists of 24 words, a growth by a quarter makes
+// about one for every three chunks): visiting them touches only memory just
+// written, where a walk reads the whole pool each time.
 constexpr uint32_t kMarkedWalkRatio = 1;
 static_assert(kListMaxCapacity <= kLeafCap, "a capped leaf must still answer every request");
 static_assert(kChunkBytes / 4 - 1 < kNoFreeBlock, "a word within a chunk must fit first[]");

@@ -70,8 +70,10 @@ constexpr uint32_t kPendingSlots = 15;
 // compaction before each growth of a pool being built meets the lists made
 // since the last growth (with lists of 24 words, a growth by a quarter makes
 // about one for every three chunks): visiting them touches only memory just
-// written, where a walk reads the whole pool each time.
-constexpr uint32_t kMarkedWalkRatio = 1;
+// written, where a walk reads the whole pool each time. With one mark a chunk
+// or more (lists freed and made again all over the pool) the climbs of the
+// index cost more than the walk.
+constexpr uint32_t kMarkedWalkRatio = 2;
 static_assert(kListMaxCapacity <= kLeafCap, "a capped leaf must still answer every request");
 static_assert(kChunkBytes / 4 - 1 < kNoFreeBlock, "a word within a chunk must fit first[]");
 

@@ -109,6 +109,15 @@ struct alignas(16) Slab {
   size_t unused;
 };
 
+// Slabs of closed pools kept for the next pool, at most kKeptSlabs of them
+// (4 MiB): a document that closes a page and builds another, or a reader that
+// disposes of a page it could not finish, takes them back without asking the
+// C heap, whose free of a 64 KiB block merges every small free block it holds
+// and may hand the top of the heap back to the system.
+constexpr size_t kKeptSlabs = 64;
+Slab* g_keptSlabs = nullptr;
+size_t g_keptSlabCount = 0;
+
 /* Tells the address sanitizer that a free block or an unused slab tail must not be read or written. */
 void Poison(const void* p, size_t n) {
 #ifdef ENGINE_MEMORY_ASAN
@@ -142,8 +151,9 @@ namespace {
 /*
 ** A block of body bytes (a multiple of kPoolGrain, at most kRecordPoolLargest)
 ** from the pool, made when *owner is null: the last freed block of that size,
-** else the next bytes of the newest slab, else of a new slab. Pool and slabs
-** come from the C heap outside the fault plan. Null when the heap is out.
+** else the next bytes of the newest slab, else of a new slab (a kept one
+** first). Pool and slabs come from the C heap outside the fault plan. Null
+** when the heap is out.
 */
 PooledHeader* CarveBlock(RecordPool** owner, size_t body) {
   RecordPool* pool = *owner;
@@ -160,8 +170,13 @@ PooledHeader* CarveBlock(RecordPool** owner, size_t body) {
   }
   size_t need = sizeof(PooledHeader) + body;
   if (static_cast<size_t>(pool->bumpEnd - pool->bump) < need) {
-    auto* slab = static_cast<Slab*>(std::malloc(kSlabBytes));
-    if (!slab) return nullptr;
+    Slab* slab = g_keptSlabs;
+    if (slab) {
+      g_keptSlabs = slab->next;
+      --g_keptSlabCount;
+    } else if (!(slab = static_cast<Slab*>(std::malloc(kSlabBytes)))) {
+      return nullptr;
+    }
     slab->next = pool->slabs;
     pool->slabs = slab;
     pool->bump = reinterpret_cast<char*>(slab + 1);
@@ -271,7 +286,15 @@ void FreeRecordPool(RecordPool** owner) {
   for (Slab* slab = pool->slabs; slab;) {
     Slab* next = slab->next;
     Unpoison(slab, kSlabBytes);
-    std::free(slab);
+    if (g_keptSlabCount < kKeptSlabs) {
+      // Newest first onto the stack: the next pool takes the oldest first.
+      slab->next = g_keptSlabs;
+      g_keptSlabs = slab;
+      ++g_keptSlabCount;
+      Poison(slab + 1, kSlabBytes - sizeof(Slab));
+    } else {
+      std::free(slab);
+    }
     slab = next;
   }
   std::free(pool);

@@ -66,8 +66,14 @@ constexpr uint8_t kNoFreeBlock = 0xFF;
 constexpr uint32_t kLeafCap = 0xFFFF;  // largest leaf value
 constexpr uint32_t kPendingSlots = 15;
 // Compaction visits the marked lists alone while there are fewer than one
-// for every kMarkedWalkRatio chunks of the pool, else it walks the pool.
-constexpr uint32_t kMarkedWalkRatio = 4;
+// for every kMarkedWalkRatio chunks of the pool, else it walks the pool. The
+// compaction before each growth of a pool being built meets the lists made
+// since the last growth (with lists of 24 words, a growth by a quarter makes
+// about one for every three chunks): visiting them touches only memory just
+// written, where a walk reads the whole pool each time. With one mark a chunk
+// or more (lists freed and made again all over the pool) the climbs of the
+// index cost more than the walk.
+constexpr uint32_t kMarkedWalkRatio = 2;
 static_assert(kListMaxCapacity <= kLeafCap, "a capped leaf must still answer every request");
 static_assert(kChunkBytes / 4 - 1 < kNoFreeBlock, "a word within a chunk must fit first[]");
 
@@ -598,20 +604,34 @@ HandleList ListCopyUnique(HandleList handle, int adjacentMode, uint32_t* countOu
 namespace {
 
 /*
-** Compaction by a walk of every block in offset order, then (when anything
-** was trimmed) one rebuild of the index: linear in the pool. Clears every
-** mark: no list is left that a compaction of this margin could trim.
+** Compaction by a walk of every block in offset order: linear in the pool.
+** The walk meets every free block of the new free list once, in offset
+** order and with its final body (a trimmed tail, merged with the free block
+** after it, is met right after its list), so it writes the index's first[]
+** and leaves as it goes, as a rebuild from the free list would, instead of
+** chasing the free list through the pool again. The pending leaves are
+** refreshed first, so that a walk which trims nothing leaves the index, the
+** tree's inner nodes and the fit hint as they were; one that trims builds the
+** tree and drops the pending chunks and the hint, as a rebuild does. Clears
+** every mark: no list is left that a compaction of this margin could trim.
 */
 void CompactByWalk(uint32_t margin) {
   FreeIndex ix = IndexOf(g_currentListPool);
+  FlushIndex(ix);
+  std::memset(ix.first, kNoFreeBlock, ix.chunks);
+  uint16_t* leaves = ix.tree + ix.leaves;
+  std::memset(leaves, 0, size_t{ix.chunks} * 2);
   uint32_t offset = 8, nextFree = g_currentListPool[0], prevFree = 0;
   uint32_t end = PoolBytes(), slack = 0;
   bool trimmed = false;
   while (offset < end) {
     if (offset == nextFree) {
+      const uint32_t body = FreeBody(offset), c = ChunkOf(offset);
+      if (ix.first[c] == kNoFreeBlock) ix.first[c] = WordInChunk(offset);
+      leaves[c] = std::max(leaves[c], LeafValue(body));
       prevFree = offset;
       nextFree = FreeNext(offset);
-      offset = BlockEnd(offset, FreeBody(offset));
+      offset = BlockEnd(offset, body);
       continue;
     }
     uint32_t n = Count(offset), k = Capacity(offset);
@@ -643,7 +663,10 @@ void CompactByWalk(uint32_t margin) {
   std::memset(ix.marks, 0, size_t{MarkWords(end)} * 4);
   ix.head->marked = 0;
   ix.head->markMargin = margin;
-  if (trimmed) RebuildIndex(g_currentListPool);
+  if (trimmed) {
+    ix.head->hintBlock = 0;
+    BuildTree(ix);
+  }
 }
 
 /*

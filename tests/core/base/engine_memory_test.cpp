@@ -222,6 +222,31 @@ TEST_F(EngineMemoryTest, RecordPoolCarvesReusesBySizeAndCountsEachBlock) {
   FreeRecordPool(&pool);
 }
 
+// A closed pool's slabs serve the next pools: their blocks come zero-filled
+// whatever the closed pool wrote, and a pool larger than the store of kept
+// slabs gives the rest back to the C heap (the address sanitizer sees any
+// slab used after it went, or read while kept).
+TEST_F(EngineMemoryTest, ClosedPoolsSlabsServeTheNextPoolZeroFilled) {
+  const int64_t live = EngineLiveBlocks();
+  for (int round = 0; round < 3; ++round) {
+    RecordPool* pool = nullptr;
+    std::vector<unsigned char*> blocks;
+    // 3 500 blocks of 2 048 bytes: about 7 MiB, more slabs than are kept.
+    for (int i = 0; i < 3500; ++i) {
+      size_t size = i % 5 == 0 ? kRecordPoolLargest : 24 + static_cast<size_t>(i % 9) * 16;
+      auto* p = static_cast<unsigned char*>(RecordPoolAlloc(&pool, size));
+      ASSERT_NE(p, nullptr);
+      for (size_t k = 0; k < size; ++k) ASSERT_EQ(p[k], 0) << round << ' ' << i;
+      std::memset(p, 0x5A, size);
+      blocks.push_back(p);
+    }
+    for (unsigned char* p : blocks) RecordPoolFree(p);
+    FreeRecordPool(&pool);
+    EXPECT_EQ(pool, nullptr);
+  }
+  EXPECT_EQ(EngineLiveBlocks(), live);
+}
+
 // The fault plan sees one request per block, whether it takes a new slab, a
 // freed block or the heap, refuses what it is asked to, and a refusal gives
 // up the reserve before the block fails, as for EngineAlloc.

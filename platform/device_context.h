@@ -438,6 +438,42 @@ struct DeviceContext {
     DeleteObject(brush);
     return true;
   }
+  /*
+  ** An ellipse's outline with a pen of the style, width and colour and the
+  ** stock null brush, the state left as it was: the figure of a circle.
+  ** This way makes the pen, selects it and the null brush between a save
+  ** and a restore and deletes it, drawing nothing (false) when the pen
+  ** cannot be made; a back end may draw the same pixels without making it.
+  */
+  virtual bool OutlineEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, const DcLogPen& pen) {
+    DcObject madePen = CreatePen(pen.style, pen.width, pen.color);
+    if (!madePen) return false;
+    SaveDc();
+    SelectObject(madePen);
+    SelectObject(GetStockObject(kStockNullBrush));
+    Ellipse(left, top, right, bottom);
+    RestoreDc(-1);
+    DeleteObject(madePen);
+    return true;
+  }
+  /*
+  ** A polyline with a pen of the style, width and colour, the state left as
+  ** it was: the figure of a segment. This way makes the pen, selects it
+  ** between a save and a restore and deletes it, drawing nothing (false)
+  ** when the pen cannot be made; no points (a segment clipped away) make,
+  ** select and delete the pen all the same and draw no line. A back end
+  ** may draw the same pixels without making it.
+  */
+  virtual bool PolylineWithPen(std::span<const DcPoint> points, const DcLogPen& pen) {
+    DcObject madePen = CreatePen(pen.style, pen.width, pen.color);
+    if (!madePen) return false;
+    SaveDc();
+    SelectObject(madePen);
+    if (!points.empty()) Polyline(points);
+    RestoreDc(-1);
+    DeleteObject(madePen);
+    return true;
+  }
   /* Fills the box with a brush (not the selected one), ignoring the raster mode. */
   virtual bool FillRect(const DcRect& rect, DcObject brush) = 0;
   /* Inverts every pixel of the box. */

@@ -526,19 +526,42 @@ class RasterDc : public DeviceContext, public KeptPainter {
     const PenInfo keptPen = state_.penInfo;
     const BrushInfo keptBrush = state_.brushInfo;
     const int32_t keptRop2 = state_.rop2;
-    if (pen.style == kPenNull) {
-      state_.penInfo = *dc_objects::Pen(dc_objects::Stock(kStockNullPen));
-    } else {
-      // As NewPen keeps a pen's values.
-      const int32_t style = pen.style < kPenSolid || pen.style > kPenInsideFrame ? kPenSolid : pen.style;
-      state_.penInfo = {style, std::max(pen.width, 0), pen.color & 0xFFFFFF};
-    }
+    state_.penInfo = pen.style == kPenNull ? *dc_objects::Pen(dc_objects::Stock(kStockNullPen)) : MadePenInfo(pen);
     state_.brushInfo = {kBrushSolid, fill & 0xFFFFFF, 0, {}};
     state_.rop2 = kRop2CopyPen;
     Ellipse(left, top, right, bottom);
     state_.penInfo = keptPen;
     state_.brushInfo = keptBrush;
     state_.rop2 = keptRop2;
+    return true;
+  }
+  /* A pen's values as NewPen keeps them: a style outside the known ones solid, a negative width 0. */
+  static PenInfo MadePenInfo(const DcLogPen& pen) {
+    const int32_t style = pen.style < kPenSolid || pen.style > kPenInsideFrame ? kPenSolid : pen.style;
+    return {style, std::max(pen.width, 0), pen.color & 0xFFFFFF};
+  }
+  /*
+  ** The general ways' pixels and state without the pen: it and the null
+  ** brush (the outline's) are set for the figure and put back after it,
+  ** and the pen's creation is counted against the fault plan.
+  */
+  bool OutlineEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, const DcLogPen& pen) override {
+    if (!dc_objects::AllowObject()) return false;
+    const PenInfo keptPen = state_.penInfo;
+    const BrushInfo keptBrush = state_.brushInfo;
+    state_.penInfo = MadePenInfo(pen);
+    state_.brushInfo = *dc_objects::Brush(dc_objects::Stock(kStockNullBrush));
+    Ellipse(left, top, right, bottom);
+    state_.penInfo = keptPen;
+    state_.brushInfo = keptBrush;
+    return true;
+  }
+  bool PolylineWithPen(std::span<const DcPoint> points, const DcLogPen& pen) override {
+    if (!dc_objects::AllowObject()) return false;
+    const PenInfo keptPen = state_.penInfo;
+    state_.penInfo = MadePenInfo(pen);
+    if (!points.empty()) Polyline(points);
+    state_.penInfo = keptPen;
     return true;
   }
   bool Arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe,

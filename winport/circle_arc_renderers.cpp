@@ -217,21 +217,24 @@ void DrawEllipseArc(DrawPort* port, ArcStepper* stepper, ColorRef colour, uint8_
                     bool allowGhost) {
   DeviceContext* dc = port->currentDc;
   if (!dc) return;
-  DcObject pen = CreateObjectPen(port, colour, state, lineStyle, allowGhost);
+  const DcLogPen values = ObjectPen(colour, state, lineStyle, allowGhost, port->highlightColor);
+  Rect16 box;
+  Point16 start, end;
+  // A full turn (every circle) needs the box alone: ArcToDeviceBox takes
+  // it whenever the device can, whatever the end points. Its ellipse goes
+  // with its pen in one call (a raster context makes no pen for it).
+  const bool fullTurn = IsFullTurn(ArcSweep(stepper->startAngle, stepper->endAngle));
+  if (fullTurn && EllipseDeviceBox(stepper, &box)) {
+    dc->OutlineEllipse(box.left, box.top, box.right + 1, box.bottom + 1, values);
+    return;
+  }
+  DcObject pen = dc->CreatePen(values.style, values.width, values.color);
   if (!pen) return;
   dc->SaveDc();
   dc->SelectObject(pen);
   dc->SelectObject(dc->GetStockObject(kStockNullBrush));
-  Rect16 box;
-  Point16 start, end;
-  // A full turn (every circle) needs the box alone: ArcToDeviceBox takes
-  // it whenever the device can, whatever the end points.
-  if (IsFullTurn(ArcSweep(stepper->startAngle, stepper->endAngle))) {
-    if (EllipseDeviceBox(stepper, &box)) {
-      dc->Ellipse(box.left, box.top, box.right + 1, box.bottom + 1);
-    } else {
-      DrawArcPolyline(dc, stepper, false);
-    }
+  if (fullTurn) {
+    DrawArcPolyline(dc, stepper, false);
   } else if (!ArcToDeviceBox(stepper, &box, &start, &end)) {
     DrawArcPolyline(dc, stepper, false);
   } else {

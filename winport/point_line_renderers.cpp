@@ -75,9 +75,13 @@ void DrawPointSelected(DrawPort* port, SketchObject* point) {
   point->drawFlags &= static_cast<uint8_t>(~kDrawSelectionPass);
 }
 
-void DrawClippedSegment(DrawPort* port, const DrawnSegment& segment) {
-  DeviceContext* dc = port->currentDc;
-  if (!dc) return;
+namespace {
+
+/*
+** The ends of the segment's part inside the port's limit and two pixels
+** around it, truncated to the device; false when no part is inside.
+*/
+bool ClipSegmentToPort(const DrawPort* port, const DrawnSegment& segment, DcPoint points[2]) {
   DcRect limit = port->drawLimit;
   if (limit.bottom < limit.top) std::swap(limit.top, limit.bottom);
   double left = limit.left - 2.0, right = limit.right + 2.0;
@@ -89,7 +93,7 @@ void DrawClippedSegment(DrawPort* port, const DrawnSegment& segment) {
       std::swap(x1, x2);
       std::swap(y1, y2);
     }
-    if (x2 < left || x1 > right) return;
+    if (x2 < left || x1 > right) return false;
     double slope = (y2 - y1) / (x2 - x1);
     if (x1 < left) {
       y1 += (left - x1) * slope;
@@ -100,7 +104,7 @@ void DrawClippedSegment(DrawPort* port, const DrawnSegment& segment) {
       x2 = right;
     }
   } else if (x1 < left || x1 > right) {
-    return;
+    return false;
   }
   // Against the top and bottom edges.
   if (y1 != y2) {
@@ -108,7 +112,7 @@ void DrawClippedSegment(DrawPort* port, const DrawnSegment& segment) {
       std::swap(x1, x2);
       std::swap(y1, y2);
     }
-    if (y2 < top || y1 > bottom) return;
+    if (y2 < top || y1 > bottom) return false;
     double slope = (x2 - x1) / (y2 - y1);
     if (y1 < top) {
       x1 += (top - y1) * slope;
@@ -119,11 +123,20 @@ void DrawClippedSegment(DrawPort* port, const DrawnSegment& segment) {
       y2 = bottom;
     }
   } else if (y1 < top || y1 > bottom) {
-    return;
+    return false;
   }
-  DcPoint points[2] = {{static_cast<int32_t>(std::trunc(x1)), static_cast<int32_t>(std::trunc(y1))},
-                       {static_cast<int32_t>(std::trunc(x2)), static_cast<int32_t>(std::trunc(y2))}};
-  dc->Polyline(points);
+  points[0] = {static_cast<int32_t>(std::trunc(x1)), static_cast<int32_t>(std::trunc(y1))};
+  points[1] = {static_cast<int32_t>(std::trunc(x2)), static_cast<int32_t>(std::trunc(y2))};
+  return true;
+}
+
+}  // namespace
+
+void DrawClippedSegment(DrawPort* port, const DrawnSegment& segment) {
+  DeviceContext* dc = port->currentDc;
+  if (!dc) return;
+  DcPoint points[2];
+  if (ClipSegmentToPort(port, segment, points)) dc->Polyline(points);
 }
 
 void DrawArrowhead(DrawPort* port, Point16 tip, double angle) {
@@ -143,34 +156,43 @@ void DrawStraight(DrawPort* port, SketchObject* object) {
   if (!dc) return;
   OutputFpuGuard guard;
   uint8_t state = object->drawFlags;
-  DcObject pen = CreateObjectPen(port, ObjectPenColor(object), state, object->lineStyle,
-                                 object->constructionCode != kCodeColourByParameters);
+  const DcLogPen values = ObjectPen(ObjectPenColor(object), state, object->lineStyle,
+                                    object->constructionCode != kCodeColourByParameters, port->highlightColor);
+  bool ray = TypeIsA(object->type, kTypeRay);
+  bool line = TypeIsA(object->type, kTypeLine);
+  const bool arrowheads = g_outputState.outputFlag && g_arrowheadPreference && (ray || line);
+  if (!arrowheads) {
+    // The segment goes with its pen in one call (a raster context makes no
+    // pen for it); a segment clipped away passes no points.
+    DcPoint points[2];
+    const bool visible = ClipSegmentToPort(port, DrawnSegmentOf(object), points);
+    dc->PolylineWithPen(std::span<const DcPoint>(points, visible ? 2 : 0), values);
+    guard.AfterDeviceCall();
+    return;
+  }
+  DcObject pen = dc->CreatePen(values.style, values.width, values.color);
   if (!pen) return;
   dc->SaveDc();
   dc->SelectObject(pen);
   const StraightKindData* data = KindData<StraightKindData>(object);
   DrawClippedSegment(port, DrawnSegmentOf(object));
   guard.AfterDeviceCall();
-  bool ray = TypeIsA(object->type, kTypeRay);
-  bool line = TypeIsA(object->type, kTypeLine);
-  if (g_outputState.outputFlag && g_arrowheadPreference && (ray || line)) {
-    const LineRecord& l = data->line;
-    double angle;
-    if (l.dx != 0) {
-      angle = std::atan(l.slope) + (l.dx < 0 ? std::numbers::pi : 0.0);
-    } else {
-      angle = l.dy >= 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2;
-    }
-    auto clamp16 = [](int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
-    Rect16 limit{clamp16(port->drawLimit.left), clamp16(port->drawLimit.top), clamp16(port->drawLimit.right),
-                 clamp16(port->drawLimit.bottom)};
-    Point16 tip;
-    if (ClipLineToRect({l.x1, l.y1}, {l.x2, l.y2}, l.slope, limit, &tip)) DrawArrowhead(port, tip, angle);
-    if (line && ClipLineToRect({l.x2, l.y2}, {l.x1, l.y1}, l.slope, limit, &tip)) {
-      DrawArrowhead(port, tip, angle + std::numbers::pi);
-    }
-    guard.AfterDeviceCall();
+  const LineRecord& l = data->line;
+  double angle;
+  if (l.dx != 0) {
+    angle = std::atan(l.slope) + (l.dx < 0 ? std::numbers::pi : 0.0);
+  } else {
+    angle = l.dy >= 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2;
   }
+  auto clamp16 = [](int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+  Rect16 limit{clamp16(port->drawLimit.left), clamp16(port->drawLimit.top), clamp16(port->drawLimit.right),
+               clamp16(port->drawLimit.bottom)};
+  Point16 tip;
+  if (ClipLineToRect({l.x1, l.y1}, {l.x2, l.y2}, l.slope, limit, &tip)) DrawArrowhead(port, tip, angle);
+  if (line && ClipLineToRect({l.x2, l.y2}, {l.x1, l.y1}, l.slope, limit, &tip)) {
+    DrawArrowhead(port, tip, angle + std::numbers::pi);
+  }
+  guard.AfterDeviceCall();
   dc->RestoreDc(-1);
   dc->DeleteObject(pen);
 }

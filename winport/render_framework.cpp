@@ -85,9 +85,7 @@ ColorRef ObjectPenColor(const SketchObject* object) {
   return ObjectDrawColor(object);
 }
 
-DcObject CreateObjectPen(DrawPort* port, ColorRef colour, uint8_t state, int32_t lineStyle, bool allowGhost) {
-  DeviceContext* dc = port->currentDc;
-  if (!dc) return 0;
+DcLogPen ObjectPen(ColorRef colour, uint8_t state, int32_t lineStyle, bool allowGhost, ColorRef highlight) {
   int32_t width = 0;
   if (InPictureExport()) width = static_cast<int32_t>(g_outputState.outputScale / 3.0 + 1.0);
   if (lineStyle == kLineThick) width = g_outputState.outputFlag ? g_displayMetrics.ThickPenWidth : 3;
@@ -98,7 +96,7 @@ DcObject CreateObjectPen(DrawPort* port, ColorRef colour, uint8_t state, int32_t
   }
   int32_t style = kPenSolid;
   if (state & kDrawPicked) {
-    colour = port->highlightColor;
+    colour = highlight;
     width += 2;
   } else if (lineStyle == kLineDashed) {
     width = 0;
@@ -107,7 +105,14 @@ DcObject CreateObjectPen(DrawPort* port, ColorRef colour, uint8_t state, int32_t
   if ((state & kDrawGhost) && allowGhost && CurrentPage() && PageFadeTime(CurrentPage()) <= 0) {
     colour = BlendColourWithBackground(colour, 128, true);
   }
-  return dc->CreatePen(style, width, colour);
+  return {style, width, colour};
+}
+
+DcObject CreateObjectPen(DrawPort* port, ColorRef colour, uint8_t state, int32_t lineStyle, bool allowGhost) {
+  DeviceContext* dc = port->currentDc;
+  if (!dc) return 0;
+  const DcLogPen pen = ObjectPen(colour, state, lineStyle, allowGhost, port->highlightColor);
+  return dc->CreatePen(pen.style, pen.width, pen.color);
 }
 
 void AdjustInteriorColor(ColorRef* colour, uint8_t state, int32_t* rasterMode) {

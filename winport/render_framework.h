@@ -100,6 +100,9 @@ ColorRef ObjectPenColor(const SketchObject* object);
 */
 DcObject CreateObjectPen(DrawPort* port, ColorRef colour, uint8_t state, int32_t lineStyle, bool allowGhost);
 
+/* The values CreateObjectPen makes its pen of. */
+DcLogPen ObjectPen(ColorRef colour, uint8_t state, int32_t lineStyle, bool allowGhost, ColorRef highlight);
+
 /* Colour and raster mode of an interior from its flags. */
 void AdjustInteriorColor(ColorRef* colour, uint8_t state, int32_t* rasterMode);
 

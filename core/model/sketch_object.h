@@ -58,7 +58,7 @@ struct SketchObject {
   ObjectHandle handle;            // the object's name in lists and undo words
   int32_t constructionCode;       // row of the ConstructionCodeTable; 0 independent
   int32_t trace;                  // 1 when it leaves a trace while it moves
-  int32_t hidden;                 // HiddenState
+  int32_t selectable;             // 1 at creation; 0 passes it over in hit tests
   int32_t kind;                   // row of the ObjectKindTable
   int32_t lineStyle;              // LineStyle
   int32_t type;                   // row of the TypeHierarchy
@@ -72,8 +72,10 @@ struct SketchObject {
   int32_t visitStamp;             // last walk stamp that reached this object
   int32_t orderStamp;             // ascends along the construction order (see OrderStampsValid)
   SketchObject* movingLink;       // next in the page's moving list; NotLinked() when not linked
+  // Read together by nearly every walk that reads one: in one 16-byte block,
+  // so on one cache line however the record lies.
   int32_t defined;                // 1 when the object currently exists
-  int32_t selectable;             // 1 at creation; 0 passes it over in hit tests
+  int32_t hidden;                 // HiddenState
   int32_t motionState;            // MotionState
   int32_t ringIndex;              // the ring it is linked into; -1 when in none
   Rect16 bounds;                  // screen bounds in sketch pixels
@@ -95,6 +97,8 @@ struct SketchObject {
 };
 
 // The walks' fields fit the first two cache lines of an aligned record.
+static_assert(offsetof(SketchObject, defined) / 16 == offsetof(SketchObject, hidden) / 16,
+              "the defined and hidden states in one 16-byte block");
 static_assert(offsetof(SketchObject, definingBounds) + sizeof(Rect16) <= 128, "walk fields first");
 // What the invalidation and the drawing walk read besides them fits the third.
 static_assert(offsetof(SketchObject, label) + offsetof(LabelBlock, height) + sizeof(int16_t) <= 192,

@@ -136,13 +136,7 @@ int32_t ShowAllHiddenCommand(uint32_t) {
   int32_t type = 0;
   for (SketchObject* o = page->firstObject; o && count < capacity; o = o->orderNext) {
     if (o->hidden != kHiddenByUser) continue;
-    // From the second call on, the common type is a type of the table or 0,
-    // whose common ancestor with itself is itself: equal types need no call.
-    if (count == 0) {
-      type = o->type;
-    } else if (count == 1 || o->type != type) {
-      type = CommonAncestorType(type, o->type);
-    }
+    type = count == 0 ? o->type : CommonAncestorType(type, o->type);
     handles[count++] = o->handle;
     o->scratchLink = nullptr;
     (tail ? tail->scratchLink : chain) = o;

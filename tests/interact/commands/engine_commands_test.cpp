@@ -272,7 +272,8 @@ TEST_F(EngineCommandsTest, ShowAllHiddenShowsWhatTheUserHidAsOneStep) {
 
 // Every frame of Show All Hidden's fade asks for the repaint of exactly the
 // areas InvalidateObject gives its objects: the shown ones' bounds and
-// labels, nothing of the undefined one. Each repaint takes the invalid
+// labels (a point's label reaching past the segment), nothing of the
+// undefined one. Each repaint takes the invalid
 // rectangle and empties it, so a frame's rectangle is that frame's own.
 std::vector<Rect16> g_frameRects;
 
@@ -284,11 +285,13 @@ void TakeFrameRect(int32_t) {
 
 TEST_F(EngineCommandsTest, ShowAllHiddenFadesInTheAreasOfWhatItShows) {
   SetLabelShown(A, true, nullptr, false);
+  A->label.width = 40;  // the measured size, which the harness's text does not give
+  A->label.height = 30;
   Rect16 label;
-  ASSERT_TRUE(GetLabelRect(A, &label)) << "a label that widens the area";
+  ASSERT_TRUE(GetLabelRect(A, &label));
   SketchObject* undefined = h.Build(kCodeIntersectStraights, {AB, h.Build(kCodeSegment, {C, D})});
   ASSERT_FALSE(undefined->defined);
-  Select({A, CD, circle, undefined});
+  Select({A, AB, undefined});
   ASSERT_TRUE(HideCommand(0));
   Select({B});
   g_frameRects.clear();
@@ -296,8 +299,14 @@ TEST_F(EngineCommandsTest, ShowAllHiddenFadesInTheAreasOfWhatItShows) {
   ASSERT_TRUE(ShowAllHiddenCommand(0));
   Rect16& invalid = h.page()->invalidRect;
   EmptyRect(&invalid);
-  for (SketchObject* o : {A, CD, circle, undefined}) InvalidateObject(o);
+  for (SketchObject* o : {A, AB, undefined}) InvalidateObject(o);
   const Rect16 expected = invalid;
+  Rect16 bounds = A->bounds;
+  UnionRect(AB->bounds, &bounds);
+  ASSERT_FALSE(bounds.left == expected.left && bounds.top == expected.top && bounds.right == expected.right &&
+               bounds.bottom == expected.bottom)
+      << "the label reaches outside the bounds: " << label.left << " " << label.top << " " << label.right << " "
+      << label.bottom;
   ASSERT_GE(g_frameRects.size(), 3u) << "several frames";
   for (size_t i = 1; i < g_frameRects.size(); ++i) {
     const Rect16& r = g_frameRects[i];

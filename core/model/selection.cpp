@@ -150,7 +150,16 @@ uint32_t SelectAllOfType(int32_t type) {
   Sketch* page = CurrentPage();
   if (!page) return 0;
   uint32_t selected = 0;
+  // As in DeselectAll, a second cursor kChaseAhead objects ahead along the
+  // order fetches the lines the tests and SelectObject's invalidation read.
+  constexpr int32_t kChaseAhead = 8;
+  SketchObject* ahead = page->firstObject;
+  for (int32_t i = 0; i < kChaseAhead && ahead; ++i) ahead = ahead->orderNext;
   for (SketchObject* o = page->firstObject; o; o = o->orderNext) {
+    if (ahead) {
+      FetchInvalidateLines(ahead);
+      ahead = ahead->orderNext;
+    }
     if (IsSelected(o) || !o->defined || o->hidden != kShown || !o->selectable || !TypeIsA(o->type, type)) continue;
     if (type == kLineType && TypeIsA(o->type, kAxisType)) continue;
     const ObjectKind* kind = GetObjectKind(o->kind);

@@ -58,11 +58,14 @@ struct SketchObject {
   ObjectHandle handle;            // the object's name in lists and undo words
   int32_t constructionCode;       // row of the ConstructionCodeTable; 0 independent
   int32_t trace;                  // 1 when it leaves a trace while it moves
-  int32_t hidden;                 // HiddenState
+  int32_t selectable;             // 1 at creation; 0 passes it over in hit tests
+  // A recompute reads each parent's kind and defined flag, and nearly every
+  // walk that reads the defined flag reads the hidden state too: the three
+  // lie in one 16-byte block, so on one cache line however the record lies.
   int32_t kind;                   // row of the ObjectKindTable
   int32_t defined;                // 1 when the object currently exists
+  int32_t hidden;                 // HiddenState
   int32_t type;                   // row of the TypeHierarchy
-  int32_t colour;                 // Windows colour value (red in the low byte)
   SketchObject* orderPrev;        // null at the start; NotLinked() when not in the order
   SketchObject* orderNext;        // null at the end; NotLinked() when not in the order
   SketchObject* selectionLink;    // NotLinked() when not selected; else the one selected before
@@ -73,7 +76,7 @@ struct SketchObject {
   int32_t orderStamp;             // ascends along the construction order (see OrderStampsValid)
   SketchObject* movingLink;       // next in the page's moving list; NotLinked() when not linked
   int32_t lineStyle;              // LineStyle
-  int32_t selectable;             // 1 at creation; 0 passes it over in hit tests
+  int32_t colour;                 // Windows colour value (red in the low byte)
   int32_t motionState;            // MotionState
   int32_t ringIndex;              // the ring it is linked into; -1 when in none
   Rect16 bounds;                  // screen bounds in sketch pixels
@@ -94,11 +97,13 @@ struct SketchObject {
   MarkupNode* textTree;           // formatted text of text-like kinds; null otherwise
 };
 
+// A recompute reads each parent's kind and defined flag; most walks that
+// read the defined flag read the hidden state: all three in one 16-byte block.
+static_assert(offsetof(SketchObject, kind) / 16 == (offsetof(SketchObject, hidden) + sizeof(int32_t) - 1) / 16,
+              "a parent's kind, defined flag and hidden state on one line");
+static_assert(offsetof(SketchObject, defined) / 16 == offsetof(SketchObject, hidden) / 16,
+              "the defined and hidden states in one 16-byte block");
 // The walks' fields fit the first two cache lines of an aligned record.
-// A recompute reads each parent's kind and defined flag: both lie in one
-// 16-byte block, so on one line wherever the record starts.
-static_assert(offsetof(SketchObject, kind) / 16 == (offsetof(SketchObject, defined) + sizeof(int32_t) - 1) / 16,
-              "a parent's kind and defined flag on one line");
 static_assert(offsetof(SketchObject, definingBounds) + sizeof(Rect16) <= 128, "walk fields first");
 // What the invalidation and the drawing walk read besides them fits the third.
 static_assert(offsetof(SketchObject, label) + offsetof(LabelBlock, height) + sizeof(int16_t) <= 192,

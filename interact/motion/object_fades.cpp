@@ -6,7 +6,9 @@
 #include "core/base/engine_memory.h"
 #include "core/base/idle_tasks.h"
 #include "core/base/prefetch.h"
+#include "core/base/screen_rects.h"
 #include "core/model/page_extent.h"
+#include "core/model/recompute.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
 #include "core/model/sketch_tick.h"
@@ -24,12 +26,22 @@ constexpr uint32_t kFastFrameMs = 12, kFrameMs = 25;
 // marks objects spread over more memory than the caches hold, on every frame.
 constexpr uint32_t kFetchAhead = 8;
 
-/* Invalidates the n objects, fetching kFetchAhead ahead. */
+/*
+** Invalidates the n objects, fetching kFetchAhead ahead: what InvalidateObject
+** does for each, with their areas united in a local rectangle and that one
+** united into the page's invalid rectangle at the end (a union ignores empty
+** rectangles, so the order of the unions does not change the result).
+*/
 void InvalidateAll(SketchObject* const* objects, uint32_t n) {
+  Sketch* page = CurrentPage();
+  if (!page) return;
+  Rect16 area;
+  EmptyRect(&area);
   for (uint32_t i = 0; i < n; ++i) {
     if (i + kFetchAhead < n) FetchInvalidateLines(objects[i + kFetchAhead]);
-    InvalidateObject(objects[i]);
+    AddObjectBounds(&area, objects[i]);
   }
+  UnionRect(area, &page->invalidRect);
 }
 
 // The fade modes: where they start and which way they go.

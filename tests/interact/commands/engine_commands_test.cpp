@@ -8,11 +8,13 @@
 
 #include <vector>
 
+#include "core/base/screen_rects.h"
 #include "core/commands/command_table.h"
 #include "core/commands/selection_summary.h"
 #include "core/model/construction_codes.h"
 #include "core/model/marks.h"
 #include "core/model/object_kinds.h"
+#include "core/model/page_extent.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
@@ -266,6 +268,57 @@ TEST_F(EngineCommandsTest, ShowAllHiddenShowsWhatTheUserHidAsOneStep) {
   Undo();
   EXPECT_EQ(h.page()->hiddenCount, 3);
   EXPECT_FALSE(ShowAllHiddenCommand(0) && false);
+}
+
+// Every frame of Show All Hidden's fade asks for the repaint of exactly the
+// areas InvalidateObject gives its objects: the shown ones' bounds and
+// labels (a point's label reaching past the segment), nothing of the
+// undefined one. Each repaint takes the invalid
+// rectangle and empties it, so a frame's rectangle is that frame's own.
+std::vector<Rect16> g_frameRects;
+
+void TakeFrameRect(int32_t) {
+  Sketch* page = CurrentPage();
+  g_frameRects.push_back(page->invalidRect);
+  EmptyRect(&page->invalidRect);
+}
+
+TEST_F(EngineCommandsTest, ShowAllHiddenFadesInTheAreasOfWhatItShows) {
+  SetLabelShown(A, true, nullptr, false);
+  A->label.width = 40;  // the measured size, which the harness's text does not give
+  A->label.height = 30;
+  Rect16 label;
+  ASSERT_TRUE(GetLabelRect(A, &label));
+  SketchObject* undefined = h.Build(kCodeIntersectStraights, {AB, h.Build(kCodeSegment, {C, D})});
+  ASSERT_FALSE(undefined->defined);
+  Select({A, AB, undefined});
+  ASSERT_TRUE(HideCommand(0));
+  Select({B});
+  g_frameRects.clear();
+  h.ui().Services().RefreshView = TakeFrameRect;
+  ASSERT_TRUE(ShowAllHiddenCommand(0));
+  Rect16& invalid = h.page()->invalidRect;
+  EmptyRect(&invalid);
+  for (SketchObject* o : {A, AB, undefined}) InvalidateObject(o);
+  const Rect16 expected = invalid;
+  Rect16 bounds = A->bounds;
+  UnionRect(AB->bounds, &bounds);
+  ASSERT_FALSE(bounds.left == expected.left && bounds.top == expected.top && bounds.right == expected.right &&
+               bounds.bottom == expected.bottom)
+      << "the label reaches outside the bounds: " << label.left << " " << label.top << " " << label.right << " "
+      << label.bottom;
+  ASSERT_GE(g_frameRects.size(), 3u) << "several frames";
+  for (size_t i = 1; i < g_frameRects.size(); ++i) {
+    const Rect16& r = g_frameRects[i];
+    EXPECT_TRUE(r.left == expected.left && r.top == expected.top && r.right == expected.right &&
+                r.bottom == expected.bottom)
+        << "frame " << i << ": " << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+  }
+  Rect16 first = g_frameRects[0];
+  UnionRect(expected, &first);
+  EXPECT_TRUE(first.left == g_frameRects[0].left && first.right == g_frameRects[0].right &&
+              first.top == g_frameRects[0].top && first.bottom == g_frameRects[0].bottom)
+      << "the first frame holds them too";
 }
 
 TEST_F(EngineCommandsTest, ClearDeletesTheSelectionAndWhatGoesWithIt) {

@@ -716,13 +716,11 @@ void CMainFrame::SetToolboxTool(int32_t slot, int32_t number) {
   if (slot >= 0 && slot < static_cast<int32_t>(std::size(toolboxTools_))) toolboxTools_[slot] = number;
 }
 
-/* The command's action, whether a plain Toolbox button or the action of a button with a pop-up. */
 /*
 ** The action a Toolbox command's button shows: the plain button's own, or
-** a drop-down button's current default. The button's place on the bar is
-** found by its command once and kept while it lives (the idle update asks
-** on every pass); the default is read each time, since choosing a tool
-** from the drop-down changes it.
+** a drop-down button's default action, which is set once, when the
+** button is made. The button's place on the bar is found by its command
+** once and kept while it lives (the idle update asks on every pass).
 */
 QAction* CMainFrame::ToolboxAction(int32_t command) const {
   if (!toolbox_) return nullptr;

@@ -54,6 +54,7 @@ class CommandState : public ::testing::Test {
  protected:
   void SetUp() override {
     g_steer = {};
+    ClearStaleCommandGroups();  // groups other tests marked and never refreshed
     ASSERT_TRUE(ReserveMenuEntries(16));
     RegisterCommandStateFunction(kStateProgram, SteeredState);
     RegisterCommandHandler(kHandlerConstructByRecipe, SteeredHandler);

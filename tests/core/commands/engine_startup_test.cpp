@@ -22,6 +22,9 @@ class EngineStartup : public ::testing::Test {
   void SetUp() override {
     ui_.SetStandingAnswer("InitDisplayMetrics", 1);
     SetPreferencesPath(Prefs());
+    // A stream table other fixtures left is the start-up's to make and the
+    // shut-down's to free, so the count starts without it.
+    StreamTableFree();
     baseline_ = EngineLiveBlocks();
   }
   void TearDown() override {

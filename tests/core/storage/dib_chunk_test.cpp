@@ -40,6 +40,9 @@ GlobalHandle MakeDib(const DibInfoHeader& header, size_t size) {
 class DibChunkTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Other fixtures in this program keep a stream table alive between
+    // tests; this one counts blocks from a process without one.
+    StreamTableFree();
     blocks_ = EngineLiveBlocks();
     ASSERT_TRUE(StreamTableCreate());
     ASSERT_EQ(StreamOpenMemory(0, &stream_), 0);

@@ -48,6 +48,9 @@ void DeletePair(NumberFonts* pair) {
 
 int32_t RoundHalfUp(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
 
+/* Where the screen pair lives: in use, or kept aside while a device pair is. */
+NumberFonts& ScreenPair() { return g_deviceFontsSelected ? g_keptFonts : g_numberFonts; }
+
 }  // namespace
 
 int32_t SketchResolution() { return g_sketchResolution; }
@@ -59,15 +62,15 @@ bool CreateNumberFonts(int32_t dotsPerInch) {
     DeletePair(&pair);
     return false;
   }
-  DeletePair(&g_numberFonts);
-  g_numberFonts = pair;
+  DeletePair(&ScreenPair());
+  ScreenPair() = pair;
   return true;
 }
 
 bool MeasureNumberText() {
   if (!CreateNumberFonts(ScreenDpi())) return false;
   DeviceContext* dc = MeasureContext();
-  DcObject previous = dc->SelectObject(g_numberFonts.large);
+  DcObject previous = dc->SelectObject(ScreenPair().large);
   DcRect r{0, 0, 1, 1};
   dc->DrawText("-0.123456", &r, kDtSingleLine | kDtNoPrefix | kDtCalcRect);
   dc->SelectObject(previous);

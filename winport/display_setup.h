@@ -32,7 +32,11 @@ bool InitDisplayMetrics();
 */
 bool MeasureNumberText();
 
-/* Makes a number font pair for a resolution; true when the large font exists. */
+/*
+** Makes the screen's number font pair for a resolution (put in use, or kept
+** aside for the restore while a device pair is in use); true when the large
+** font exists.
+*/
 bool CreateNumberFonts(int32_t dotsPerInch);
 
 /* Keeps the current pair aside and makes a pair for the resolution (output). */

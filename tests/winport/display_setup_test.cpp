@@ -92,4 +92,23 @@ TEST_F(DisplaySetup, DevicePairIsSwappedInAndOut) {
   EXPECT_EQ(winport::LargeNumberFont(), screen);
 }
 
+// An export that measures the number text while its own pair is in use (the
+// first output before the screen was measured) makes the screen pair aside:
+// the device pair stays in use and the restore brings back a live screen pair.
+TEST_F(DisplaySetup, MeasuringDuringOutputKeepsBothPairs) {
+  std::unique_ptr<DeviceContext> dc = CreateMeasureDc();
+  DcLogFont lf{};
+  ASSERT_TRUE(winport::SelectNumberFontsForDpi(600));
+  DcObject device = winport::LargeNumberFont();
+  ASSERT_TRUE(winport::MeasureNumberText());
+  EXPECT_EQ(winport::LargeNumberFont(), device);
+  ASSERT_TRUE(dc->GetLogFont(device, &lf));
+  EXPECT_EQ(lf.height, -62);
+  winport::RestoreNumberFonts();
+  ASSERT_NE(winport::LargeNumberFont(), 0u);
+  ASSERT_TRUE(dc->GetLogFont(winport::LargeNumberFont(), &lf));
+  EXPECT_EQ(lf.height, -10 * ScreenDpi() / 96);
+  EXPECT_EQ(dc->GetObjectType(device), kDcObjectNone);
+}
+
 }  // namespace

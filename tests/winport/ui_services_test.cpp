@@ -89,6 +89,7 @@ class UiServicesTest : public ::testing::Test {
  protected:
   UiServicesTest() {
     g_opened.clear();
+    ClearStaleCommandGroups();  // a refresh other tests queued would take the idle passes first
     previousOpener_ = winport::SetUrlOpener(RecordOpen);
   }
   ~UiServicesTest() override {

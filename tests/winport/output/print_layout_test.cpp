@@ -11,6 +11,7 @@
 #include "core/services/output_state.h"
 #include "core/services/print_settings.h"
 #include "tests/winport/test_view.h"
+#include "winport/display_setup.h"
 #include "winport/output/print_layout.h"
 
 namespace {
@@ -18,7 +19,10 @@ namespace {
 class PrintLayout : public ::testing::Test {
  protected:
   PrintLayout() { winport::InitPrintSettings(&settings_); }
-  ~PrintLayout() override { g_outputState = kScreenOutputState; }
+  ~PrintLayout() override {
+    g_outputState = kScreenOutputState;
+    winport::InitDisplayMetrics();  // the output scale's metrics go back to the screen's
+  }
 
   /* A job of the device: resolution and printable size in pixels. */
   void Device(int32_t dpi, int16_t width, int16_t height) {

@@ -202,6 +202,10 @@ constexpr int32_t kStampRows = 64;                   // figures of fewer rows ha
 constexpr double kStampReach = 1 << 20;              // and centres inside this
 constexpr size_t kStampSlots = 256;                  // slots, by a hash of the shape
 thread_local OutlineStamp t_stamps[kStampSlots];
+// The one-pixel outline painter's mirror row (twice the centre's y), for
+// centres on whole or half rows inside the reach; kNoMirror otherwise.
+constexpr int32_t kNoMirror = INT32_MIN;
+constexpr double kMirrorReach = 1 << 30;
 
 class RasterDc : public DeviceContext, public KeptPainter {
  public:
@@ -1307,9 +1311,14 @@ class RasterDc : public DeviceContext, public KeptPainter {
       const bool between = box.cx - box.a - 1 >= clip.left && box.cx + box.a + 1 < clip.right;
       const int32_t centre = static_cast<int32_t>(
           std::clamp(std::floor(box.cy + 0.5), static_cast<double>(first), static_cast<double>(last)));
+      // Rows y and mirror - y mirror each other about a centre on whole or
+      // half rows (EllipseRow squares y - cy, exactly).
+      const double twice = 2 * box.cy;
+      const int32_t mirror =
+          twice == std::floor(twice) && std::fabs(twice) < kMirrorReach ? static_cast<int32_t>(twice) : kNoMirror;
       auto paint = [&]<bool kFill>(std::bool_constant<kFill>) {
         auto* const paintRows = between ? &PaintCopiedOutlineRows<kFill, false> : &PaintCopiedOutlineRows<kFill, true>;
-        paintRows(rows.Table(), first, last, centre, clip, base, stride, penFill.fg, brush.fg, &penDamage,
+        paintRows(rows.Table(), first, last, centre, mirror, clip, base, stride, penFill.fg, brush.fg, &penDamage,
                   &brushDamage);
       };
       if (brush.kind == Fill::kNothing) {
@@ -1520,11 +1529,18 @@ class RasterDc : public DeviceContext, public KeptPainter {
   ** walked range lie at its ends and are left out before the walk, so no
   ** row is tested for one; and the pen's box without kClip is the box of
   ** the range's end rows and its rows beside the centre, the widest.
+  **
+  ** A hollow figure between the clip's sides paints a row below the centre
+  ** and its mirror above (row mirror - y, mirror twice the centre's y;
+  ** kNoMirror for none) from one reading of the table, wherever both lie
+  ** in the rows walked: the two have one interval, and the narrower
+  ** neighbour of each is the mirror of the other's.
   */
   template <bool kFill, bool kClip>
   [[gnu::noinline]] static void PaintCopiedOutlineRows(const RasterSpan* table, int32_t first, int32_t last,
-                                                       int32_t centre, const DcRect& clip, uint32_t* const base,
-                                                       const size_t stride, const uint32_t colour, const uint32_t fill,
+                                                       int32_t centre, int32_t mirror, const DcRect& clip,
+                                                       uint32_t* const base, const size_t stride,
+                                                       const uint32_t colour, const uint32_t fill,
                                                        SpanBounds* penDamage, SpanBounds* brushDamage) {
     const int32_t left = clip.left, right = clip.right;
     int32_t from = std::max(first, clip.top), to = std::min(last, clip.bottom - 1);
@@ -1578,10 +1594,58 @@ class RasterDc : public DeviceContext, public KeptPainter {
     };
     // Above the centre, beside it, below it.
     const int32_t aboveTo = std::min(to, centre - 2), belowFrom = std::max(from, centre + 2);
+    // The rows below the centre painted with their mirrors above
+    // (pairFrom..pairTo), and those mirrors (skipFrom..skipTo, left out of
+    // the walk above); none without a mirror.
+    int32_t pairFrom = belowFrom, pairTo = belowFrom - 1;
+    if constexpr (!kClip && !kFill) {
+      if (mirror != kNoMirror) {
+        pairFrom = std::max(belowFrom, mirror - aboveTo);
+        pairTo = std::min(to, mirror - from);
+      }
+    }
+    const bool paired = pairFrom <= pairTo;
+    const int32_t skipFrom = paired ? mirror - pairTo : aboveTo + 1, skipTo = paired ? mirror - pairFrom : aboveTo;
     int32_t y = from;
+    for (; y < skipFrom && y <= aboveTo; ++y, ++t, row += stride) paintRow(y, t[-1].x0, t[-1].x1);
+    if (paired) {
+      y = skipTo + 1;
+      t = table + (y - first);
+      row = base + stride * static_cast<size_t>(y);
+    }
     for (; y <= aboveTo; ++y, ++t, row += stride) paintRow(y, t[-1].x0, t[-1].x1);
     for (; y < belowFrom && y <= to; ++y, ++t, row += stride) {
       paintRow(y, std::max(t[-1].x0, t[1].x0), std::min(t[-1].x1, t[1].x1));
+    }
+    for (; y < pairFrom && y <= to; ++y, ++t, row += stride) paintRow(y, t[1].x0, t[1].x1);
+    if constexpr (!kClip && !kFill) {
+      // A row and its mirror have one interval, and the mirror's narrower
+      // neighbour (the row above it) is the mirror of the row's (the one
+      // below): one reading paints both.
+      auto run = [colour](uint32_t* r, int32_t x0, int32_t x1) __attribute__((always_inline)) {
+        r[x0] = r[x1 - 1] = colour;
+        for (int32_t x = x0 + 1; x < x1 - 1; ++x) r[x] = colour;
+      };
+      uint32_t* above = base + stride * static_cast<size_t>(skipTo);
+      for (const RasterSpan* const end = t + std::max(pairTo - y + 1, 0); t != end; ++t, row += stride, above -= stride) {
+        const int32_t x0 = t->x0, x1 = t->x1;
+        const int32_t in0 = std::max(x0 + 1, t[1].x0), in1 = std::min(x1 - 1, t[1].x1);
+        if (in1 <= in0) [[unlikely]] {
+          run(row, x0, x1);
+          run(above, x0, x1);
+          continue;
+        }
+        // The two runs' end pixels (nearly every run is one or two pixels
+        // long), then the pixels between for longer ones.
+        const ptrdiff_t a = x0, b = in0 - 1, c = in1, d = x1 - 1;
+        row[a] = row[b] = row[c] = row[d] = colour;
+        above[a] = above[b] = above[c] = above[d] = colour;
+        if (std::max(b - a, d - c) > 1) [[unlikely]] {
+          for (ptrdiff_t x = a + 1; x < b; ++x) row[x] = above[x] = colour;
+          for (ptrdiff_t x = c + 1; x < d; ++x) row[x] = above[x] = colour;
+        }
+      }
+      y = std::max(y, pairTo + 1);
     }
     for (; y <= to; ++y, ++t, row += stride) paintRow(y, t[1].x0, t[1].x1);
     if constexpr (!kClip) {

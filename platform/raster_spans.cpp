@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -223,18 +224,29 @@ struct RowEnds {
 // shape. A frame draws many circles of a few radii, each at any of the four
 // parities, and a dragged chain's circles change their radii slowly along
 // it, so that one frame holds a few hundred shapes: the slots hold them all
-// and the next frame finds them again.
-constexpr size_t kKeptRowEnds = 1024;
+// and the next frame finds them again. Four slots a shape of such a frame
+// keep two hashed to one slot rare (with a quarter of them, a drag frame
+// walked one table in eight again).
+constexpr size_t kKeptRowEnds = 4096;
 // A slot given to another shape lets a buffer longer than this go (the walk
-// of an ellipse over 2 048 pixels tall), so that the slots of a long session
-// hold about their shapes' size and not the largest each ever held.
-constexpr size_t kKeptEndsLong = 1024;
-thread_local RowEnds t_rowEnds[kKeptRowEnds];
+// of an ellipse over 1 024 pixels tall), so that the slots of a long
+// session hold about their shapes' size and not the largest each ever held
+// (8 MiB at most besides the walks of the tall shapes they hold).
+constexpr size_t kKeptEndsLong = 512;
+// The slots on the heap, made at a thread's first walk: a thread that
+// never draws an ellipse holds none, and the thread-local block every
+// thread of the program gets stays small.
+thread_local std::unique_ptr<RowEnds[]> t_rowEnds;
 
 RowEnds& RowEndsSlot(int64_t W, int64_t H, int64_t parityX, int64_t m0) {
   const uint64_t key = static_cast<uint64_t>(W) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(H) * 0xC2B2AE3D27D4EB4Full ^
                        static_cast<uint64_t>(parityX * 2 + m0);
-  return t_rowEnds[(key >> 32) % kKeptRowEnds];
+  RowEnds* slots = t_rowEnds.get();
+  if (slots == nullptr) [[unlikely]] {
+    t_rowEnds = std::make_unique<RowEnds[]>(kKeptRowEnds);
+    slots = t_rowEnds.get();
+  }
+  return slots[(key >> 32) % kKeptRowEnds];
 }
 
 RowEnds* FindRowEnds(int64_t W, int64_t H, int64_t parityX, int64_t m0) {

@@ -341,6 +341,37 @@ TEST(EllipseRowWalk, OnePixelOutlinesInCopyModeMatchTheGeneralWay) {
   EXPECT_GT(drawnSomething, 300);
 }
 
+TEST(EllipseRowWalk, OutlinesBetweenTheClipsSidesMatchTheGeneralWayInEveryWindowOfRows) {
+  // Hollow one-pixel outlines whose columns lie between the clip's sides,
+  // painted a row below the centre and its mirror above together: centres
+  // on whole and half rows, radii up to 200 (taller than the image), and
+  // windows of rows that cut the figure above, below or on both sides of
+  // the centre, unevenly, so that some rows have their mirror outside the
+  // window; every pen a figure of the sketch takes.
+  std::mt19937 random(23);
+  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  const int32_t pens[] = {kPenSolid, kPenSolid, kPenSolid, kPenDash, kPenDot, kPenNull};
+  int drawnSomething = 0;
+  for (int i = 0; i < 3000; ++i) {
+    Figure f{};
+    const int32_t rx = in(0, 9) == 0 ? in(0, 3) : in(0, 110), ry = in(0, 2) == 0 ? in(0, 200) : rx;
+    const int32_t cx = in(rx + 2, kImageWidth - rx - 3), cy = in(-ry - 5, kImageHeight + ry + 5);
+    f.left = cx - rx;
+    f.top = cy - ry;
+    f.right = cx + rx + in(0, 1);
+    f.bottom = cy + ry + in(0, 1);
+    f.penStyle = pens[in(0, 5)];
+    f.penWidth = in(0, 1);
+    f.rop2 = kRop2CopyPen;
+    if (in(0, 3) > 0) {
+      const int32_t top = in(-10, kImageHeight), bottom = in(top, kImageHeight + 10);
+      f.clip = {0, top, kImageWidth, bottom};
+    }
+    ASSERT_TRUE(SameWithoutTheWalk(f, &drawnSomething));
+  }
+  EXPECT_GT(drawnSomething, 1500);
+}
+
 TEST(EllipseRowWalk, SmallFiguresDrawnFromTheirShapesStampMatchTheGeneralWay) {
   // Points and small ellipses of more shapes than there are stamps, each
   // drawn again and again at whole and half centres all over the image,

@@ -301,6 +301,86 @@ void FreeRecordPool(RecordPool** owner) {
   *owner = nullptr;
 }
 
+/*
+** Allocates size bytes for a family with a kept block (see engine_memory.h):
+** each try asks the fault plan once and takes the kept block when it holds
+** the request, else a block of the C heap; refused, a reserve block is given
+** up (unless the flags forbid it) and the request tried again. Past the
+** request, a kept block's room stays poisoned for the address sanitizer
+** until a resize in place claims it.
+*/
+void* EngineAllocKept(KeptBlock* kept, size_t size, size_t* room, uint32_t flags) {
+  if (size == 0) size = 1;
+  for (;;) {
+    if (!PlanRefuses(size)) {
+      void* p = nullptr;
+      if (kept->block && kept->room >= size) {
+        p = kept->block;
+        *room = kept->room;
+        kept->block = nullptr;
+        kept->room = 0;
+        Unpoison(p, size);
+      } else if ((p = std::malloc(size))) {
+        *room = size;
+      }
+      if (p) {
+        if (flags & kAllocZeroFill) std::memset(p, 0, size);
+        ++g_liveBlocks;
+        return p;
+      }
+    }
+    if (flags & kAllocNoReserve) return nullptr;
+    if (!ReleaseOneReserveBlock()) return nullptr;
+  }
+}
+
+/*
+** Resizes a block of EngineAllocKept. Within its room the block stays where
+** it is, after the plan has been asked once as a resize of the C heap would
+** ask it; past its room it moves through EngineRealloc, whose room is then
+** the size asked for.
+*/
+bool EngineReallocKept(void** pp, size_t* room, size_t size, bool mayUseReserve) {
+  if (size == 0) size = 1;
+  if (!*pp || size > *room) {
+    if (*pp) Unpoison(*pp, *room);
+    if (!EngineRealloc(pp, size, mayUseReserve)) return false;
+    *room = size;
+    return true;
+  }
+  for (;;) {
+    if (!PlanRefuses(size)) {
+      Poison(static_cast<char*>(*pp) + size, *room - size);
+      Unpoison(*pp, size);
+      return true;
+    }
+    if (!mayUseReserve) return false;
+    if (!ReleaseOneReserveBlock()) return false;
+  }
+}
+
+void EngineFreeKept(KeptBlock* kept, void* p, size_t room, size_t largest) {
+  if (!p) return;
+  if (room > largest || room <= kept->room) {
+    Unpoison(p, room);
+    EngineFree(p);
+    return;
+  }
+  --g_liveBlocks;
+  ReleaseKeptBlock(kept);
+  kept->block = p;
+  kept->room = room;
+  Poison(p, room);
+}
+
+void ReleaseKeptBlock(KeptBlock* kept) {
+  if (!kept->block) return;
+  Unpoison(kept->block, kept->room);
+  std::free(kept->block);
+  kept->block = nullptr;
+  kept->room = 0;
+}
+
 /* Allocates whichever reserve blocks are missing; a failure leaves one missing. */
 void AllocateMemoryReserve() {
   if (!g_reserve.small) g_reserve.small = HeapMalloc(kSmallReserveBytes);

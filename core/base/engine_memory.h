@@ -55,6 +55,37 @@ void RecordPoolFree(void* p);
 // freed.
 void FreeRecordPool(RecordPool** pool);
 
+// --- Kept blocks -------------------------------------------------------------
+// One large block of a family (the list pools), kept once its owner frees it
+// for the family's next block, so that a page closed and another built, or a
+// pool made and freed in a loop, neither gives the memory back to the system
+// nor faults it in again. A block's room is what it can hold without a move:
+// its size when it came from the C heap, the kept block's when it was taken.
+// Each request (a new block, a resize in place or not) passes through the
+// fault plan exactly once with the size asked for, the reserve given up as
+// for EngineAlloc, so a plan fails the same requests as with the plain
+// calls; a block counts in EngineLiveBlocks from its allocation to its free
+// whether it is kept or not.
+struct KeptBlock {
+  void* block = nullptr;
+  size_t room = 0;
+};
+
+// Allocates size bytes (not zero-filled) from *kept when its block holds
+// them, else from the C heap; *room receives the block's room. Null when
+// memory is short or the plan refuses.
+void* EngineAllocKept(KeptBlock* kept, size_t size, size_t* room, uint32_t flags);
+// Resizes *pp, of *room bytes of room, to size: in place while size fits the
+// room, else through EngineRealloc. As EngineRealloc: false leaves *pp and
+// *room as they were.
+bool EngineReallocKept(void** pp, size_t* room, size_t size, bool mayUseReserve);
+// Frees p, of room bytes of room: into *kept when the room is at most
+// largest and more than the kept block's (which then goes to the C heap),
+// else to the C heap. Null does nothing.
+void EngineFreeKept(KeptBlock* kept, void* p, size_t room, size_t largest);
+// Gives the kept block back to the C heap.
+void ReleaseKeptBlock(KeptBlock* kept);
+
 void AllocateMemoryReserve();
 bool InstallMemoryReserve();
 void FreeMemoryReserve();

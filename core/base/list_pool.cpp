@@ -90,6 +90,10 @@ static_assert(kChunkBytes / 4 - 1 < kNoFreeBlock, "a word within a chunk must fi
 //
 // Then the marks' count and the margin they answer for: every list that a
 // compaction of margin markMargin or more could trim is marked.
+//
+// Last, the allocation's room in words (rounded down): the pool grows in
+// place while pool and index fit it (a closed pool's block, kept for the
+// next, is larger than a new pool asks).
 struct IndexHead {
   uint32_t pending;
   uint32_t chunk[kPendingSlots];
@@ -99,6 +103,7 @@ struct IndexHead {
   uint32_t hintBound;
   uint32_t marked;
   uint32_t markMargin;
+  uint32_t roomWords;
 };
 
 constexpr uint32_t ChunkCount(uint32_t poolBytes) { return (poolBytes + kChunkBytes - 1) >> kChunkShift; }
@@ -115,6 +120,15 @@ constexpr size_t AllocationBytes(uint32_t poolBytes) { return poolBytes + IndexB
 // below kPoolGeometricFrom the step is kPoolGrowBytes, above it a quarter of
 // the pool, while the index takes about 13 bytes per 128 bytes of pool.
 static_assert(IndexBytes(kPoolGeometricFrom) < kPoolGrowBytes);
+
+// A closed pool's block is kept for the next pool while its room is at most
+// 8 MiB (a page of about 100 000 objects): building a page, or a benchmark's
+// pool made and freed in a loop, then neither gives the memory back to the
+// system nor faults it in again.
+constexpr size_t kKeptPoolLargest = size_t{8} << 20;
+KeptBlock g_keptPool;
+
+uint32_t RoomWords(size_t room) { return static_cast<uint32_t>(std::min<size_t>(room / 4, UINT32_MAX)); }
 
 uint32_t ChunkOf(uint32_t offset) { return offset >> kChunkShift; }
 uint8_t WordInChunk(uint32_t offset) { return static_cast<uint8_t>((offset & (kChunkBytes - 1)) / 4); }
@@ -398,7 +412,8 @@ bool NewListPool(ListPool** out, uint32_t capacityWords) {
   if (capacityWords < 4) capacityWords = kDefaultPoolWords;
   if (capacityWords > (UINT32_MAX / 4) - 2) return false;
   auto bytes = static_cast<uint32_t>((size_t{capacityWords} + 2) * 4);
-  auto* pool = static_cast<ListPool*>(EngineAlloc(AllocationBytes(bytes), 0));
+  size_t room = 0;
+  auto* pool = static_cast<ListPool*>(EngineAllocKept(&g_keptPool, AllocationBytes(bytes), &room, 0));
   if (!pool) return false;
   pool[0] = 8;
   pool[1] = bytes;
@@ -409,13 +424,23 @@ bool NewListPool(ListPool** out, uint32_t capacityWords) {
   ix.head->slack = 0;
   ix.head->marked = 0;
   ix.head->markMargin = 0;
+  ix.head->roomWords = RoomWords(room);
   std::memset(ix.marks, 0, size_t{MarkWords(bytes)} * 4);
   *out = pool;
   return true;
 }
 
-/* Frees a pool that is not current, its index with it; null is ignored. */
-void FreeListPool(ListPool* pool) { EngineFree(pool); }
+/*
+** Frees a pool that is not current, its index with it; null is ignored. The
+** block of the largest pool freed (up to kKeptPoolLargest) is kept for the
+** next pool, which then grows inside it without moving.
+*/
+void FreeListPool(ListPool* pool) {
+  if (!pool) return;
+  EngineFreeKept(&g_keptPool, pool, size_t{HeadOf(pool)->roomWords} * 4, kKeptPoolLargest);
+}
+
+void ReleaseKeptListPool() { ReleaseKeptBlock(&g_keptPool); }
 
 void FreeCurrentListPool() {
   FreeListPool(g_currentListPool);
@@ -742,7 +767,8 @@ bool GrowListPool() {
   if (size + step > UINT32_MAX - 3) return false;
   auto oldBytes = static_cast<uint32_t>(size), newBytes = static_cast<uint32_t>(size + step);
   void* block = g_currentListPool;
-  if (!EngineRealloc(&block, AllocationBytes(newBytes), true)) return false;
+  size_t room = size_t{HeadOf(g_currentListPool)->roomWords} * 4;
+  if (!EngineReallocKept(&block, &room, AllocationBytes(newBytes), true)) return false;
   g_currentListPool = static_cast<ListPool*>(block);
   // The old index now sits at the old end, inside the new words; move its
   // per-chunk part to the new end, give the new chunks empty entries and
@@ -751,6 +777,7 @@ bool GrowListPool() {
   g_currentListPool[1] = newBytes;
   FreeIndex to = IndexOf(g_currentListPool);
   std::memmove(to.head, from.head, sizeof(IndexHead));
+  to.head->roomWords = RoomWords(room);
   std::memmove(to.marks, from.marks, size_t{MarkWords(oldBytes)} * 4);
   std::memset(to.marks + MarkWords(oldBytes), 0, size_t{MarkWords(newBytes) - MarkWords(oldBytes)} * 4);
   std::memmove(to.first, from.first, from.chunks);

@@ -18,7 +18,8 @@
 // that the pool's functions keep in step with the free list, so that first
 // fit and the search for a freed block's neighbours take O(log n) rather
 // than a walk of the free list (see list_pool.cpp). The pool is still one
-// block that starts at word 0: FreeListPool (or EngineFree) frees all of it.
+// block that starts at word 0: FreeListPool frees all of it (and keeps the
+// block of the largest pool freed for the next; EngineFree frees it too).
 // Nothing but the functions below may allocate, resize or rebuild a pool.
 #pragma once
 
@@ -39,6 +40,8 @@ extern ListPool* g_currentListPool;
 bool NewListPool(ListPool** out, uint32_t capacityWords);
 void FreeListPool(ListPool* pool);
 void FreeCurrentListPool();
+// Gives the block kept from the last pool freed back to the C heap.
+void ReleaseKeptListPool();
 ListPool* SetCurrentListPool(ListPool* pool);
 inline ListPool* CurrentListPool() { return g_currentListPool; }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/services/engine_alerts.h"
@@ -286,6 +287,117 @@ TEST_F(EngineMemoryTest, RecordPoolRequestsPassTheFaultPlanOnceEach) {
   }
   for (void* p : blocks) RecordPoolFree(p);
   FreeRecordPool(&pool);
+}
+
+// A block of the kept-block calls meets the fault plan as the plain funnel
+// would: the same requests fail, the same reserve blocks go and the same
+// blocks stay live, whether the block came from the C heap or from a kept
+// block (grown inside its room, then past it). The block's bytes survive
+// every resize (the address sanitizer sees any byte not made usable).
+TEST_F(EngineMemoryTest, KeptBlocksMeetTheFaultPlanAsThePlainFunnel) {
+  struct Step {
+    size_t size;
+    bool mayUseReserve;
+  };
+  // A new block, resizes inside a kept block's room of 256 KiB, one past it.
+  const Step steps[] = {{4200, true}, {12000, true}, {200000, true}, {250000, false}, {300000, true}};
+  const AllocFaultPlan plans[] = {
+      {},
+      {.failNext = 1},
+      {.failNext = 2},
+      {.failNext = 3},
+      {.succeedFirst = 1},
+      {.succeedFirst = 2},
+      {.succeedFirst = 4},
+      {.failAbove = 100000},
+      {.failAbove = 260000},
+      {.exhausted = true},
+      {.failEvery = 2},
+      {.failEvery = 3},
+  };
+  struct Outcome {
+    bool ok;
+    uint64_t injected;
+    bool large, small;
+    int64_t live;
+    bool operator==(const Outcome&) const = default;
+  };
+  auto run = [&](const AllocFaultPlan& plan, bool fromKept) {
+    FreeMemoryReserve();
+    InstallMemoryReserve();
+    KeptBlock kept;
+    if (fromKept) {
+      size_t room = 0;
+      void* old = EngineAllocKept(&kept, 256 * 1024, &room, 0);
+      EngineFreeKept(&kept, old, room, SIZE_MAX);
+    }
+    const int64_t live = EngineLiveBlocks();
+    const uint64_t injected = EngineInjectedFailures();
+    std::vector<Outcome> out;
+    void* p = nullptr;
+    size_t room = 0, size = 0;
+    ScopedAllocFaults faults(plan);
+    for (const Step& step : steps) {
+      bool ok;
+      if (!p) {
+        ok = (p = fromKept ? EngineAllocKept(&kept, step.size, &room, 0) : EngineAlloc(step.size, 0)) != nullptr;
+      } else {
+        ok = fromKept ? EngineReallocKept(&p, &room, step.size, step.mayUseReserve)
+                      : EngineRealloc(&p, step.size, step.mayUseReserve);
+      }
+      if (ok) {
+        auto* bytes = static_cast<unsigned char*>(p);
+        for (size_t k = 0; k < std::min(size, step.size); ++k) EXPECT_EQ(bytes[k], k % 251);
+        for (size_t k = 0; k < step.size; ++k) bytes[k] = static_cast<unsigned char>(k % 251);
+        size = step.size;
+      }
+      const MemoryReserveState reserve = GetMemoryReserveState();
+      out.push_back({ok, EngineInjectedFailures() - injected, reserve.large, reserve.small, EngineLiveBlocks() - live});
+    }
+    ClearAllocFaultPlan();
+    if (fromKept) {
+      EngineFreeKept(&kept, p, room, SIZE_MAX);
+      ReleaseKeptBlock(&kept);
+    } else {
+      EngineFree(p);
+    }
+    EXPECT_EQ(EngineLiveBlocks(), live);
+    return out;
+  };
+  for (size_t i = 0; i < std::size(plans); ++i) {
+    EXPECT_EQ(run(plans[i], false), run(plans[i], true)) << "plan " << i;
+  }
+}
+
+// A freed block is kept when it is the largest so far within the bound; the
+// kept block serves a request it holds and no larger one.
+TEST_F(EngineMemoryTest, TheLargestFreedBlockWithinTheBoundIsKept) {
+  const int64_t live = EngineLiveBlocks();
+  KeptBlock kept;
+  size_t room = 0;
+  void* a = EngineAllocKept(&kept, 1000, &room, 0);
+  void* b = EngineAllocKept(&kept, 3000, &room, 0);
+  void* c = EngineAllocKept(&kept, 9000, &room, 0);
+  EngineFreeKept(&kept, b, 3000, 8000);
+  EXPECT_EQ(kept.block, b);
+  EngineFreeKept(&kept, a, 1000, 8000);  // smaller than the kept one: to the heap
+  EngineFreeKept(&kept, c, 9000, 8000);  // past the bound: to the heap
+  EXPECT_EQ(kept.block, b);
+  EXPECT_EQ(EngineLiveBlocks(), live);
+  void* d = EngineAllocKept(&kept, 3001, &room, 0);
+  EXPECT_NE(d, b);
+  EXPECT_EQ(room, 3001u);
+  void* e = EngineAllocKept(&kept, 2000, &room, kAllocZeroFill);
+  EXPECT_EQ(e, b);
+  EXPECT_EQ(room, 3000u);
+  EXPECT_EQ(kept.block, nullptr);
+  for (size_t k = 0; k < 2000; ++k) ASSERT_EQ(static_cast<unsigned char*>(e)[k], 0);
+  EngineFreeKept(&kept, d, 3001, 8000);
+  EngineFreeKept(&kept, e, 3000, 8000);  // no larger than the kept one now
+  EXPECT_EQ(kept.block, d);
+  ReleaseKeptBlock(&kept);
+  EXPECT_EQ(kept.block, nullptr);
+  EXPECT_EQ(EngineLiveBlocks(), live);
 }
 
 }  // namespace

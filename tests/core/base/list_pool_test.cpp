@@ -585,3 +585,129 @@ TEST_F(ListPoolTest, CompactionLeavesThePoolAsAWalkOfEveryBlockWould) {
     ASSERT_EQ(ListPoolFault(CurrentListPool()), nullptr) << "round " << round;
   }
 }
+
+namespace {
+
+// What a pool's words mean: its size, then each block in offset order, a
+// free block as its offset and body, a list as its offset, header and items
+// (the words past a list's count, and a free block's body, hold whatever the
+// memory held before).
+std::vector<uint32_t> Contents() {
+  const ListPool* p = CurrentListPool();
+  std::vector<uint32_t> out{p[1]};
+  uint32_t offset = 8, nextFree = p[0];
+  while (offset < p[1]) {
+    const uint32_t* w = p + offset / 4;
+    out.push_back(offset);
+    if (offset == nextFree) {
+      nextFree = w[0];
+      out.push_back(w[1]);
+      offset += 4 * (1 + w[1]);
+      continue;
+    }
+    out.insert(out.end(), w, w + 1 + (w[0] >> 16));
+    offset += 4 * (1 + (w[0] & 0xFFFF));
+  }
+  return out;
+}
+
+// The same random run of making, growing, freeing and compacting lists in a
+// new pool made from the block kept from a larger closed pool, and in one
+// made from the C heap: the pools' words are the same after every step, and
+// the pool from the kept block grows without moving while the block holds it.
+TEST_F(ListPoolTest, APoolInAKeptBlockHoldsTheWordsOfAFreshOne) {
+  ListPool* fixture = SetCurrentListPool(nullptr);
+  auto run = [](bool fromKept, std::vector<std::vector<uint32_t>>* words, int* moves) {
+    ReleaseKeptListPool();
+    if (fromKept) {
+      ListPool* big = nullptr;
+      ASSERT_TRUE(NewListPool(&big, 200000));
+      FreeListPool(big);
+    }
+    ListPool* pool = nullptr;
+    ASSERT_TRUE(NewListPool(&pool, kDefaultPoolWords));
+    SetCurrentListPool(pool);
+    std::mt19937 random(3110);
+    auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+    std::vector<HandleList> lists;
+    *moves = 0;
+    for (int step = 0; step < 3000; ++step) {
+      const ListPool* before = CurrentListPool();
+      HandleList* h = lists.empty() ? nullptr : &lists[below(static_cast<uint32_t>(lists.size()))];
+      switch (below(8)) {
+        case 0:
+          if (h) ListFree(h);
+          break;
+        case 1:
+          if (below(50) == 0) CompactListPool(below(4));
+          break;
+        case 2:
+        case 3: {
+          HandleList fresh = 0;
+          ASSERT_TRUE(ListAlloc(2 + below(200), 0, &fresh));
+          lists.push_back(fresh);
+          break;
+        }
+        default:
+          if (h) {
+            for (uint32_t k = below(40); k > 0; --k) ASSERT_TRUE(ListAppend(h, below(1000)));
+          }
+          break;
+      }
+      if (CurrentListPool() != before) ++*moves;
+      ASSERT_EQ(ListPoolFault(CurrentListPool()), nullptr) << step;
+      if (step % 100 == 99) words->push_back(Contents());
+    }
+    words->push_back(Contents());
+    FreeCurrentListPool();
+  };
+  std::vector<std::vector<uint32_t>> fresh, kept;
+  int freshMoves = 0, keptMoves = 0;
+  run(false, &fresh, &freshMoves);
+  run(true, &kept, &keptMoves);
+  ReleaseKeptListPool();
+  SetCurrentListPool(fixture);
+  ASSERT_EQ(fresh.size(), kept.size());
+  for (size_t i = 0; i < fresh.size(); ++i) ASSERT_EQ(fresh[i], kept[i]) << "after step " << i * 100 + 99;
+  EXPECT_GT(fresh.back()[0], 100000u);  // the run grew the pool many times
+  EXPECT_GT(freshMoves, 0);
+  EXPECT_EQ(keptMoves, 0);
+}
+
+// A growth inside a kept block is refused by the plan as a resize of the C
+// heap is: the pool stays as it was, and the reserve is given up first.
+TEST_F(ListPoolTest, RefusedGrowthInsideAKeptBlockLeavesThePoolAsItWas) {
+  ListPool* fixture = SetCurrentListPool(nullptr);
+  ReleaseKeptListPool();
+  ListPool* big = nullptr;
+  ASSERT_TRUE(NewListPool(&big, 100000));
+  FreeListPool(big);
+  ListPool* pool = nullptr;
+  ASSERT_TRUE(NewListPool(&pool, kDefaultPoolWords));
+  SetCurrentListPool(pool);
+  HandleList kept = Make({1, 2});
+  FillEveryFreeBlock();
+  std::vector<uint32_t> before = PoolWords();
+  InstallMemoryReserve();
+  {
+    ScopedAllocFaults faults({.exhausted = true});
+    HandleList h = 0;
+    EXPECT_FALSE(ListAlloc(2, 0, &h));
+    EXPECT_FALSE(GetMemoryReserveState().large);
+    EXPECT_FALSE(GetMemoryReserveState().small);
+  }
+  EXPECT_EQ(CurrentListPool(), pool);
+  EXPECT_EQ(PoolWords(), before);
+  EXPECT_EQ(ListPoolFault(CurrentListPool()), nullptr);
+  HandleList h = 0;
+  ASSERT_TRUE(ListAlloc(2, 0, &h));
+  EXPECT_EQ(CurrentListPool(), pool);  // grown inside the kept block
+  EXPECT_TRUE(ListAppend(&kept, 3));
+  EXPECT_EQ(Items(kept), (std::vector<uint32_t>{1, 2, 3}));
+  FreeCurrentListPool();
+  ReleaseKeptListPool();
+  SetCurrentListPool(fixture);
+  FreeMemoryReserve();
+}
+
+}  // namespace

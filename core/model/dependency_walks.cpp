@@ -1,6 +1,7 @@
 #include "core/model/dependency_walks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 #include "core/base/engine_memory.h"
@@ -144,18 +145,32 @@ bool SortByOrderStamp(WorkArray<Collected, 64>& found) {
   Collected* to = other;
   // The sign bit flipped, so that negative stamps come first.
   auto key = [](const Collected& c) { return static_cast<uint32_t>(c.orderStamp) ^ 0x80000000u; };
-  // The four bytes' counts in one reading of the items.
-  size_t allCounts[4][257] = {};
+  // The bits below the lowest that differs are the same in every stamp
+  // (stamps are spaced 16 apart when renumbered): the sort goes by the
+  // rest, less the smallest, in as many bytes as the largest needs.
+  const uint32_t first = key(items[0]);
+  uint32_t least = first, most = first, differ = 0;
   for (size_t i = 0; i < n; ++i) {
     const uint32_t k = key(items[i]);
-    ++allCounts[0][(k & 0xFFu) + 1];
-    ++allCounts[1][((k >> 8) & 0xFFu) + 1];
-    ++allCounts[2][((k >> 16) & 0xFFu) + 1];
-    ++allCounts[3][(k >> 24) + 1];
+    least = std::min(least, k);
+    most = std::max(most, k);
+    differ |= k ^ first;
   }
-  for (int shift = 0; shift < 32; shift += 8) {
+  const int low = differ ? std::countr_zero(differ) : 0;
+  const uint32_t base = least >> low, top = (most >> low) - base;
+  auto rank = [low, base, key](const Collected& c) { return (key(c) >> low) - base; };
+  // The bytes' counts in one reading of the items.
+  size_t allCounts[4][257] = {};
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t r = rank(items[i]);
+    ++allCounts[0][(r & 0xFFu) + 1];
+    ++allCounts[1][((r >> 8) & 0xFFu) + 1];
+    ++allCounts[2][((r >> 16) & 0xFFu) + 1];
+    ++allCounts[3][(r >> 24) + 1];
+  }
+  for (int shift = 0; shift < 32 && (top >> shift) != 0; shift += 8) {
     size_t* counts = allCounts[shift / 8];
-    auto digit = [shift, key](const Collected& c) { return (key(c) >> shift) & 0xFFu; };
+    auto digit = [shift, rank](const Collected& c) { return (rank(c) >> shift) & 0xFFu; };
     if (counts[digit(from[0]) + 1] == n) continue;  // one value of this byte: already in order by it
     for (int d = 0; d < 256; ++d) counts[d + 1] += counts[d];
     for (size_t i = 0; i < n; ++i) to[counts[digit(from[i])]++] = from[i];

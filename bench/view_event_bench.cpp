@@ -116,6 +116,8 @@ void BM_FrameRecomputeOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameRecomputeOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
+// The engine's part at the large size, where the records no longer stay in the caches.
+BENCHMARK(BM_FrameRecomputeOnly)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_FrameRepaintOnly(benchmark::State& state) {
   ViewScene scene(static_cast<int>(state.range(0)));

@@ -1,8 +1,11 @@
 #include "core/model/dependency_walks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
+#include "core/base/engine_memory.h"
+#include "core/base/prefetch.h"
 #include "core/base/work_array.h"
 #include "core/model/page_order.h"
 #include "core/model/sketch.h"
@@ -55,6 +58,47 @@ struct Collected {
   SketchObject* object;
 };
 
+// How many places ahead in the found array ReachDependents fetches: the
+// children field of the object kReachFar on, the list block of the one
+// kReachMid on, the records of the children of the one kReachNear on.
+constexpr size_t kReachFar = 24;
+constexpr size_t kReachMid = 16;
+constexpr size_t kReachNear = 8;
+// How many items ahead the walk of one children list fetches the records.
+constexpr size_t kItemsAhead = 8;
+// Below this many objects in the walk so far the records stay in a core's
+// caches and fetching only costs its instructions.
+constexpr size_t kFetchFrom = 512;
+
+/* Fetches the lines ReachDependents reads of a child: its order link, its stamps. */
+void FetchReached(uint32_t item) {
+  const SketchObject* c = ObjectFromHandle(item);
+  if (!c || IsNotLinked(c)) return;
+  FetchLine(&c->orderNext);
+  FetchLine(&c->visitStamp);
+}
+
+/*
+** Fetches, in three steps along the found array, what ReachDependents will
+** read of the objects a few places on: the field naming their children
+** list, then the list's block (whose place is known once the field is in),
+** then their children's records (whose handles are known once the block is
+** in). The array holds the objects in the order they were reached, so on a
+** large page nearly every object it names is a miss the walk would wait
+** for. Only reads and fetches: nothing it does changes the walk.
+*/
+void FetchAheadOfReach(WorkArray<Collected, 64>& found, size_t next) {
+  const size_t size = found.Size();
+  if (next + kReachFar < size) FetchLine(&found[next + kReachFar].object->children);
+  if (next + kReachMid < size) {
+    HandleList list = found[next + kReachMid].object->children;
+    if (list) FetchLine(g_currentListPool + list / 4);
+  }
+  if (next + kReachNear < size) {
+    for (uint32_t item : ListSpan(found[next + kReachNear].object->children)) FetchReached(item);
+  }
+}
+
 /*
 ** Stamps everything reachable through children lists from the objects
 ** already in found (all stamped), appending each newly reached object of the
@@ -62,9 +106,13 @@ struct Collected {
 */
 bool ReachDependents(WorkArray<Collected, 64>& found, int32_t stamp) {
   for (size_t next = 0; next < found.Size(); ++next) {
+    if (found.Size() >= kFetchFrom) FetchAheadOfReach(found, next);
     SketchObject* o = found[next].object;
-    for (uint32_t item : ListSpan(o->children)) {
-      SketchObject* c = ObjectFromHandle(item);
+    std::span<uint32_t> items = ListSpan(o->children);
+    const bool fetch = items.size() > kItemsAhead;  // a long list (a fan) fetches along itself
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (fetch && i + kItemsAhead < items.size()) FetchReached(items[i + kItemsAhead]);
+      SketchObject* c = ObjectFromHandle(items[i]);
       if (!c || IsNotLinked(c) || c->visitStamp == stamp || !InOrder(c)) continue;
       c->visitStamp = stamp;
       if (!found.Push({c->orderStamp, c})) return false;
@@ -90,25 +138,46 @@ bool SortByOrderStamp(WorkArray<Collected, 64>& found) {
     std::sort(items, items + n, before);
     return true;
   }
-  WorkArray<Collected, 64> other;
-  for (size_t i = 0; i < n; ++i) {
-    if (!other.Push(items[i])) return false;
-  }
+  // The second array is only written before it is read: its room is enough.
+  auto* other = static_cast<Collected*>(EngineAlloc(n * sizeof(Collected), 0));
+  if (!other) return false;
   Collected* from = items;
-  Collected* to = other.Data();
-  for (int shift = 0; shift < 32; shift += 8) {
-    size_t counts[257] = {};
-    // The sign bit flipped, so that negative stamps come first.
-    auto digit = [shift](const Collected& c) {
-      return ((static_cast<uint32_t>(c.orderStamp) ^ 0x80000000u) >> shift) & 0xFFu;
-    };
-    for (size_t i = 0; i < n; ++i) ++counts[digit(from[i]) + 1];
+  Collected* to = other;
+  // The sign bit flipped, so that negative stamps come first.
+  auto key = [](const Collected& c) { return static_cast<uint32_t>(c.orderStamp) ^ 0x80000000u; };
+  // The bits below the lowest that differs are the same in every stamp
+  // (stamps are spaced 16 apart when renumbered): the sort goes by the
+  // rest, less the smallest, in as many bytes as the largest needs.
+  const uint32_t first = key(items[0]);
+  uint32_t least = first, most = first, differ = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t k = key(items[i]);
+    least = std::min(least, k);
+    most = std::max(most, k);
+    differ |= k ^ first;
+  }
+  const int low = differ ? std::countr_zero(differ) : 0;
+  const uint32_t base = least >> low, top = (most >> low) - base;
+  auto rank = [low, base, key](const Collected& c) { return (key(c) >> low) - base; };
+  // The bytes' counts in one reading of the items.
+  size_t allCounts[4][257] = {};
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t r = rank(items[i]);
+    ++allCounts[0][(r & 0xFFu) + 1];
+    ++allCounts[1][((r >> 8) & 0xFFu) + 1];
+    ++allCounts[2][((r >> 16) & 0xFFu) + 1];
+    ++allCounts[3][(r >> 24) + 1];
+  }
+  for (int shift = 0; shift < 32 && (top >> shift) != 0; shift += 8) {
+    size_t* counts = allCounts[shift / 8];
+    auto digit = [shift, rank](const Collected& c) { return (rank(c) >> shift) & 0xFFu; };
     if (counts[digit(from[0]) + 1] == n) continue;  // one value of this byte: already in order by it
     for (int d = 0; d < 256; ++d) counts[d + 1] += counts[d];
     for (size_t i = 0; i < n; ++i) to[counts[digit(from[i])]++] = from[i];
     std::swap(from, to);
   }
   if (from != items) std::copy(from, from + n, items);
+  EngineFree(other);
   return true;
 }
 
@@ -187,7 +256,14 @@ uint32_t CollectDependents(SketchObject** head, bool singleStart) {
   uint32_t count = 0;
   ok = ok && SortByOrderStamp(found);
   if (ok) {
-    for (size_t i = 0; i < found.Size(); ++i) Append(&first, &tail, found[i].object, &count);
+    // The links are written in order stamp order, which is not the order
+    // the records were last read in: the line of each is fetched ahead.
+    const size_t n = found.Size();
+    const bool fetch = n >= kFetchFrom;
+    for (size_t i = 0; i < n; ++i) {
+      if (fetch && i + kReachNear < n) FetchLine(&found[i + kReachNear].object->scratchLink);
+      Append(&first, &tail, found[i].object, &count);
+    }
   } else if (single) {
     // Out of memory: the one scan over the order after the start.
     Append(&first, &tail, start, &count);

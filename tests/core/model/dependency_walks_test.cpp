@@ -3,6 +3,8 @@
 // chains far longer than a stack could recurse, and visit stamps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "core/model/construction_codes.h"
@@ -11,6 +13,7 @@
 #include "core/model/object_delete.h"
 #include "core/model/object_kinds.h"
 #include "core/model/page_order.h"
+#include "core/model/sketch.h"
 #include "tests/support/page_fixture.h"
 
 namespace {
@@ -83,6 +86,56 @@ TEST_F(DependencyWalksTest, ManyDependentsReachedOutOfOrderComeInConstructionOrd
     EXPECT_EQ(CollectDependents(&head, true), static_cast<uint32_t>(fan + 3));
     EXPECT_EQ(ChainOf(head), expected) << fan;
   }
+}
+
+// What the collected chain must be, by its definition: the starts in the
+// order and every object of the order after them with a parent already in.
+std::vector<SketchObject*> DependentsByScan(Sketch* page, const std::vector<SketchObject*>& starts) {
+  std::vector<SketchObject*> in;
+  auto member = [&](const SketchObject* o) { return std::find(in.begin(), in.end(), o) != in.end(); };
+  for (SketchObject* o = page->firstObject; o; o = o->orderNext) {
+    bool take = std::find(starts.begin(), starts.end(), o) != starts.end();
+    for (uint32_t item : ListSpan(o->parents)) take = take || member(ObjectFromHandle(item));
+    if (take) in.push_back(o);
+  }
+  return in;
+}
+
+// Random pages of a thousand and more objects (segments between earlier
+// points, their midpoints, which later segments take): the chain collected
+// from one start or from several, large enough to be sorted by its stamps'
+// bytes and fetched ahead, is the one the definition gives.
+TEST_F(DependencyWalksTest, LargeRandomPagesCollectWhatTheDefinitionGives) {
+  std::mt19937 random(42);
+  std::vector<SketchObject*> points;
+  for (int i = 0; i < 40; ++i) points.push_back(FreePoint(i, i % 7));
+  for (int i = 0; i < 700; ++i) {
+    // Early points are taken far more often, so that a start has a large fan.
+    auto pick = [&] {
+      size_t bound = std::uniform_int_distribution<size_t>(1, points.size())(random);
+      return points[std::uniform_int_distribution<size_t>(0, bound - 1)(random)];
+    };
+    SketchObject* a = pick();
+    SketchObject* b = pick();
+    if (a == b) continue;
+    SketchObject* s = Construct(kCodeSegment, {a, b});
+    if (i % 3 != 2) points.push_back(Construct(kCodeMidpoint, {s}));
+  }
+  for (int trial = 0; trial < 12; ++trial) {
+    std::vector<SketchObject*> starts;
+    const int count = trial % 3 + 1;
+    for (int i = 0; i < count; ++i) {
+      starts.push_back(points[std::uniform_int_distribution<size_t>(0, trial < 6 ? 5 : points.size() - 1)(random)]);
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    for (size_t i = 0; i < starts.size(); ++i) starts[i]->scratchLink = i + 1 < starts.size() ? starts[i + 1] : nullptr;
+    SketchObject* head = starts[0];
+    const std::vector<SketchObject*> expected = DependentsByScan(page(), starts);
+    EXPECT_EQ(CollectDependents(&head, starts.size() == 1), static_cast<uint32_t>(expected.size())) << trial;
+    EXPECT_EQ(ChainOf(head), expected) << trial;
+  }
+  ExpectConsistent();
 }
 
 TEST_F(DependencyWalksTest, InsertionsInTheMiddleKeepTheChainsInOrder) {

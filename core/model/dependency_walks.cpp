@@ -100,14 +100,40 @@ void FetchAheadOfReach(WorkArray<Collected, 64>& found, size_t next) {
 }
 
 /*
+** The collected objects as they are found: each one pushed is linked after
+** the one pushed before it through scratchLink, and whether their order
+** stamps have ascended all along is kept, so that a walk that reaches them in
+** construction order (a fan's children, a chain link by link) has its chain
+** built when the last is found and needs neither a sort nor a second pass
+** over the records to link them.
+*/
+struct Found {
+  WorkArray<Collected, 64> items;
+  SketchObject* tail = nullptr;
+  bool ascending = true;
+
+  /* Appends o, linking it after the last one; false when memory ran out. */
+  bool Push(SketchObject* o) {
+    const int32_t orderStamp = o->orderStamp;
+    if (!items.Push({orderStamp, o})) return false;
+    if (tail) {
+      ascending = ascending && tail->orderStamp < orderStamp;
+      tail->scratchLink = o;
+    }
+    tail = o;
+    return true;
+  }
+};
+
+/*
 ** Stamps everything reachable through children lists from the objects
 ** already in found (all stamped), appending each newly reached object of the
 ** order. False when memory ran out.
 */
-bool ReachDependents(WorkArray<Collected, 64>& found, int32_t stamp) {
-  for (size_t next = 0; next < found.Size(); ++next) {
-    if (found.Size() >= kFetchFrom) FetchAheadOfReach(found, next);
-    SketchObject* o = found[next].object;
+bool ReachDependents(Found& found, int32_t stamp) {
+  for (size_t next = 0; next < found.items.Size(); ++next) {
+    if (found.items.Size() >= kFetchFrom) FetchAheadOfReach(found.items, next);
+    SketchObject* o = found.items[next].object;
     std::span<uint32_t> items = ListSpan(o->children);
     const bool fetch = items.size() > kItemsAhead;  // a long list (a fan) fetches along itself
     for (size_t i = 0; i < items.size(); ++i) {
@@ -115,7 +141,7 @@ bool ReachDependents(WorkArray<Collected, 64>& found, int32_t stamp) {
       SketchObject* c = ObjectFromHandle(items[i]);
       if (!c || IsNotLinked(c) || c->visitStamp == stamp || !InOrder(c)) continue;
       c->visitStamp = stamp;
-      if (!found.Push({c->orderStamp, c})) return false;
+      if (!found.Push(c)) return false;
     }
   }
   return true;
@@ -237,16 +263,17 @@ uint32_t CollectDependents(SketchObject** head, bool singleStart) {
 
   // Stamps are read while objects are collected, so they must be valid first.
   bool ok = ValidateOrderStamps();
-  WorkArray<Collected, 64> found;
+  Found found;
   if (single) {
     start->visitStamp = stamp;
     start->scratchLink = nullptr;
     if (!InOrder(start)) return 1;  // nothing in the order depends on it
-    ok = ok && found.Push({start->orderStamp, start});
+    ok = ok && found.Push(start);
   } else {
     for (SketchObject* o = start; o; o = o->scratchLink) o->visitStamp = stamp;
+    // Pushing links o after the last pushed start, never o's own link, which the loop reads next.
     for (SketchObject* o = start; o && ok; o = o->scratchLink) {
-      if (InOrder(o)) ok = found.Push({o->orderStamp, o});
+      if (InOrder(o)) ok = found.Push(o);
     }
   }
   ok = ok && ReachDependents(found, stamp);
@@ -254,15 +281,21 @@ uint32_t CollectDependents(SketchObject** head, bool singleStart) {
   SketchObject* first = nullptr;
   SketchObject* tail = nullptr;
   uint32_t count = 0;
-  ok = ok && SortByOrderStamp(found);
-  if (ok) {
+  if (ok && found.ascending) {
+    // Found in construction order: the pushes have linked the chain already.
+    if (found.tail) {
+      first = found.items[0].object;
+      tail = found.tail;
+      count = static_cast<uint32_t>(found.items.Size());
+    }
+  } else if (ok && SortByOrderStamp(found.items)) {
     // The links are written in order stamp order, which is not the order
     // the records were last read in: the line of each is fetched ahead.
-    const size_t n = found.Size();
+    const size_t n = found.items.Size();
     const bool fetch = n >= kFetchFrom;
     for (size_t i = 0; i < n; ++i) {
-      if (fetch && i + kReachNear < n) FetchLine(&found[i + kReachNear].object->scratchLink);
-      Append(&first, &tail, found[i].object, &count);
+      if (fetch && i + kReachNear < n) FetchLine(&found.items[i + kReachNear].object->scratchLink);
+      Append(&first, &tail, found.items[i].object, &count);
     }
   } else if (single) {
     // Out of memory: the one scan over the order after the start.

@@ -300,10 +300,17 @@ void RecomputeAndRedraw(SketchObject* object) {
 }
 
 void RecomputeAndRedrawList(SketchObject* chain, bool isChain, SketchObject* const* array) {
+  // RecomputeAndRedraw of each, with one parents array for the walk.
+  ParentsArray parents;
+  auto redraw = [&parents](SketchObject* o) {
+    Sketch* page = CurrentPage();
+    InvalidateObject(o);
+    if (o->givenIndex == -1) RecomputeOwnObject(o, page ? &page->invalidRect : nullptr, true, parents);
+  };
   if (isChain) {
-    for (SketchObject* o = chain; o; o = o->scratchLink) RecomputeAndRedraw(o);
+    for (SketchObject* o = chain; o; o = o->scratchLink) redraw(o);
   } else if (array) {
-    for (SketchObject* const* p = array; *p; ++p) RecomputeAndRedraw(*p);
+    for (SketchObject* const* p = array; *p; ++p) redraw(*p);
   }
 }
 

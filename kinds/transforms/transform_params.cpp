@@ -46,19 +46,27 @@ uint32_t StoredItemBytes(int32_t version, const TransformVariant& v) {
 
 /* Reads the variant's items from bytes of the memory layout (at least 4 x memoryWords of them). */
 void ReadMemoryItems(const uint8_t* p, const TransformVariant& v, TransformParamBlock* block) {
-  *block = {};
+  // Each item the variant lacks is zeroed on its own: a drag reads the
+  // block of every image it recomputes, and zeroing the whole block first
+  // costs more than the one item most variants hold.
   if (v.flags & kTfAngleItem) {
     std::memcpy(&block->angle, p, sizeof block->angle);
     p += sizeof block->angle;
+  } else {
+    block->angle = {};
   }
   if (v.flags & kTfRatioItem) {
     block->ratio = LoadDouble(p);
     p += sizeof(double);
+  } else {
+    block->ratio = 0;
   }
   for (int i = 0; i < 2; ++i) {
     if (v.flags & (i == 0 ? kTfFirstDistanceItem : kTfSecondDistanceItem)) {
       std::memcpy(&block->distance[i], p, sizeof block->distance[i]);
       p += sizeof block->distance[i];
+    } else {
+      block->distance[i] = {};
     }
   }
 }

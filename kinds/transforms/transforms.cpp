@@ -255,9 +255,8 @@ void IdentityOp(const void* source, void* destination, int32_t count, const void
 // --- Parameters ---------------------------------------------------------------------------
 
 int ComputeTransformParams(const SketchObject* image, SketchObject* const* parents, TransformParams* out) {
-  *out = {};
-  out->c = 1;
-  out->ratio = 1;
+  // The identity, by its fields (dx, dy, s, c, ratio, then the points).
+  *out = TransformParams{0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0};
   const TransformVariant* v = TransformVariantOf(image);
   if (!v || !parents) return 0;
   const uint32_t flags = v->flags;

@@ -162,6 +162,71 @@ TEST_F(DependencyWalksTest, InsertionsInTheMiddleKeepTheChainsInOrder) {
   ExpectConsistent();
 }
 
+
+// Random pages of segments, midpoints and parallels, with free points put
+// into the middle of the order now and then (so that creation order and
+// construction order part): the dependents of every object alone and of
+// pairs of starts given in either order come as the plain scan of the
+// order finds them, whether the walk reached them in order or not.
+TEST_F(DependencyWalksTest, RandomPagesCollectWhatTheScanOfTheOrderFinds) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 random(seed);
+    std::vector<SketchObject*> points{FreePoint(0, 0), FreePoint(10, 0)}, lines, all = points;
+    for (int step = 0; step < 120; ++step) {
+      auto pick = [&](const std::vector<SketchObject*>& from) { return from[random() % from.size()]; };
+      SketchObject* made = nullptr;
+      switch (random() % 5) {
+        case 0: {
+          CreationSpec spec{kCodeIndependent, 0, kShown, kKindPoint, 0, 4, 0};
+          int32_t status = -1;
+          made = CreateObject(&spec, nullptr, 0, 0, nullptr, false, false, &status, false);
+          InsertInOrder(made, pick(all));
+          points.push_back(made);
+          break;
+        }
+        case 1:
+        case 2: {
+          SketchObject* a = pick(points);
+          SketchObject* b = pick(points);
+          if (a == b) continue;
+          made = Construct(kCodeSegment, {a, b});
+          lines.push_back(made);
+          break;
+        }
+        case 3:
+          if (lines.empty()) continue;
+          made = Construct(kCodeMidpoint, {pick(lines)});
+          points.push_back(made);
+          break;
+        default:
+          if (lines.empty()) continue;
+          made = Construct(kCodeParallel, {pick(lines), pick(points)});
+          lines.push_back(made);
+          break;
+      }
+      all.push_back(made);
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+      SketchObject* head = all[i];
+      head->scratchLink = nullptr;
+      std::vector<SketchObject*> expected = DependentsByScan(page(), {all[i]});
+      EXPECT_EQ(CollectDependents(&head, true), expected.size());
+      EXPECT_EQ(ChainOf(head), expected) << "seed " << seed << ", start " << i;
+      SketchObject* other = all[(i * 7 + 3) % all.size()];
+      if (other == all[i]) continue;
+      for (bool laterFirst : {false, true}) {
+        head = laterFirst ? other : all[i];
+        head->scratchLink = laterFirst ? all[i] : other;
+        head->scratchLink->scratchLink = nullptr;
+        expected = DependentsByScan(page(), {all[i], other});
+        EXPECT_EQ(CollectDependents(&head, false), expected.size());
+        EXPECT_EQ(ChainOf(head), expected) << "seed " << seed << ", starts " << i << " and " << (i * 7 + 3) % all.size();
+      }
+    }
+    ExpectConsistent();
+  }
+}
+
 TEST_F(DependencyWalksTest, WalksGoDepthFirstInListOrderAndTheCallbackDecides) {
   SketchObject* a = FreePoint(0, 0);
   SketchObject* b = FreePoint(10, 0);

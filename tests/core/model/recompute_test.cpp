@@ -2,6 +2,7 @@
 // change counter, the areas collected, and the display queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -307,6 +308,50 @@ TEST_F(RecomputeTest, AWalkHandsEachComputeTheArrayAndAreaOfARecomputeAlone) {
     }
   }
   for (SketchObject* o : objects) o->motionState = kMotionStill;
+}
+
+// The chain walk of RecomputeAndRedrawList, which keeps one parents array
+// for all its objects, hands each compute the array RecomputeAndRedraw of
+// the object alone would, passes over a given of a tool being applied
+// (whose area is still invalidated) and leaves the same invalid rectangle.
+TEST_F(RecomputeTest, TheRedrawChainHandsEachComputeWhatARedrawAloneWould) {
+  ASSERT_TRUE(RegisterConstructionCompute(kCodePolygonInterior, RecordingWholeArray));
+  const int counts[] = {5, 3, 16, 3, 9, 9, 4, 12, 3, 16};
+  std::vector<SketchObject*> vertices;
+  for (int i = 0; i < 16; ++i) vertices.push_back(FreePoint(i * 10, (i % 3) * 10));
+  std::vector<SketchObject*> objects;
+  for (int n : counts) {
+    // Each its own vertices (one made with the same ones is the same object).
+    const int k = static_cast<int>(objects.size());
+    HandleList parents = 0;
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(ListAppendObject(&parents, vertices[(i * 5 + k) % 16]));
+    int32_t status = 0;
+    SketchObject* o = CreateObjectByCode(kCodePolygonInterior, nullptr, parents, 0, true, false, &status);
+    ASSERT_NE(o, nullptr) << n;
+    ASSERT_EQ(std::count(objects.begin(), objects.end(), o), 0) << k;
+    objects.push_back(o);
+  }
+  objects[4]->givenIndex = 0;
+  auto place = [&] {
+    for (size_t i = 0; i < objects.size(); ++i) {
+      objects[i]->bounds = {static_cast<int16_t>(i * 20), 0, static_cast<int16_t>(i * 20 + 5), 5};
+      objects[i]->hidden = i % 3 == 1 ? kHiddenByUser : kShown;
+    }
+    EmptyRect(&page()->invalidRect);
+  };
+  place();
+  g_arraysSeen.clear();
+  for (SketchObject* o : objects) RecomputeAndRedraw(o);
+  const auto alone = g_arraysSeen;
+  const Rect16 want = page()->invalidRect;
+  place();
+  g_arraysSeen.clear();
+  for (size_t i = 0; i + 1 < objects.size(); ++i) objects[i]->scratchLink = objects[i + 1];
+  objects.back()->scratchLink = nullptr;
+  RecomputeAndRedrawList(objects.front(), true, nullptr);
+  EXPECT_EQ(g_arraysSeen, alone);
+  EXPECT_EQ(std::memcmp(&page()->invalidRect, &want, sizeof want), 0);
+  objects[4]->givenIndex = -1;
 }
 
 TEST_F(RecomputeTest, RecomputeAndRedrawInvalidatesTheOldAndTheNewArea) {

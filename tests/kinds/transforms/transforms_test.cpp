@@ -457,3 +457,21 @@ TEST_F(TransformTest, RandomImagesSatisfyTheirDefinitions) {
 }
 
 }  // namespace
+
+// Reading a block writes every item: the variant's own from the words, the
+// rest zero, whatever the block held before (a compute reads into a block
+// it never cleared). Every variant, its words all ones.
+TEST(TransformParamBlockTest, ReadingWritesEveryItemWhateverTheBlockHeld) {
+  for (int32_t number = 0; number < kTransformVariantCount; ++number) {
+    const TransformVariant& v = *GetTransformVariant(number);
+    std::vector<uint32_t> words(v.memoryWords + 1u, 0x3FF00000u);
+    TransformParamBlock clean{}, stale;
+    std::memset(&stale, 0xA5, sizeof stale);
+    ASSERT_TRUE(ReadTransformParamBlock(words.data(), v.memoryWords, v, &clean)) << number;
+    ASSERT_TRUE(ReadTransformParamBlock(words.data(), v.memoryWords, v, &stale)) << number;
+    EXPECT_EQ(std::memcmp(&clean, &stale, sizeof clean), 0) << number;
+    const TransformParamBlock zero{};
+    const bool hasItems = v.flags & (kTfAngleItem | kTfRatioItem | kTfFirstDistanceItem | kTfSecondDistanceItem);
+    EXPECT_EQ(std::memcmp(&clean, &zero, sizeof clean) != 0, hasItems) << number;
+  }
+}

@@ -162,7 +162,6 @@ TEST_F(DependencyWalksTest, InsertionsInTheMiddleKeepTheChainsInOrder) {
   ExpectConsistent();
 }
 
-
 // Random pages of segments, midpoints and parallels, with free points put
 // into the middle of the order now and then (so that creation order and
 // construction order part): the dependents of every object alone and of

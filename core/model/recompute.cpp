@@ -228,15 +228,21 @@ template <class Area, class Source = FromHandles>
 
 /*
 ** Asks for the lines of a moving object's record that its recompute reads:
-** the walks' fields, the change counter and given index, the label's shown
-** flag and the kind data a compute reads and writes. Records start at any
+** the walks' fields (from the parents' handles on, or without handles from
+** the motion state on), the change counter and given index, the label's
+** shown flag and the kind data a compute reads and writes. Records start at any
 ** 16-byte boundary, so both ends of each range are asked for, but for ends
 ** that lie in one 16-byte block (never split between two lines).
 */
+template <bool handles = true>
 inline void FetchRecomputedLines(const SketchObject* object) {
   const char* record = reinterpret_cast<const char*>(object);
   FetchLine(record);
-  FetchLine(record + offsetof(SketchObject, parents));
+  // A walk with kept parents reads no handle: from the walk fields' second
+  // part only the motion state on (on the line of the parents or of the
+  // defining bounds' end, so the parents' line is needed only when it is
+  // the motion state's).
+  FetchLine(record + (handles ? offsetof(SketchObject, parents) : offsetof(SketchObject, motionState)));
   FetchLine(record + offsetof(SketchObject, definingBounds) + sizeof(Rect16) - 1);
   // The given index ends in the change counter's 16 bytes, so on its line.
   static_assert(offsetof(SketchObject, changeCounter) / 16 ==
@@ -394,9 +400,14 @@ void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, 
   const uint32_t count = kept.count;
   const uint8_t* counts = kept.counts;
   SketchObject* const* at = kept.parents;  // the parents of the object recomputed next
+  // The stamps in registers: a compute may write any memory, so fields of
+  // the block would be loaded again after each call.
+  const uint32_t generation = kept.handleGeneration;
+  const int32_t* structure = kept.structure;
+  const int32_t stamp = kept.structureStamp;
   if (!hints) hints = objects;
   auto fetch = [&](uint32_t i) {
-    FetchRecomputedLines(objects[i]);
+    FetchRecomputedLines<false>(objects[i]);
     FetchParentLines(hints[i]);
   };
   for (uint32_t i = 0; i < count && i < kArrayFetchAhead; ++i) fetch(i);
@@ -404,17 +415,15 @@ void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, 
     if (i + kArrayFetchAhead < count) fetch(i + kArrayFetchAhead);
     SketchObject* o = objects[i];
     const uint32_t n = counts[i];
-    if (n == kParentsNotKept) [[unlikely]] {
+    // Two loads a compute may have moved: no kept pointer is read past a change.
+    const bool named = ObjectHandleGeneration() == generation && *structure == stamp;
+    if (n == kParentsNotKept || !named) [[unlikely]] {
       RecomputeMovingObject(o, &area, parents);
+      if (n != kParentsNotKept) at += n;
       continue;
     }
-    // Two loads a compute may have moved; the kept pointers are never read past a change.
-    if (!KeptStillNamed(kept)) [[unlikely]] {
-      RecomputeMovingObject(o, &area, parents);
-    } else {
-      assert(KeptAsNamed(o, at, n));
-      RecomputeMovingObject(o, &area, parents, FromKept{at, n});
-    }
+    assert(KeptAsNamed(o, at, n));
+    RecomputeMovingObject(o, &area, parents, FromKept{at, n});
     at += n;
   }
   area.Into(movingRect);

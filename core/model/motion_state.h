@@ -9,6 +9,7 @@
 #include "core/base/geometry_types.h"
 #include "core/base/idle_tasks.h"
 
+struct KeptParents;
 struct MotionController;
 struct Sketch;
 struct SketchObject;
@@ -54,6 +55,7 @@ struct SketchMotionRecord {
   SketchObject** movingArray;       // the moving list's objects in its order, then a fetch hint for each; or null
                                     // (then the list is walked)
   uint32_t movingCount;             // the number of objects in movingArray
+  KeptParents* keptParents;         // movingArray's objects' parents resolved (core/model/recompute.h); or null
   MotionController* controllers;    // new controllers go to the head
   int32_t paused;                   // nonzero while the page's motion is paused
   int32_t snapWhileDragging;        // dragged points snap to the grid

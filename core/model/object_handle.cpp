@@ -9,6 +9,7 @@
 namespace object_handle_detail {
 SketchObject** g_slots = nullptr;
 uint32_t g_slotCount = 0;
+uint32_t g_generation = 0;
 }  // namespace object_handle_detail
 
 using namespace object_handle_detail;
@@ -56,6 +57,7 @@ ObjectHandle RegisterObjectHandle(SketchObject* object) {
   g_slots[h] = object;
   object->handle = h;
   ++g_live;
+  ++g_generation;
   return h;
 }
 
@@ -64,6 +66,7 @@ void ReleaseObjectHandle(ObjectHandle handle) {
   g_slots[handle] = TagFree(g_freeHead);
   g_freeHead = handle;
   --g_live;
+  ++g_generation;
 }
 
 uint32_t LiveObjectHandles() { return g_live; }

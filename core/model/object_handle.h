@@ -29,7 +29,15 @@ uint32_t LiveObjectHandles();
 namespace object_handle_detail {
 extern SketchObject** g_slots;
 extern uint32_t g_slotCount;
+extern uint32_t g_generation;
 }
+
+/*
+** Raised whenever a handle is given out or freed, so whenever a handle
+** comes to name another object (or none): a pointer resolved from a handle
+** is still the one it names while the generation is the same.
+*/
+inline uint32_t ObjectHandleGeneration() { return object_handle_detail::g_generation; }
 
 /* One more than the highest handle given out so far: an array of this many entries is indexed by any handle. */
 inline uint32_t ObjectHandleLimit() { return object_handle_detail::g_slotCount; }

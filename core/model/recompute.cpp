@@ -1,9 +1,11 @@
 #include "core/model/recompute.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <type_traits>
 
 #include "core/base/engine_memory.h"
 #include "core/base/prefetch.h"
@@ -35,16 +37,17 @@ struct AbsentParent {
 AbsentParent g_absentParent;
 
 /*
-** Resolves the n parents named by handles into parents and answers whether
+** Gathers the n parents that load(i) gives (resolved from their handles, or
+** kept from a resolving before) into parents and answers whether
 ** the object is defined: not when a parent names no object (such a parent is
 ** passed on as it is, but no compute is called then), nor when allParents
 ** asks for defined parents and one is not.
 */
-template <bool allParents>
-inline int32_t ResolveParentsOf(const uint32_t* handles, uint32_t n, SketchObject** parents) {
+template <bool allParents, class Load>
+inline int32_t GatherParentsOf(uint32_t n, SketchObject** parents, Load load) {
   int32_t defined = 1;
   for (uint32_t i = 0; i < n; ++i) {
-    SketchObject* p = ObjectFromHandle(handles[i]);
+    SketchObject* p = load(i);
     // Null or NotLinked() (all bits set) in one test: both lie within one of zero.
     if (reinterpret_cast<uintptr_t>(p) + 1 <= 1) {
       defined = 0;  // a parent that names no object: never computed
@@ -56,7 +59,13 @@ inline int32_t ResolveParentsOf(const uint32_t* handles, uint32_t n, SketchObjec
   return defined;
 }
 inline int32_t ResolveParents(const uint32_t* handles, uint32_t n, bool allParents, SketchObject** parents) {
-  return allParents ? ResolveParentsOf<true>(handles, n, parents) : ResolveParentsOf<false>(handles, n, parents);
+  auto load = [handles](uint32_t i) { return ObjectFromHandle(handles[i]); };
+  return allParents ? GatherParentsOf<true>(n, parents, load) : GatherParentsOf<false>(n, parents, load);
+}
+/* ResolveParents of parents resolved before (a moving array's kept parents). */
+inline int32_t TakeParents(SketchObject* const* kept, uint32_t n, bool allParents, SketchObject** parents) {
+  auto load = [kept](uint32_t i) { return kept[i]; };
+  return allParents ? GatherParentsOf<true>(n, parents, load) : GatherParentsOf<false>(n, parents, load);
 }
 
 /* The rare case of more parents than the inline array holds: a heap array, or no compute short of memory. */
@@ -102,11 +111,29 @@ struct ParentsArray {
   }
   /* Resolves the n <= kInlineParents handles into the first n entries; the rest stay absent. */
   int32_t Resolve(const uint32_t* handles, uint32_t n, bool allParents) {
+    Use(n);
+    return ResolveParents(handles, n, allParents, entries);
+  }
+  /* Resolve of n <= kInlineParents parents resolved before. */
+  int32_t Take(SketchObject* const* kept, uint32_t n, bool allParents) {
+    Use(n);
+    return TakeParents(kept, n, allParents, entries);
+  }
+
+ private:
+  void Use(uint32_t n) {
     // Usually none or one: a walk's objects mostly have as many parents as the one before.
     while (used > n) entries[--used] = &g_absentParent.object;
     used = n;
-    return ResolveParents(handles, n, allParents, entries);
   }
+};
+
+// Where a recompute finds the parents: from the object's handles, or kept
+// (n <= kInlineParents of them, resolved before from the same handles).
+struct FromHandles {};
+struct FromKept {
+  SketchObject* const* parents;
+  uint32_t n;
 };
 
 /*
@@ -159,14 +186,15 @@ inline void AddArea(AreaUnion* area, const Rect16& r) { area->Add(r); }
 /*
 ** RecomputeObject of an object that is not a given of a tool being applied.
 ** The common path (at most kInlineParents parents) resolves them into the
-** walk's parents array, and touches the object's header only where the
+** walk's parents array (or takes them kept from a resolving before: source),
+** and touches the object's header only where the
 ** frame-hot fields lie. Always inline: the moving-list walks below take it
 ** with bump and a rectangle of their own, so that neither is tested again
 ** per object.
 */
-template <class Area>
+template <class Area, class Source = FromHandles>
 [[gnu::always_inline]] inline void RecomputeOwnObject(SketchObject* object, Area* rect, bool bump,
-                                                      ParentsArray& parents) {
+                                                      ParentsArray& parents, Source source = {}) {
   if (bump) ++object->changeCounter;
   const int32_t code = object->constructionCode;
   const ConstructionCodeRow* row = GetConstructionCodeRow(code);
@@ -174,14 +202,19 @@ template <class Area>
   const ConstructionComputeFn compute = ops ? ops->compute : nullptr;
   const bool allParents = row && (row->flags & kCcAllParentsDefined);
 
-  // The parents' handles, read in place: nothing below allocates in the pool.
-  std::span<const uint32_t> handles = ListSpan(object->parents);
-  const uint32_t n = static_cast<uint32_t>(handles.size());
-  if (n <= kInlineParents) [[likely]] {
-    object->defined = parents.Resolve(handles.data(), n, allParents);
+  if constexpr (std::is_same_v<Source, FromKept>) {
+    object->defined = parents.Take(source.parents, source.n, allParents);
     if (object->defined && compute) compute(object, parents.entries);
   } else {
-    ComputeWithManyParents(object, handles, allParents, compute);
+    // The parents' handles, read in place: nothing below allocates in the pool.
+    std::span<const uint32_t> handles = ListSpan(object->parents);
+    const uint32_t n = static_cast<uint32_t>(handles.size());
+    if (n <= kInlineParents) [[likely]] {
+      object->defined = parents.Resolve(handles.data(), n, allParents);
+      if (object->defined && compute) compute(object, parents.entries);
+    } else {
+      ComputeWithManyParents(object, handles, allParents, compute);
+    }
   }
 
   // A shown label is read once on the common path: most objects show none.
@@ -195,15 +228,21 @@ template <class Area>
 
 /*
 ** Asks for the lines of a moving object's record that its recompute reads:
-** the walks' fields, the change counter and given index, the label's shown
-** flag and the kind data a compute reads and writes. Records start at any
+** the walks' fields (from the parents' handles on, or without handles from
+** the motion state on), the change counter and given index, the label's
+** shown flag and the kind data a compute reads and writes. Records start at any
 ** 16-byte boundary, so both ends of each range are asked for, but for ends
 ** that lie in one 16-byte block (never split between two lines).
 */
+template <bool handles = true>
 inline void FetchRecomputedLines(const SketchObject* object) {
   const char* record = reinterpret_cast<const char*>(object);
   FetchLine(record);
-  FetchLine(record + offsetof(SketchObject, parents));
+  // A walk with kept parents reads no handle: from the walk fields' second
+  // part only the motion state on (on the line of the parents or of the
+  // defining bounds' end, so the parents' line is needed only when it is
+  // the motion state's).
+  FetchLine(record + (handles ? offsetof(SketchObject, parents) : offsetof(SketchObject, motionState)));
   FetchLine(record + offsetof(SketchObject, definingBounds) + sizeof(Rect16) - 1);
   // The given index ends in the change counter's 16 bytes, so on its line.
   static_assert(offsetof(SketchObject, changeCounter) / 16 ==
@@ -231,17 +270,19 @@ inline void FetchParentLines(const SketchObject* parent) {
 ** over; an object redrawn only on change adds its area only when it
 ** appeared or disappeared; any other adds its new area.
 */
-[[gnu::always_inline]] inline void RecomputeMovingObject(SketchObject* o, AreaUnion* area, ParentsArray& parents) {
+template <class Source = FromHandles>
+[[gnu::always_inline]] inline void RecomputeMovingObject(SketchObject* o, AreaUnion* area, ParentsArray& parents,
+                                                         Source source = {}) {
   if (o->givenIndex != -1) [[unlikely]] return;
   if (o->motionState != kMotionRedrawnOnChange) [[likely]] {
-    RecomputeOwnObject(o, area, true, parents);
+    RecomputeOwnObject(o, area, true, parents, source);
     return;
   }
   int32_t wasDefined = o->defined;
   Rect16 own;
   EmptyRect(&own);
   if (wasDefined) AddObjectBounds(&own, o);
-  RecomputeOwnObject(o, wasDefined ? nullptr : &own, true, parents);
+  RecomputeOwnObject(o, wasDefined ? nullptr : &own, true, parents, source);
   if (o->defined != wasDefined) area->Add(own);
 }
 
@@ -289,6 +330,101 @@ void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* 
       FetchParentLines(hints[i + kArrayFetchAhead]);
     }
     RecomputeMovingObject(objects[i], &area, parents);
+  }
+  area.Into(movingRect);
+}
+
+KeptParents* KeepMovingParents(SketchObject* const* objects, uint32_t count, const int32_t* structure) {
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t n = ListCount(objects[i]->parents);
+    if (n <= kInlineParents) total += n;
+  }
+  static_assert(sizeof(KeptParents) % alignof(SketchObject*) == 0, "the parents follow the header");
+  const uint64_t bytes = sizeof(KeptParents) + total * sizeof(SketchObject*) + count;
+  if (bytes > UINT32_MAX) return nullptr;
+  auto* kept = static_cast<KeptParents*>(EngineAlloc(static_cast<size_t>(bytes), kAllocNoReserve));
+  if (!kept) return nullptr;
+  kept->array = objects;
+  kept->count = count;
+  kept->structure = structure;
+  kept->structureStamp = *structure;
+  kept->handleGeneration = ObjectHandleGeneration();
+  kept->total = static_cast<uint32_t>(total);
+  kept->parents = reinterpret_cast<SketchObject**>(kept + 1);
+  kept->counts = reinterpret_cast<uint8_t*>(kept->parents + total);
+  SketchObject** at = kept->parents;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::span<const uint32_t> handles = ListSpan(objects[i]->parents);
+    if (handles.size() > kInlineParents) {
+      kept->counts[i] = kParentsNotKept;
+      continue;
+    }
+    kept->counts[i] = static_cast<uint8_t>(handles.size());
+    for (uint32_t handle : handles) *at++ = ObjectFromHandle(handle);
+  }
+  return kept;
+}
+
+namespace {
+
+/* Whether the kept pointers are still the ones the handles name. */
+inline bool KeptStillNamed(const KeptParents& kept) {
+  return kept.handleGeneration == ObjectHandleGeneration() && *kept.structure == kept.structureStamp;
+}
+
+}  // namespace
+
+bool KeptParentsHold(const KeptParents* kept, SketchObject* const* objects, uint32_t count) {
+  return kept && kept->array == objects && kept->count == count && KeptStillNamed(*kept);
+}
+
+namespace {
+
+/* Whether an object's kept parents are still the ones its handles name (the builds with checks ask it of every object). */
+[[maybe_unused]] bool KeptAsNamed(const SketchObject* object, SketchObject* const* kept, uint32_t n) {
+  std::span<const uint32_t> handles = ListSpan(object->parents);
+  if (handles.size() != n) return false;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (kept[i] != ObjectFromHandle(handles[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, Rect16* movingRect,
+                         SketchObject* const* hints) {
+  AreaUnion area;
+  ParentsArray parents;
+  const uint32_t count = kept.count;
+  const uint8_t* counts = kept.counts;
+  SketchObject* const* at = kept.parents;  // the parents of the object recomputed next
+  // The stamps in registers: a compute may write any memory, so fields of
+  // the block would be loaded again after each call.
+  const uint32_t generation = kept.handleGeneration;
+  const int32_t* structure = kept.structure;
+  const int32_t stamp = kept.structureStamp;
+  if (!hints) hints = objects;
+  auto fetch = [&](uint32_t i) {
+    FetchRecomputedLines<false>(objects[i]);
+    FetchParentLines(hints[i]);
+  };
+  for (uint32_t i = 0; i < count && i < kArrayFetchAhead; ++i) fetch(i);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i + kArrayFetchAhead < count) fetch(i + kArrayFetchAhead);
+    SketchObject* o = objects[i];
+    const uint32_t n = counts[i];
+    // Two loads a compute may have moved: no kept pointer is read past a change.
+    const bool named = ObjectHandleGeneration() == generation && *structure == stamp;
+    if (n == kParentsNotKept || !named) [[unlikely]] {
+      RecomputeMovingObject(o, &area, parents);
+      if (n != kParentsNotKept) at += n;
+      continue;
+    }
+    assert(KeptAsNamed(o, at, n));
+    RecomputeMovingObject(o, &area, parents, FromKept{at, n});
+    at += n;
   }
   area.Into(movingRect);
 }

@@ -49,6 +49,48 @@ void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect);
 void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect,
                           SketchObject* const* hints = nullptr);
 
+/*
+** Each object's parents of a moving array, resolved from their handles once
+** so that a frame's recompute reads neither the list pool nor the handle
+** slots: one block, this header, then the parents of each object in turn,
+** then each object's number of parents (kParentsNotKept for one with more
+** than a walk's inline array, whose handles are resolved as they are
+** without it). The pointers are the ones the handles name while the page's
+** structure counter (raised by every change of parents, children or order)
+** and the handle table's generation (raised by every object made or freed)
+** are those it was made at, and only then is a kept pointer read.
+*/
+struct KeptParents {
+  SketchObject* const* array;  // the moving array it was made from
+  uint32_t count;              // that array's objects
+  const int32_t* structure;    // the page's structure counter
+  int32_t structureStamp;      // its value then
+  uint32_t handleGeneration;   // ObjectHandleGeneration() then
+  uint32_t total;              // entries of parents
+  SketchObject** parents;      // in the block: total entries
+  uint8_t* counts;             // in the block: count entries
+};
+inline constexpr uint8_t kParentsNotKept = 0xFF;
+
+/*
+** The parents of the count objects resolved into a new block stamped with
+** *structure (EngineFree frees it); null when memory is short.
+*/
+KeptParents* KeepMovingParents(SketchObject* const* objects, uint32_t count, const int32_t* structure);
+
+/* True while kept is of this array and its stamp and generation are those of now. */
+bool KeptParentsHold(const KeptParents* kept, SketchObject* const* objects, uint32_t count);
+
+/*
+** RecomputeMovingArray of the array kept was made from (with its hints),
+** each object's parents taken from kept instead of from its handles while
+** it holds; should an object be made or freed, or the structure change,
+** during the walk (no compute does), the objects after it are resolved
+** from their handles.
+*/
+void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, Rect16* movingRect,
+                         SketchObject* const* hints = nullptr);
+
 /* Invalidates the object's area, recomputes it with bump and invalidates the new area. */
 void RecomputeAndRedraw(SketchObject* object);
 

@@ -76,6 +76,7 @@ void DisposeSketch(Sketch* page) {
   EngineFree(page->toolComment);
   EngineFree(page->shownObjects);
   EngineFree(page->motion.movingArray);
+  EngineFree(page->motion.keptParents);
   SetCurrentPage(nullptr);
   if (wasFront) ActivateCurrentPage();
   if (previous != page) SetCurrentPage(previous);

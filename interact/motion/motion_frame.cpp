@@ -120,6 +120,8 @@ void InvalidateMovingListOf(Sketch* page) {
   EngineFree(m.movingArray);
   m.movingArray = nullptr;
   m.movingCount = 0;
+  EngineFree(m.keptParents);
+  m.keptParents = nullptr;
   m.movingListStale = 1;
 }
 
@@ -255,7 +257,8 @@ void UpdateMovingObjectsIfStale() {
 ** new areas are invalidated too. An object redrawn only on change takes a
 ** rectangle of its own, added only when it appeared or disappeared. The
 ** objects are taken from the array copied when the list was marked (it is
-** freed whenever the list is invalidated), or from the list without it.
+** freed whenever the list is invalidated), with their parents kept from the
+** first frame's resolving, or from the list without it.
 */
 void RedrawMovingObjects() {
   Sketch* page = CurrentPage();
@@ -264,7 +267,18 @@ void RedrawMovingObjects() {
   UnionDirtyRect(&m.movingRect);
   EmptyRect(&m.movingRect);
   if (m.movingArray) {
-    RecomputeMovingArray(m.movingArray, m.movingCount, &m.movingRect, m.movingArray + m.movingCount);
+    // The objects' parents are resolved on the first frame and kept while
+    // the structure and the handles hold; should memory be short the
+    // handles are resolved on every frame.
+    if (!KeptParentsHold(m.keptParents, m.movingArray, m.movingCount)) {
+      EngineFree(m.keptParents);
+      m.keptParents = KeepMovingParents(m.movingArray, m.movingCount, &page->structureCounter);
+    }
+    if (m.keptParents) {
+      RecomputeMovingKept(m.movingArray, *m.keptParents, &m.movingRect, m.movingArray + m.movingCount);
+    } else {
+      RecomputeMovingArray(m.movingArray, m.movingCount, &m.movingRect, m.movingArray + m.movingCount);
+    }
   } else {
     RecomputeMovingObjects(m.movingList, &m.movingRect);
   }

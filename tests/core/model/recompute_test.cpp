@@ -11,6 +11,7 @@
 #include "core/model/construction_codes.h"
 #include "core/model/motion_state.h"
 #include "core/model/object_create.h"
+#include "core/model/object_delete.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_queries.h"
 #include "core/model/page_extent.h"
@@ -352,6 +353,149 @@ TEST_F(RecomputeTest, TheRedrawChainHandsEachComputeWhatARedrawAloneWould) {
   EXPECT_EQ(g_arraysSeen, alone);
   EXPECT_EQ(std::memcmp(&page()->invalidRect, &want, sizeof want), 0);
   objects[4]->givenIndex = -1;
+}
+
+// The walk with kept parents hands every compute the array and leaves the
+// area the walk resolving the handles does, over objects of no parents, of
+// more parents than a walk's inline array (resolved as they are), with a
+// parent that names no object, redrawn only on change or a tool's given,
+// and over arrays of every length to beyond the fetch distance. The kept
+// parents hold for their array until an object is made or freed or the
+// structure counter moves.
+TEST_F(RecomputeTest, TheKeptParentsWalkDoesWhatTheHandlesWalkDoes) {
+  ASSERT_TRUE(RegisterConstructionCompute(kCodePolygonInterior, RecordingWholeArray));
+  const int counts[] = {3, 0, 17, 2, 16, 1, 20, 4, 5, 6, 7};  // distinct, so that no object is made twice
+  std::vector<SketchObject*> vertices;
+  for (int i = 0; i < 20; ++i) vertices.push_back(FreePoint(i * 10, (i % 3) * 10));
+  SketchObject* gone = FreePoint(5, 5);
+  const uint32_t goneHandle = gone->handle;
+  std::vector<SketchObject*> objects;
+  for (int n : counts) {
+    HandleList parents = 0;
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(ListAppendObject(&parents, vertices[(i * 7 + n) % 20]));
+    int32_t status = 0;
+    SketchObject* o = CreateObjectByCode(kCodePolygonInterior, nullptr, parents, 0, true, false, &status);
+    ASSERT_NE(o, nullptr) << n;
+    objects.push_back(o);
+  }
+  // The fourth object's second parent, and the ninth's first, name the handle of a point since freed.
+  const uint32_t held[] = {ListSpan(objects[3]->parents)[1], ListSpan(objects[8]->parents)[0]};
+  ASSERT_TRUE(DeleteObject(gone, true, true));
+  ListSpan(objects[3]->parents)[1] = goneHandle;
+  ListSpan(objects[8]->parents)[0] = goneHandle;
+  auto bytes = [](SketchObject* o) {
+    auto* p = reinterpret_cast<unsigned char*>(o);
+    return std::vector<unsigned char>(p, p + GetObjectKind(o->kind)->recordSize);
+  };
+  int32_t structure = 7;
+  for (size_t count = 0; count <= objects.size(); ++count) {
+    for (int round = 0; round < 4; ++round) {
+      for (size_t i = 0; i < objects.size(); ++i) {
+        SketchObject* o = objects[i];
+        o->motionState = (i + round) % 4 == 0 ? kMotionRedrawnOnChange : kMotionSomeParentsMove;
+        o->givenIndex = round == 3 && i % 5 == 1 ? 0 : -1;
+        o->hidden = round == 2 && i % 3 == 0 ? kHiddenByUser : kShown;
+        o->defined = (i + round) % 3 != 0;
+        o->bounds = {static_cast<int16_t>(i), static_cast<int16_t>(round), static_cast<int16_t>(40 + i * round), 30};
+      }
+      std::vector<std::vector<unsigned char>> start;
+      for (SketchObject* o : objects) start.push_back(bytes(o));
+      g_arraysSeen.clear();
+      Rect16 want{-3, -4, 5, 6};
+      RecomputeMovingArray(objects.data(), static_cast<uint32_t>(count), &want);
+      const auto resolving = g_arraysSeen;
+      std::vector<std::vector<unsigned char>> after;
+      for (size_t i = 0; i < objects.size(); ++i) {
+        after.push_back(bytes(objects[i]));
+        std::memcpy(objects[i], start[i].data(), start[i].size());
+      }
+      KeptParents* kept = KeepMovingParents(objects.data(), static_cast<uint32_t>(count), &structure);
+      ASSERT_NE(kept, nullptr);
+      ASSERT_TRUE(KeptParentsHold(kept, objects.data(), static_cast<uint32_t>(count)));
+      g_arraysSeen.clear();
+      Rect16 got{-3, -4, 5, 6};
+      RecomputeMovingKept(objects.data(), *kept, &got);
+      EngineFree(kept);
+      EXPECT_EQ(g_arraysSeen, resolving) << count << " " << round;
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << count << " " << round;
+      for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(bytes(objects[i]), after[i]) << count << " " << round;
+    }
+  }
+  const uint32_t all = static_cast<uint32_t>(objects.size());
+  KeptParents* kept = KeepMovingParents(objects.data(), all, &structure);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_FALSE(KeptParentsHold(kept, objects.data() + 1, all - 1)) << "another array";
+  ++structure;
+  EXPECT_FALSE(KeptParentsHold(kept, objects.data(), all)) << "the structure moved";
+  EngineFree(kept);
+  kept = KeepMovingParents(objects.data(), all, &structure);
+  ASSERT_NE(kept, nullptr);
+  SketchObject* made = FreePoint(1, 1);
+  EXPECT_FALSE(KeptParentsHold(kept, objects.data(), all)) << "an object made";
+  EngineFree(kept);
+  kept = KeepMovingParents(objects.data(), all, &structure);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_TRUE(DeleteObject(made, true, true));
+  EXPECT_FALSE(KeptParentsHold(kept, objects.data(), all)) << "an object freed";
+  EngineFree(kept);
+  ListSpan(objects[3]->parents)[1] = held[0];
+  ListSpan(objects[8]->parents)[0] = held[1];
+  for (SketchObject* o : objects) {
+    o->motionState = kMotionStill;
+    o->givenIndex = -1;
+  }
+}
+
+// What a compute of the walk changes (here the first object's compute gives
+// the last object another parent and raises the structure counter, as no
+// compute of the program does) the objects after it see: they are resolved
+// from their handles, as the walk without kept parents resolves them.
+struct MidWalkChange {
+  SketchObject* changer = nullptr;
+  SketchObject* target = nullptr;
+  uint32_t newParent = 0;
+  int32_t* structure = nullptr;
+};
+MidWalkChange g_midWalk;
+int ChangingWhileWalked(SketchObject* object, SketchObject* const* parents) {
+  if (object == g_midWalk.changer) {
+    ListSpan(g_midWalk.target->parents)[0] = g_midWalk.newParent;
+    ++*g_midWalk.structure;
+  }
+  return RecordingWholeArray(object, parents);
+}
+
+TEST_F(RecomputeTest, AChangeDuringTheKeptWalkIsSeenByTheObjectsAfterIt) {
+  ASSERT_TRUE(RegisterConstructionCompute(kCodePolygonInterior, ChangingWhileWalked));
+  SketchObject* p = FreePoint(0, 0);
+  SketchObject* q = FreePoint(10, 0);
+  SketchObject* r = FreePoint(0, 10);
+  std::vector<SketchObject*> objects;
+  for (SketchObject* first : {p, q, r}) {
+    HandleList parents = 0;
+    ASSERT_TRUE(ListAppendObject(&parents, first) && ListAppendObject(&parents, r == first ? p : r));
+    int32_t status = 0;
+    objects.push_back(CreateObjectByCode(kCodePolygonInterior, nullptr, parents, 0, true, false, &status));
+    ASSERT_NE(objects.back(), nullptr);
+    objects.back()->motionState = kMotionSomeParentsMove;
+  }
+  int32_t structure = 1;
+  g_midWalk = {objects[0], objects[2], q->handle, &structure};
+  g_arraysSeen.clear();
+  Rect16 area{0, 0, 0, 0};
+  RecomputeMovingArray(objects.data(), 3, &area);
+  const auto resolving = g_arraysSeen;
+  ASSERT_EQ(resolving[2][0], q);
+  ListSpan(objects[2]->parents)[0] = r->handle;
+  KeptParents* kept = KeepMovingParents(objects.data(), 3, &structure);
+  ASSERT_NE(kept, nullptr);
+  g_arraysSeen.clear();
+  RecomputeMovingKept(objects.data(), *kept, &area);
+  EngineFree(kept);
+  EXPECT_EQ(g_arraysSeen, resolving);
+  ListSpan(objects[2]->parents)[0] = r->handle;
+  g_midWalk = {};
+  for (SketchObject* o : objects) o->motionState = kMotionStill;
 }
 
 TEST_F(RecomputeTest, RecomputeAndRedrawInvalidatesTheOldAndTheNewArea) {

@@ -22,9 +22,11 @@
 #include "core/model/sketch.h"
 #include "core/model/undo_records.h"
 #include "core/undo/undo.h"
+#include "interact/editing/split_merge.h"
 #include "interact/motion/drag_move.h"
 #include "interact/motion/drag_plan.h"
 #include "interact/motion/motion.h"
+#include "interact/motion/motion_controller.h"
 #include "interact/toolbox/toolbox.h"
 #include "kinds/data/circle_kind_data.h"
 #include "kinds/data/straight_kind_data.h"
@@ -405,6 +407,86 @@ TEST_F(DragMoveTest, TheMovingArrayFollowsThePageChangedBetweenFrames) {
   EndDragMove();
   EXPECT_EQ(m.movingArray, nullptr);
   EXPECT_EQ(m.movingCount, 0u);
+}
+
+// The frame's recompute takes each moving object's parents as resolved on
+// the first frame while nothing has changed which objects they are. A
+// change of structure ends a drag, but not an animation: between the
+// frames of the random walk of a point, a merge gives a moving segment
+// another still end and its undo gives the old one back; a point made on
+// another page takes the handle a moving segment names but no object held
+// (as a damaged document leaves it), and goes again with its page. After
+// each change every frame leaves the page as a full recompute would, and
+// no frame reads a parent freed since (the test build's checks see to that).
+TEST_F(DragMoveTest, FramesFollowParentsChangedBetweenThem) {
+  SketchObject* a = s.Point(100, 100);
+  SketchObject* b = s.Point(200, 100);
+  SketchObject* c = s.Point(100, 300);
+  SketchObject* d = s.Point(200, 300);
+  SketchObject* ab = s.Build(kCodeSegment, {a, b});
+  SketchObject* middle = s.Build(kCodeMidpoint, {ab});
+  s.Build(kCodeSegment, {c, d});
+  s.Build(kCodeCircleByPoint, {middle, d});
+  SketchObject* loose = s.Build(kCodeSegment, {a, s.Point(50, 50)});
+  // The loose segment's second end names a handle that no object holds.
+  SketchObject* gone = s.Point(60, 60);
+  const uint32_t goneHandle = gone->handle;
+  ASSERT_TRUE(DeleteObject(gone, true, true));
+  const uint32_t looseEnd = ListSpan(loose->parents)[1];
+  ListSpan(loose->parents)[1] = goneHandle;
+  double speed = 3;
+  MotionController* walk = NewMotionController(a, nullptr, kMotionRandomWalk, 0, 1, &speed);
+  int32_t isNew = 0;
+  ASSERT_EQ(StartMotionController(walk, nullptr, &isNew), 0);
+
+  Sketch* other = nullptr;
+  const std::vector<std::function<void()>> changes = {
+      [] {},
+      [&] {
+        DeselectAll();
+        SelectObject(c);
+        SelectObject(b);
+        s.ui().QueueAnswerFor("PollUserInterrupt", 1);  // the slide is cut short
+        MergeCommand(0);
+        ASSERT_EQ(ListSpan(ab->parents)[1], c->handle) << "the moving segment's still end is now c";
+      },
+      [&] {
+        UndoCommand(0);
+        ASSERT_EQ(ListSpan(ab->parents)[1], b->handle);
+      },
+      [&] {
+        Sketch* here = CurrentPage();
+        other = NewSketch(0, nullptr);
+        ASSERT_NE(other, nullptr);
+        SetCurrentPage(other);
+        SketchObject* taker = s.Point(250, 20);
+        SetCurrentPage(here);
+        ASSERT_EQ(taker->handle, goneHandle) << "the freed handle is given out again";
+      },
+      [&] {
+        DisposeSketch(other);  // the point that held the handle is freed
+        SetCurrentPage(s.page());
+      },
+  };
+  for (size_t step = 0; step < changes.size(); ++step) {
+    changes[step]();
+    ASSERT_EQ(PageControllerCount(s.page()), 1) << step;
+    for (int frame = 0; frame < 2; ++frame) {
+      const PointD was = At(a);
+      Frame();
+      EXPECT_TRUE(At(a).x != was.x || At(a).y != was.y) << "the walk moves the point on every frame";
+      std::vector<ObjectState> framed = PageState(s.page());
+      for (SketchObject* o = s.page()->firstObject; o; o = o->orderNext) RecomputeObject(o, nullptr, false);
+      std::vector<ObjectState> full = PageState(s.page());
+      ASSERT_EQ(framed.size(), full.size());
+      for (size_t i = 0; i < full.size(); ++i) EXPECT_TRUE(framed[i] == full[i]) << "object " << i << " step " << step;
+    }
+    if (step == 3) EXPECT_TRUE(loose->defined) << "its end is the other page's point";
+  }
+  EXPECT_FALSE(loose->defined);
+  RemoveMotionController(walk);
+  Frame();
+  ListSpan(loose->parents)[1] = looseEnd;
 }
 
 TEST_F(DragMoveTest, TheTickRunsTheFramesAndStopsWhenTheDragEnds) {

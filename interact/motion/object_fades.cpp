@@ -127,12 +127,19 @@ void FadeObjects(SketchObject* chain, int32_t mode, int32_t fast) {
     level += step;
   }
 
+  // The objects are invalidated once more, as they stand unfaded: the
+  // fading flag is no part of an area, so that is the frames' union, kept
+  // unless the last frame changed an area.
   for (uint32_t i = 0; i < n; ++i) {
-    if (i + kFetchAhead < n) FetchInvalidateLines(objects[i + kFetchAhead]);
+    if (i + kFetchAhead < n) {
+      FetchLine(&objects[i + kFetchAhead]->scratchLink);
+      FetchLine(&objects[i + kFetchAhead]->drawFlags);
+    }
     objects[i]->scratchLink = i + 1 < n ? objects[i + 1] : end;
     objects[i]->drawFlags &= static_cast<uint8_t>(~kDrawFading);
-    InvalidateObject(objects[i]);
   }
+  frames.Invalidate();
+  NoteAreaChange();
   SetDrawFadeLevel(0);
   EngineFree(objects);
 }

@@ -378,6 +378,14 @@ TEST_F(EngineCommandsTest, ShowAllHiddenFadeFollowsObjectsChangedBetweenFrames) 
   h.ui().Services().RefreshView = TakeFrameRectAndChange;
   ASSERT_TRUE(ShowAllHiddenCommand(0));
   g_fadeChange = nullptr;
+  // After the last frame the objects are invalidated once more, unfaded.
+  const Rect16 after = h.page()->invalidRect;
+  Rect16& invalid = h.page()->invalidRect;
+  EmptyRect(&invalid);
+  for (SketchObject* o : fade.objects) InvalidateObject(o);
+  EXPECT_TRUE(after.left == invalid.left && after.top == invalid.top && after.right == invalid.right &&
+              after.bottom == invalid.bottom)
+      << "after the fade: " << after.left << " " << after.top << " " << after.right << " " << after.bottom;
   ASSERT_GT(g_frameRects.size(), fade.changes.size() + 1) << "frames after every change";
   for (size_t i = 1; i < g_frameRects.size(); ++i) {
     const Rect16& r = g_frameRects[i];

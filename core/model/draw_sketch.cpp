@@ -127,6 +127,7 @@ bool MakeShownLists(Sketch* page) {
 }  // namespace
 
 void ShownObjectsChanged(Sketch* page) {
+  NoteAreaChange();
   if (!page) page = CurrentPage();
   if (page) page->shownFresh = 0;
 }

@@ -58,11 +58,13 @@ Rect16 MeasuredExtent(const Sketch* page, bool clipWideLoci) {
 }  // namespace
 
 void InvalidateObject(SketchObject* object) {
+  NoteAreaChange();
   Sketch* page = CurrentPage();
   if (page) AddObjectBounds(&page->invalidRect, object);
 }
 
 Rect16* UnionDirtyRect(const Rect16* rect) {
+  NoteAreaChange();
   Sketch* page = CurrentPage();
   if (!page) return nullptr;
   if (!rect) {

@@ -10,6 +10,21 @@
 
 struct Sketch;
 
+/*
+** The area change count: raised wherever an object's area (what
+** AddObjectBounds adds: its defined and hidden states, bounds and label
+** rectangle) can change, that is by every invalidation (InvalidateObject,
+** UnionDirtyRect, InvalidateLabel through it), every recompute entry, every
+** change of the shown objects (ShownObjectsChanged) and the label's sizing
+** and placing. Code that changes an area invalidates the old and the new
+** one, so while the count has not moved no object's area has changed: a walk
+** that unites the same objects' areas again and again (a fade's frames)
+** keeps its union as long as the count stays where it was. Process-wide, for
+** every page; 64 bits, so it never comes round.
+*/
+inline uint64_t g_areaChangeCount = 0;
+inline void NoteAreaChange() { ++g_areaChangeCount; }
+
 /* Adds a defined, shown object's bounds and label rectangle to the invalid rectangle. */
 void InvalidateObject(SketchObject* object);
 

@@ -294,11 +294,13 @@ constexpr uint32_t kArrayFetchAhead = 4;
 
 void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
   if (object->givenIndex != -1) return;
+  NoteAreaChange();
   ParentsArray parents;
   RecomputeOwnObject(object, rect, bump, parents);
 }
 
 void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect) {
+  NoteAreaChange();
   AreaUnion area;
   ParentsArray parents;
   // Two ahead: the next record's link was asked for one object ago.
@@ -317,6 +319,7 @@ void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect) {
 
 void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect,
                           SketchObject* const* hints) {
+  NoteAreaChange();
   AreaUnion area;
   ParentsArray parents;
   if (!hints) hints = objects;  // the records themselves: their lines are asked for anyway

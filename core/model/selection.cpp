@@ -2,6 +2,7 @@
 
 #include "core/model/object_kinds.h"
 #include "core/model/page_extent.h"
+#include "core/model/recompute.h"
 #include "core/model/sketch.h"
 #include "core/model/type_hierarchy.h"
 #include "core/services/command_refresh.h"
@@ -150,8 +151,15 @@ uint32_t SelectAllOfType(int32_t type) {
   Sketch* page = CurrentPage();
   if (!page) return 0;
   uint32_t selected = 0;
+  // What SelectObject does for each object, with what is the same for all
+  // of them done once at the end: the areas go into a local rectangle (a
+  // union ignores empty rectangles, so the order does not change the
+  // result), the selection groups are marked stale and the counter raised
+  // by the number selected.
+  Rect16 area;
+  EmptyRect(&area);
   // As in DeselectAll, a second cursor kChaseAhead objects ahead along the
-  // order fetches the lines the tests and SelectObject's invalidation read.
+  // order fetches the lines the tests and the invalidation read.
   constexpr int32_t kChaseAhead = 8;
   SketchObject* ahead = page->firstObject;
   for (int32_t i = 0; i < kChaseAhead && ahead; ++i) ahead = ahead->orderNext;
@@ -164,8 +172,16 @@ uint32_t SelectAllOfType(int32_t type) {
     if (type == kLineType && TypeIsA(o->type, kAxisType)) continue;
     const ObjectKind* kind = GetObjectKind(o->kind);
     if (!kind || ObjectCategory(o) == 0) continue;
-    SelectObject(o);
+    o->selectionLink = page->selectionHead;
+    page->selectionHead = o;
+    page->lastSelected[CategoryOf(o)] = o;
+    AddObjectBounds(&area, o);
     ++selected;
   }
+  if (selected == 0) return 0;
+  MarkSelectionGroupsStale();
+  NoteAreaChange();
+  UnionRect(area, &page->invalidRect);
+  page->selectionCounter += static_cast<int32_t>(selected);
   return selected;
 }

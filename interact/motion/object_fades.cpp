@@ -27,22 +27,51 @@ constexpr uint32_t kFastFrameMs = 12, kFrameMs = 25;
 constexpr uint32_t kFetchAhead = 8;
 
 /*
-** Invalidates the n objects, fetching kFetchAhead ahead: what InvalidateObject
-** does for each, with their areas united in a local rectangle and that one
-** united into the page's invalid rectangle at the end (a union ignores empty
-** rectangles, so the order of the unions does not change the result).
+** The union of what InvalidateObject adds for each of the n objects,
+** fetching kFetchAhead ahead. United into the page's invalid rectangle as one
+** rectangle, it gives what invalidating them one by one gives: a union
+** ignores empty rectangles, so the order of the unions does not matter.
 */
-void InvalidateAll(SketchObject* const* objects, uint32_t n) {
-  Sketch* page = CurrentPage();
-  if (!page) return;
+Rect16 UnitedAreas(SketchObject* const* objects, uint32_t n) {
   Rect16 area;
   EmptyRect(&area);
   for (uint32_t i = 0; i < n; ++i) {
     if (i + kFetchAhead < n) FetchInvalidateLines(objects[i + kFetchAhead]);
     AddObjectBounds(&area, objects[i]);
   }
-  UnionRect(area, &page->invalidRect);
+  return area;
 }
+
+/*
+** The frames' union of the fading objects' areas. Each frame invalidates
+** what InvalidateObject gives every fading object as it stands; between
+** frames nothing but the idle work and the repaint runs, which on most
+** frames changes no area. The union is kept with the area change count it
+** was taken at and taken again only when the count has moved, so a frame
+** in which nothing changed reads none of the objects' records.
+*/
+class FrameAreas {
+ public:
+  FrameAreas(SketchObject* const* objects, uint32_t n) : objects_(objects), n_(n) {}
+
+  void Invalidate() {
+    Sketch* page = CurrentPage();
+    if (!page) return;
+    if (!taken_ || seen_ != g_areaChangeCount) {
+      area_ = UnitedAreas(objects_, n_);
+      seen_ = g_areaChangeCount;
+      taken_ = true;
+    }
+    UnionRect(area_, &page->invalidRect);
+  }
+
+ private:
+  SketchObject* const* objects_;
+  uint32_t n_;
+  Rect16 area_{};
+  uint64_t seen_ = 0;
+  bool taken_ = false;
+};
 
 // The fade modes: where they start and which way they go.
 //   mode  start        step
@@ -76,6 +105,7 @@ void FadeObjects(SketchObject* chain, int32_t mode, int32_t fast) {
 
   const int32_t direction = kModes[mode].direction;
   int32_t level = kModes[mode].start, step = direction;
+  FrameAreas frames(objects, n);
   while (level >= kFirstLevel && level <= kLastLevel) {
     uint32_t deadline = 0;
     SetDeadline(&deadline, fast ? kFastFrameMs : kFrameMs);
@@ -85,7 +115,7 @@ void FadeObjects(SketchObject* chain, int32_t mode, int32_t fast) {
     } else {
       IdleTick();
     }
-    InvalidateAll(objects, n);
+    frames.Invalidate();
     RefreshView(1);
     if (DeadlinePassed(deadline)) {
       step += direction;  // late: larger steps, so the fade ends in about its time
@@ -97,12 +127,19 @@ void FadeObjects(SketchObject* chain, int32_t mode, int32_t fast) {
     level += step;
   }
 
+  // The objects are invalidated once more, as they stand unfaded: the
+  // fading flag is no part of an area, so that is the frames' union, kept
+  // unless the last frame changed an area.
   for (uint32_t i = 0; i < n; ++i) {
-    if (i + kFetchAhead < n) FetchInvalidateLines(objects[i + kFetchAhead]);
+    if (i + kFetchAhead < n) {
+      FetchLine(&objects[i + kFetchAhead]->scratchLink);
+      FetchLine(&objects[i + kFetchAhead]->drawFlags);
+    }
     objects[i]->scratchLink = i + 1 < n ? objects[i + 1] : end;
     objects[i]->drawFlags &= static_cast<uint8_t>(~kDrawFading);
-    InvalidateObject(objects[i]);
   }
+  frames.Invalidate();
+  NoteAreaChange();
   SetDrawFadeLevel(0);
   EngineFree(objects);
 }

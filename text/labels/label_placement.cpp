@@ -118,6 +118,7 @@ bool IsLabelShown(SketchObject* object) {
 }
 
 void SetLabelShown(SketchObject* object, bool show, const PointD* point, bool refresh) {
+  NoteAreaChange();
   if (DelegatesToVertices(object)) {
     for (uint32_t i = 0, n = VertexCount(object); i < n; ++i) {
       SetLabelShown(ObjectAt(object->parents, static_cast<uint16_t>(i)), show, nullptr, refresh);
@@ -184,6 +185,7 @@ void AutoShowPointLabel(SketchObject* point) {
 }
 
 void UpdateLabelSize(SketchObject* object) {
+  NoteAreaChange();
   LabelBlock& label = object->label;
   if (!Visible(object) || !object->defined || !label.shown) {
     label.width = -1;
@@ -206,6 +208,7 @@ void UpdateLabelSize(SketchObject* object) {
 }
 
 void PlaceLabel(SketchObject* object) {
+  NoteAreaChange();
   LabelBlock& label = object->label;
   if (!Visible(object) || !object->defined || !label.shown || !FollowsGeometry(object)) return;
   if (label.width < 0) UpdateLabelSize(object);
@@ -227,6 +230,7 @@ void PlaceLabel(SketchObject* object) {
 }
 
 void PlaceLabelAt(SketchObject* object, PointD topLeft) {
+  NoteAreaChange();
   LabelBlock& label = object->label;
   PointD anchor = BoundsCentre(object);
   double parameter = kLabelAnchorUnset;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "core/base/screen_rects.h"
@@ -14,7 +15,9 @@
 #include "core/model/construction_codes.h"
 #include "core/model/marks.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_visibility.h"
 #include "core/model/page_extent.h"
+#include "core/model/recompute.h"
 #include "core/model/selection.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
@@ -319,6 +322,83 @@ TEST_F(EngineCommandsTest, ShowAllHiddenFadesInTheAreasOfWhatItShows) {
   EXPECT_TRUE(first.left == g_frameRects[0].left && first.right == g_frameRects[0].right &&
               first.top == g_frameRects[0].top && first.bottom == g_frameRects[0].bottom)
       << "the first frame holds them too";
+}
+
+// Each frame of a fade, after its rectangle is taken: what the frame should
+// have invalidated (InvalidateObject of the fading objects as they stand),
+// then a change to one of them, whose own invalidation is dropped, so that
+// the next frame's rectangle is the fade's alone.
+struct FadeChange {
+  std::vector<SketchObject*> objects;
+  std::vector<Rect16> expected;
+  std::vector<std::function<void()>> changes;  // one per frame, from the first
+};
+FadeChange* g_fadeChange = nullptr;
+
+void TakeFrameRectAndChange(int32_t) {
+  Sketch* page = CurrentPage();
+  g_frameRects.push_back(page->invalidRect);
+  EmptyRect(&page->invalidRect);
+  for (SketchObject* o : g_fadeChange->objects) InvalidateObject(o);
+  g_fadeChange->expected.push_back(page->invalidRect);
+  const size_t frame = g_frameRects.size() - 1;
+  if (frame < g_fadeChange->changes.size()) g_fadeChange->changes[frame]();
+  EmptyRect(&page->invalidRect);
+}
+
+TEST_F(EngineCommandsTest, ShowAllHiddenFadeFollowsObjectsChangedBetweenFrames) {
+  SetLabelShown(A, true, nullptr, false);
+  A->label.width = 40;
+  A->label.height = 30;
+  Select({A, AB, C});
+  ASSERT_TRUE(HideCommand(0));
+  DeselectAll();
+  FadeChange fade;
+  fade.objects = {A, AB, C};
+  fade.changes = {
+      [&] {  // a free point and its segment move
+        PointD at;
+        ASSERT_TRUE(PointPosition(A, &at));
+        layers::SetPointValue(A, at.x + 57, at.y - 31, 1, nullptr, 0);
+        RecomputeAndRedraw(A);
+        RecomputeAndRedraw(AB);
+      },
+      [&] {  // the label is measured again, its old and new areas invalidated
+        InvalidateObject(A);
+        A->label.width = 400;
+        InvalidateObject(A);
+      },
+      [&] { ASSERT_EQ(SetObjectHidden(C, kHiddenByUser, false), kResultOk); },
+      [&] { ASSERT_EQ(SetObjectHidden(C, kShown, false), kResultOk); },
+      [&] { Undo(); },  // the objects hidden again
+      [&] { Redo(); },
+  };
+  g_fadeChange = &fade;
+  g_frameRects.clear();
+  h.ui().Services().RefreshView = TakeFrameRectAndChange;
+  ASSERT_TRUE(ShowAllHiddenCommand(0));
+  g_fadeChange = nullptr;
+  // After the last frame the objects are invalidated once more, unfaded.
+  const Rect16 after = h.page()->invalidRect;
+  Rect16& invalid = h.page()->invalidRect;
+  EmptyRect(&invalid);
+  for (SketchObject* o : fade.objects) InvalidateObject(o);
+  EXPECT_TRUE(after.left == invalid.left && after.top == invalid.top && after.right == invalid.right &&
+              after.bottom == invalid.bottom)
+      << "after the fade: " << after.left << " " << after.top << " " << after.right << " " << after.bottom;
+  ASSERT_GT(g_frameRects.size(), fade.changes.size() + 1) << "frames after every change";
+  for (size_t i = 1; i < g_frameRects.size(); ++i) {
+    const Rect16& r = g_frameRects[i];
+    const Rect16& e = fade.expected[i];
+    EXPECT_TRUE(r.left == e.left && r.top == e.top && r.right == e.right && r.bottom == e.bottom)
+        << "frame " << i << ": " << r.left << " " << r.top << " " << r.right << " " << r.bottom << " against "
+        << e.left << " " << e.top << " " << e.right << " " << e.bottom;
+  }
+  const Rect16& moved = fade.expected[1];
+  const Rect16& unmoved = fade.expected[0];
+  EXPECT_FALSE(moved.left == unmoved.left && moved.top == unmoved.top && moved.right == unmoved.right &&
+               moved.bottom == unmoved.bottom)
+      << "the move changed what the frames cover";
 }
 
 TEST_F(EngineCommandsTest, ClearDeletesTheSelectionAndWhatGoesWithIt) {

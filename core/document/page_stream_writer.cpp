@@ -27,6 +27,23 @@ constexpr uint32_t kGridSnappingBit = 1;
 
 // How many objects ahead of the one being written the writer fetches.
 constexpr uint32_t kFetchAhead = 8;
+// What a memory stream is asked to hold per object still to be written, and
+// for the page-level chunks and the trailer (a few points, segments and
+// midpoints take about 52 bytes an object; more than enough for most pages,
+// and a large reserve is never touched past the data).
+constexpr uint32_t kReservePerObject = 64;
+constexpr uint32_t kReservePerPage = 4096;
+
+/*
+** Asks the stream to hold the page about to be written in one block
+** (StreamReserve: a hint memory streams take and files ignore).
+*/
+void ReserveForPage(StreamHandle stream, uint32_t objects) {
+  int32_t position = 0;
+  if (StreamTell(stream, &position) != kResultOk) return;
+  const uint64_t bytes = uint64_t{static_cast<uint32_t>(position)} + kReservePerPage + uint64_t{objects} * kReservePerObject;
+  StreamReserve(stream, static_cast<uint32_t>(std::min<uint64_t>(bytes, INT32_MAX)));
+}
 
 /*
 ** Fetches the header lines, the label and the start of the kind data of the
@@ -228,6 +245,7 @@ ResultCode WritePageStream(StreamHandle stream, Sketch* page, const LayoutDescri
   if (IsFatalError(result)) return result;
   if (MergeError(&result, BuildStyleTable({w.table, w.count}))) return result;
   UpdateVisibleRect(page);
+  ReserveForPage(stream, w.count);
 
   PageWriter* writer = &w.writer;
   bool document = layout.mode == kStreamDocument;

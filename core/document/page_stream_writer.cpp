@@ -27,6 +27,30 @@ constexpr uint32_t kGridSnappingBit = 1;
 
 // How many objects ahead of the one being written the writer fetches.
 constexpr uint32_t kFetchAhead = 8;
+// What a memory stream is asked to hold per object still to be written, and
+// for the page-level chunks and the trailer. Points, segments and midpoints
+// take about 52 bytes an object; a page of larger records outgrows the
+// reserve and goes on in the stream's chain, as without one. A reserve of
+// 128 an object put a page of 1 000 objects past the C library's threshold
+// for mapped blocks, a fresh mapping on every write. Below kReserveFrom (that
+// threshold) the chain's blocks and the copy StreamTakeContents makes come
+// from the heap and are used again write after write, and a reserve was
+// measured a little slower there: none is asked.
+constexpr uint32_t kReservePerObject = 64;
+constexpr uint32_t kReservePerPage = 4096;
+constexpr uint64_t kReserveFrom = uint64_t{128} << 10;
+
+/*
+** Asks the stream to hold a large page about to be written in one block
+** (StreamReserve: a hint memory streams take and files ignore).
+*/
+void ReserveForPage(StreamHandle stream, uint32_t objects) {
+  int32_t position = 0;
+  if (StreamTell(stream, &position) != kResultOk) return;
+  const uint64_t bytes =
+      uint64_t{static_cast<uint32_t>(position)} + kReservePerPage + uint64_t{objects} * kReservePerObject;
+  if (bytes >= kReserveFrom) StreamReserve(stream, static_cast<uint32_t>(std::min<uint64_t>(bytes, INT32_MAX)));
+}
 
 /*
 ** Fetches the header lines, the label and the start of the kind data of the
@@ -228,6 +252,7 @@ ResultCode WritePageStream(StreamHandle stream, Sketch* page, const LayoutDescri
   if (IsFatalError(result)) return result;
   if (MergeError(&result, BuildStyleTable({w.table, w.count}))) return result;
   UpdateVisibleRect(page);
+  ReserveForPage(stream, w.count);
 
   PageWriter* writer = &w.writer;
   bool document = layout.mode == kStreamDocument;

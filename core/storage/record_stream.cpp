@@ -725,6 +725,33 @@ ResultCode StreamLength(StreamHandle handle, int32_t* length) {
 }
 
 /*
+** A writer's hint of how much it is about to write: a growable memory stream
+** that holds data and no further block yet gets a first block of at least
+** bytes, the data moved into it, so that the writes land in one block and
+** StreamTakeContents hands that block over without a copy. The capacity
+** past the data is left unwritten (a large block's pages are then never
+** touched): with data in the stream a seek cannot pass its length, so every
+** byte below the data length is one that was written, and no byte of the
+** reserve is ever read. Any other stream, a stream without data, a
+** reservation the first block already holds or a failed allocation leaves
+** the stream as it was.
+*/
+void StreamReserve(StreamHandle handle, uint32_t bytes) {
+  StreamSlot* s = Slot(handle);
+  if (!s || s->type != kStreamMemory || s->extensions || s->error != kResultOk || s->dataLength <= 0 ||
+      bytes <= s->firstBlockSize || bytes > static_cast<uint32_t>(INT32_MAX)) {
+    return;
+  }
+  auto* block = static_cast<uint8_t*>(EngineAlloc(bytes, kAllocNoReserve));
+  if (!block) return;
+  std::memcpy(block, s->firstBlock, s->firstBlockSize);
+  EngineFree(s->firstBlock);
+  s->firstBlock = block;
+  s->firstBlockSize = bytes;
+  s->blockBytes = bytes;
+}
+
+/*
 ** Writes a chunk: the header {length, id} and the data. On files the header
 ** states the length rounded up to even and odd data are padded with a zero
 ** byte; on memory streams the header holds the exact length. When anything
@@ -771,11 +798,17 @@ ResultCode StreamWriteChunk(StreamHandle handle, uint32_t length, uint32_t id, c
 
 /*
 ** The id of the next chunk, without consuming it; 0 when an error is set or
-** no header can be read (that read's failure, usually 22, then sticks).
+** no header can be read (that read's failure, usually 22, then sticks). A
+** memory stream's header that lies within its data and inside the block of
+** the last access is read in place (the reader peeks before every chunk);
+** the read and the move back would change nothing else.
 */
 uint32_t StreamPeekChunkId(StreamHandle handle) {
   StreamSlot* s = Slot(handle);
   if (!s || s->error != kResultOk) return 0;
+  if (s->type == kStreamMemory && int64_t{s->position} + kChunkHeaderSize <= s->dataLength) {
+    if (const uint8_t* at = CursorSpan(s, s->position, kChunkHeaderSize)) return LoadLE32(at + 4);
+  }
   int32_t start = s->position;
   uint32_t id = 0, length = 0;
   if (Stick(s, ReadHeader(s, &id, &length)) != kResultOk) return 0;

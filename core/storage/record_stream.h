@@ -99,6 +99,7 @@ ResultCode StreamReadNew(StreamHandle handle, void** block, uint32_t count, uint
 ResultCode StreamSeek(StreamHandle handle, int32_t offset, int whence);
 ResultCode StreamTell(StreamHandle handle, int32_t* position);
 ResultCode StreamLength(StreamHandle handle, int32_t* length);
+void StreamReserve(StreamHandle handle, uint32_t bytes);
 
 // Chunks.
 ResultCode StreamWriteChunk(StreamHandle handle, uint32_t length, uint32_t id, const void* data);

@@ -298,22 +298,8 @@ class EmfDc final : public RecorderBase {
     return true;
   }
 
-  /*
-  ** Appends bytes to the picture. Past kQuadrupleFrom the buffer grows four
-  ** times at a time, not two: each growth copies what was written into fresh
-  ** memory, whose every page is a fault of its own once the buffer is past
-  ** the C library's threshold for fresh blocks, so the copies' pages are a
-  ** third of what doubling touches; the capacity not yet written is never
-  ** touched.
-  */
-  void Put(const uint8_t* b, size_t n) {
-    constexpr size_t kQuadrupleFrom = size_t{64} << 10;
-    const size_t needed = bytes_.size() + n;
-    if (needed > bytes_.capacity() && bytes_.capacity() >= kQuadrupleFrom) {
-      bytes_.reserve(std::max(needed, bytes_.capacity() * 4));
-    }
-    bytes_.insert(bytes_.end(), b, b + n);
-  }
+  /* Appends bytes to the picture (the base's growth rule). */
+  void Put(const uint8_t* b, size_t n) { PutBytes(&bytes_, b, n); }
 
   EMFHANDLES* handles_ = nullptr;
   std::vector<uint8_t> bytes_;

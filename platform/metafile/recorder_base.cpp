@@ -92,6 +92,23 @@ bool RecorderBase::AllowRecord() {
   return false;
 }
 
+/*
+** Appends bytes to a picture. Past kQuadrupleFrom the buffer grows four
+** times at a time, not two: each growth copies what was written into fresh
+** memory, whose every page is a fault of its own once the buffer is past
+** the C library's threshold for fresh blocks, so the copies' pages are a
+** third of what doubling touches; the capacity not yet written is never
+** touched. Both recorders' pictures grow this way.
+*/
+void RecorderBase::PutBytes(std::vector<uint8_t>* picture, const uint8_t* b, size_t n) {
+  constexpr size_t kQuadrupleFrom = size_t{64} << 10;
+  const size_t needed = picture->size() + n;
+  if (needed > picture->capacity() && picture->capacity() >= kQuadrupleFrom) {
+    picture->reserve(std::max(needed, picture->capacity() * 4));
+  }
+  picture->insert(picture->end(), b, b + n);
+}
+
 void RecorderBase::AddBounds(const DcRect& box) {
   if (box.right < box.left || box.bottom < box.top) return;
   bounds_ = hasBounds_ ? Unite(bounds_, box) : box;

@@ -197,6 +197,8 @@ class RecorderBase : public MetafileRecorder {
   }
   /* Counts a record against the failure plan; false when it must fail. */
   static bool AllowRecord();
+  /* Appends a record's bytes to a picture buffer, growing it four times at a time past 64 KiB. */
+  static void PutBytes(std::vector<uint8_t>* picture, const uint8_t* b, size_t n);
 
   bool broken_ = false;
   bool hasBounds_ = false;

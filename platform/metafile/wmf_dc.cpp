@@ -185,7 +185,7 @@ class WmfDc final : public RecorderBase {
   bool WriteResetClip() override {
     if (!AllowRecord()) return false;
     const uint8_t record[8] = {4, 0, 0, 0, kMetaSelectClipRegion & 0xFF, kMetaSelectClipRegion >> 8, 0, 0};
-    bytes_.insert(bytes_.end(), record, record + sizeof record);
+    PutBytes(&bytes_, record, sizeof record);
     maxRecordWords_ = std::max<uint32_t>(maxRecordWords_, 4);
     ++records_;
     return true;
@@ -319,7 +319,7 @@ class WmfDc final : public RecorderBase {
     uint32_t words;
     std::memcpy(&words, record, 4);
     const uint8_t* b = reinterpret_cast<const uint8_t*>(record);
-    bytes_.insert(bytes_.end(), b, b + static_cast<size_t>(words) * 2);
+    PutBytes(&bytes_, b, static_cast<size_t>(words) * 2);
     std::free(record);
     maxRecordWords_ = std::max(maxRecordWords_, words);
     ++records_;

@@ -616,4 +616,120 @@ TEST_F(RecordStreamTest, MemoryStreamMatchesAByteArray) {
   EXPECT_EQ(EngineLiveBlocks(), blocks_);
 }
 
+// A reservation is a hint: it gives a memory stream that holds data and no
+// further block one larger first block with the data in it, and leaves every
+// other stream as it was.
+TEST_F(RecordStreamTest, ReserveGrowsOnlyTheFirstBlockOfAStreamWithData) {
+  const std::vector<uint8_t> data = {1, 2, 3, 4, 5};
+  const struct Case {
+    const char* name;
+    uint32_t written;   // bytes written before the reservation (past 2048: a chain)
+    uint32_t bytes;     // the reservation
+    bool failing;       // the allocation fails
+    uint32_t firstBlock;  // the first block afterwards
+  } cases[] = {
+      {"grows", 5, 100000, false, 100000},
+      {"empty stream", 0, 100000, false, 2048},
+      {"no larger", 5, 2048, false, 2048},
+      {"has a chain", 3000, 100000, false, 2048},
+      {"out of memory", 5, 100000, true, 2048},
+  };
+  for (const Case& c : cases) {
+    StreamHandle h = 0;
+    ASSERT_EQ(StreamOpenMemory(0, &h), 0);
+    std::vector<uint8_t> model;
+    for (uint32_t i = 0; i < c.written; ++i) model.push_back(data[i % data.size()]);
+    if (!model.empty()) ASSERT_EQ(StreamWrite(h, model.data(), static_cast<uint32_t>(model.size())), 0);
+    {
+      ScopedAllocFaults faults({.exhausted = c.failing});
+      StreamReserve(h, c.bytes);
+    }
+    EXPECT_EQ(StreamSlotOf(h)->firstBlockSize, c.firstBlock) << c.name;
+    EXPECT_EQ(StreamError(h), kResultOk) << c.name;
+    // Writing on fills the reserve; a seek past the data stays refused.
+    ASSERT_EQ(StreamWrite(h, data.data(), 5), 0);
+    model.insert(model.end(), data.begin(), data.end());
+    EXPECT_EQ(StreamSeek(h, static_cast<int32_t>(model.size()) + 1, SEEK_SET), kResultEndOfData) << c.name;
+    StreamDiscard(h);
+    ASSERT_EQ(StreamOpenMemory(0, &h), 0);
+    if (c.written > 0) ASSERT_EQ(StreamWrite(h, model.data(), c.written), 0);
+    {
+      ScopedAllocFaults faults({.exhausted = c.failing});
+      StreamReserve(h, c.bytes);
+    }
+    // 20 000 bytes more stay in the reserved block; else they go to the chain.
+    const std::vector<uint8_t> more(20000, 9);
+    ASSERT_EQ(StreamWrite(h, data.data(), 5), 0);
+    ASSERT_EQ(StreamWrite(h, more.data(), static_cast<uint32_t>(more.size())), 0);
+    model.insert(model.end(), more.begin(), more.end());
+    EXPECT_EQ(StreamSlotOf(h)->extensions == nullptr, c.firstBlock >= model.size()) << c.name;
+    EXPECT_EQ(TakeAll(h), model) << c.name;
+  }
+  // A file stream takes no reserve.
+  StreamHandle f = 0;
+  ASSERT_EQ(StreamOpenFile(Path("reserve").c_str(), &f), 0);
+  ASSERT_EQ(StreamWrite(f, data.data(), 5), 0);
+  StreamReserve(f, 100000);
+  EXPECT_EQ(StreamClose(f, nullptr), 0);
+  EXPECT_EQ(FileBytes(Path("reserve")), data);
+  EXPECT_EQ(EngineLiveBlocks(), blocks_);
+}
+
+// Random writes, chunks, peeks, reads and seeks with reservations of random sizes
+// between them read back as a byte array holds them; a reservation that
+// covers everything written after it leaves the data in one block.
+TEST_F(RecordStreamTest, ReservedStreamMatchesAByteArray) {
+  std::srand(7);
+  for (int round = 0; round < 40; ++round) {
+    StreamHandle h = 0;
+    ASSERT_EQ(StreamOpenMemory(static_cast<uint32_t>(1 + std::rand() % 64), &h), 0);
+    std::vector<uint8_t> model;
+    int32_t position = 0;
+    int64_t reservedTo = -1;  // the end of the last reservation that took, or -1
+    for (int op = 0; op < 300; ++op) {
+      const int kind = std::rand() % 6;
+      const uint32_t count = static_cast<uint32_t>(std::rand() % 40);
+      std::vector<uint8_t> bytes(count);
+      for (uint8_t& b : bytes) b = static_cast<uint8_t>(std::rand());
+      if (kind <= 1) {
+        if (kind == 0) {
+          ASSERT_EQ(StreamWrite(h, bytes.data(), count), 0);
+        } else {
+          ASSERT_EQ(StreamWriteChunk(h, count, 9, bytes.data()), 0);
+          uint8_t header[kChunkHeaderSize];
+          StoreLE32(header, count);
+          StoreLE32(header + 4, 9);
+          bytes.insert(bytes.begin(), header, header + kChunkHeaderSize);
+        }
+        if (model.size() < position + bytes.size()) model.resize(position + bytes.size());
+        std::copy(bytes.begin(), bytes.end(), model.begin() + position);
+        position += static_cast<int32_t>(bytes.size());
+      } else if (kind == 2) {
+        const bool fits = int64_t{position} + count <= static_cast<int64_t>(model.size());
+        if (!fits) continue;
+        // A peek where a header fits gives its id and moves nothing (in one block or across two).
+        if (int64_t{position} + kChunkHeaderSize <= static_cast<int64_t>(model.size())) {
+          ASSERT_EQ(StreamPeekChunkId(h), LoadLE32(model.data() + position + 4)) << round << " " << op;
+        }
+        ASSERT_EQ(StreamRead(h, bytes.data(), count), kResultOk);
+        ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), model.begin() + position)) << round << " " << op;
+        position += static_cast<int32_t>(count);
+      } else if (kind == 3) {
+        position = model.empty() ? 0 : static_cast<int32_t>(std::rand() % (model.size() + 1));
+        ASSERT_EQ(StreamSeek(h, position, SEEK_SET), 0);
+      } else {
+        const bool took = !model.empty() && !StreamSlotOf(h)->extensions;
+        const uint32_t bytesWanted = static_cast<uint32_t>(model.size() + std::rand() % 12000);
+        const uint32_t before = StreamSlotOf(h)->firstBlockSize;
+        StreamReserve(h, bytesWanted);
+        if (took && bytesWanted > before) reservedTo = bytesWanted;
+        EXPECT_EQ(StreamSlotOf(h)->firstBlockSize, std::max(before, took ? bytesWanted : before)) << round;
+      }
+    }
+    if (reservedTo >= static_cast<int64_t>(model.size())) EXPECT_EQ(StreamSlotOf(h)->extensions, nullptr) << round;
+    EXPECT_EQ(TakeAll(h), model) << round;
+  }
+  EXPECT_EQ(EngineLiveBlocks(), blocks_);
+}
+
 }  // namespace

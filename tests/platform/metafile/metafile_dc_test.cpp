@@ -9,6 +9,7 @@
 #include <uemf_safe.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -317,6 +318,45 @@ TEST(WmfDc, ObjectsTakeTheLowestFreeSlotAndStockObjectsAreMade) {
   std::memcpy(&words, bytes.data() + 6, 4);
   EXPECT_EQ(words * 2, bytes.size());
   EXPECT_EQ(bytes[10], 3);
+}
+
+// The same for the Windows recorder, whose buffer grows by the same rule:
+// every move in order, the header's size, the largest record and the end.
+TEST(WmfDc, ALargePictureKeepsEveryRecordInOrder) {
+  constexpr int32_t kMoves = 40000;
+  std::unique_ptr<MetafileRecorder> dc = CreateWmfDc();
+  for (int32_t i = 0; i < kMoves; ++i) dc->MoveTo(i % 1000, i / 1000);
+  dc->Rectangle(0, 0, 9, 9);  // a larger record after many small ones
+  const int32_t recorded = dc->RecordCount();
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(dc->Finish(&bytes));
+  uint32_t words;
+  std::memcpy(&words, bytes.data() + 6, 4);
+  EXPECT_EQ(words * 2, bytes.size());
+  int32_t records = 0, moves = 0;
+  uint32_t largest = 0;
+  bool inOrder = true;
+  uint16_t function = 0;
+  for (size_t at = 18; at + 6 <= bytes.size();) {
+    std::memcpy(&words, bytes.data() + at, 4);
+    std::memcpy(&function, bytes.data() + at + 4, 2);
+    ASSERT_GE(words, 3u);
+    ASSERT_LE(size_t{words} * 2, bytes.size() - at);
+    if (function == 0x0214) {  // META_MOVETO: y, then x
+      const int y = static_cast<int16_t>(bytes[at + 6] | (bytes[at + 7] << 8));
+      const int x = static_cast<int16_t>(bytes[at + 8] | (bytes[at + 9] << 8));
+      inOrder = inOrder && x == moves % 1000 && y == moves / 1000;
+      ++moves;
+    }
+    largest = std::max(largest, words);
+    ++records;
+    at += size_t{words} * 2;
+  }
+  EXPECT_EQ(moves, kMoves);
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(records, recorded + 1);  // and the end record
+  EXPECT_EQ(function, 0);
+  EXPECT_EQ(bytes[12] | (bytes[13] << 8), static_cast<int>(largest));
 }
 
 TEST(WmfDc, CoordinatesBeyondSixteenBitsLeaveNoRecord) {

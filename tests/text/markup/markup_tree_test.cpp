@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -492,4 +493,67 @@ TEST(LeafNodesTest, AppendsPastTheNodesRoomMoveTheTextToABlock) {
   EXPECT_EQ(static_cast<TextRunNode*>(run.get())->capacity, 2 + kRunSpareBytes);
   ASSERT_TRUE(SetNodeTextCompact(run.get(), nullptr, 0));
   EXPECT_EQ(GetNodeText(run.get(), nullptr), nullptr);
+}
+
+/*
+** The compact store against a model: random sets (compact and not, from
+** outside and from the run's own characters), appends and in-place cuts,
+** across the 15 bytes the node holds, leave the run's text, length and
+** NUL exactly as a plain string would have them.
+*/
+TEST(LeafNodesTest, CompactRunsReadAsAStringUnderRandomEdits) {
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 200; ++round) {
+    Tree run(NewMarkupNode(kTextRunNode, nullptr, 0));
+    std::string model;
+    for (int step = 0; step < 40; ++step) {
+      std::string text;
+      for (uint32_t n = next(24); n > 0; --n) text += static_cast<char>('a' + next(26));
+      const auto length = static_cast<int32_t>(text.size());
+      const auto size = static_cast<uint32_t>(model.size());
+      switch (next(5)) {
+        case 0:
+          ASSERT_TRUE(SetNodeTextCompact(run.get(), text.data(), length));
+          model = text;
+          break;
+        case 1:
+          ASSERT_TRUE(SetNodeText(run.get(), text.data(), length));
+          model = text;
+          break;
+        case 2:
+          ASSERT_TRUE(AppendNodeText(run.get(), text.data(), length));
+          model += text;
+          break;
+        case 3: {  // a part of its own characters, set compact
+          if (model.empty()) break;
+          const size_t from = next(size), n = next(size - static_cast<uint32_t>(from) + 1);
+          ASSERT_TRUE(SetNodeTextCompact(run.get(), GetNodeText(run.get(), nullptr) + from, static_cast<int32_t>(n)));
+          model = model.substr(from, n);
+          break;
+        }
+        default: {  // a cut in place, as the editor makes it
+          if (model.empty()) break;
+          auto* r = static_cast<TextRunNode*>(run.get());
+          const size_t from = next(size), n = next(size - static_cast<uint32_t>(from) + 1);
+          std::memmove(r->chars + from, r->chars + from + n, model.size() - from - n + 1);
+          r->length -= static_cast<int32_t>(n);
+          model.erase(from, n);
+          break;
+        }
+      }
+      ASSERT_EQ(NodeTextView(run.get()), model) << round << " " << step;
+      const auto* r = static_cast<const TextRunNode*>(run.get());
+      if (r->chars) {
+        ASSERT_EQ(r->chars[r->length], '\0');
+        ASSERT_LE(r->length, r->capacity);
+      }
+    }
+    Tree copy(DuplicateSubtree(run.get()));
+    run.reset();
+    ASSERT_EQ(NodeTextView(copy.get()), model);
+  }
 }

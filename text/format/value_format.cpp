@@ -315,15 +315,18 @@ void FormatValueText(TextCache* cache, int32_t slot, double value, int32_t preci
     if (!MakeExponentChoice(cache, slot)) return;
     choice = CacheNode(cache, slot + 1);
   }
-  SetNodeString(run, t.number);
-  if (t.choice == kValueChoicePowerOfTen) SetNodeString(CacheNode(cache, slot + 2), t.exponent);
+  // Compact: a number short enough is written into the run itself, no block made and freed a frame.
+  SetNodeTextCompact(run, t.number, static_cast<int32_t>(std::strlen(t.number)));
+  if (t.choice == kValueChoicePowerOfTen) {
+    SetNodeTextCompact(CacheNode(cache, slot + 2), t.exponent, static_cast<int32_t>(std::strlen(t.exponent)));
+  }
   ShowChoice(choice, t.choice);
 }
 
 void SetValueSlotText(TextCache* cache, int32_t slot, std::string_view text) {
   MarkupNode* run = CacheNode(cache, slot);
   if (!run) return;
-  SetNodeText(run, text.data(), static_cast<int32_t>(text.size()));
+  SetNodeTextCompact(run, text.data(), static_cast<int32_t>(text.size()));
   ShowChoice(CacheNode(cache, slot + 1), kValueChoiceNumber);
 }
 

@@ -23,12 +23,31 @@ char* NewTextBlock(const char* chars, int32_t length, int32_t capacity) {
 
 bool RoomFor(int32_t length) { return length >= 0 && length <= std::numeric_limits<int32_t>::max() - kRunSpareBytes - 1; }
 
-/* Sets a run's characters without marking anything. */
-bool StoreText(TextRunNode* run, const char* chars, int32_t length) {
+/* Frees the run's block of characters, unless they are in the node itself. */
+void FreeRunBlock(TextRunNode* run) {
+  if (run->chars != run->inlineChars) EngineFree(run->chars);
+}
+
+/*
+** Sets a run's characters without marking anything, in a block with room
+** for 16 more; compact, in the node itself while they and their NUL fit
+** there. The characters may be the run's own (moved, not read from freed
+** memory).
+*/
+bool StoreText(TextRunNode* run, const char* chars, int32_t length, bool compact) {
   if (!RoomFor(length)) return false;
+  if (compact && length < kRunInlineBytes) {
+    if (length > 0) std::memmove(run->inlineChars, chars, static_cast<size_t>(length));
+    run->inlineChars[length] = '\0';
+    FreeRunBlock(run);
+    run->chars = run->inlineChars;
+    run->length = length;
+    run->capacity = kRunInlineBytes - 1;
+    return true;
+  }
   char* block = NewTextBlock(chars, length, length + kRunSpareBytes);
   if (!block) return false;
-  EngineFree(run->chars);
+  FreeRunBlock(run);
   run->chars = block;
   run->length = length;
   run->capacity = length + kRunSpareBytes;
@@ -57,11 +76,23 @@ int32_t SetLeafMetrics(MarkupNode* node, const TextContext* context, int32_t fon
 
 // --- Text run data ---------------------------------------------------------------
 
-bool SetNodeText(MarkupNode* node, const char* chars, int32_t length) {
+namespace {
+
+bool SetRunText(MarkupNode* node, const char* chars, int32_t length, bool compact) {
   if (!node || node->kind != kTextRunNode || (length > 0 && !chars)) return false;
-  if (!StoreText(static_cast<TextRunNode*>(node), chars, length)) return false;
+  if (!StoreText(static_cast<TextRunNode*>(node), chars, length, compact)) return false;
   MarkNodeDirty(node);
   return true;
+}
+
+}  // namespace
+
+bool SetNodeText(MarkupNode* node, const char* chars, int32_t length) {
+  return SetRunText(node, chars, length, false);
+}
+
+bool SetNodeTextCompact(MarkupNode* node, const char* chars, int32_t length) {
+  return SetRunText(node, chars, length, true);
 }
 
 bool SetNodeString(MarkupNode* run, const char* string) {
@@ -98,7 +129,7 @@ bool AppendNodeText(MarkupNode* node, const char* chars, int32_t length) {
   if (total > run->capacity || !run->chars) {
     char* block = NewTextBlock(run->chars, run->length, total + kRunSpareBytes);
     if (!block) return false;
-    EngineFree(run->chars);
+    FreeRunBlock(run);
     run->chars = block;
     run->capacity = total + kRunSpareBytes;
   }
@@ -188,7 +219,7 @@ void TextRunDraw(MarkupNode* node, const TextContext* context) {
 
 void TextRunDestruct(MarkupNode* node) {
   auto* run = static_cast<TextRunNode*>(node);
-  EngineFree(run->chars);
+  FreeRunBlock(run);
   run->chars = nullptr;
   run->length = run->capacity = 0;
 }
@@ -204,7 +235,7 @@ int32_t TextRunHitTest(MarkupNode** node, const TextContext* context, TextPoint 
 int32_t TextRunCopyData(MarkupNode* copy, const MarkupNode* source) {
   const auto* from = static_cast<const TextRunNode*>(source);
   if (from->length == 0) return 1;
-  return StoreText(static_cast<TextRunNode*>(copy), from->chars, from->length) ? 1 : 0;
+  return StoreText(static_cast<TextRunNode*>(copy), from->chars, from->length, true) ? 1 : 0;
 }
 
 int32_t TextRunNeedsParentheses(const MarkupNode* node) {

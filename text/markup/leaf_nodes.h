@@ -24,6 +24,14 @@ bool SetNodeText(MarkupNode* run, const char* chars, int32_t length);
 bool SetNodeString(MarkupNode* run, const char* string);
 
 /*
+** SetNodeText for a run read or copied rather than typed into: characters
+** that fit (15 bytes and the NUL) are kept in the node itself with no block
+** of their own, the rest in a block with room for 16 more. An append past
+** what the node holds moves them to a block.
+*/
+bool SetNodeTextCompact(MarkupNode* run, const char* chars, int32_t length);
+
+/*
 ** Replaces a text run's characters by bytes converted to UTF-8: valid
 ** sequences are kept, every other byte is read as Windows-1252, and with
 ** dropNuls every NUL is left out (nothing left: the run is unchanged). Marks

@@ -95,12 +95,18 @@ struct MarkupNode {
 // --- Kind data -------------------------------------------------------------------
 
 // Text runs; EmptyNode and SkippedNode have the same fields, always empty.
-// The characters are a NUL-terminated UTF-8 copy owned by the node.
+// The characters are a NUL-terminated UTF-8 copy owned by the node: in the
+// node's own inlineChars while they fit there (most runs are a word, a
+// number or a unit: no block of their own, and their bytes on the record's
+// lines), else in a block of their own.
+inline constexpr int32_t kRunInlineBytes = 16;
 struct TextRunNode : MarkupNode {
-  char* chars;
+  char* chars;        // null, inlineChars or an owned block
   int32_t length;     // bytes
   int32_t capacity;   // bytes of room, not counting the NUL
+  char inlineChars[kRunInlineBytes];
 };
+static_assert(sizeof(TextRunNode) == 120, "a text run fills a 128-byte heap chunk");
 
 // A code of the math-symbol font (0-254), or 256-258 for a drawn sign.
 struct SymbolNode : MarkupNode {

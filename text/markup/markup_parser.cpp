@@ -190,7 +190,7 @@ int32_t StoreRunText(MarkupNode* run, std::string_view text, const ParseOptions*
     return stored ? kParseOk : kParseOutOfMemory;
   }
   if (IsValidUtf8(text)) {
-    return SetNodeText(run, text.data(), static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)))
+    return SetNodeTextCompact(run, text.data(), static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)))
                ? kParseOk
                : kParseOutOfMemory;
   }

@@ -156,3 +156,25 @@ TEST(ValueFormatTest, NumberTreesAndPlainValues) {
 }
 
 }  // namespace
+
+namespace {
+
+/* A drag rewrites a value's slot every frame: a number that fits the run is written into it, no block made. */
+TEST_F(ValueSlotTest, AShortNumberIsWrittenIntoTheRunWithoutABlock) {
+  EXPECT_EQ(Format(1.5, 1), "1.5");
+  const int64_t blocks = EngineLiveBlocks();
+  {
+    ScopedAllocFaults faults(AllocFaultPlan{.exhausted = true});
+    EXPECT_EQ(Format(-12345.678, 3), "-12345.678");
+    EXPECT_EQ(Format(2.25, 2), "2.25");
+  }
+  EXPECT_EQ(EngineLiveBlocks(), blocks);
+  // A number longer than the run holds gets a block, and a short one frees it again.
+  EXPECT_GT(Format(-123456.123456789, 9).size(), 15u);
+  EXPECT_EQ(Shown(), -1);  // no exponent choice was made
+  EXPECT_EQ(EngineLiveBlocks(), blocks + 1);
+  EXPECT_EQ(Format(7, 0), "7");
+  EXPECT_EQ(EngineLiveBlocks(), blocks);
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -414,3 +416,144 @@ TEST(NormalizeMarkupTest, AllocationFailuresLeaveTheTextAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+/* A counted run of text ("<T" hex count "x" text ">"). */
+std::string CountedRun(const std::string& text) {
+  char count[16];
+  std::snprintf(count, sizeof count, "%zX", text.size());
+  return "<T" + std::string(count) + "x" + text + ">";
+}
+
+bool KeptInNode(const MarkupNode* run) {
+  const auto* r = static_cast<const TextRunNode*>(run);
+  return r->chars == r->inlineChars;
+}
+
+}  // namespace
+
+TEST(LeafNodesTest, ReadAndCopiedRunsKeepShortTextInTheNode) {
+  struct Case {
+    std::string text;
+    bool inNode;
+  };
+  const Case cases[] = {
+      {"x", true}, {"1.23", true}, {" cm", true}, {std::string(15, 'a'), true},
+      {std::string(16, 'b'), false}, {std::string(40, 'c'), false}, {"\xc3\xa9t\xc3\xa9", true},
+  };
+  for (const Case& c : cases) {
+    const int64_t before = EngineLiveBlocks();
+    Tree run = ParseTree(CountedRun(c.text));
+    ASSERT_NE(run, nullptr) << c.text;
+    ASSERT_EQ(run->kind, kTextRunNode);
+    EXPECT_EQ(NodeTextView(run.get()), c.text);
+    EXPECT_EQ(KeptInNode(run.get()), c.inNode) << c.text;
+    EXPECT_EQ(EngineLiveBlocks() - before, c.inNode ? 1 : 2) << c.text << ": the node, and a block only when long";
+    // A copy holds its own characters: it reads them after the source is gone.
+    Tree copy(DuplicateSubtree(run.get()));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(KeptInNode(copy.get()), c.inNode);
+    run.reset();
+    EXPECT_EQ(NodeTextView(copy.get()), c.text);
+    EXPECT_EQ(MarkupText(copy.get()), CountedRun(c.text));
+  }
+}
+
+TEST(LeafNodesTest, AppendsPastTheNodesRoomMoveTheTextToABlock) {
+  Tree run(NewMarkupNode(kTextRunNode, nullptr, 0));
+  ASSERT_TRUE(SetNodeTextCompact(run.get(), "abc", 3));
+  ASSERT_TRUE(KeptInNode(run.get()));
+  {
+    ScopedAllocFaults faults({.exhausted = true});
+    for (int i = 0; i < kRunInlineBytes - 4; ++i) ASSERT_TRUE(AppendNodeText(run.get(), "x", 1)) << i;
+    run->dirty = kNodeClean;
+    EXPECT_FALSE(AppendNodeText(run.get(), "y", 1));  // 16 bytes need a block
+  }
+  EXPECT_EQ(run->dirty, kNodeClean);
+  EXPECT_EQ(NodeTextView(run.get()), "abcxxxxxxxxxxxx");
+  ASSERT_TRUE(AppendNodeText(run.get(), "yz", 2));
+  EXPECT_FALSE(KeptInNode(run.get()));
+  EXPECT_EQ(NodeTextView(run.get()), "abcxxxxxxxxxxxxyz");
+  EXPECT_EQ(static_cast<TextRunNode*>(run.get())->capacity, 17 + kRunSpareBytes);
+
+  // Back into the node from a block, and from the run's own characters: the block is freed.
+  const int64_t withBlock = EngineLiveBlocks();
+  const char* own = GetNodeText(run.get(), nullptr);
+  ASSERT_TRUE(SetNodeTextCompact(run.get(), own + 3, 12));
+  EXPECT_TRUE(KeptInNode(run.get()));
+  EXPECT_EQ(NodeTextView(run.get()), "xxxxxxxxxxxx");
+  EXPECT_EQ(EngineLiveBlocks(), withBlock - 1);
+  own = GetNodeText(run.get(), nullptr);
+  ASSERT_TRUE(SetNodeTextCompact(run.get(), own + 10, 2));  // overlapping, inside the node
+  EXPECT_EQ(NodeTextView(run.get()), "xx");
+  // The typed path keeps its room for 16 more in a block of its own.
+  ASSERT_TRUE(SetNodeText(run.get(), "ab", 2));
+  EXPECT_FALSE(KeptInNode(run.get()));
+  EXPECT_EQ(static_cast<TextRunNode*>(run.get())->capacity, 2 + kRunSpareBytes);
+  ASSERT_TRUE(SetNodeTextCompact(run.get(), nullptr, 0));
+  EXPECT_EQ(GetNodeText(run.get(), nullptr), nullptr);
+}
+
+/*
+** The compact store against a model: random sets (compact and not, from
+** outside and from the run's own characters), appends and in-place cuts,
+** across the 15 bytes the node holds, leave the run's text, length and
+** NUL exactly as a plain string would have them.
+*/
+TEST(LeafNodesTest, CompactRunsReadAsAStringUnderRandomEdits) {
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 200; ++round) {
+    Tree run(NewMarkupNode(kTextRunNode, nullptr, 0));
+    std::string model;
+    for (int step = 0; step < 40; ++step) {
+      std::string text;
+      for (uint32_t n = next(24); n > 0; --n) text += static_cast<char>('a' + next(26));
+      const auto length = static_cast<int32_t>(text.size());
+      const auto size = static_cast<uint32_t>(model.size());
+      switch (next(5)) {
+        case 0:
+          ASSERT_TRUE(SetNodeTextCompact(run.get(), text.data(), length));
+          model = text;
+          break;
+        case 1:
+          ASSERT_TRUE(SetNodeText(run.get(), text.data(), length));
+          model = text;
+          break;
+        case 2:
+          ASSERT_TRUE(AppendNodeText(run.get(), text.data(), length));
+          model += text;
+          break;
+        case 3: {  // a part of its own characters, set compact
+          if (model.empty()) break;
+          const size_t from = next(size), n = next(size - static_cast<uint32_t>(from) + 1);
+          ASSERT_TRUE(SetNodeTextCompact(run.get(), GetNodeText(run.get(), nullptr) + from, static_cast<int32_t>(n)));
+          model = model.substr(from, n);
+          break;
+        }
+        default: {  // a cut in place, as the editor makes it
+          if (model.empty()) break;
+          auto* r = static_cast<TextRunNode*>(run.get());
+          const size_t from = next(size), n = next(size - static_cast<uint32_t>(from) + 1);
+          std::memmove(r->chars + from, r->chars + from + n, model.size() - from - n + 1);
+          r->length -= static_cast<int32_t>(n);
+          model.erase(from, n);
+          break;
+        }
+      }
+      ASSERT_EQ(NodeTextView(run.get()), model) << round << " " << step;
+      const auto* r = static_cast<const TextRunNode*>(run.get());
+      if (r->chars) {
+        ASSERT_EQ(r->chars[r->length], '\0');
+        ASSERT_LE(r->length, r->capacity);
+      }
+    }
+    Tree copy(DuplicateSubtree(run.get()));
+    run.reset();
+    ASSERT_EQ(NodeTextView(copy.get()), model);
+  }
+}

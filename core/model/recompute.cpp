@@ -398,6 +398,7 @@ namespace {
 
 void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, Rect16* movingRect,
                          SketchObject* const* hints) {
+  NoteAreaChange();
   AreaUnion area;
   ParentsArray parents;
   const uint32_t count = kept.count;

@@ -414,8 +414,10 @@ TEST_F(RecomputeTest, TheKeptParentsWalkDoesWhatTheHandlesWalkDoes) {
       ASSERT_TRUE(KeptParentsHold(kept, objects.data(), static_cast<uint32_t>(count)));
       g_arraysSeen.clear();
       Rect16 got{-3, -4, 5, 6};
+      const uint64_t areaChanges = g_areaChangeCount;
       RecomputeMovingKept(objects.data(), *kept, &got);
       EngineFree(kept);
+      EXPECT_GT(g_areaChangeCount, areaChanges) << "a kept area union would outlive the walk";
       EXPECT_EQ(g_arraysSeen, resolving) << count << " " << round;
       EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << count << " " << round;
       for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(bytes(objects[i]), after[i]) << count << " " << round;

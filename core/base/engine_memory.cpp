@@ -83,6 +83,20 @@ bool ReleaseOneReserveBlock() {
   return false;
 }
 
+/*
+** Runs attempt (one request, which asks the fault plan once) until it
+** succeeds; refused, gives up one reserve block (large first) and tries
+** again, unless mayUseReserve is false or none is left. The one retry rule
+** of every allocation of the funnel.
+*/
+template <class Attempt>
+bool WithReserve(bool mayUseReserve, Attempt attempt) {
+  for (;;) {
+    if (attempt()) return true;
+    if (!mayUseReserve || !ReleaseOneReserveBlock()) return false;
+  }
+}
+
 // --- Record pools ----------------------------------------------------------
 
 constexpr size_t kPoolGrain = 16;
@@ -200,16 +214,11 @@ PooledHeader* CarveBlock(RecordPool** owner, size_t body) {
 */
 void* EngineAlloc(size_t size, uint32_t flags) {
   if (size == 0) size = 1;
-  for (;;) {
-    void* p = HeapMalloc(size);
-    if (p) {
-      if (flags & kAllocZeroFill) std::memset(p, 0, size);
-      ++g_liveBlocks;
-      return p;
-    }
-    if (flags & kAllocNoReserve) return nullptr;
-    if (!ReleaseOneReserveBlock()) return nullptr;
-  }
+  void* p = nullptr;
+  if (!WithReserve(!(flags & kAllocNoReserve), [&] { return (p = HeapMalloc(size)) != nullptr; })) return nullptr;
+  if (flags & kAllocZeroFill) std::memset(p, 0, size);
+  ++g_liveBlocks;
+  return p;
 }
 
 /*
@@ -220,16 +229,11 @@ void* EngineAlloc(size_t size, uint32_t flags) {
 */
 bool EngineRealloc(void** pp, size_t size, bool mayUseReserve) {
   if (size == 0) size = 1;
-  for (;;) {
-    void* p = HeapRealloc(*pp, size);
-    if (p) {
-      if (*pp == nullptr) ++g_liveBlocks;
-      *pp = p;
-      return true;
-    }
-    if (!mayUseReserve) return false;
-    if (!ReleaseOneReserveBlock()) return false;
-  }
+  void* p = nullptr;
+  if (!WithReserve(mayUseReserve, [&] { return (p = HeapRealloc(*pp, size)) != nullptr; })) return false;
+  if (*pp == nullptr) ++g_liveBlocks;
+  *pp = p;
+  return true;
 }
 
 void EngineFree(void* p) {
@@ -246,24 +250,22 @@ void EngineFree(void* p) {
 void* RecordPoolAlloc(RecordPool** owner, size_t size) {
   if (size == 0) size = 1;
   size_t body = (size + kPoolGrain - 1) & ~(kPoolGrain - 1);
-  for (;;) {
-    PooledHeader* h = nullptr;
-    if (!PlanRefuses(size)) {
-      if (owner && body <= kRecordPoolLargest) {
-        h = CarveBlock(owner, body);
-      } else if ((h = static_cast<PooledHeader*>(std::malloc(sizeof(PooledHeader) + body)))) {
-        h->sizeClass = nullptr;
-      }
+  PooledHeader* h = nullptr;
+  auto attempt = [&] {
+    if (PlanRefuses(size)) return false;
+    if (owner && body <= kRecordPoolLargest) {
+      h = CarveBlock(owner, body);
+    } else if ((h = static_cast<PooledHeader*>(std::malloc(sizeof(PooledHeader) + body)))) {
+      h->sizeClass = nullptr;
     }
-    if (h) {
-      void* p = h + 1;
-      Unpoison(p, body);
-      std::memset(p, 0, body);
-      ++g_liveBlocks;
-      return p;
-    }
-    if (!ReleaseOneReserveBlock()) return nullptr;
-  }
+    return h != nullptr;
+  };
+  if (!WithReserve(true, attempt)) return nullptr;
+  void* p = h + 1;
+  Unpoison(p, body);
+  std::memset(p, 0, body);
+  ++g_liveBlocks;
+  return p;
 }
 
 void RecordPoolFree(void* p) {
@@ -311,27 +313,24 @@ void FreeRecordPool(RecordPool** owner) {
 */
 void* EngineAllocKept(KeptBlock* kept, size_t size, size_t* room, uint32_t flags) {
   if (size == 0) size = 1;
-  for (;;) {
-    if (!PlanRefuses(size)) {
-      void* p = nullptr;
-      if (kept->block && kept->room >= size) {
-        p = kept->block;
-        *room = kept->room;
-        kept->block = nullptr;
-        kept->room = 0;
-        Unpoison(p, size);
-      } else if ((p = std::malloc(size))) {
-        *room = size;
-      }
-      if (p) {
-        if (flags & kAllocZeroFill) std::memset(p, 0, size);
-        ++g_liveBlocks;
-        return p;
-      }
+  void* p = nullptr;
+  auto attempt = [&] {
+    if (PlanRefuses(size)) return false;
+    if (kept->block && kept->room >= size) {
+      p = kept->block;
+      *room = kept->room;
+      kept->block = nullptr;
+      kept->room = 0;
+      Unpoison(p, size);
+    } else if ((p = std::malloc(size))) {
+      *room = size;
     }
-    if (flags & kAllocNoReserve) return nullptr;
-    if (!ReleaseOneReserveBlock()) return nullptr;
-  }
+    return p != nullptr;
+  };
+  if (!WithReserve(!(flags & kAllocNoReserve), attempt)) return nullptr;
+  if (flags & kAllocZeroFill) std::memset(p, 0, size);
+  ++g_liveBlocks;
+  return p;
 }
 
 /*
@@ -348,15 +347,10 @@ bool EngineReallocKept(void** pp, size_t* room, size_t size, bool mayUseReserve)
     *room = size;
     return true;
   }
-  for (;;) {
-    if (!PlanRefuses(size)) {
-      Poison(static_cast<char*>(*pp) + size, *room - size);
-      Unpoison(*pp, size);
-      return true;
-    }
-    if (!mayUseReserve) return false;
-    if (!ReleaseOneReserveBlock()) return false;
-  }
+  if (!WithReserve(mayUseReserve, [&] { return !PlanRefuses(size); })) return false;
+  Poison(static_cast<char*>(*pp) + size, *room - size);
+  Unpoison(*pp, size);
+  return true;
 }
 
 void EngineFreeKept(KeptBlock* kept, void* p, size_t room, size_t largest) {

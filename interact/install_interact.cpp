@@ -27,6 +27,7 @@
 #include "kinds/params/parameters.h"
 #include "interact/tools/tool_list.h"
 #include "text/labels/auto_labels.h"
+#include "text/sketch/caption_edit.h"
 
 namespace {
 
@@ -47,13 +48,15 @@ void ForgetObjectEverywhere(SketchObject* object) {
 }
 
 /*
-** A page is about to be freed: a construction on it ends while its objects
-** are still there, the tool use forgets it, and so does the selection
+** A page is about to be freed: a construction or a caption edit on it ends
+** while its objects are still there (the page need not be the front one: a
+** closing document's views may have gone first), the tool use forgets it, and so does the selection
 ** summary (a later page at the same address with the same selection counter
 ** would otherwise take this page's summary as its own).
 */
 void ForgetPageEverywhere(Sketch* page) {
   if (page && ConstructionPage() == page) StopMode(kModeConstruction);
+  if (page && CaptionEditPage() == page) StopMode(kModeTextEditing);
   ForgetToolUsePage(page);
   if (page && CurrentSelectionSummary().page == page) InvalidateSelectionSummary();
 }

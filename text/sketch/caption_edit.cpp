@@ -325,6 +325,7 @@ void EndCaptionEdit() {
 
 MarkupEditor* ActiveCaptionEditor() { return g_edit.editor; }
 SketchObject* EditedCaption() { return g_edit.caption; }
+Sketch* CaptionEditPage() { return g_edit.editor ? g_edit.page : nullptr; }
 
 // --- The frame and the caret ----------------------------------------------------------------------
 

@@ -52,6 +52,9 @@ void EndCaptionEdit();
 MarkupEditor* ActiveCaptionEditor();
 SketchObject* EditedCaption();
 
+/* The page the running edit is on; null when none runs. */
+Sketch* CaptionEditPage();
+
 /*
 ** Whether the point lies in the active editor's frame grown by 5 left and
 ** right and 3 up and down; *onGrowCorner (when given) whether it lies in the

@@ -14,6 +14,7 @@
 #include "core/services/number_format.h"
 #include "interact/install_interact.h"
 #include "kinds/install_kinds.h"
+#include "platform/input_events_qt.h"
 #include "platform/input_state.h"
 #include "platform/modal_qt.h"
 #include "shell/documents/scribble_doc.h"
@@ -78,6 +79,7 @@ EngineEntries RecordingEntries() {
 void ShellFixture::SetUp() {
   calls.clear();
   answers = {};
+  ForgetReceivedInput();  // keys or a pointer an earlier test left are not this test's
   SetPreferencesPath(dir_.filePath("Dravelin Preferences.dat").toStdString());
   InstallPlatformUiServices();
   InstallConstructionKinds();
@@ -99,6 +101,9 @@ void ShellFixture::SetUp() {
   ASSERT_FALSE(frame_->ShowsFrameMenu());
   frame_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
+  // Without events of its own a test would read the modifiers the last event
+  // of an earlier one carried (the offscreen platform keeps them): none held.
+  QTest::keyRelease(frame_->windowHandle(), Qt::Key_Shift, Qt::NoModifier);
   calls.clear();
 }
 

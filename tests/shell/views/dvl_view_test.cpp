@@ -126,6 +126,10 @@ TEST_F(DVLViewTest, RightDoubleAndMiddleButtons) {
   frame()->Toolbox()->hide();  // the frame steps the Toolbox itself while it shows
   QTest::mousePress(vp(), Qt::MiddleButton, Qt::NoModifier, QPoint(5, 6));
   EXPECT_EQ(Take(), (std::vector<EntryCall>{{"SketchKeyCommand", kKeyRight, 1, 0}}));
+  // No button stays down for later tests: QTest's double click leaves the left one pressed.
+  QTest::mouseRelease(vp(), Qt::MiddleButton, Qt::NoModifier, QPoint(5, 6));
+  QTest::mouseRelease(vp(), Qt::LeftButton, Qt::NoModifier, QPoint(7, 8));
+  EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
 }
 
 TEST_F(DVLViewTest, AltHeldAtThePressMakesItAnAltDragUntilTheRelease) {

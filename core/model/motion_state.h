@@ -55,6 +55,7 @@ struct SketchMotionRecord {
   SketchObject** movingArray;       // the moving list's objects in its order, then a fetch hint for each; or null
                                     // (then the list is walked)
   uint32_t movingCount;             // the number of objects in movingArray
+  uint32_t movingParents;           // the number of their parents (the first frame's room to keep them)
   KeptParents* keptParents;         // movingArray's objects' parents resolved (core/model/recompute.h); or null
   MotionController* controllers;    // new controllers go to the head
   int32_t paused;                   // nonzero while the page's motion is paused

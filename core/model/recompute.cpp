@@ -337,12 +337,14 @@ void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* 
   area.Into(movingRect);
 }
 
-KeptParents* KeepMovingParents(SketchObject* const* objects, uint32_t count, const int32_t* structure) {
-  uint64_t total = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t n = ListCount(objects[i]->parents);
-    if (n <= kInlineParents) total += n;
-  }
+namespace {
+
+/*
+** A kept-parents block for the count objects with room for total parents,
+** stamped with *structure and the handle generation of now; its entries are
+** the caller's to fill. Null when memory is short.
+*/
+KeptParents* NewKeptParents(SketchObject* const* objects, uint32_t count, uint64_t total, const int32_t* structure) {
   static_assert(sizeof(KeptParents) % alignof(SketchObject*) == 0, "the parents follow the header");
   const uint64_t bytes = sizeof(KeptParents) + total * sizeof(SketchObject*) + count;
   if (bytes > UINT32_MAX) return nullptr;
@@ -356,6 +358,19 @@ KeptParents* KeepMovingParents(SketchObject* const* objects, uint32_t count, con
   kept->total = static_cast<uint32_t>(total);
   kept->parents = reinterpret_cast<SketchObject**>(kept + 1);
   kept->counts = reinterpret_cast<uint8_t*>(kept->parents + total);
+  return kept;
+}
+
+}  // namespace
+
+KeptParents* KeepMovingParents(SketchObject* const* objects, uint32_t count, const int32_t* structure) {
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t n = ListCount(objects[i]->parents);
+    if (n <= kInlineParents) total += n;
+  }
+  KeptParents* kept = NewKeptParents(objects, count, total, structure);
+  if (!kept) return nullptr;
   SketchObject** at = kept->parents;
   for (uint32_t i = 0; i < count; ++i) {
     std::span<const uint32_t> handles = ListSpan(objects[i]->parents);
@@ -431,6 +446,67 @@ void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, 
     at += n;
   }
   area.Into(movingRect);
+}
+
+void RecomputeMovingArrayKeeping(SketchObject* const* objects, uint32_t count, uint32_t bound,
+                                 const int32_t* structure, KeptParents** kept, Rect16* movingRect,
+                                 SketchObject* const* hints) {
+  NoteAreaChange();
+  AreaUnion area;
+  ParentsArray parents;
+  KeptParents* block = NewKeptParents(objects, count, bound, structure);
+  // Where the next object's parents go, and the end of the room for them.
+  // In registers: a compute may write any memory, so fields of the block
+  // would be loaded again after each call.
+  SketchObject** at = block ? block->parents : nullptr;
+  SketchObject** end = block ? block->parents + bound : nullptr;
+  uint8_t* counts = block ? block->counts : nullptr;
+  if (!hints) hints = objects;
+  auto fetch = [&](uint32_t i) {
+    FetchRecomputedLines(objects[i]);
+    FetchParentLines(hints[i]);
+  };
+  for (uint32_t i = 0; i < count && i < kArrayFetchAhead; ++i) fetch(i);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i + kArrayFetchAhead < count) fetch(i + kArrayFetchAhead);
+    SketchObject* o = objects[i];
+    if (!block) [[unlikely]] {
+      RecomputeMovingObject(o, &area, parents);
+      continue;
+    }
+    // Resolved into the block, then taken from it as a kept walk takes them.
+    std::span<const uint32_t> handles = ListSpan(o->parents);
+    const uint32_t n = static_cast<uint32_t>(handles.size());
+    if (n > kInlineParents) [[unlikely]] {
+      counts[i] = kParentsNotKept;
+      RecomputeMovingObject(o, &area, parents);
+      continue;
+    }
+    if (static_cast<size_t>(end - at) < n) [[unlikely]] {  // the bound was short: no block
+      EngineFree(block);
+      block = nullptr;
+      RecomputeMovingObject(o, &area, parents);
+      continue;
+    }
+    counts[i] = static_cast<uint8_t>(n);
+    for (uint32_t j = 0; j < n; ++j) at[j] = ObjectFromHandle(handles[j]);
+    RecomputeMovingObject(o, &area, parents, FromKept{at, n});
+    at += n;
+  }
+  area.Into(movingRect);
+  if (block) {
+    if (!KeptStillNamed(*block)) {  // a compute changed what the handles name: the first pointers may be stale
+      EngineFree(block);
+      block = nullptr;
+    } else {
+      // The counts go up to follow the parents at once, as KeepMovingParents lays them out.
+      const uint32_t total = static_cast<uint32_t>(at - block->parents);
+      if (total < bound) std::memmove(at, counts, count);
+      block->total = total;
+      block->counts = reinterpret_cast<uint8_t*>(at);
+    }
+  }
+  *kept = block;
 }
 
 void RecomputeAndRedraw(SketchObject* object) {

@@ -78,6 +78,21 @@ inline constexpr uint8_t kParentsNotKept = 0xFF;
 */
 KeptParents* KeepMovingParents(SketchObject* const* objects, uint32_t count, const int32_t* structure);
 
+/*
+** RecomputeMovingArray (with its hints) that keeps the parents it resolves:
+** each object's parents are resolved from its handles as its turn comes
+** (so that the walk sees what RecomputeMovingArray sees) into a new block,
+** which *kept receives: the block KeepMovingParents would have built just
+** before the walk, stamped with *structure as the walk begins. bound is at
+** least the number of parents of the count objects (any bound will do: a
+** short one only ends the keeping). *kept is null when memory is short,
+** when the bound runs out, or when an object was made or freed or the
+** structure changed during the walk; the walk is whole either way.
+*/
+void RecomputeMovingArrayKeeping(SketchObject* const* objects, uint32_t count, uint32_t bound,
+                                 const int32_t* structure, KeptParents** kept, Rect16* movingRect,
+                                 SketchObject* const* hints = nullptr);
+
 /* True while kept is of this array and its stamp and generation are those of now. */
 bool KeptParentsHold(const KeptParents* kept, SketchObject* const* objects, uint32_t count);
 

@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "core/base/engine_memory.h"
 #include "core/base/prefetch.h"
@@ -120,6 +121,7 @@ void InvalidateMovingListOf(Sketch* page) {
   EngineFree(m.movingArray);
   m.movingArray = nullptr;
   m.movingCount = 0;
+  m.movingParents = 0;
   EngineFree(m.keptParents);
   m.keptParents = nullptr;
   m.movingListStale = 1;
@@ -134,11 +136,14 @@ namespace {
 ** so its lines are at hand). Asked while the list is marked, in
 ** construction order: a parent moves when it is linked, which it is exactly
 ** when it holds a motion state, and a parent's state is final before its
-** children's are decided. Only a fetch hint.
+** children's are decided. Only a fetch hint. The number of parents is
+** added to *parents.
 */
-SketchObject* StillParentHint(SketchObject* o) {
+SketchObject* StillParentHint(SketchObject* o, uint32_t* parents) {
   SketchObject* hint = o;
-  for (uint32_t handle : ListSpan(o->parents)) {
+  std::span<const uint32_t> handles = ListSpan(o->parents);
+  *parents += static_cast<uint32_t>(handles.size());
+  for (uint32_t handle : handles) {
     SketchObject* p = ObjectFromHandle(handle);
     if (p && !IsNotLinked(p) && p->motionState == kMotionStill) hint = p;
   }
@@ -157,9 +162,10 @@ SketchObject** NewMovingArray(uint32_t collected) {
 
 /*
 ** Keeps the array of the list's count objects, their hints moved down to
-** follow them at once.
+** follow them at once, and the number of their parents.
 */
-void KeepMovingArray(SketchMotionRecord& m, SketchObject** array, uint32_t collected, uint32_t count) {
+void KeepMovingArray(SketchMotionRecord& m, SketchObject** array, uint32_t collected, uint32_t count,
+                     uint32_t parents) {
   if (!array) return;
   if (count == 0) {
     EngineFree(array);
@@ -168,6 +174,7 @@ void KeepMovingArray(SketchMotionRecord& m, SketchObject** array, uint32_t colle
   if (count < collected) std::memmove(array + count, array + collected, count * sizeof(SketchObject*));
   m.movingArray = array;
   m.movingCount = count;
+  m.movingParents = parents;
 }
 
 }  // namespace
@@ -216,6 +223,7 @@ void MarkMovingObjects(bool remarkOnly) {
     SketchObject** array = NewMovingArray(collected);
     SketchObject** tail = &m.movingList;
     uint32_t count = 0;
+    uint32_t parents = 0;  // of the array's objects
     // The walk goes up the construction order along links, reading each
     // object's still parents too; made just before it, they are fetched
     // with it, by handle.
@@ -229,7 +237,7 @@ void MarkMovingObjects(bool remarkOnly) {
       tail = &o->movingLink;
       if (array && count < collected) {
         array[count] = o;
-        array[collected + count] = StillParentHint(o);
+        array[collected + count] = StillParentHint(o, &parents);
       }
       ++count;
       if (o->motionState != kMotionRedrawnOnChange) AddObjectBounds(&m.movingRect, o);
@@ -239,7 +247,7 @@ void MarkMovingObjects(bool remarkOnly) {
       EngineFree(array);
       array = nullptr;
     }
-    KeepMovingArray(m, array, collected, count);
+    KeepMovingArray(m, array, collected, count, parents);
   }
   m.movingListStale = 0;
 }
@@ -258,7 +266,10 @@ void UpdateMovingObjectsIfStale() {
 ** rectangle of its own, added only when it appeared or disappeared. The
 ** objects are taken from the array copied when the list was marked (it is
 ** freed whenever the list is invalidated), with their parents kept from the
-** first frame's resolving, or from the list without it.
+** first frame's resolving, or from the list without it. The first frame
+** (or the first after a change of what the handles name) keeps the parents
+** as its own walk resolves them, so that starting a drag walks the moving
+** records once.
 */
 void RedrawMovingObjects() {
   Sketch* page = CurrentPage();
@@ -270,14 +281,14 @@ void RedrawMovingObjects() {
     // The objects' parents are resolved on the first frame and kept while
     // the structure and the handles hold; should memory be short the
     // handles are resolved on every frame.
-    if (!KeptParentsHold(m.keptParents, m.movingArray, m.movingCount)) {
-      EngineFree(m.keptParents);
-      m.keptParents = KeepMovingParents(m.movingArray, m.movingCount, &page->structureCounter);
-    }
-    if (m.keptParents) {
-      RecomputeMovingKept(m.movingArray, *m.keptParents, &m.movingRect, m.movingArray + m.movingCount);
+    SketchObject* const* hints = m.movingArray + m.movingCount;
+    if (KeptParentsHold(m.keptParents, m.movingArray, m.movingCount)) {
+      RecomputeMovingKept(m.movingArray, *m.keptParents, &m.movingRect, hints);
     } else {
-      RecomputeMovingArray(m.movingArray, m.movingCount, &m.movingRect, m.movingArray + m.movingCount);
+      EngineFree(m.keptParents);
+      m.keptParents = nullptr;
+      RecomputeMovingArrayKeeping(m.movingArray, m.movingCount, m.movingParents, &page->structureCounter,
+                                  &m.keptParents, &m.movingRect, hints);
     }
   } else {
     RecomputeMovingObjects(m.movingList, &m.movingRect);

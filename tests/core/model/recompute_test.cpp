@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/base/engine_memory.h"
@@ -448,6 +449,114 @@ TEST_F(RecomputeTest, TheKeptParentsWalkDoesWhatTheHandlesWalkDoes) {
   }
 }
 
+// The walk that keeps the parents it resolves (a drag's first frame) does
+// what the walk resolving the handles does, and keeps the block
+// KeepMovingParents would have built before it: over objects of no
+// parents, of more than a walk's inline array (not kept), with a parent
+// that names no object, redrawn only on change or a tool's given, and over
+// arrays of every length to beyond the fetch distance. A bound of all the
+// parents or of only the kept ones is enough; one short of them, or a block
+// the allocator refuses, keeps nothing, and the walk is whole all the same.
+TEST_F(RecomputeTest, TheKeepingWalkKeepsWhatKeepMovingParentsBuildsAndDoesWhatTheHandlesWalkDoes) {
+  ASSERT_TRUE(RegisterConstructionCompute(kCodePolygonInterior, RecordingWholeArray));
+  const int counts[] = {3, 0, 17, 2, 16, 1, 20, 4, 5, 6, 7};  // distinct, so that no object is made twice
+  std::vector<SketchObject*> vertices;
+  for (int i = 0; i < 20; ++i) vertices.push_back(FreePoint(i * 10, (i % 3) * 10));
+  SketchObject* gone = FreePoint(5, 5);
+  const uint32_t goneHandle = gone->handle;
+  std::vector<SketchObject*> objects;
+  for (int n : counts) {
+    HandleList parents = 0;
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(ListAppendObject(&parents, vertices[(i * 7 + n) % 20]));
+    int32_t status = 0;
+    SketchObject* o = CreateObjectByCode(kCodePolygonInterior, nullptr, parents, 0, true, false, &status);
+    ASSERT_NE(o, nullptr) << n;
+    objects.push_back(o);
+  }
+  const uint32_t held = ListSpan(objects[3]->parents)[1];
+  ASSERT_TRUE(DeleteObject(gone, true, true));
+  ListSpan(objects[3]->parents)[1] = goneHandle;
+  auto bytes = [](SketchObject* o) {
+    auto* p = reinterpret_cast<unsigned char*>(o);
+    return std::vector<unsigned char>(p, p + GetObjectKind(o->kind)->recordSize);
+  };
+  auto parentsOf = [](const KeptParents* k) { return std::vector<SketchObject*>(k->parents, k->parents + k->total); };
+  auto countsOf = [](const KeptParents* k) { return std::vector<uint8_t>(k->counts, k->counts + k->count); };
+  enum Bound { kAllParents, kKeptParents, kShortByOne, kRefused };
+  int32_t structure = 11;
+  for (size_t count = 0; count <= objects.size(); ++count) {
+    uint32_t all = 0, keptOnly = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t n = ListCount(objects[i]->parents);
+      all += n;
+      keptOnly += n <= 16 ? n : 0;
+    }
+    for (Bound bound : {kAllParents, kKeptParents, kShortByOne, kRefused}) {
+      if (bound == kShortByOne && keptOnly == 0) continue;
+      const int round = static_cast<int>(bound);
+      for (size_t i = 0; i < objects.size(); ++i) {
+        SketchObject* o = objects[i];
+        o->motionState = (i + round) % 4 == 0 ? kMotionRedrawnOnChange : kMotionSomeParentsMove;
+        o->givenIndex = round == 3 && i % 5 == 1 ? 0 : -1;
+        o->hidden = round == 2 && i % 3 == 0 ? kHiddenByUser : kShown;
+        o->defined = (i + round) % 3 != 0;
+        o->bounds = {static_cast<int16_t>(i), static_cast<int16_t>(round), static_cast<int16_t>(40 + i * round), 30};
+      }
+      std::vector<std::vector<unsigned char>> start;
+      for (SketchObject* o : objects) start.push_back(bytes(o));
+      g_arraysSeen.clear();
+      Rect16 want{-3, -4, 5, 6};
+      RecomputeMovingArray(objects.data(), static_cast<uint32_t>(count), &want);
+      const auto resolving = g_arraysSeen;
+      std::vector<std::vector<unsigned char>> after;
+      for (size_t i = 0; i < objects.size(); ++i) {
+        after.push_back(bytes(objects[i]));
+        std::memcpy(objects[i], start[i].data(), start[i].size());
+      }
+      KeptParents* before = KeepMovingParents(objects.data(), static_cast<uint32_t>(count), &structure);
+      ASSERT_NE(before, nullptr);
+      const uint32_t room = bound == kAllParents ? all : bound == kShortByOne ? keptOnly - 1 : keptOnly;
+      g_arraysSeen.clear();
+      Rect16 got{-3, -4, 5, 6};
+      const uint64_t areaChanges = g_areaChangeCount;
+      KeptParents* kept = before;  // overwritten
+      const uint64_t refusals = EngineInjectedFailures();
+      {
+        AllocFaultPlan plan;
+        plan.failNext = bound == kRefused ? 1 : 0;  // the block is the walk's first request
+        ScopedAllocFaults faults(plan);
+        RecomputeMovingArrayKeeping(objects.data(), static_cast<uint32_t>(count), room, &structure, &kept, &got);
+      }
+      EXPECT_EQ(EngineInjectedFailures() - refusals, bound == kRefused ? 1u : 0u);
+      const std::string where = std::to_string(count) + " " + std::to_string(round);
+      EXPECT_GT(g_areaChangeCount, areaChanges) << where;
+      EXPECT_EQ(g_arraysSeen, resolving) << where;
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << where;
+      for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(bytes(objects[i]), after[i]) << where;
+      if (bound == kShortByOne || bound == kRefused) {
+        EXPECT_EQ(kept, nullptr) << where;
+      } else {
+        ASSERT_NE(kept, nullptr) << where;
+        EXPECT_TRUE(KeptParentsHold(kept, objects.data(), static_cast<uint32_t>(count))) << where;
+        EXPECT_EQ(kept->structure, before->structure);
+        EXPECT_EQ(kept->structureStamp, before->structureStamp);
+        EXPECT_EQ(kept->handleGeneration, before->handleGeneration);
+        EXPECT_EQ(parentsOf(kept), parentsOf(before)) << where;
+        EXPECT_EQ(countsOf(kept), countsOf(before)) << where;
+        EXPECT_EQ(reinterpret_cast<void*>(kept->counts), reinterpret_cast<void*>(kept->parents + kept->total));
+      }
+      EngineFree(before);
+      EngineFree(kept);
+      ++structure;
+    }
+  }
+  ListSpan(objects[3]->parents)[1] = held;
+  for (SketchObject* o : objects) {
+    o->motionState = kMotionStill;
+    o->givenIndex = -1;
+  }
+}
+
 // What a compute of the walk changes (here the first object's compute gives
 // the last object another parent and raises the structure counter, as no
 // compute of the program does) the objects after it see: they are resolved
@@ -493,6 +602,42 @@ TEST_F(RecomputeTest, AChangeDuringTheKeptWalkIsSeenByTheObjectsAfterIt) {
   ASSERT_NE(kept, nullptr);
   g_arraysSeen.clear();
   RecomputeMovingKept(objects.data(), *kept, &area);
+  EngineFree(kept);
+  EXPECT_EQ(g_arraysSeen, resolving);
+  ListSpan(objects[2]->parents)[0] = r->handle;
+  g_midWalk = {};
+  for (SketchObject* o : objects) o->motionState = kMotionStill;
+}
+
+// A change during the walk that keeps the parents is seen by the objects
+// after it as the handles walk sees it, and nothing is kept: the parents
+// kept before the change may no longer be the ones the handles name.
+TEST_F(RecomputeTest, AChangeDuringTheKeepingWalkIsSeenAfterItAndKeepsNothing) {
+  ASSERT_TRUE(RegisterConstructionCompute(kCodePolygonInterior, ChangingWhileWalked));
+  SketchObject* p = FreePoint(0, 0);
+  SketchObject* q = FreePoint(10, 0);
+  SketchObject* r = FreePoint(0, 10);
+  std::vector<SketchObject*> objects;
+  for (SketchObject* first : {p, q, r}) {
+    HandleList parents = 0;
+    ASSERT_TRUE(ListAppendObject(&parents, first) && ListAppendObject(&parents, r == first ? p : r));
+    int32_t status = 0;
+    objects.push_back(CreateObjectByCode(kCodePolygonInterior, nullptr, parents, 0, true, false, &status));
+    ASSERT_NE(objects.back(), nullptr);
+    objects.back()->motionState = kMotionSomeParentsMove;
+  }
+  int32_t structure = 1;
+  g_midWalk = {objects[0], objects[2], q->handle, &structure};
+  g_arraysSeen.clear();
+  Rect16 area{0, 0, 0, 0};
+  RecomputeMovingArray(objects.data(), 3, &area);
+  const auto resolving = g_arraysSeen;
+  ASSERT_EQ(resolving[2][0], q);
+  ListSpan(objects[2]->parents)[0] = r->handle;
+  g_arraysSeen.clear();
+  KeptParents* kept = nullptr;
+  RecomputeMovingArrayKeeping(objects.data(), 3, 6, &structure, &kept, &area);
+  EXPECT_EQ(kept, nullptr);
   EngineFree(kept);
   EXPECT_EQ(g_arraysSeen, resolving);
   ListSpan(objects[2]->parents)[0] = r->handle;

@@ -489,6 +489,50 @@ TEST_F(DragMoveTest, FramesFollowParentsChangedBetweenThem) {
   ListSpan(loose->parents)[1] = looseEnd;
 }
 
+// The first frame of a drag keeps the moving objects' parents as its walk
+// resolves them. Should the allocator refuse the block, that frame (and the
+// next, refused again) resolves the handles and leaves the page as a full
+// recompute would; the first frame the block is granted keeps it, and the
+// frames after it walk it.
+TEST_F(DragMoveTest, AFirstFrameRefusedItsKeptParentsIsWholeAndTheNextKeepsThem) {
+  SketchObject* a = s.Point(100, 100);
+  SketchObject* last = a;
+  for (int i = 0; i < 40; ++i) {
+    SketchObject* segment = s.Build(kCodeSegment, {last, s.Point(10 * i, 400 - 7 * i)});
+    last = s.Build(kCodeMidpoint, {segment});
+  }
+  ASSERT_TRUE(Begin({a}, {100, 100}));
+  const SketchMotionRecord& m = s.page()->motion;
+  ASSERT_EQ(m.keptParents, nullptr) << "nothing kept before the first frame";
+  const bool refused[] = {true, true, false, false, false};
+  int16_t x = 100;
+  for (size_t frame = 0; frame < std::size(refused); ++frame) {
+    x = static_cast<int16_t>(x + 23);
+    StoreDragTarget({x, static_cast<int16_t>(x / 2)});
+    const uint64_t refusals = EngineInjectedFailures();
+    {
+      // The block holds the moving objects' 120 parents: no other request of a frame is as large.
+      ScopedAllocFaults faults({.failAbove = refused[frame] ? 512 : SIZE_MAX});
+      Frame();
+    }
+    ASSERT_NE(m.movingArray, nullptr);
+    EXPECT_EQ(m.movingCount, 81u) << "the point, 40 segments and their midpoints";
+    EXPECT_EQ(EngineInjectedFailures() - refusals, refused[frame] ? 1u : 0u) << frame;
+    EXPECT_EQ(m.keptParents == nullptr, refused[frame]) << frame;
+    if (m.keptParents) {
+      EXPECT_TRUE(KeptParentsHold(m.keptParents, m.movingArray, m.movingCount));
+      EXPECT_EQ(m.keptParents->total, 120u) << "a segment's two ends, a midpoint's segment";
+    }
+    std::vector<ObjectState> framed = PageState(s.page());
+    for (SketchObject* o = s.page()->firstObject; o; o = o->orderNext) RecomputeObject(o, nullptr, false);
+    std::vector<ObjectState> full = PageState(s.page());
+    ASSERT_EQ(framed.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i) EXPECT_TRUE(framed[i] == full[i]) << "object " << i << " frame " << frame;
+  }
+  EndDragMove();
+  EXPECT_EQ(m.keptParents, nullptr);
+}
+
 TEST_F(DragMoveTest, TheTickRunsTheFramesAndStopsWhenTheDragEnds) {
   SketchObject* p = s.Point(10, 10);
   ASSERT_TRUE(Begin({p}, {10, 10}));

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "bench/dependent_chain.h"
 #include "core/commands/engine_startup.h"
@@ -146,6 +147,42 @@ void BM_DragFrameHiddenChain(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_DragFrameHiddenChain)->Arg(1003)->Arg(10003)->Arg(50003)->Unit(benchmark::kMillisecond);
+
+/*
+** The frames of a drag as the running program makes them, with other work
+** between: before each frame (outside the timing) a buffer larger than the
+** processor's last cache is written over, as the display server and the
+** input tool do between two moves, so that the records, the lists, the
+** handle slots, the image and the drawing walk's tables all come from
+** memory. A frame costs more here than in BM_DragFrameHiddenChain, where
+** whatever the last frame read stays in the caches.
+*/
+template <SceneShape shape>
+void DragFrameCold(benchmark::State& state) {
+  ViewScene scene(static_cast<int>(state.range(0)), shape);
+  std::vector<char> evict(64u << 20);
+  int step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (size_t i = 0; i < evict.size(); i += 64) evict[i] = static_cast<char>(i + step);
+    benchmark::ClobberMemory();
+    state.ResumeTiming();
+    ++step;
+    double x, y;
+    if (shape == kHiddenChain) {
+      x = 400 + step % 40, y = 400 + (step / 40) % 40;
+    } else {
+      x = 400 + 40 * std::cos(0.02 * step), y = 300 + 40 * std::sin(0.02 * step);
+    }
+    scene.Move(x, y);
+    scene.Repaint(x, y);
+  }
+  state.counters["objects"] = static_cast<double>(state.range(0));
+}
+void BM_DragFrameHiddenChainCold(benchmark::State& state) { DragFrameCold<kHiddenChain>(state); }
+void BM_MouseMoveToRepaintedFrameCold(benchmark::State& state) { DragFrameCold<kDependentChain>(state); }
+BENCHMARK(BM_DragFrameHiddenChainCold)->Arg(10003)->Arg(50003)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MouseMoveToRepaintedFrameCold)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -212,13 +212,19 @@ constexpr int32_t kEndByRoot = -2;
 ** EllipseRow are only marked, since the square root reads the centre
 ** itself. complete is set once the walk reached the steep rows, which run
 ** to the end: every row beyond the kept ones is then left to EllipseRow.
+** A slot is one cache line: a lookup, hit or miss, reads that line alone,
+** and a hit then the ends, two bytes each (a DX is at most kWalkAxis + 2).
 */
-struct RowEnds {
-  int64_t W = 0, H = 0, parityX = -1, m0 = -1;
+using RowEnd = int16_t;
+static_assert(kWalkAxis + 2 <= INT16_MAX && kEndByRoot >= INT16_MIN, "an end fits a RowEnd");
+struct alignas(64) RowEnds {
+  int32_t W = 0, H = 0;
+  int8_t parityX = -1, m0 = -1;
   bool complete = false;
-  std::vector<int32_t> ends;  // the row at m0 + 2 k at k
-  size_t plain = 0;           // ends before the first one that is not a DX (absent or left to EllipseRow)
+  uint32_t plain = 0;         // ends before the first one that is not a DX (absent or left to EllipseRow)
+  std::vector<RowEnd> ends;  // the row at m0 + 2 k at k
 };
+static_assert(sizeof(RowEnds) == 64, "a kept walk's slot is one line");
 
 // The shapes walked from their centre row lately, one slot per hash of the
 // shape. A frame draws many circles of a few radii, each at any of the four
@@ -231,7 +237,7 @@ constexpr size_t kKeptRowEnds = 4096;
 // A slot given to another shape lets a buffer longer than this go (the walk
 // of an ellipse over 1 024 pixels tall), so that the slots of a long
 // session hold about their shapes' size and not the largest each ever held
-// (8 MiB at most besides the walks of the tall shapes they hold).
+// (4 MiB at most besides the walks of the tall shapes they hold).
 constexpr size_t kKeptEndsLong = 512;
 // The slots on the heap, made at a thread's first walk: a thread that
 // never draws an ellipse holds none, and the thread-local block every
@@ -254,13 +260,13 @@ RowEnds* FindRowEnds(int64_t W, int64_t H, int64_t parityX, int64_t m0) {
   return e.W == W && e.H == H && e.parityX == parityX && e.m0 == m0 ? &e : nullptr;
 }
 
-/* The shape's slot, emptied and given to it. */
+/* The shape's slot, emptied and given to it (W and H within kWalkAxis, parities 0 or 1). */
 RowEnds* NewRowEnds(int64_t W, int64_t H, int64_t parityX, int64_t m0) {
   RowEnds& e = RowEndsSlot(W, H, parityX, m0);
-  e.W = W;
-  e.H = H;
-  e.parityX = parityX;
-  e.m0 = m0;
+  e.W = static_cast<int32_t>(W);
+  e.H = static_cast<int32_t>(H);
+  e.parityX = static_cast<int8_t>(parityX);
+  e.m0 = static_cast<int8_t>(m0);
   e.complete = false;
   e.ends.clear();
   e.plain = 0;
@@ -397,7 +403,7 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
     const int32_t end = nearBoundary ? kEndByRoot : rx >= 0 ? static_cast<int32_t>(rx) : kEndAbsent;
     if (ends != nullptr) {
       ends->plain += end >= 0 && ends->plain == ends->ends.size();
-      ends->ends.push_back(end);
+      ends->ends.push_back(static_cast<RowEnd>(end));
     }
     put(m, end);
   }
@@ -414,12 +420,12 @@ void EllipseRows::Make(const EllipseBox& box, double grow, bool strict, int32_t 
 ** EllipseRow come after them, near the top and bottom), so the steps among
 ** them are written without a test of the end either.
 */
-void EllipseRows::PutKept(const std::vector<int32_t>& ends, size_t plain, int64_t k0, int64_t steps, int64_t D, int64_t mFrom,
+void EllipseRows::PutKept(std::span<const int16_t> ends, size_t plain, int64_t k0, int64_t steps, int64_t D, int64_t mFrom,
                           int64_t C, const EllipseBox& box, double A, double inverseB, bool strict) {
   RasterSpan* const table = rows_.data() + 1;  // row first_ at [0]
   const int64_t count = static_cast<int64_t>(last_) - first_ + 1;
   const int64_t keptSteps = std::clamp<int64_t>(static_cast<int64_t>(ends.size()) - k0, 0, steps);
-  const int32_t* const kept = ends.data() + std::min<int64_t>(k0, static_cast<int64_t>(ends.size()));
+  const int16_t* const kept = ends.data() + std::min<int64_t>(k0, static_cast<int64_t>(ends.size()));
   auto byRoot = [&](int64_t i) {
     rooted_ = true;
     RasterSpan& r = table[i];
@@ -438,8 +444,8 @@ void EllipseRows::PutKept(const std::vector<int32_t>& ends, size_t plain, int64_
     const int64_t jTo = side == 0 ? std::min(steps, count - b0) : std::min(steps, a0 + 1);
     const int64_t jKept = std::min(jTo, keptSteps);
     RasterSpan* r = table + origin + dir * jFrom;
-    const int32_t* k = kept + jFrom;
-    const int32_t* const kEnd = kept + std::max(jFrom, jKept);
+    const int16_t* k = kept + jFrom;
+    const int16_t* const kEnd = kept + std::max(jFrom, jKept);
     // The leading ends that are DXs, without a test of each.
     const int64_t plainSteps = std::clamp<int64_t>(static_cast<int64_t>(plain) - k0 - jFrom, 0, kEnd - k);
     if (dir > 0) {

@@ -174,7 +174,7 @@ class EllipseRows {
   bool Rooted() const { return rooted_; }
 
  private:
-  void PutKept(const std::vector<int32_t>& ends, size_t plain, int64_t k0, int64_t steps, int64_t D, int64_t mFrom, int64_t C,
+  void PutKept(std::span<const int16_t> ends, size_t plain, int64_t k0, int64_t steps, int64_t D, int64_t mFrom, int64_t C,
                const EllipseBox& box, double A, double inverseB, bool strict);
 
   int32_t first_ = 0, last_ = -1;

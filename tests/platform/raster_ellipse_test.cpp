@@ -194,6 +194,33 @@ TEST(EllipseRowWalk, KeptWalksHoldThroughMoreShapesThanSlots) {
   }
 }
 
+TEST(EllipseRowWalk, KeptWalksOfTheWidestShapesHoldTheirEnds) {
+  // A kept walk stores each row's end in two bytes: the widest shapes the
+  // walk takes (half-unit axes of 16 383 and 16 384, so both parities of
+  // the centre, flat and tall) walked whole and then read from the kept
+  // walk at other centres, whole and through windows about the centre.
+  struct Wide {
+    int32_t w, h;  // the box; the pen's grow of 0.5 makes the half-unit axes w and h
+  };
+  const Wide shapes[] = {
+      // w      h
+      {16383, 3},
+      {16384, 3},
+      {16384, 41},
+      {16383, 16384},
+      {3, 16384},
+  };
+  for (const Wide& s : shapes) {
+    const int32_t x = -8000, y = 5;
+    ASSERT_EQ(CompareRows({x, y, x + s.w, y + s.h, 0.5, false}, y - 2, y + s.h + 2), "");
+    for (int32_t move : {1, 2, 7}) {
+      const int32_t mx = x + move * 301, my = y + 2 * move, centre = my + s.h / 2;
+      ASSERT_EQ(CompareRows({mx, my, mx + s.w, my + s.h, 0.5, false}, my - 2, my + s.h + 2), "");
+      ASSERT_EQ(CompareRows({mx, my, mx + s.w, my + s.h, 0.5, false}, centre - 1 - move, centre + move), "");
+    }
+  }
+}
+
 // A figure on an image or the window surface, drawn with the walk on and off.
 struct Figure {
   int32_t kind;  // 0 ellipse, 1 arc, 2 pie, 3 chord

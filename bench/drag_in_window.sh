@@ -39,7 +39,7 @@ cpu() {
 }
 # The main window shows, then the splash goes (the pid's second shown window).
 shown() { xdotool search --pid "$pid" --onlyvisible --name . 2>/dev/null || true; }
-for _ in $(seq 100); do
+for _ in $(seq 1200); do
   [ -n "$(shown)" ] && break
   sleep 0.1
 done

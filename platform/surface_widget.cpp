@@ -1,5 +1,7 @@
 #include "platform/surface_widget.h"
 
+#include "platform/image_region_copy_qt.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -11,7 +13,22 @@ SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent) {
   surface_.onDamage = [this](const QRect& rect) { update(rect); };
 }
 
+/*
+** The paint copies the painted region of the image to what the widget
+** paints on. Painting into the window's backing store (Qt redirects the
+** widget to the store's image, with no painter shared), the rows are copied
+** straight into that image when the two hold the same pixel bytes
+** (CopyImageRegion); a painter's set-up is then not needed. Anything else
+** (a grab, a render, another format) draws through a painter, as the copy
+** would give.
+*/
 void SurfaceWidget::paintEvent(QPaintEvent* event) {
+  QPoint offset;
+  QPaintDevice* device = sharedPainter() ? nullptr : redirected(&offset);
+  if (device && device->devType() == QInternal::Image &&
+      CopyImageRegion(surface_.Image(), event->region(), static_cast<QImage*>(device), offset)) {
+    return;
+  }
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   const QRect r = event->rect();

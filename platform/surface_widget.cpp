@@ -18,9 +18,10 @@ SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent) {
 ** paints on. Painting into the window's backing store (Qt redirects the
 ** widget to the store's image, with no painter shared), the rows are copied
 ** straight into that image when the two hold the same pixel bytes
-** (CopyImageRegion); a painter's set-up is then not needed. Anything else
-** (a grab, a render, another format) draws through a painter, as the copy
-** would give.
+** (CopyImageRegion); a painter's set-up is then not needed. A render into
+** an image of those formats takes the same copy, at its offset; anything
+** else (a grab into a pixmap, a render through a painter, another format or
+** pixel ratio) draws through a painter, with the same result.
 */
 void SurfaceWidget::paintEvent(QPaintEvent* event) {
   QPoint offset;

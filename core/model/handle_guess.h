@@ -14,7 +14,6 @@
 
 #include "core/base/prefetch.h"
 #include "core/model/object_handle.h"
-#include "core/model/sketch_object.h"
 
 // Below this many objects in the process the records stay in a core's
 // caches and a guess only costs its instructions.
@@ -60,7 +59,7 @@ class HandleGuess {
 
 /*
 ** Fetches the walk fields (the first two lines' worth, wherever the record
-** starts, and the run from the motion state to the label's shown flag) of every object a few handles ahead of a walk that goes up the
+** starts) of every object a few handles ahead of a walk that goes up the
 ** construction order and also reads objects made beside the ones it reaches
 ** (a fan's still anchors, made just before their segments): each step asks
 ** for the records from where the last step stopped up to kAheadHandles on,
@@ -89,7 +88,6 @@ class HandleRangeFetch {
       FetchLine(record);
       FetchLine(record + 64);
       FetchLine(record + 127);
-      FetchLine(record + kRecomputeRunEnd - 1);  // the motion state, bounds and label's shown flag
     }
     next_ = to + 1;
   }

@@ -228,23 +228,27 @@ template <class Area, class Source = FromHandles>
 
 /*
 ** Asks for the lines of a moving object's record that its recompute reads:
-** the first fields (construction code to type), the parents' handles (for
-** a walk that reads them), the run from the motion state to the label's
-** shown flag (kRecomputeRunStart to kRecomputeRunEnd: the change counter,
-** given index, bounds and defining bounds) and the kind data a compute
-** reads and writes. Records start at any 16-byte boundary, so both ends of
-** each range are asked for, but for ends that lie in one 16-byte block
-** (never split between two lines).
+** the walks' fields (from the parents' handles on, or without handles from
+** the motion state on), the change counter and given index, the label's
+** shown flag and the kind data a compute reads and writes. Records start at any
+** 16-byte boundary, so both ends of each range are asked for, but for ends
+** that lie in one 16-byte block (never split between two lines).
 */
 template <bool handles = true>
 inline void FetchRecomputedLines(const SketchObject* object) {
   const char* record = reinterpret_cast<const char*>(object);
   FetchLine(record);
-  FetchLine(record + offsetof(SketchObject, type));
-  // A walk with kept parents reads no handle.
-  if (handles) FetchLine(record + offsetof(SketchObject, parents));
-  FetchLine(record + kRecomputeRunStart);
-  FetchLine(record + kRecomputeRunEnd - 1);
+  // A walk with kept parents reads no handle: from the walk fields' second
+  // part only the motion state on (on the line of the parents or of the
+  // defining bounds' end, so the parents' line is needed only when it is
+  // the motion state's).
+  FetchLine(record + (handles ? offsetof(SketchObject, parents) : offsetof(SketchObject, motionState)));
+  FetchLine(record + offsetof(SketchObject, definingBounds) + sizeof(Rect16) - 1);
+  // The given index ends in the change counter's 16 bytes, so on its line.
+  static_assert(offsetof(SketchObject, changeCounter) / 16 ==
+                (offsetof(SketchObject, givenIndex) + sizeof(int32_t) - 1) / 16);
+  FetchLine(record + offsetof(SketchObject, changeCounter));
+  FetchLine(record + offsetof(SketchObject, label) + offsetof(LabelBlock, shown));
   FetchLine(record + kKindDataOffset);
   FetchLine(record + kKindDataOffset + 64);
 }

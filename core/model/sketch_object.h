@@ -77,23 +77,19 @@ struct SketchObject {
   SketchObject* movingLink;       // next in the page's moving list; NotLinked() when not linked
   int32_t lineStyle;              // LineStyle
   int32_t colour;                 // Windows colour value (red in the low byte)
-  int32_t ringIndex;              // the ring it is linked into; -1 when in none
-  HandleList values;              // the value block: construction values
-  SketchObject* ringNext;         // NotLinked() when not in a ring
-  // What the drawing walk, the invalidation and the drag planner read
-  // besides the fields above.
-  SketchObject* ringPrev;
-  void* planRecord;               // drag planner's work record while a drag is planned
-  uint8_t drawFlags;              // DrawFlag bits
-  // A motion frame's recompute reads and writes, besides the first fields,
-  // only the run from the motion state to the label's shown flag (32
-  // bytes), and the invalidation reads the bounds with the label's shown
-  // flag and rectangle: in one run, so on one or two lines.
   int32_t motionState;            // MotionState
+  int32_t ringIndex;              // the ring it is linked into; -1 when in none
   Rect16 bounds;                  // screen bounds in sketch pixels
   Rect16 definingBounds;          // for view-clipped kinds: the defining points' rectangle
+  SketchObject* ringNext;         // NotLinked() when not in a ring
+  // The third line: what the invalidation, the drawing walk and the drag
+  // planner read besides the walk fields.
+  SketchObject* ringPrev;
+  void* planRecord;               // drag planner's work record while a drag is planned
+  HandleList values;              // the value block: construction values
   int32_t changeCounter;          // raised on recompute with the bump option
   int32_t givenIndex;             // given of the tool being applied; -1 otherwise
+  uint8_t drawFlags;              // DrawFlag bits
   LabelBlock label;               // its shown flag and rectangle first
   // Read by few walks: last.
   uint32_t markWord;
@@ -108,20 +104,14 @@ static_assert(offsetof(SketchObject, kind) / 16 == (offsetof(SketchObject, hidde
 static_assert(offsetof(SketchObject, defined) / 16 == offsetof(SketchObject, hidden) / 16,
               "the defined and hidden states in one 16-byte block");
 // The walks' fields fit the first two cache lines of an aligned record.
-static_assert(offsetof(SketchObject, ringNext) + sizeof(SketchObject*) <= 128, "walk fields first");
-// What the drawing walk and the invalidation read besides them fits the third.
+static_assert(offsetof(SketchObject, definingBounds) + sizeof(Rect16) <= 128, "walk fields first");
+// What the invalidation and the drawing walk read besides them fits the third.
 static_assert(offsetof(SketchObject, label) + offsetof(LabelBlock, height) + sizeof(int16_t) <= 192,
               "the label's shown flag and rectangle in the third line");
 static_assert(offsetof(SketchObject, drawFlags) < 192 && offsetof(SketchObject, changeCounter) < 192 &&
                   offsetof(SketchObject, givenIndex) < 192 && offsetof(SketchObject, planRecord) < 192 &&
-                  offsetof(SketchObject, ringPrev) < 192 && offsetof(SketchObject, bounds) < 192,
+                  offsetof(SketchObject, ringPrev) < 192,
               "the fields the walks read after the walk fields in the third line");
-// A recompute's run, from the motion state to the label's shown flag, in 32
-// bytes: one line, or two, wherever the 16-byte-aligned record starts.
-inline constexpr size_t kRecomputeRunStart = offsetof(SketchObject, motionState);
-inline constexpr size_t kRecomputeRunEnd = offsetof(SketchObject, label) + offsetof(LabelBlock, shown) + sizeof(int32_t);
-static_assert(kRecomputeRunEnd - kRecomputeRunStart <= 32, "a recompute's run in 32 bytes");
-static_assert(sizeof(SketchObject) == 256, "the kind data starts at 256");
 
 // The kind data starts at this offset from the record's start.
 inline constexpr size_t kKindDataOffset = (sizeof(SketchObject) + 15) & ~size_t{15};

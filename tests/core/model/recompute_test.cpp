@@ -576,37 +576,56 @@ int ChangingWhileWalked(SketchObject* object, SketchObject* const* parents) {
   return RecordingWholeArray(object, parents);
 }
 
-TEST_F(RecomputeTest, AChangeDuringTheKeptWalkIsSeenByTheObjectsAfterIt) {
-  ASSERT_TRUE(RegisterConstructionCompute(kCodePolygonInterior, ChangingWhileWalked));
+/*
+** Three interiors that move, each with two of three free points as parents;
+** the first one's compute gives the last one q as its first parent, where
+** the page has r, and raises *structure. Returns the parents the walk on
+** handles hands the three computes, after which the last one has r again.
+*/
+std::vector<std::vector<SketchObject*>> MidWalkScene(std::vector<SketchObject*>* objects, int32_t* structure) {
   SketchObject* p = FreePoint(0, 0);
   SketchObject* q = FreePoint(10, 0);
   SketchObject* r = FreePoint(0, 10);
-  std::vector<SketchObject*> objects;
   for (SketchObject* first : {p, q, r}) {
     HandleList parents = 0;
-    ASSERT_TRUE(ListAppendObject(&parents, first) && ListAppendObject(&parents, r == first ? p : r));
+    EXPECT_TRUE(ListAppendObject(&parents, first) && ListAppendObject(&parents, r == first ? p : r));
     int32_t status = 0;
-    objects.push_back(CreateObjectByCode(kCodePolygonInterior, nullptr, parents, 0, true, false, &status));
-    ASSERT_NE(objects.back(), nullptr);
-    objects.back()->motionState = kMotionSomeParentsMove;
+    objects->push_back(CreateObjectByCode(kCodePolygonInterior, nullptr, parents, 0, true, false, &status));
+    if (!objects->back()) return {};
+    objects->back()->motionState = kMotionSomeParentsMove;
   }
-  int32_t structure = 1;
-  g_midWalk = {objects[0], objects[2], q->handle, &structure};
+  g_midWalk = {(*objects)[0], (*objects)[2], q->handle, structure};
   g_arraysSeen.clear();
   Rect16 area{0, 0, 0, 0};
-  RecomputeMovingArray(objects.data(), 3, &area);
-  const auto resolving = g_arraysSeen;
-  ASSERT_EQ(resolving[2][0], q);
-  ListSpan(objects[2]->parents)[0] = r->handle;
-  KeptParents* kept = KeepMovingParents(objects.data(), 3, &structure);
-  ASSERT_NE(kept, nullptr);
+  RecomputeMovingArray(objects->data(), 3, &area);
+  auto resolving = g_arraysSeen;
+  EXPECT_EQ(resolving[2][0], q);
+  ListSpan((*objects)[2]->parents)[0] = r->handle;
   g_arraysSeen.clear();
-  RecomputeMovingKept(objects.data(), *kept, &area);
-  EngineFree(kept);
-  EXPECT_EQ(g_arraysSeen, resolving);
+  return resolving;
+}
+
+/* The change of the scene undone: the last object has r again and nothing moves. */
+void EndMidWalkScene(const std::vector<SketchObject*>& objects, SketchObject* r) {
   ListSpan(objects[2]->parents)[0] = r->handle;
   g_midWalk = {};
   for (SketchObject* o : objects) o->motionState = kMotionStill;
+}
+
+TEST_F(RecomputeTest, AChangeDuringTheKeptWalkIsSeenByTheObjectsAfterIt) {
+  ASSERT_TRUE(RegisterConstructionCompute(kCodePolygonInterior, ChangingWhileWalked));
+  std::vector<SketchObject*> objects;
+  int32_t structure = 1;
+  const auto resolving = MidWalkScene(&objects, &structure);
+  ASSERT_EQ(resolving.size(), 3u);
+  SketchObject* r = ObjectAt(objects[2]->parents, 0);
+  KeptParents* kept = KeepMovingParents(objects.data(), 3, &structure);
+  ASSERT_NE(kept, nullptr);
+  Rect16 area{0, 0, 0, 0};
+  RecomputeMovingKept(objects.data(), *kept, &area);
+  EngineFree(kept);
+  EXPECT_EQ(g_arraysSeen, resolving);
+  EndMidWalkScene(objects, r);
 }
 
 // A change during the walk that keeps the parents is seen by the objects
@@ -614,35 +633,18 @@ TEST_F(RecomputeTest, AChangeDuringTheKeptWalkIsSeenByTheObjectsAfterIt) {
 // kept before the change may no longer be the ones the handles name.
 TEST_F(RecomputeTest, AChangeDuringTheKeepingWalkIsSeenAfterItAndKeepsNothing) {
   ASSERT_TRUE(RegisterConstructionCompute(kCodePolygonInterior, ChangingWhileWalked));
-  SketchObject* p = FreePoint(0, 0);
-  SketchObject* q = FreePoint(10, 0);
-  SketchObject* r = FreePoint(0, 10);
   std::vector<SketchObject*> objects;
-  for (SketchObject* first : {p, q, r}) {
-    HandleList parents = 0;
-    ASSERT_TRUE(ListAppendObject(&parents, first) && ListAppendObject(&parents, r == first ? p : r));
-    int32_t status = 0;
-    objects.push_back(CreateObjectByCode(kCodePolygonInterior, nullptr, parents, 0, true, false, &status));
-    ASSERT_NE(objects.back(), nullptr);
-    objects.back()->motionState = kMotionSomeParentsMove;
-  }
   int32_t structure = 1;
-  g_midWalk = {objects[0], objects[2], q->handle, &structure};
-  g_arraysSeen.clear();
-  Rect16 area{0, 0, 0, 0};
-  RecomputeMovingArray(objects.data(), 3, &area);
-  const auto resolving = g_arraysSeen;
-  ASSERT_EQ(resolving[2][0], q);
-  ListSpan(objects[2]->parents)[0] = r->handle;
-  g_arraysSeen.clear();
+  const auto resolving = MidWalkScene(&objects, &structure);
+  ASSERT_EQ(resolving.size(), 3u);
+  SketchObject* r = ObjectAt(objects[2]->parents, 0);
   KeptParents* kept = nullptr;
+  Rect16 area{0, 0, 0, 0};
   RecomputeMovingArrayKeeping(objects.data(), 3, 6, &structure, &kept, &area);
   EXPECT_EQ(kept, nullptr);
   EngineFree(kept);
   EXPECT_EQ(g_arraysSeen, resolving);
-  ListSpan(objects[2]->parents)[0] = r->handle;
-  g_midWalk = {};
-  for (SketchObject* o : objects) o->motionState = kMotionStill;
+  EndMidWalkScene(objects, r);
 }
 
 TEST_F(RecomputeTest, RecomputeAndRedrawInvalidatesTheOldAndTheNewArea) {

@@ -335,44 +335,34 @@ TEST_F(CaptionWithTextTest, QuitEndsTheEditFirst) {
 }
 
 TEST_F(CaptionWithTextTest, ClosingThePageEndsTheEditFirst) {
-  // A second page, front, editing a caption, disposed of as a closing window disposes of it.
-  Sketch* page = NewSketch(0, nullptr);
-  ASSERT_NE(page, nullptr);
-  Sketch* before = SetCurrentPage(page);
-  page->window = {0, 0, 800, 600};
-  ActivateCurrentPage();
-  ASSERT_EQ(NewCaptionAt(50, 50, 0, 0), kResultOk);
-  Type("x");
-  EXPECT_TRUE(g_runningModes & kModeTextEditing);
-  DisposeSketch(page);
-  EXPECT_EQ(ActiveCaptionEditor(), nullptr);
-  EXPECT_FALSE(g_runningModes & kModeTextEditing);
-  SetCurrentPage(before);
-  ActivateCurrentPage();
-}
-
-TEST_F(CaptionWithTextTest, ClosingThePageEndsTheEditWhenNoPageIsInFront) {
-  // The last window of a closing document goes first, leaving no page in
-  // front, and only then is its page disposed of: the edit on it still ends
-  // before the page goes, and nothing later reaches the freed page.
-  Sketch* page = NewSketch(0, nullptr);
-  ASSERT_NE(page, nullptr);
-  Sketch* before = SetCurrentPage(page);
-  page->window = {0, 0, 800, 600};
-  ActivateCurrentPage();
-  ASSERT_EQ(NewCaptionAt(50, 50, 0, 0), kResultOk);
-  Type("x");
-  SetCurrentPage(nullptr);
-  ActivateCurrentPage();
-  ASSERT_EQ(FrontPage(), nullptr);
-  ASSERT_EQ(CaptionEditPage(), page);
-  DisposeSketch(page);
-  EXPECT_EQ(ActiveCaptionEditor(), nullptr);
-  EXPECT_EQ(CaptionEditPage(), nullptr);
-  EXPECT_FALSE(g_runningModes & kModeTextEditing);
-  EndCaptionEdit();  // what a later tool change does: nothing is left to end
-  SetCurrentPage(before);
-  ActivateCurrentPage();
+  // A second page editing a caption, disposed of as a closing window
+  // disposes of it: in front, or after the document's last window went and
+  // left no page in front. Either way the edit ends before the page goes,
+  // and nothing later reaches the freed page.
+  for (bool inFront : {true, false}) {
+    SCOPED_TRACE(inFront ? "in front" : "no page in front");
+    Sketch* page = NewSketch(0, nullptr);
+    ASSERT_NE(page, nullptr);
+    Sketch* before = SetCurrentPage(page);
+    page->window = {0, 0, 800, 600};
+    ActivateCurrentPage();
+    ASSERT_EQ(NewCaptionAt(50, 50, 0, 0), kResultOk);
+    Type("x");
+    EXPECT_TRUE(g_runningModes & kModeTextEditing);
+    if (!inFront) {
+      SetCurrentPage(nullptr);
+      ActivateCurrentPage();
+      ASSERT_EQ(FrontPage(), nullptr);
+    }
+    ASSERT_EQ(CaptionEditPage(), page);
+    DisposeSketch(page);
+    EXPECT_EQ(ActiveCaptionEditor(), nullptr);
+    EXPECT_EQ(CaptionEditPage(), nullptr);
+    EXPECT_FALSE(g_runningModes & kModeTextEditing);
+    EndCaptionEdit();  // what a later tool change does: nothing is left to end
+    SetCurrentPage(before);
+    ActivateCurrentPage();
+  }
 }
 
 TEST_F(CaptionWithTextTest, TheGrowCornerDragsTheWrapWidth) {

@@ -356,6 +356,92 @@ TEST_F(RecomputeTest, TheRedrawChainHandsEachComputeWhatARedrawAloneWould) {
   objects[4]->givenIndex = -1;
 }
 
+// The kept-parents walks' scene: interiors of 3, 0, 17, 2, 16, 1, 20, 4,
+// 5, 6 and 7 of twenty free points (distinct counts, so that no object is
+// made twice); the fourth object's second parent and the ninth's first name
+// the handle of a point since freed.
+struct KeptScene {
+  std::vector<SketchObject*> objects;
+  uint32_t held[2] = {0, 0};  // the two parents the freed handle stands in for
+};
+
+/* Makes the scene on the current page; false when an object could not be made. */
+bool MakeKeptScene(KeptScene* scene) {
+  const int counts[] = {3, 0, 17, 2, 16, 1, 20, 4, 5, 6, 7};
+  std::vector<SketchObject*> vertices;
+  for (int i = 0; i < 20; ++i) vertices.push_back(FreePoint(i * 10, (i % 3) * 10));
+  SketchObject* gone = FreePoint(5, 5);
+  const uint32_t goneHandle = gone->handle;
+  for (int n : counts) {
+    HandleList parents = 0;
+    for (int i = 0; i < n; ++i) {
+      if (!ListAppendObject(&parents, vertices[(i * 7 + n) % 20])) return false;
+    }
+    int32_t status = 0;
+    SketchObject* o = CreateObjectByCode(kCodePolygonInterior, nullptr, parents, 0, true, false, &status);
+    if (!o) return false;
+    scene->objects.push_back(o);
+  }
+  scene->held[0] = ListSpan(scene->objects[3]->parents)[1];
+  scene->held[1] = ListSpan(scene->objects[8]->parents)[0];
+  if (!DeleteObject(gone, true, true)) return false;
+  ListSpan(scene->objects[3]->parents)[1] = goneHandle;
+  ListSpan(scene->objects[8]->parents)[0] = goneHandle;
+  return true;
+}
+
+/* The scene's parents put back and its objects still again. */
+void EndKeptScene(const KeptScene& scene) {
+  ListSpan(scene.objects[3]->parents)[1] = scene.held[0];
+  ListSpan(scene.objects[8]->parents)[0] = scene.held[1];
+  for (SketchObject* o : scene.objects) {
+    o->motionState = kMotionStill;
+    o->givenIndex = -1;
+  }
+}
+
+/* An object's record, byte by byte. */
+std::vector<unsigned char> RecordBytes(SketchObject* o) {
+  auto* p = reinterpret_cast<unsigned char*>(o);
+  return std::vector<unsigned char>(p, p + GetObjectKind(o->kind)->recordSize);
+}
+
+// What the walk resolving the handles did over the first objects of a round.
+struct HandlesWalk {
+  std::vector<std::vector<SketchObject*>> seen;  // the arrays the computes were handed
+  Rect16 area;                                    // the area it left, from {-3, -4, 5, 6}
+  std::vector<std::vector<unsigned char>> after;  // every object's record after it
+};
+
+/*
+** Gives every object the round's motion state, given, hidden and defined
+** flags and bounds (round 0 to 3), runs the walk resolving the handles over
+** the first count objects, and puts every record back as it was before it.
+*/
+HandlesWalk WalkOnHandles(const std::vector<SketchObject*>& objects, size_t count, int round) {
+  for (size_t i = 0; i < objects.size(); ++i) {
+    SketchObject* o = objects[i];
+    o->motionState = (i + round) % 4 == 0 ? kMotionRedrawnOnChange : kMotionSomeParentsMove;
+    o->givenIndex = round == 3 && i % 5 == 1 ? 0 : -1;
+    o->hidden = round == 2 && i % 3 == 0 ? kHiddenByUser : kShown;
+    o->defined = (i + round) % 3 != 0;
+    o->bounds = {static_cast<int16_t>(i), static_cast<int16_t>(round), static_cast<int16_t>(40 + i * round), 30};
+  }
+  std::vector<std::vector<unsigned char>> start;
+  for (SketchObject* o : objects) start.push_back(RecordBytes(o));
+  HandlesWalk walk;
+  g_arraysSeen.clear();
+  walk.area = {-3, -4, 5, 6};
+  RecomputeMovingArray(objects.data(), static_cast<uint32_t>(count), &walk.area);
+  walk.seen = g_arraysSeen;
+  g_arraysSeen.clear();
+  for (size_t i = 0; i < objects.size(); ++i) {
+    walk.after.push_back(RecordBytes(objects[i]));
+    std::memcpy(objects[i], start[i].data(), start[i].size());
+  }
+  return walk;
+}
+
 // The walk with kept parents hands every compute the array and leaves the
 // area the walk resolving the handles does, over objects of no parents, of
 // more parents than a walk's inline array (resolved as they are), with a
@@ -365,63 +451,24 @@ TEST_F(RecomputeTest, TheRedrawChainHandsEachComputeWhatARedrawAloneWould) {
 // structure counter moves.
 TEST_F(RecomputeTest, TheKeptParentsWalkDoesWhatTheHandlesWalkDoes) {
   ASSERT_TRUE(RegisterConstructionCompute(kCodePolygonInterior, RecordingWholeArray));
-  const int counts[] = {3, 0, 17, 2, 16, 1, 20, 4, 5, 6, 7};  // distinct, so that no object is made twice
-  std::vector<SketchObject*> vertices;
-  for (int i = 0; i < 20; ++i) vertices.push_back(FreePoint(i * 10, (i % 3) * 10));
-  SketchObject* gone = FreePoint(5, 5);
-  const uint32_t goneHandle = gone->handle;
-  std::vector<SketchObject*> objects;
-  for (int n : counts) {
-    HandleList parents = 0;
-    for (int i = 0; i < n; ++i) ASSERT_TRUE(ListAppendObject(&parents, vertices[(i * 7 + n) % 20]));
-    int32_t status = 0;
-    SketchObject* o = CreateObjectByCode(kCodePolygonInterior, nullptr, parents, 0, true, false, &status);
-    ASSERT_NE(o, nullptr) << n;
-    objects.push_back(o);
-  }
-  // The fourth object's second parent, and the ninth's first, name the handle of a point since freed.
-  const uint32_t held[] = {ListSpan(objects[3]->parents)[1], ListSpan(objects[8]->parents)[0]};
-  ASSERT_TRUE(DeleteObject(gone, true, true));
-  ListSpan(objects[3]->parents)[1] = goneHandle;
-  ListSpan(objects[8]->parents)[0] = goneHandle;
-  auto bytes = [](SketchObject* o) {
-    auto* p = reinterpret_cast<unsigned char*>(o);
-    return std::vector<unsigned char>(p, p + GetObjectKind(o->kind)->recordSize);
-  };
+  KeptScene scene;
+  ASSERT_TRUE(MakeKeptScene(&scene));
+  const std::vector<SketchObject*>& objects = scene.objects;
   int32_t structure = 7;
   for (size_t count = 0; count <= objects.size(); ++count) {
     for (int round = 0; round < 4; ++round) {
-      for (size_t i = 0; i < objects.size(); ++i) {
-        SketchObject* o = objects[i];
-        o->motionState = (i + round) % 4 == 0 ? kMotionRedrawnOnChange : kMotionSomeParentsMove;
-        o->givenIndex = round == 3 && i % 5 == 1 ? 0 : -1;
-        o->hidden = round == 2 && i % 3 == 0 ? kHiddenByUser : kShown;
-        o->defined = (i + round) % 3 != 0;
-        o->bounds = {static_cast<int16_t>(i), static_cast<int16_t>(round), static_cast<int16_t>(40 + i * round), 30};
-      }
-      std::vector<std::vector<unsigned char>> start;
-      for (SketchObject* o : objects) start.push_back(bytes(o));
-      g_arraysSeen.clear();
-      Rect16 want{-3, -4, 5, 6};
-      RecomputeMovingArray(objects.data(), static_cast<uint32_t>(count), &want);
-      const auto resolving = g_arraysSeen;
-      std::vector<std::vector<unsigned char>> after;
-      for (size_t i = 0; i < objects.size(); ++i) {
-        after.push_back(bytes(objects[i]));
-        std::memcpy(objects[i], start[i].data(), start[i].size());
-      }
+      const HandlesWalk want = WalkOnHandles(objects, count, round);
       KeptParents* kept = KeepMovingParents(objects.data(), static_cast<uint32_t>(count), &structure);
       ASSERT_NE(kept, nullptr);
       ASSERT_TRUE(KeptParentsHold(kept, objects.data(), static_cast<uint32_t>(count)));
-      g_arraysSeen.clear();
       Rect16 got{-3, -4, 5, 6};
       const uint64_t areaChanges = g_areaChangeCount;
       RecomputeMovingKept(objects.data(), *kept, &got);
       EngineFree(kept);
       EXPECT_GT(g_areaChangeCount, areaChanges) << "a kept area union would outlive the walk";
-      EXPECT_EQ(g_arraysSeen, resolving) << count << " " << round;
-      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << count << " " << round;
-      for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(bytes(objects[i]), after[i]) << count << " " << round;
+      EXPECT_EQ(g_arraysSeen, want.seen) << count << " " << round;
+      EXPECT_EQ(std::memcmp(&got, &want.area, sizeof got), 0) << count << " " << round;
+      for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(RecordBytes(objects[i]), want.after[i]) << count << " " << round;
     }
   }
   const uint32_t all = static_cast<uint32_t>(objects.size());
@@ -441,45 +488,20 @@ TEST_F(RecomputeTest, TheKeptParentsWalkDoesWhatTheHandlesWalkDoes) {
   ASSERT_TRUE(DeleteObject(made, true, true));
   EXPECT_FALSE(KeptParentsHold(kept, objects.data(), all)) << "an object freed";
   EngineFree(kept);
-  ListSpan(objects[3]->parents)[1] = held[0];
-  ListSpan(objects[8]->parents)[0] = held[1];
-  for (SketchObject* o : objects) {
-    o->motionState = kMotionStill;
-    o->givenIndex = -1;
-  }
+  EndKeptScene(scene);
 }
 
 // The walk that keeps the parents it resolves (a drag's first frame) does
 // what the walk resolving the handles does, and keeps the block
-// KeepMovingParents would have built before it: over objects of no
-// parents, of more than a walk's inline array (not kept), with a parent
-// that names no object, redrawn only on change or a tool's given, and over
-// arrays of every length to beyond the fetch distance. A bound of all the
-// parents or of only the kept ones is enough; one short of them, or a block
-// the allocator refuses, keeps nothing, and the walk is whole all the same.
+// KeepMovingParents would have built before it, over the same scene. A
+// bound of all the parents or of only the kept ones is enough; one short of
+// them, or a block the allocator refuses, keeps nothing, and the walk is
+// whole all the same.
 TEST_F(RecomputeTest, TheKeepingWalkKeepsWhatKeepMovingParentsBuildsAndDoesWhatTheHandlesWalkDoes) {
   ASSERT_TRUE(RegisterConstructionCompute(kCodePolygonInterior, RecordingWholeArray));
-  const int counts[] = {3, 0, 17, 2, 16, 1, 20, 4, 5, 6, 7};  // distinct, so that no object is made twice
-  std::vector<SketchObject*> vertices;
-  for (int i = 0; i < 20; ++i) vertices.push_back(FreePoint(i * 10, (i % 3) * 10));
-  SketchObject* gone = FreePoint(5, 5);
-  const uint32_t goneHandle = gone->handle;
-  std::vector<SketchObject*> objects;
-  for (int n : counts) {
-    HandleList parents = 0;
-    for (int i = 0; i < n; ++i) ASSERT_TRUE(ListAppendObject(&parents, vertices[(i * 7 + n) % 20]));
-    int32_t status = 0;
-    SketchObject* o = CreateObjectByCode(kCodePolygonInterior, nullptr, parents, 0, true, false, &status);
-    ASSERT_NE(o, nullptr) << n;
-    objects.push_back(o);
-  }
-  const uint32_t held = ListSpan(objects[3]->parents)[1];
-  ASSERT_TRUE(DeleteObject(gone, true, true));
-  ListSpan(objects[3]->parents)[1] = goneHandle;
-  auto bytes = [](SketchObject* o) {
-    auto* p = reinterpret_cast<unsigned char*>(o);
-    return std::vector<unsigned char>(p, p + GetObjectKind(o->kind)->recordSize);
-  };
+  KeptScene scene;
+  ASSERT_TRUE(MakeKeptScene(&scene));
+  const std::vector<SketchObject*>& objects = scene.objects;
   auto parentsOf = [](const KeptParents* k) { return std::vector<SketchObject*>(k->parents, k->parents + k->total); };
   auto countsOf = [](const KeptParents* k) { return std::vector<uint8_t>(k->counts, k->counts + k->count); };
   enum Bound { kAllParents, kKeptParents, kShortByOne, kRefused };
@@ -494,29 +516,10 @@ TEST_F(RecomputeTest, TheKeepingWalkKeepsWhatKeepMovingParentsBuildsAndDoesWhatT
     for (Bound bound : {kAllParents, kKeptParents, kShortByOne, kRefused}) {
       if (bound == kShortByOne && keptOnly == 0) continue;
       const int round = static_cast<int>(bound);
-      for (size_t i = 0; i < objects.size(); ++i) {
-        SketchObject* o = objects[i];
-        o->motionState = (i + round) % 4 == 0 ? kMotionRedrawnOnChange : kMotionSomeParentsMove;
-        o->givenIndex = round == 3 && i % 5 == 1 ? 0 : -1;
-        o->hidden = round == 2 && i % 3 == 0 ? kHiddenByUser : kShown;
-        o->defined = (i + round) % 3 != 0;
-        o->bounds = {static_cast<int16_t>(i), static_cast<int16_t>(round), static_cast<int16_t>(40 + i * round), 30};
-      }
-      std::vector<std::vector<unsigned char>> start;
-      for (SketchObject* o : objects) start.push_back(bytes(o));
-      g_arraysSeen.clear();
-      Rect16 want{-3, -4, 5, 6};
-      RecomputeMovingArray(objects.data(), static_cast<uint32_t>(count), &want);
-      const auto resolving = g_arraysSeen;
-      std::vector<std::vector<unsigned char>> after;
-      for (size_t i = 0; i < objects.size(); ++i) {
-        after.push_back(bytes(objects[i]));
-        std::memcpy(objects[i], start[i].data(), start[i].size());
-      }
+      const HandlesWalk want = WalkOnHandles(objects, count, round);
       KeptParents* before = KeepMovingParents(objects.data(), static_cast<uint32_t>(count), &structure);
       ASSERT_NE(before, nullptr);
       const uint32_t room = bound == kAllParents ? all : bound == kShortByOne ? keptOnly - 1 : keptOnly;
-      g_arraysSeen.clear();
       Rect16 got{-3, -4, 5, 6};
       const uint64_t areaChanges = g_areaChangeCount;
       KeptParents* kept = before;  // overwritten
@@ -530,9 +533,9 @@ TEST_F(RecomputeTest, TheKeepingWalkKeepsWhatKeepMovingParentsBuildsAndDoesWhatT
       EXPECT_EQ(EngineInjectedFailures() - refusals, bound == kRefused ? 1u : 0u);
       const std::string where = std::to_string(count) + " " + std::to_string(round);
       EXPECT_GT(g_areaChangeCount, areaChanges) << where;
-      EXPECT_EQ(g_arraysSeen, resolving) << where;
-      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << where;
-      for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(bytes(objects[i]), after[i]) << where;
+      EXPECT_EQ(g_arraysSeen, want.seen) << where;
+      EXPECT_EQ(std::memcmp(&got, &want.area, sizeof got), 0) << where;
+      for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(RecordBytes(objects[i]), want.after[i]) << where;
       if (bound == kShortByOne || bound == kRefused) {
         EXPECT_EQ(kept, nullptr) << where;
       } else {
@@ -550,11 +553,7 @@ TEST_F(RecomputeTest, TheKeepingWalkKeepsWhatKeepMovingParentsBuildsAndDoesWhatT
       ++structure;
     }
   }
-  ListSpan(objects[3]->parents)[1] = held;
-  for (SketchObject* o : objects) {
-    o->motionState = kMotionStill;
-    o->givenIndex = -1;
-  }
+  EndKeptScene(scene);
 }
 
 // What a compute of the walk changes (here the first object's compute gives

@@ -15,8 +15,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <vector>
 
+#include "bench/cold_caches.h"
 #include "core/base/engine_memory.h"
 #include "core/model/construction_codes.h"
 #include "core/model/sketch.h"
@@ -172,14 +172,11 @@ BENCHMARK(BM_DragTickOnLargePage)->Arg(1000)->Arg(50000)->Unit(benchmark::kMicro
 */
 void DragTickCold(benchmark::State& state, Shape shape) {
   MotionPage page(shape, static_cast<int>(state.range(0)), 0);
-  std::vector<char> evict(64u << 20);
+  ColdCaches cold;
   page.BeginDrag();
   int16_t t = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    for (size_t i = 0; i < evict.size(); i += 64) evict[i] = static_cast<char>(i + t);
-    benchmark::ClobberMemory();
-    state.ResumeTiming();
+    cold.Evict(state);
     ++t;
     page.Tick(static_cast<int16_t>(t % 97), static_cast<int16_t>(t % 89));
   }

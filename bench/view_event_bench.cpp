@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
+#include "bench/cold_caches.h"
 #include "bench/dependent_chain.h"
 #include "core/commands/engine_startup.h"
 #include "core/model/dependency_walks.h"
@@ -160,13 +160,10 @@ BENCHMARK(BM_DragFrameHiddenChain)->Arg(1003)->Arg(10003)->Arg(50003)->Unit(benc
 template <SceneShape shape>
 void DragFrameCold(benchmark::State& state) {
   ViewScene scene(static_cast<int>(state.range(0)), shape);
-  std::vector<char> evict(64u << 20);
+  ColdCaches cold;
   int step = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    for (size_t i = 0; i < evict.size(); i += 64) evict[i] = static_cast<char>(i + step);
-    benchmark::ClobberMemory();
-    state.ResumeTiming();
+    cold.Evict(state);
     ++step;
     double x, y;
     if (shape == kHiddenChain) {

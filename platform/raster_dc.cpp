@@ -191,12 +191,23 @@ size_t Utf8Length(std::string_view text, size_t i) {
 struct StampRun {
   int32_t dy, x0, x1;
 };
+struct StampSpan {
+  ptrdiff_t start;  // the first pixel's offset from the centre's whole pixel
+  int32_t length;
+};
 struct OutlineStamp {
   double a = -1, b = -1, fx = 0, fy = 0;
   int32_t first = 0, last = -1;  // the rows, from the centre's row
   bool rooted = false;
   std::vector<StampRun> outline, fill;
   DcRect pen{0, 0, 0, 0}, brush{0, 0, 0, 0};  // empty (left >= right) when none
+  // The runs as painted into an image of rows stride pixels apart: the
+  // outline's pixels one by one (its runs are one or two pixels long) and
+  // the fill's runs, by offsets from the centre's whole pixel; made again
+  // for an image of another stride.
+  size_t stride = 0;
+  std::vector<ptrdiff_t> pixels;
+  std::vector<StampSpan> spans;
 };
 constexpr int32_t kStampRows = 64;                   // figures of fewer rows have stamps
 constexpr double kStampReach = 1 << 20;              // and centres inside this
@@ -527,6 +538,7 @@ class RasterDc : public DeviceContext, public KeptPainter {
     const bool penMade = pen.style == kPenNull || dc_objects::AllowObject();
     const bool brushMade = dc_objects::AllowObject();
     if (!penMade || !brushMade) return false;
+    if (StampedSolidEllipse(left, top, right, bottom, pen, fill)) return true;
     const PenInfo keptPen = state_.penInfo;
     const BrushInfo keptBrush = state_.brushInfo;
     const int32_t keptRop2 = state_.rop2;
@@ -537,6 +549,37 @@ class RasterDc : public DeviceContext, public KeptPainter {
     state_.penInfo = keptPen;
     state_.brushInfo = keptBrush;
     state_.rop2 = keptRop2;
+    return true;
+  }
+  /*
+  ** SolidEllipse's common figure, a point: a solid pen of at most one
+  ** pixel, the figure inside the clip and small enough for a stamp, whose
+  ** shape has one. It is painted from the stamp with the pen's and the
+  ** fill's colours as given, without setting them in the state and going
+  ** through Ellipse and DrawEllipticFigure's tests: the pixels and damage
+  ** of that way, which takes the same stamp. False when the figure is not
+  ** such a one; nothing is painted then.
+  */
+  bool StampedSolidEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, const DcLogPen& pen,
+                           DcColor fill) {
+    if (pen.style != kPenSolid || pen.width > 1 || !EllipseRowWalk()) return false;
+    const DcRect d = DeviceBox(left, top, right, bottom);
+    if (IsEmpty(d)) return false;
+    const EllipseBox box = MakeEllipseBox(d.left, d.top, d.right, d.bottom);
+    const DcRect clip = DrawableBox();
+    int32_t first, last;
+    if (!EllipseOutlineRows(box, clip.top, clip.bottom, &first, &last)) return false;
+    const bool within = first >= clip.top && last < clip.bottom && box.cx - box.a - 1 >= clip.left &&
+                        box.cx + box.a + 1 < clip.right;
+    if (!within || last - first >= kStampRows || std::fabs(box.cx) >= kStampReach ||
+        std::fabs(box.cy) >= kStampReach) {
+      return false;
+    }
+    QImage* img = Target();
+    const size_t stride = static_cast<size_t>(img->bytesPerLine()) / 4;
+    const OutlineStamp* stamp = Stamp(box, first, last, stride);
+    if (stamp == nullptr) return false;
+    PaintStamp(*stamp, box, reinterpret_cast<uint32_t*>(img->bits()), stride, ToPixel(pen.color), true, ToPixel(fill));
     return true;
   }
   /* A pen's values as NewPen keeps them: a style outside the known ones solid, a negative width 0. */
@@ -977,10 +1020,13 @@ class RasterDc : public DeviceContext, public KeptPainter {
     /*
     ** StepLine's pixels of a line that is neither a row nor a column, all
     ** inside the image, in one colour: a pointer walked one step along the
-    ** major axis a pixel, with the minor step added by a mask instead of a
-    ** branch (which mispredicts on most slopes). A function of its own, so
-    ** that the loop's values stay in registers. Sets *last to the last
-    ** pixel plotted and returns the number of steps.
+    ** major axis a pixel, with the minor step chosen without a branch
+    ** (which mispredicts on most slopes). The line is walked as two halves
+    ** at once, the second from its own first step, so that the loop holds
+    ** two walks that do not wait on each other; a line's pixels are all
+    ** different, so the order they are stored in does not show. A function
+    ** of its own, so that the loop's values stay in registers. Sets *last
+    ** to the last pixel plotted and returns the number of steps.
     */
     [[gnu::noinline]] static int32_t SlantedLine(uint32_t* const base, const size_t stride, const uint32_t colour,
                                                  DcPoint a, DcPoint b, DcPoint* last) {
@@ -991,37 +1037,48 @@ class RasterDc : public DeviceContext, public KeptPainter {
       const ptrdiff_t across = dx < 0 ? -1 : 1;
       const ptrdiff_t down = dy < 0 ? -static_cast<ptrdiff_t>(stride) : static_cast<ptrdiff_t>(stride);
       const ptrdiff_t majorStep = xMajor ? across : down, minorStep = xMajor ? down : across;
-      uint32_t* p = base + stride * static_cast<size_t>(a.y) + a.x;
-      // As StepLine: the error starts at major and gains 2 minor a step,
-      // less 2 major when it reaches 2 major, where the minor step is
-      // taken. Both of a step's errors are made from the last one and the
-      // one kept chosen by the second's sign, so that a step waits on the
-      // one before for an addition and a choice only; on x86-64 the choice
-      // is written as conditional moves, which the compiler would make a
-      // branch that mispredicts on most slopes.
-      int64_t error = major;
       const int64_t twoMinor = 2 * minor, twoMajor = 2 * major, stepped = twoMinor - twoMajor;
       const ptrdiff_t diagonal = majorStep + minorStep;
-      for (int64_t i = 0; i < major; ++i) {
-        *p = colour;
+      // As StepLine: at step i the error is 2 i minor + major less 2 major
+      // for each minor step taken (floor((2 i minor + major) / (2 major))
+      // of them); a step takes the minor step when the error would reach
+      // 2 major. Both of a step's errors are made from the last one and
+      // the one kept chosen by the second's sign, so that a step waits on
+      // the one before for an addition and a choice only; on x86-64 the
+      // choice is written as conditional moves, which the compiler would
+      // make a branch.
+      auto step = [&](int64_t& error, uint32_t*& p) __attribute__((always_inline)) {
         int64_t reduced = error;
-        ptrdiff_t step = majorStep;
+        ptrdiff_t move = majorStep;
 #if defined(__x86_64__)
         asm("add %[stepped], %[reduced]\n\t"
             "lea (%[error],%[twoMinor]), %[error]\n\t"
             "cmovns %[reduced], %[error]\n\t"
-            "cmovns %[diagonal], %[step]"
-            : [error] "+r"(error), [reduced] "+&r"(reduced), [step] "+r"(step)
+            "cmovns %[diagonal], %[move]"
+            : [error] "+r"(error), [reduced] "+&r"(reduced), [move] "+r"(move)
             : [stepped] "r"(stepped), [twoMinor] "r"(twoMinor), [diagonal] "r"(diagonal)
             : "cc");
 #else
         reduced += stepped;
         const int64_t mask = reduced >> 63;  // all ones while the minor step waits
         error = reduced + (twoMajor & mask);
-        step = diagonal - (minorStep & static_cast<ptrdiff_t>(mask));
+        move = diagonal - (minorStep & static_cast<ptrdiff_t>(mask));
 #endif
-        p += step;
+        p += move;
+      };
+      // The first half from step 0, the second from step half.
+      const int64_t half = major / 2;
+      const int64_t halfTaken = (half * twoMinor + major) / twoMajor;
+      uint32_t* p = base + stride * static_cast<size_t>(a.y) + a.x;
+      uint32_t* q = p + half * majorStep + halfTaken * minorStep;
+      int64_t error = major, errorQ = half * twoMinor + major - halfTaken * twoMajor;
+      for (int64_t i = 0; i < half; ++i) {
+        *p = colour;
+        *q = colour;
+        step(error, p);
+        step(errorQ, q);
       }
+      if (major & 1) *q = colour;  // the second half's one step more
       // The last step's minor offset: floor((2 (major - 1) minor + major) / (2 major)).
       const int64_t taken = (2 * (major - 1) * minor + major) / twoMajor;
       const int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
@@ -1276,7 +1333,7 @@ class RasterDc : public DeviceContext, public KeptPainter {
     if (within && !nullPen && penFill.kind == Fill::kSolid && rop2 == kRop2CopyPen &&
         (brush.kind == Fill::kNothing || brush.kind == Fill::kSolid) && last - first < kStampRows &&
         std::fabs(box.cx) < kStampReach && std::fabs(box.cy) < kStampReach) {
-      if (const OutlineStamp* stamp = Stamp(box, first, last)) {
+      if (const OutlineStamp* stamp = Stamp(box, first, last, stride)) {
         PaintStamp(*stamp, box, base, stride, penFill.fg, brush.kind == Fill::kSolid, brush.fg);
         return;
       }
@@ -1425,9 +1482,10 @@ class RasterDc : public DeviceContext, public KeptPainter {
   /*
   ** The stamp of the figure's shape, made now from its table when the slot
   ** holds another; null when the shape's table takes a row from EllipseRow.
-  ** The figure's rows are first..last, all of its own (inside the clip).
+  ** The figure's rows are first..last, all of its own (inside the clip);
+  ** its offsets are for an image of rows stride pixels apart.
   */
-  static const OutlineStamp* Stamp(const EllipseBox& box, int32_t first, int32_t last) {
+  static const OutlineStamp* Stamp(const EllipseBox& box, int32_t first, int32_t last, size_t stride) {
     const double ox = std::floor(box.cx), oy = std::floor(box.cy);
     const double fx = box.cx - ox, fy = box.cy - oy;
     const int32_t x = static_cast<int32_t>(ox), y = static_cast<int32_t>(oy);
@@ -1438,7 +1496,9 @@ class RasterDc : public DeviceContext, public KeptPainter {
                          static_cast<uint64_t>((fx != 0) * 2 + (fy != 0));
     OutlineStamp& s = t_stamps[(key >> 40) % kStampSlots];
     if (s.a == box.a && s.b == box.b && s.fx == fx && s.fy == fy && s.first == first - y && s.last == last - y) {
-      return s.rooted ? nullptr : &s;
+      if (s.rooted) return nullptr;
+      if (s.stride != stride) PlaceStamp(&s, stride);
+      return &s;
     }
     EllipseRows rows;
     rows.Make(box, 0.5, false, first, last);
@@ -1483,7 +1543,20 @@ class RasterDc : public DeviceContext, public KeptPainter {
     for (DcRect* r : {&s.pen, &s.brush}) {
       if (r->left < r->right) *r = {r->left - x, r->top - y, r->right - x, r->bottom - y};
     }
+    PlaceStamp(&s, stride);
     return &s;
+  }
+
+  /* Makes a stamp's offsets for an image of rows stride pixels apart from its runs. */
+  static void PlaceStamp(OutlineStamp* s, size_t stride) {
+    const ptrdiff_t across = static_cast<ptrdiff_t>(stride);
+    s->stride = stride;
+    s->pixels.clear();
+    s->spans.clear();
+    for (const StampRun& r : s->outline) {
+      for (int32_t x = r.x0; x < r.x1; ++x) s->pixels.push_back(across * r.dy + x);
+    }
+    for (const StampRun& r : s->fill) s->spans.push_back({across * r.dy + r.x0, r.x1 - r.x0});
   }
 
   /* Paints a stamp at the figure's centre, the fill too with withFill, and reports the brush's box and the pen's. */
@@ -1491,15 +1564,12 @@ class RasterDc : public DeviceContext, public KeptPainter {
                   const uint32_t colour, const bool withFill, const uint32_t fill) {
     const int32_t x = static_cast<int32_t>(std::floor(box.cx)), y = static_cast<int32_t>(std::floor(box.cy));
     uint32_t* const origin = base + stride * static_cast<size_t>(y) + x;
-    for (const StampRun& r : s.outline) {
-      uint32_t* row = origin + static_cast<ptrdiff_t>(stride) * r.dy;
-      for (int32_t i = r.x0; i < r.x1; ++i) row[i] = colour;
-    }
+    for (const ptrdiff_t at : s.pixels) origin[at] = colour;
     if (withFill) {
       // A stamp's runs are short: stored in place, without FillPixels' call.
-      for (const StampRun& r : s.fill) {
-        uint32_t* row = origin + static_cast<ptrdiff_t>(stride) * r.dy;
-        for (int32_t i = r.x0; i < r.x1; ++i) row[i] = fill;
+      for (const StampSpan& r : s.spans) {
+        uint32_t* const run = origin + r.start;
+        for (int32_t i = 0; i < r.length; ++i) run[i] = fill;
       }
       if (s.brush.left < s.brush.right) {
         Damage({s.brush.left + x, s.brush.top + y, s.brush.right + x, s.brush.bottom + y});

@@ -557,30 +557,40 @@ class RasterDc : public DeviceContext, public KeptPainter {
   ** shape has one. It is painted from the stamp with the pen's and the
   ** fill's colours as given, without setting them in the state and going
   ** through Ellipse and DrawEllipticFigure's tests: the pixels and damage
-  ** of that way, which takes the same stamp. False when the figure is not
-  ** such a one; nothing is painted then.
+  ** of that way, which takes the same stamp. A figure with such a pen that
+  ** reaches no pixel of the clip is left there too, as that way leaves it
+  ** (nothing painted, nothing damaged). False for any other figure, with
+  ** nothing painted.
   */
   bool StampedSolidEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, const DcLogPen& pen,
                            DcColor fill) {
     if (pen.style != kPenSolid || pen.width > 1 || !EllipseRowWalk()) return false;
     const DcRect d = DeviceBox(left, top, right, bottom);
-    if (IsEmpty(d)) return false;
+    if (IsEmpty(d)) return true;
     const EllipseBox box = MakeEllipseBox(d.left, d.top, d.right, d.bottom);
     const DcRect clip = DrawableBox();
+    // DrawEllipticFigure's reach of a one-pixel pen: a figure above or
+    // below the clip is left before its rows are worked out.
+    constexpr double kReach = 0.5 + 2;
+    if (box.cy + box.b + kReach < clip.top || box.cy - box.b - kReach >= clip.bottom) return true;
     int32_t first, last;
-    if (!EllipseOutlineRows(box, clip.top, clip.bottom, &first, &last)) return false;
-    const bool within = first >= clip.top && last < clip.bottom && box.cx - box.a - 1 >= clip.left &&
+    const bool rows = EllipseOutlineRows(box, clip.top, clip.bottom, &first, &last);
+    const bool within = rows && first >= clip.top && last < clip.bottom && box.cx - box.a - 1 >= clip.left &&
                         box.cx + box.a + 1 < clip.right;
-    if (!within || last - first >= kStampRows || std::fabs(box.cx) >= kStampReach ||
-        std::fabs(box.cy) >= kStampReach) {
-      return false;
+    if (within) {
+      if (last - first >= kStampRows || std::fabs(box.cx) >= kStampReach || std::fabs(box.cy) >= kStampReach) {
+        return false;
+      }
+      QImage* img = Target();
+      const size_t stride = static_cast<size_t>(img->bytesPerLine()) / 4;
+      const OutlineStamp* stamp = Stamp(box, first, last, stride);
+      if (stamp == nullptr) return false;
+      PaintStamp(*stamp, box, reinterpret_cast<uint32_t*>(img->bits()), stride, ToPixel(pen.color), true,
+                 ToPixel(fill));
+      return true;
     }
-    QImage* img = Target();
-    const size_t stride = static_cast<size_t>(img->bytesPerLine()) / 4;
-    const OutlineStamp* stamp = Stamp(box, first, last, stride);
-    if (stamp == nullptr) return false;
-    PaintStamp(*stamp, box, reinterpret_cast<uint32_t*>(img->bits()), stride, ToPixel(pen.color), true, ToPixel(fill));
-    return true;
+    // Beside the clip, or in none of its rows.
+    return IsEmpty(clip) || box.cx + box.a + kReach < clip.left || box.cx - box.a - kReach >= clip.right || !rows;
   }
   /* A pen's values as NewPen keeps them: a style outside the known ones solid, a negative width 0. */
   static PenInfo MadePenInfo(const DcLogPen& pen) {

@@ -802,3 +802,42 @@ TEST(SolidEllipse, AnObjectThatCannotBeMadeDrawsNothingAndCountsAsTheGeneralWay)
     EXPECT_EQ(DrawSolid(c, false, f.failObjects).result, f.draws) << f.failObjects << " " << f.penStyle;
   }
 }
+
+TEST(SolidEllipse, StampsPaintedIntoImagesOfOtherWidthsMatchTheGeneralWay) {
+  // A point's stamp keeps its pixels' offsets for one image width: a few
+  // shapes drawn again and again into images of three widths in turn (the
+  // stamp made for one image painted into the next), hollow-looking and
+  // filled, against the way without the row walk, which takes no stamp.
+  std::mt19937 random(7);
+  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  const int32_t widths[] = {kImageWidth, 97, 333};
+  auto draw = [](int32_t width, const SolidCase& c) {
+    WindowSurface surface;
+    surface.Resize(width, kImageHeight);
+    surface.Image().fill(QColor(90, 140, 200));
+    Drawn out;
+    surface.onDamage = [&out](const QRect& r) { out.damage.push_back(r); };
+    std::unique_ptr<DeviceContext> dc = CreateWindowDc(&surface);
+    dc->SolidEllipse(c.left, c.top, c.right, c.bottom, c.pen, c.fill);
+    out.image = surface.Image().copy();
+    return out;
+  };
+  for (int i = 0; i < 600; ++i) {
+    const int32_t width = widths[i % 3];
+    const int32_t r = 1 + (i / 3) % 6, cx = in(r + 2, width - r - 3), cy = in(r + 2, kImageHeight - r - 3);
+    SolidCase c{};
+    c.left = cx - r;
+    c.top = cy - r;
+    c.right = cx + r + 1 - (i / 18) % 2;
+    c.bottom = cy + r + 1;
+    c.pen = {kPenSolid, in(0, 1), DcRgb(200, 30, 60)};
+    c.fill = in(0, 1) ? DcRgb(250, 220, 10) : DcRgb(200, 30, 60);
+    Drawn walked = draw(width, c), before;
+    {
+      WalkOff off;
+      before = draw(width, c);
+    }
+    ASSERT_TRUE(walked.image == before.image) << i << " width " << width << " radius " << r;
+    ASSERT_EQ(walked.damage, before.damage) << i << " width " << width << " radius " << r;
+  }
+}

@@ -7,8 +7,11 @@
 
 #include "core/base/memory_poison.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
+#ifdef ENGINE_MEMORY_ASAN
+// The leak sanitizer's runtime: memory outside the C heap whose words it
+// follows to heap blocks (a record's pointers to its label text, say).
+extern "C" void __lsan_register_root_region(const void* p, size_t size);
+extern "C" void __lsan_unregister_root_region(const void* p, size_t size);
 #endif
 
 namespace {
@@ -33,42 +36,23 @@ size_t g_lastGiven = 0;      // where the last slab given back was found
 size_t g_emptyRegions = 0;
 bool g_refused = false;
 
-/*
-** Maps a region of kSlabRegionBytes aligned to its size and asks for huge
-** pages on it. On Linux: a mapping of twice the size, less the unaligned head
-** and tail. Elsewhere: an aligned block of the C heap. Null when the system
-** refuses.
-*/
+/* Maps a region unless the tests refuse it; the sanitizer scans it for pointers to heap blocks. */
 char* MapRegion() {
   if (g_refused) return nullptr;
-#if defined(__linux__)
-  const size_t span = 2 * kSlabRegionBytes;
-  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-  uintptr_t aligned = (start + kSlabRegionBytes - 1) & ~uintptr_t{kSlabRegionBytes - 1};
-  size_t head = aligned - start;
-  size_t tail = span - head - kSlabRegionBytes;
-  if (head) munmap(raw, head);
-  if (tail) munmap(reinterpret_cast<char*>(aligned) + kSlabRegionBytes, tail);
-  char* region = reinterpret_cast<char*>(aligned);
-#if defined(MADV_HUGEPAGE)
-  madvise(region, kSlabRegionBytes, MADV_HUGEPAGE);  // a refusal leaves small pages
+  char* region = MapSlabRegion();
+#ifdef ENGINE_MEMORY_ASAN
+  if (region) __lsan_register_root_region(region, kSlabRegionBytes);
 #endif
   return region;
-#else
-  return static_cast<char*>(std::aligned_alloc(kSlabRegionBytes, kSlabRegionBytes));
-#endif
 }
 
 /* Gives a region back to the system. */
 void UnmapRegion(char* region) {
   UnpoisonMemory(region, kSlabRegionBytes);
-#if defined(__linux__)
-  munmap(region, kSlabRegionBytes);
-#else
-  std::free(region);
+#ifdef ENGINE_MEMORY_ASAN
+  __lsan_unregister_root_region(region, kSlabRegionBytes);
 #endif
+  UnmapSlabRegion(region);
 }
 
 /*

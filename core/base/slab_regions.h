@@ -26,6 +26,13 @@ void* TakeSlab();
 // Gives back a slab of TakeSlab (null does nothing).
 void GiveSlab(void* slab);
 
+// The system's part, in services/system_pages.cpp (the room that may call
+// the system; base/ takes the standard library only): maps a region of
+// kSlabRegionBytes aligned to its size, asking for huge pages where the
+// system has them (null when it refuses), and gives one back.
+char* MapSlabRegion();
+void UnmapSlabRegion(char* region);
+
 // What the store holds (for tests).
 struct SlabRegionCounts {
   size_t regions = 0;       // regions mapped

@@ -3,19 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ENGINE_MEMORY_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ENGINE_MEMORY_ASAN 1
-#endif
-#endif
-#ifdef ENGINE_MEMORY_ASAN
-// The address sanitizer's runtime: marks a region unusable or usable again.
-extern "C" void __asan_poison_memory_region(void const volatile* addr, size_t size);
-extern "C" void __asan_unpoison_memory_region(void const volatile* addr, size_t size);
-#endif
-
+#include "core/base/memory_poison.h"
+#include "core/base/slab_regions.h"
 
 namespace {
 
@@ -101,7 +90,6 @@ bool WithReserve(bool mayUseReserve, Attempt attempt) {
 
 constexpr size_t kPoolGrain = 16;
 constexpr size_t kPoolClasses = kRecordPoolLargest / kPoolGrain + 1;
-constexpr size_t kSlabBytes = 64 * 1024;  // below the C library's mmap threshold
 
 struct PoolClass;
 
@@ -123,34 +111,6 @@ struct alignas(16) Slab {
   size_t unused;
 };
 
-// Slabs of closed pools kept for the next pool, at most kKeptSlabs of them
-// (4 MiB): a document that closes a page and builds another, or a reader that
-// disposes of a page it could not finish, takes them back without asking the
-// C heap, whose free of a 64 KiB block merges every small free block it holds
-// and may hand the top of the heap back to the system.
-constexpr size_t kKeptSlabs = 64;
-Slab* g_keptSlabs = nullptr;
-size_t g_keptSlabCount = 0;
-
-/* Tells the address sanitizer that a free block or an unused slab tail must not be read or written. */
-void Poison(const void* p, size_t n) {
-#ifdef ENGINE_MEMORY_ASAN
-  __asan_poison_memory_region(p, n);
-#else
-  (void)p;
-  (void)n;
-#endif
-}
-
-void Unpoison(const void* p, size_t n) {
-#ifdef ENGINE_MEMORY_ASAN
-  __asan_unpoison_memory_region(p, n);
-#else
-  (void)p;
-  (void)n;
-#endif
-}
-
 }  // namespace
 
 struct RecordPool {
@@ -165,9 +125,9 @@ namespace {
 /*
 ** A block of body bytes (a multiple of kPoolGrain, at most kRecordPoolLargest)
 ** from the pool, made when *owner is null: the last freed block of that size,
-** else the next bytes of the newest slab, else of a new slab (a kept one
-** first). Pool and slabs come from the C heap outside the fault plan. Null
-** when the heap is out.
+** else the next bytes of the newest slab, else of a new slab of the slab
+** regions. Pool and slabs come from the C heap and the system outside the
+** fault plan. Null when memory is out.
 */
 PooledHeader* CarveBlock(RecordPool** owner, size_t body) {
   RecordPool* pool = *owner;
@@ -184,22 +144,17 @@ PooledHeader* CarveBlock(RecordPool** owner, size_t body) {
   }
   size_t need = sizeof(PooledHeader) + body;
   if (static_cast<size_t>(pool->bumpEnd - pool->bump) < need) {
-    Slab* slab = g_keptSlabs;
-    if (slab) {
-      g_keptSlabs = slab->next;
-      --g_keptSlabCount;
-    } else if (!(slab = static_cast<Slab*>(std::malloc(kSlabBytes)))) {
-      return nullptr;
-    }
+    auto* slab = static_cast<Slab*>(TakeSlab());
+    if (!slab) return nullptr;
     slab->next = pool->slabs;
     pool->slabs = slab;
     pool->bump = reinterpret_cast<char*>(slab + 1);
     pool->bumpEnd = reinterpret_cast<char*>(slab) + kSlabBytes;
-    Poison(pool->bump, static_cast<size_t>(pool->bumpEnd - pool->bump));
+    PoisonMemory(pool->bump, static_cast<size_t>(pool->bumpEnd - pool->bump));
   }
   auto* h = reinterpret_cast<PooledHeader*>(pool->bump);
   pool->bump += need;
-  Unpoison(h, sizeof(PooledHeader));
+  UnpoisonMemory(h, sizeof(PooledHeader));
   h->sizeClass = c;
   return h;
 }
@@ -262,7 +217,7 @@ void* RecordPoolAlloc(RecordPool** owner, size_t size) {
   };
   if (!WithReserve(true, attempt)) return nullptr;
   void* p = h + 1;
-  Unpoison(p, body);
+  UnpoisonMemory(p, body);
   std::memset(p, 0, body);
   ++g_liveBlocks;
   return p;
@@ -279,24 +234,16 @@ void RecordPoolFree(void* p) {
   }
   h->nextFree = c->freeList;
   c->freeList = h;
-  Poison(p, static_cast<size_t>(c - c->pool->classes) * kPoolGrain);
+  PoisonMemory(p, static_cast<size_t>(c - c->pool->classes) * kPoolGrain);
 }
 
 void FreeRecordPool(RecordPool** owner) {
   RecordPool* pool = *owner;
   if (!pool) return;
   for (Slab* slab = pool->slabs; slab;) {
+    UnpoisonMemory(slab, sizeof(Slab));
     Slab* next = slab->next;
-    Unpoison(slab, kSlabBytes);
-    if (g_keptSlabCount < kKeptSlabs) {
-      // Newest first onto the stack: the next pool takes the oldest first.
-      slab->next = g_keptSlabs;
-      g_keptSlabs = slab;
-      ++g_keptSlabCount;
-      Poison(slab + 1, kSlabBytes - sizeof(Slab));
-    } else {
-      std::free(slab);
-    }
+    GiveSlab(slab);
     slab = next;
   }
   std::free(pool);
@@ -321,7 +268,7 @@ void* EngineAllocKept(KeptBlock* kept, size_t size, size_t* room, uint32_t flags
       *room = kept->room;
       kept->block = nullptr;
       kept->room = 0;
-      Unpoison(p, size);
+      UnpoisonMemory(p, size);
     } else if ((p = std::malloc(size))) {
       *room = size;
     }
@@ -342,21 +289,21 @@ void* EngineAllocKept(KeptBlock* kept, size_t size, size_t* room, uint32_t flags
 bool EngineReallocKept(void** pp, size_t* room, size_t size, bool mayUseReserve) {
   if (size == 0) size = 1;
   if (!*pp || size > *room) {
-    if (*pp) Unpoison(*pp, *room);
+    if (*pp) UnpoisonMemory(*pp, *room);
     if (!EngineRealloc(pp, size, mayUseReserve)) return false;
     *room = size;
     return true;
   }
   if (!WithReserve(mayUseReserve, [&] { return !PlanRefuses(size); })) return false;
-  Poison(static_cast<char*>(*pp) + size, *room - size);
-  Unpoison(*pp, size);
+  PoisonMemory(static_cast<char*>(*pp) + size, *room - size);
+  UnpoisonMemory(*pp, size);
   return true;
 }
 
 void EngineFreeKept(KeptBlock* kept, void* p, size_t room, size_t largest) {
   if (!p) return;
   if (room > largest || room <= kept->room) {
-    Unpoison(p, room);
+    UnpoisonMemory(p, room);
     EngineFree(p);
     return;
   }
@@ -364,12 +311,12 @@ void EngineFreeKept(KeptBlock* kept, void* p, size_t room, size_t largest) {
   ReleaseKeptBlock(kept);
   kept->block = p;
   kept->room = room;
-  Poison(p, room);
+  PoisonMemory(p, room);
 }
 
 void ReleaseKeptBlock(KeptBlock* kept) {
   if (!kept->block) return;
-  Unpoison(kept->block, kept->room);
+  UnpoisonMemory(kept->block, kept->room);
   std::free(kept->block);
   kept->block = nullptr;
   kept->room = 0;

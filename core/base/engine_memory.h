@@ -34,12 +34,13 @@ bool EngineReallocT(T** pp, size_t size, bool mayUseReserve) {
 // Blocks of one owner (a page's object records), carved in the order they are
 // asked for from slabs of the pool and kept, once freed, on a list of their
 // size for the owner's next block of that size; the slabs go back all at once
-// when the owner frees the pool, the first 64 of them (4 MiB) to a store for
-// the next pools, the rest to the C heap. Each block is still one
+// when the owner frees the pool, to the slab regions (slab_regions.h: 2 MiB
+// regions on huge pages, kept for the next pools while they hold slabs in
+// use, and up to 32 MiB of them wholly free). Each block is still one
 // engine block: it counts in EngineLiveBlocks until it is freed, and each
 // request passes through the fault plan (with the reserve given up as for
 // EngineAlloc) exactly once, so a plan fails the same requests as before. The
-// slabs themselves are taken from the C heap outside the plan.
+// slabs themselves are taken from the system outside the plan.
 struct RecordPool;
 
 // Allocates size bytes, zero-filled, from *pool (made when null), or from the
@@ -50,9 +51,8 @@ void* RecordPoolAlloc(RecordPool** pool, size_t size);
 // Frees a block of RecordPoolAlloc (null does nothing), into its own pool's
 // lists whichever pool is at hand.
 void RecordPoolFree(void* p);
-// Gives the pool's slabs back (kept for the next pools while the store has
-// room, else to the C heap), and the pool. Every block of it must have been
-// freed.
+// Gives the pool's slabs back to the slab regions, and the pool. Every block
+// of it must have been freed.
 void FreeRecordPool(RecordPool** pool);
 
 // --- Kept blocks -------------------------------------------------------------

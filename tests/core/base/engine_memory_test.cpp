@@ -224,9 +224,9 @@ TEST_F(EngineMemoryTest, RecordPoolCarvesReusesBySizeAndCountsEachBlock) {
 }
 
 // A closed pool's slabs serve the next pools: their blocks come zero-filled
-// whatever the closed pool wrote, and a pool larger than the store of kept
-// slabs gives the rest back to the C heap (the address sanitizer sees any
-// slab used after it went, or read while kept).
+// whatever the closed pool wrote, and a pool larger than the empty slab
+// regions kept gives the rest back to the system (the address sanitizer sees
+// any slab used after it went, or read while kept).
 TEST_F(EngineMemoryTest, ClosedPoolsSlabsServeTheNextPoolZeroFilled) {
   const int64_t live = EngineLiveBlocks();
   for (int round = 0; round < 3; ++round) {

@@ -178,10 +178,10 @@ std::shared_ptr<const FontData> dc_objects::MakeFontData(const DcLogFont& lf) {
   DcLogFont key = FontKey(lf);
   for (size_t i = 0; i < g_recentFonts.size(); ++i) {
     if (std::memcmp(&g_recentFonts[i]->logFont, &key, sizeof key) != 0) continue;
-    std::shared_ptr<const FontData> found = g_recentFonts[i];
-    g_recentFonts.erase(g_recentFonts.begin() + static_cast<std::ptrdiff_t>(i));
-    g_recentFonts.insert(g_recentFonts.begin(), found);
-    return found;
+    // To the front, the others kept in order (nothing moves for the font made or found last).
+    const auto at = g_recentFonts.begin() + static_cast<std::ptrdiff_t>(i);
+    std::rotate(g_recentFonts.begin(), at, at + 1);
+    return g_recentFonts.front();
   }
   std::shared_ptr<const FontData> made = BuildFontData(key);
   if (g_recentFonts.size() >= kRecentFonts) g_recentFonts.pop_back();

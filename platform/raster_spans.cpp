@@ -586,6 +586,13 @@ AngleCut::AngleCut(const EllipseBox& box, const AngleRange& range)
   const bool guess = EllipseRowWalk();
   startSlope_ = guess && !alongRow_ ? sx_ / sy_ : NAN;
   endSlope_ = guess && !alongRow_ ? ex_ / ey_ : NAN;
+  // A span kFarFromCrossing pixels or more from where each radial line
+  // meets its row lies wholly on one side of both, for lines no flatter
+  // than kFarSlope: the tolerance moves a change by at most kEpsilon (|px|
+  // + |py|) / |sin|, under 0.2 of a pixel for pixels within kFarLimit of
+  // the centre each way.
+  constexpr double kFarSlope = 1e-3;
+  bothFar_ = guess && std::fabs(sy_) >= kFarSlope && std::fabs(ey_) >= kFarSlope;
 }
 
 bool AngleCut::InRange(int32_t x, int32_t y) const {
@@ -596,7 +603,12 @@ bool AngleCut::InRange(int32_t x, int32_t y) const {
   return wide_ ? a || b : a && b;
 }
 
-int AngleCut::Cut(int32_t y, int32_t x0, int32_t x1, RasterSpan* out) const {
+/*
+** Cut's work on a span near a radial line's crossing (or on a row a line
+** runs along, or with the row walk off): each test's change along the
+** span found from its ends and the guess, or by bisection.
+*/
+int AngleCut::CutNear(int32_t y, int32_t x0, int32_t x1, RasterSpan* out) const {
   int n = 0;
   auto add = [&](int32_t from, int32_t to) {
     if (to > from) out[n++] = {y, from, to};

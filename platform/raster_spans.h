@@ -273,12 +273,41 @@ class AngleCut {
   int Cut(int32_t y, int32_t x0, int32_t x1, RasterSpan* out) const;
 
  private:
+  // How far from a radial line's crossing a span is taken as on one side
+  // of it, in pixels, and the distance from the centre each way within
+  // which that holds.
+  static constexpr double kFarFromCrossing = 2;
+  static constexpr double kFarLimit = 65536;
+  int CutNear(int32_t y, int32_t x0, int32_t x1, RasterSpan* out) const;
   bool InRange(int32_t x, int32_t y) const;
   double cx_, cy_;
   double sx_, sy_, ex_, ey_;
   bool wide_, alongRow_;
   double startSlope_, endSlope_;
+  bool bothFar_;  // a span far from both lines' crossings is kept or dropped whole
 };
+
+/*
+** Most spans (an outline's runs) lie away from both radial lines: each
+** test then holds one value over the span, its first one before the
+** line's crossing (x = cx + py cos / sin) and the other after it, and the
+** span is kept whole or not at all. The centre pixel lies on both lines,
+** so such a span never holds it. The rest are cut by CutNear.
+*/
+inline int AngleCut::Cut(int32_t y, int32_t x0, int32_t x1, RasterSpan* out) const {
+  if (bothFar_ && x1 > x0) {
+    const double py = -(y - cy_), from = x0 - kFarFromCrossing, to = x1 - 1 + kFarFromCrossing;
+    const double startAt = cx_ + py * startSlope_, endAt = cx_ + py * endSlope_;
+    if ((to <= startAt || from >= startAt) && (to <= endAt || from >= endAt) && std::fabs(py) < kFarLimit &&
+        std::fabs(x0 - cx_) < kFarLimit && std::fabs(x1 - cx_) < kFarLimit) {
+      const bool afterStart = (to <= startAt) == (sy_ > 0), beforeEnd = (to <= endAt) == (ey_ < 0);
+      if (!(wide_ ? afterStart || beforeEnd : afterStart && beforeEnd)) return 0;
+      out[0] = {y, x0, x1};
+      return 1;
+    }
+  }
+  return CutNear(y, x0, x1, out);
+}
 
 /* FilterByChord's work on one span: false when nothing of it is kept, else the kept part in x0, x1. */
 class ChordCut {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -125,6 +126,61 @@ TEST(EllipseRowWalk, AngleFilterKeepsTheSpansOfTheBisection) {
     for (size_t k = 0; k < walked.Spans().size(); ++k) {
       const RasterSpan &w = walked.Spans()[k], &b = bisected.Spans()[k];
       ASSERT_TRUE(w.y == b.y && w.x0 == b.x0 && w.x1 == b.x1) << i << " span " << k << " row " << b.y;
+    }
+  }
+}
+
+TEST(EllipseRowWalk, AngleFilterDecidesFarSpansAsTheBisection) {
+  // Spans taken as wholly on one side of a radial line without a test:
+  // lines about as flat as the cut-off for that (on both sides of it, both
+  // ways along the row), steep ones, spans ending a pixel or two from the
+  // crossing and spans thousands of pixels out, against the bisection.
+  std::mt19937 random(47);
+  std::uniform_real_distribution<double> unit(0, 1), any(-7, 7);
+  // clang-format off
+  const double kFlat[] = {
+    /* far below the cut-off (a change moved pixels away), below, at, above it, and steeper */
+    2e-6, 1e-5, 9.99e-4, 1e-3, 1.0001e-3, 1.5e-3, 2e-3, 5e-3, 0.05, 0.7, 1.5,
+  };
+  // clang-format on
+  constexpr int n = static_cast<int>(std::size(kFlat));
+  for (int i = 0; i < 32 * n; ++i) {
+    const double flat = kFlat[i % n] * (i / n % 2 ? -1 : 1) + (i / (2 * n) % 2 ? std::numbers::pi : 0);
+    EllipseBox box{std::floor(unit(random) * 40) / 2, std::floor(unit(random) * 40) / 2, 5 + unit(random) * 80,
+                   5 + unit(random) * 80};
+    const double other = any(random);
+    const double first = i / (4 * n) % 2 ? flat : other, second = i / (4 * n) % 2 ? other : flat;
+    AngleRange range = MakeAngleRange(box, box.cx + 100 * std::cos(first), box.cy - 100 * std::sin(first),
+                                      box.cx + 100 * std::cos(second), box.cy - 100 * std::sin(second));
+    if (range.full) continue;
+    const int32_t reach = i / (8 * n) % 2 ? 3000 : 120;
+    auto spans = [&](SpanSet* out) {
+      std::mt19937 same(static_cast<uint32_t>(i));
+      std::uniform_int_distribution<int32_t> x(-reach, reach), length(1, 5), row(-reach, reach);
+      for (int k = 0; k < 160; ++k) {
+        const int32_t y = row(same), x0 = x(same);
+        out->Add(y, x0, x0 + length(same));
+        // Ending or starting a pixel or two from where the line crosses the row.
+        const double at = box.cx + (box.cy - y) * std::cos(flat) / std::sin(flat);
+        if (std::fabs(at) < 1e6) {
+          const int32_t c = static_cast<int32_t>(std::floor(at)) + length(same) - 3;
+          out->Add(y, c - length(same), c);
+          out->Add(y, c + 1, c + 1 + length(same));
+        }
+      }
+    };
+    SpanSet decided, bisected;
+    spans(&decided);
+    spans(&bisected);
+    FilterByAngle(box, range, &decided);
+    {
+      WalkOff off;
+      FilterByAngle(box, range, &bisected);
+    }
+    ASSERT_EQ(decided.Spans().size(), bisected.Spans().size()) << i;
+    for (size_t k = 0; k < decided.Spans().size(); ++k) {
+      const RasterSpan &d = decided.Spans()[k], &b = bisected.Spans()[k];
+      ASSERT_TRUE(d.y == b.y && d.x0 == b.x0 && d.x1 == b.x1) << i << " span " << k << " row " << b.y;
     }
   }
 }

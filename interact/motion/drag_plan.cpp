@@ -72,9 +72,9 @@ KeptBlock g_keptWorkBlock;
 KeptBlock g_keptIndexBlock;
 
 /*
-** Memory a plan takes piece by piece and gives back whole: blocks of
-** doubling size carved in order, never moved (a piece's address holds for
-** the plan), each piece zeroed as it is handed out. When the plan ends the
+** Memory a plan takes a little at a time and gives back whole: blocks
+** of doubling size carved in order, never moved (an address handed out
+** holds for the plan), each allocation zeroed as it is handed out. When the plan ends the
 ** largest block goes to the arena's kept block and the next plan starts in
 ** it, its next block twice that size: a plan of a large page no longer
 ** gives its blocks back to the system and faults them in afresh (the C
@@ -88,7 +88,7 @@ class PlanArena {
   PlanArena(const PlanArena&) = delete;
   PlanArena& operator=(const PlanArena&) = delete;
 
-  /* A zeroed piece of bytes (a multiple of 8), or null when memory is short. */
+  /* Zeroed room for bytes (a multiple of 8), or null when memory is short. */
   void* Take(size_t bytes) {
     if (count_ == 0 || blocks_[count_ - 1].room - used_ < bytes) {
       if (!Grow(bytes)) return nullptr;

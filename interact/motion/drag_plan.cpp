@@ -34,7 +34,6 @@ enum WorkState : uint16_t {
   kOnStack = 0x8,         // being ordered for the moved list
 };
 
-constexpr int32_t kWorkPerBlock = 64;
 constexpr int32_t kGroupsPerChunk = 50;
 constexpr int32_t kNoPlanIndex = -1;
 
@@ -52,12 +51,90 @@ struct DragWork {
   uint16_t imageGroup;     // an image: the transformation group of its pre-images; 0 none
   int32_t planIndex;       // the entry of the plan being built; kNoPlanIndex
 };
+static_assert(sizeof(DragWork) % 8 == 0, "work records follow one another in an arena's block");
 
 // The five rule states of an object's parents and the conflict mark: state
 // 1 only still parents of that rule, 3 only moving ones, 2 both.
 struct RuleSummary {
   int32_t c[5];
   bool conflict;
+};
+
+// The largest block a plan's arena keeps for the next plan (about 350 000
+// work records); a larger one goes back to the C heap.
+constexpr size_t kPlanKeptAtMost = size_t{16} << 20;
+// An arena's first block when it has nothing kept.
+constexpr size_t kPlanFirstBlock = size_t{16} << 10;
+
+// The blocks the arenas of the work records and of the index pages keep
+// between plans (see PlanArena).
+KeptBlock g_keptWorkBlock;
+KeptBlock g_keptIndexBlock;
+
+/*
+** Memory a plan takes a little at a time and gives back whole: blocks
+** of doubling size carved in order, never moved (an address handed out
+** holds for the plan), each allocation zeroed as it is handed out. When the plan ends the
+** largest block goes to the arena's kept block and the next plan starts in
+** it, its next block twice that size: a plan of a large page no longer
+** gives its blocks back to the system and faults them in afresh (the C
+** heap trims its top when the planner's blocks are freed), and repeated
+** plans settle in one block. Every block is a request of the fault plan.
+*/
+class PlanArena {
+ public:
+  explicit PlanArena(KeptBlock* kept) : kept_(kept) {}
+  ~PlanArena() { Release(); }
+  PlanArena(const PlanArena&) = delete;
+  PlanArena& operator=(const PlanArena&) = delete;
+
+  /* Zeroed room for bytes (a multiple of 8), or null when memory is short. */
+  void* Take(size_t bytes) {
+    if (count_ == 0 || blocks_[count_ - 1].room - used_ < bytes) {
+      if (!Grow(bytes)) return nullptr;
+    }
+    void* p = blocks_[count_ - 1].base + used_;
+    used_ += bytes;
+    std::memset(p, 0, bytes);
+    return p;
+  }
+
+  /* Every block given back, the largest to the kept block. */
+  void Release() {
+    int32_t largest = 0;
+    for (int32_t i = 1; i < count_; ++i) {
+      if (blocks_[i].room > blocks_[largest].room) largest = i;
+    }
+    for (int32_t i = 0; i < count_; ++i) {
+      EngineFreeKept(kept_, blocks_[i].base, blocks_[i].room, i == largest ? kPlanKeptAtMost : 0);
+    }
+    count_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  static constexpr int32_t kMaxBlocks = 40;
+
+  bool Grow(size_t bytes) {
+    if (count_ == kMaxBlocks) return false;
+    size_t size = count_ == 0 ? std::max(kPlanFirstBlock, kept_->room) : 2 * blocks_[count_ - 1].room;
+    size = std::max(size, bytes);
+    size_t room = 0;
+    void* p = EngineAllocKept(kept_, size, &room, 0);
+    if (!p) return false;
+    blocks_[count_++] = {static_cast<char*>(p), room};
+    used_ = 0;
+    return true;
+  }
+
+  struct Block {
+    char* base;
+    size_t room;
+  };
+  KeptBlock* kept_;
+  Block blocks_[kMaxBlocks] = {};
+  int32_t count_ = 0;
+  size_t used_ = 0;  // bytes handed out of the last block
 };
 
 /*
@@ -67,7 +144,8 @@ struct RuleSummary {
 ** list holds reads neither the relative (a still parent, a child without a
 ** record is never touched) nor a scattered table: handles given out one after
 ** another are looked up one after another. The cost is the pages the plan
-** touches, and one pointer per kWorkPage handles of the page.
+** touches, and one pointer per kWorkPage handles of the page. The pages
+** come from an arena of their own.
 */
 class WorkIndex {
  public:
@@ -77,10 +155,7 @@ class WorkIndex {
   WorkIndex() = default;
   WorkIndex(const WorkIndex&) = delete;
   WorkIndex& operator=(const WorkIndex&) = delete;
-  ~WorkIndex() {
-    for (uint32_t i = 0; i < pageCount_; ++i) EngineFree(pages_[i]);
-    EngineFree(pages_);
-  }
+  ~WorkIndex() { EngineFree(pages_); }
 
   DragWork* Find(uint32_t handle) const {
     uint32_t page = handle >> kWorkShift;
@@ -99,7 +174,7 @@ class WorkIndex {
       pageCount_ = count;
     }
     if (!pages_[page]) {
-      pages_[page] = static_cast<DragWork**>(EngineAlloc(sizeof(DragWork*) * kWorkPage, kAllocZeroFill));
+      pages_[page] = static_cast<DragWork**>(pageArena_.Take(sizeof(DragWork*) * kWorkPage));
       if (!pages_[page]) return false;
     }
     pages_[page][handle & (kWorkPage - 1)] = work;
@@ -107,6 +182,7 @@ class WorkIndex {
   }
 
  private:
+  PlanArena pageArena_{&g_keptIndexBlock};
   DragWork*** pages_ = nullptr;
   uint32_t pageCount_ = 0;
 };
@@ -211,11 +287,10 @@ class Planner {
   Planner& operator=(const Planner&) = delete;
 
   bool Start() {
-    work_ = NewChunkedArray(sizeof(DragWork), 4 * 16 * kWorkPerBlock, kWorkPerBlock, 0);
     groups_ = NewChunkedArray(sizeof(SketchObject*), kGroupsPerChunk, kGroupsPerChunk, 0);
     groupCount_ = 1;
     g_workIndex = &index_;
-    return work_ && groups_;
+    return groups_ != nullptr;
   }
 
   /* Enqueues the given objects (step 2 of the plan). */
@@ -356,18 +431,18 @@ class Planner {
     if (g_workIndex == &index_) g_workIndex = nullptr;
     pendingHead_ = pendingTail_ = nullptr;
     finishedHead_ = finishedTail_ = nullptr;
-    if (work_) FreeChunkedArray(work_);
+    work_.Release();
     if (groups_) FreeChunkedArray(groups_);
-    work_ = groups_ = nullptr;
+    groups_ = nullptr;
   }
 
  private:
   int32_t Rule(const SketchObject* object, int32_t slot) const { return DragRuleOf(object, slot, moveKind_); }
 
-  /* The object's work record, made (zero-filled, from the current block) when it has none. */
+  /* The object's work record, made (zeroed, from the work arena) when it has none. */
   DragWork* Record(SketchObject* object) {
     if (DragWork* w = WorkOf(object)) return w;
-    auto* w = ChunkedArrayAtT<DragWork>(work_, records_);
+    auto* w = static_cast<DragWork*>(work_.Take(sizeof(DragWork)));
     if (!w || !index_.Add(object->handle, w)) return nullptr;
     ++records_;
     w->object = object;
@@ -755,7 +830,7 @@ class Planner {
 
   int32_t moveKind_;
   WorkIndex index_;
-  ChunkedArray* work_ = nullptr;
+  PlanArena work_{&g_keptWorkBlock};
   ChunkedArray* groups_ = nullptr;
   int32_t records_ = 0;
   int32_t groupCount_ = 1;
@@ -865,6 +940,11 @@ bool CollectMovedObjects(SketchObject* chain, MovedObject** list) {
   out[n] = {nullptr, 0};
   *list = out;
   return true;
+}
+
+void ReleaseKeptDragPlanBlocks() {
+  ReleaseKeptBlock(&g_keptWorkBlock);
+  ReleaseKeptBlock(&g_keptIndexBlock);
 }
 
 int32_t DragPlanLength(const DragPlanEntry* plan) {

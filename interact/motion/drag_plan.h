@@ -104,6 +104,13 @@ int32_t CombineMoveTypes(int32_t pending, int32_t requested, bool groupMatches, 
 /* The drag rule of the parent in slot (slots from the fifth on share slot 4) under a move kind; 7 without a row. */
 int32_t DragRuleOf(const SketchObject* object, int32_t slot, int32_t moveKind);
 
+/*
+** Gives the blocks the planner keeps from one plan to the next (the
+** largest block of its work records and of its index pages) back to the C
+** heap; the next plan allocates afresh.
+*/
+void ReleaseKeptDragPlanBlocks();
+
 /* The number of entries of a plan, or of a moved list, before its terminator. */
 int32_t DragPlanLength(const DragPlanEntry* plan);
 int32_t MovedListLength(const MovedObject* list);

@@ -287,6 +287,61 @@ TEST_F(DragPlanTest, AFanAcrossManyPagesOfHandlesMovesOnlyThePointAndItsSegments
   ExpectNoPlanRecords();
 }
 
+// A plan's moved list and entries, field by field.
+std::vector<std::vector<intptr_t>> PlanContents(const Plan& plan) {
+  std::vector<std::vector<intptr_t>> rows;
+  for (int32_t i = 0; plan.moved && plan.moved[i].object; ++i) {
+    rows.push_back({reinterpret_cast<intptr_t>(plan.moved[i].object), plan.moved[i].flags});
+  }
+  for (int32_t i = 0; i < plan.Records(); ++i) {
+    const DragPlanEntry& e = plan.entries[i];
+    rows.push_back({reinterpret_cast<intptr_t>(e.object), e.flags, e.carrierIndex, e.carriedCount, e.otherGroup});
+  }
+  return rows;
+}
+
+// The planner keeps its largest blocks from one plan to the next: a plan
+// that starts in what a larger or a smaller one left, or afresh, or after a
+// plan refused its memory, is the same plan, and the kept blocks count in no
+// live block.
+TEST_F(DragPlanTest, PlansInTheKeptBlocksAreThePlansMadeAfresh) {
+  constexpr int kSegments = 2500;  // more records and index pages than an arena's first block holds
+  SketchObject* hub = s.Point(0, 0);
+  SketchObject* last = hub;
+  for (int i = 0; i < kSegments; ++i) {
+    SketchObject* segment = s.Build(kCodeSegment, {hub, s.Point(i % 400, 100 + i / 400)});
+    if (i % 5 == 0) last = s.Build(kCodeMidpoint, {s.Build(kCodeSegment, {last, s.Build(kCodeMidpoint, {segment})})});
+  }
+  SketchObject* small = s.Build(kCodeSegment, {s.Point(5, 5), s.Point(9, 9)});
+  const int64_t live = EngineLiveBlocks();
+  auto contents = [](SketchObject* dragged) {
+    Plan plan({dragged}, kDragTranslate);
+    EXPECT_TRUE(plan.ok);
+    return PlanContents(plan);
+  };
+  ReleaseKeptDragPlanBlocks();
+  const auto large = contents(hub);
+  const auto little = contents(small);
+  ReleaseKeptDragPlanBlocks();
+  EXPECT_EQ(contents(small), little) << "afresh";
+  EXPECT_EQ(contents(hub), large) << "after a smaller plan";
+  EXPECT_EQ(contents(hub), large) << "in the blocks it left";
+  EXPECT_EQ(contents(small), little) << "in a larger plan's blocks";
+  for (int64_t n : {0, 1, 2, 5}) {
+    DragPlanEntry* plan = nullptr;
+    MovedObject* moved = nullptr;
+    hub->scratchLink = nullptr;
+    {
+      ScopedAllocFaults faults({.succeedFirst = n});
+      EXPECT_FALSE(PlanDrag(hub, kDragTranslate, &plan, &moved)) << n;
+    }
+    EXPECT_EQ(contents(hub), large) << "after a plan refused at request " << n;
+  }
+  EXPECT_EQ(large.size(), 1 + kSegments + 3 * (kSegments / 5) + 1u) << "the moved list and the hub's entry";
+  EXPECT_EQ(EngineLiveBlocks(), live);
+  ExpectNoPlanRecords();
+}
+
 namespace {
 
 /*

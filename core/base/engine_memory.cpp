@@ -331,7 +331,8 @@ struct SizedPool {
   char* bump;          // the unused tail of the current slab
   char* bumpEnd;
   int64_t live;        // blocks allocated and not freed
-  SizedFree* freeLists[kSizedClasses];
+  SizedFree* freeLists[kSizedClasses];  // each size's free blocks, the first freed first
+  SizedFree* freeTails[kSizedClasses];  // the last freed block of each size
 };
 
 namespace {
@@ -354,6 +355,7 @@ void* CarveSized(SizedPool** owner, size_t body) {
   if (SizedFree* f = *list) {
     Unpoison(f, body);
     *list = f->next;
+    if (!f->next) pool->freeTails[body / kSizedGrain] = nullptr;
     return f;
   }
   if (static_cast<size_t>(pool->bumpEnd - pool->bump) < body) {
@@ -384,6 +386,7 @@ void* CarveSized(SizedPool** owner, size_t body) {
 */
 void RewindSizedPool(SizedPool* pool) {
   for (SizedFree*& list : pool->freeLists) list = nullptr;
+  for (SizedFree*& tail : pool->freeTails) tail = nullptr;
   for (SizedSlab* slab = pool->first; slab; slab = slab->next) {
     Poison(slab + 1, kSlabBytes - sizeof(SizedSlab));
   }
@@ -427,10 +430,19 @@ void SizedPoolFree(SizedPool* pool, void* p, size_t size) {
     RewindSizedPool(pool);
     return;
   }
+  // Queued behind the blocks freed before it: a tree freed in the order it
+  // was built gives its blocks to the next trees in that order again.
   auto* f = static_cast<SizedFree*>(p);
-  SizedFree** list = &pool->freeLists[body / kSizedGrain];
-  f->next = *list;
-  *list = f;
+  f->next = nullptr;
+  SizedFree** tail = &pool->freeTails[body / kSizedGrain];
+  if (*tail) {
+    Unpoison(*tail, sizeof(SizedFree));
+    (*tail)->next = f;
+    Poison(*tail, sizeof(SizedFree));
+  } else {
+    pool->freeLists[body / kSizedGrain] = f;
+  }
+  *tail = f;
   Poison(p, body);
 }
 

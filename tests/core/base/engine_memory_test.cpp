@@ -402,7 +402,7 @@ TEST_F(EngineMemoryTest, TheLargestFreedBlockWithinTheBoundIsKept) {
 
 // A sized pool carves its blocks one after another in the order they are
 // asked for (a slab's worth, then the next slab), gives a freed block to the
-// next request of its size, the last freed first, frees a block above its
+// next request of its size, the first freed first, frees a block above its
 // largest class to the C heap, counts every block as an engine block and,
 // once its last block is freed, starts again at its first block.
 TEST_F(EngineMemoryTest, SizedPoolCarvesInOrderReusesBySizeAndStartsAgainWhenEmpty) {
@@ -433,13 +433,12 @@ TEST_F(EngineMemoryTest, SizedPoolCarvesInOrderReusesBySizeAndStartsAgainWhenEmp
   auto* c = static_cast<unsigned char*>(SizedPoolAlloc(&pool, 117, kAllocZeroFill));  // rounds to 120
   auto* d = static_cast<unsigned char*>(SizedPoolAlloc(&pool, 120, 0));
   EXPECT_EQ(a, blocks[4]);
-  EXPECT_EQ(b, blocks[6]);
-  EXPECT_EQ(c, blocks[3]);
+  EXPECT_EQ(b, blocks[3]);
+  EXPECT_EQ(c, blocks[6]);
   EXPECT_EQ(std::count(c, c + 117, 0), 117);
   EXPECT_TRUE(d != blocks[3] && d != blocks[6]);
-  blocks[4] = a;
-  blocks[6] = b;
-  blocks[3] = c;
+  SizedPoolFree(pool, blocks[10], 88);  // alone on its list, then taken again
+  EXPECT_EQ(SizedPoolAlloc(&pool, 88, 0), blocks[10]);
   void* large = SizedPoolAlloc(&pool, kSizedPoolLargest + 1, 0);
   ASSERT_NE(large, nullptr);
   std::memset(large, 1, kSizedPoolLargest + 1);

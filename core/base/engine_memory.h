@@ -61,7 +61,7 @@ void FreeRecordPool(RecordPool** pool);
 // are carved in the order they are asked for from slabs of the pool, so that
 // a tree built at once lies together in memory in the order its walks read
 // it, and kept, once freed, on a list of their size for the family's next
-// block of that size. A block may be freed whatever owns it by then (nodes
+// blocks of that size, the first freed first. A block may be freed whatever owns it by then (nodes
 // move between trees). When the last block of the pool is freed, the pool
 // starts again at its oldest slab. Each block is still one engine block: it
 // counts in EngineLiveBlocks until it is freed, and each request passes

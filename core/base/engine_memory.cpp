@@ -250,6 +250,164 @@ void FreeRecordPool(RecordPool** owner) {
   *owner = nullptr;
 }
 
+// --- Sized pools -----------------------------------------------------------
+
+namespace {
+
+constexpr size_t kSizedGrain = 8;
+constexpr size_t kSizedClasses = kSizedPoolLargest / kSizedGrain + 1;
+
+struct alignas(16) SizedSlab {
+  SizedSlab* next;  // the next newer slab
+  size_t unused;
+};
+
+// A free block of a sized pool: the next free block of its size.
+struct SizedFree {
+  SizedFree* next;
+};
+
+/* The bytes a block of size bytes takes in a sized pool: size rounded up to the grain. */
+size_t SizedBody(size_t size) { return (size + kSizedGrain - 1) & ~(kSizedGrain - 1); }
+
+}  // namespace
+
+struct SizedPool {
+  SizedSlab* first;    // the oldest slab; each links to the next newer
+  SizedSlab* current;  // the slab being carved
+  char* bump;          // the unused tail of the current slab
+  char* bumpEnd;
+  int64_t live;        // blocks allocated and not freed
+  SizedFree* freeLists[kSizedClasses];  // each size's free blocks, the first freed first
+  SizedFree* freeTails[kSizedClasses];  // the last freed block of each size
+};
+
+namespace {
+
+/*
+** A block of body bytes (a multiple of kSizedGrain, at most
+** kSizedPoolLargest) from the pool, made when *owner is null: the last freed
+** block of that size, else the next bytes of the current slab, else of the
+** next slab (one kept from before, else a new one). Pool and slabs come from
+** the C heap outside the fault plan. Null when the heap is out.
+*/
+void* CarveSized(SizedPool** owner, size_t body) {
+  SizedPool* pool = *owner;
+  if (!pool) {
+    pool = static_cast<SizedPool*>(std::calloc(1, sizeof(SizedPool)));
+    if (!pool) return nullptr;
+    *owner = pool;
+  }
+  SizedFree** list = &pool->freeLists[body / kSizedGrain];
+  if (SizedFree* f = *list) {
+    UnpoisonMemory(f, body);
+    *list = f->next;
+    if (!f->next) pool->freeTails[body / kSizedGrain] = nullptr;
+    return f;
+  }
+  if (static_cast<size_t>(pool->bumpEnd - pool->bump) < body) {
+    SizedSlab* slab = pool->current ? pool->current->next : pool->first;
+    if (!slab) {
+      if (!(slab = static_cast<SizedSlab*>(std::malloc(kSlabBytes)))) return nullptr;
+      slab->next = nullptr;
+      if (pool->current) {
+        pool->current->next = slab;
+      } else {
+        pool->first = slab;
+      }
+      PoisonMemory(slab + 1, kSlabBytes - sizeof(SizedSlab));
+    }
+    pool->current = slab;
+    pool->bump = reinterpret_cast<char*>(slab + 1);
+    pool->bumpEnd = reinterpret_cast<char*>(slab) + kSlabBytes;
+  }
+  void* p = pool->bump;
+  pool->bump += body;
+  UnpoisonMemory(p, body);
+  return p;
+}
+
+/*
+** Starts an empty pool again at its oldest slab: its free lists are
+** forgotten, so its next blocks are carved in order as a fresh pool's are.
+*/
+void RewindSizedPool(SizedPool* pool) {
+  for (SizedFree*& list : pool->freeLists) list = nullptr;
+  for (SizedFree*& tail : pool->freeTails) tail = nullptr;
+  for (SizedSlab* slab = pool->first; slab; slab = slab->next) {
+    PoisonMemory(slab + 1, kSlabBytes - sizeof(SizedSlab));
+  }
+  pool->current = nullptr;
+  pool->bump = pool->bumpEnd = nullptr;
+}
+
+}  // namespace
+
+/*
+** Allocates size bytes from a sized pool (see engine_memory.h). Like
+** EngineAlloc, each try asks the fault plan once and, refused, gives up a
+** reserve block (unless the flags forbid it) and tries again.
+*/
+void* SizedPoolAlloc(SizedPool** owner, size_t size, uint32_t flags) {
+  if (size == 0) size = 1;
+  const size_t body = SizedBody(size);
+  void* p = nullptr;
+  auto attempt = [&] {
+    if (PlanRefuses(size)) return false;
+    p = body <= kSizedPoolLargest ? CarveSized(owner, body) : std::malloc(size);
+    return p != nullptr;
+  };
+  if (!WithReserve(!(flags & kAllocNoReserve), attempt)) return nullptr;
+  if (body <= kSizedPoolLargest) ++(*owner)->live;
+  if (flags & kAllocZeroFill) std::memset(p, 0, size);
+  ++g_liveBlocks;
+  return p;
+}
+
+void SizedPoolFree(SizedPool* pool, void* p, size_t size) {
+  if (!p) return;
+  --g_liveBlocks;
+  if (size == 0) size = 1;
+  const size_t body = SizedBody(size);
+  if (body > kSizedPoolLargest) {
+    std::free(p);
+    return;
+  }
+  if (--pool->live == 0) {
+    RewindSizedPool(pool);
+    return;
+  }
+  // Queued behind the blocks freed before it: a tree freed in the order it
+  // was built gives its blocks to the next trees in that order again.
+  auto* f = static_cast<SizedFree*>(p);
+  f->next = nullptr;
+  SizedFree** tail = &pool->freeTails[body / kSizedGrain];
+  if (*tail) {
+    UnpoisonMemory(*tail, sizeof(SizedFree));
+    (*tail)->next = f;
+    PoisonMemory(*tail, sizeof(SizedFree));
+  } else {
+    pool->freeLists[body / kSizedGrain] = f;
+  }
+  *tail = f;
+  PoisonMemory(p, body);
+}
+
+int64_t SizedPoolLiveBlocks(const SizedPool* pool) { return pool ? pool->live : 0; }
+
+void FreeSizedPool(SizedPool** owner) {
+  SizedPool* pool = *owner;
+  if (!pool) return;
+  for (SizedSlab* slab = pool->first; slab;) {
+    SizedSlab* next = slab->next;
+    UnpoisonMemory(slab, kSlabBytes);
+    std::free(slab);
+    slab = next;
+  }
+  std::free(pool);
+  *owner = nullptr;
+}
+
 /*
 ** Allocates size bytes for a family with a kept block (see engine_memory.h):
 ** each try asks the fault plan once and takes the kept block when it holds

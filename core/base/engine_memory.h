@@ -55,6 +55,34 @@ void RecordPoolFree(void* p);
 // of it must have been freed.
 void FreeRecordPool(RecordPool** pool);
 
+// --- Sized pools -------------------------------------------------------------
+// Blocks of one family whose owner knows each block's size when it frees it
+// (the mark-up trees' nodes and their runs' characters), with no header: they
+// are carved in the order they are asked for from slabs of the pool, so that
+// a tree built at once lies together in memory in the order its walks read
+// it, and kept, once freed, on a list of their size for the family's next
+// blocks of that size, the first freed first. A block may be freed whatever owns it by then (nodes
+// move between trees). When the last block of the pool is freed, the pool
+// starts again at its oldest slab. Each block is still one engine block: it
+// counts in EngineLiveBlocks until it is freed, and each request passes
+// through the fault plan (with the reserve given up as for EngineAlloc)
+// exactly once, so a plan fails the same requests as before. The slabs are
+// taken from the C heap outside the plan and kept for the pool's next blocks.
+struct SizedPool;
+
+// Allocates size bytes (8-byte aligned; zero-filled with kAllocZeroFill) from
+// *pool (made when null), or from the C heap when the block is larger than
+// kSizedPoolLargest. Null when memory is short or the plan refuses.
+inline constexpr size_t kSizedPoolLargest = 512;
+void* SizedPoolAlloc(SizedPool** pool, size_t size, uint32_t flags);
+// Frees a block of SizedPoolAlloc of the same size (null does nothing).
+void SizedPoolFree(SizedPool* pool, void* p, size_t size);
+// Blocks of the pool allocated and not freed (0 for a null pool).
+int64_t SizedPoolLiveBlocks(const SizedPool* pool);
+// Gives the pool's slabs and the pool back to the C heap. Every block of it
+// must have been freed.
+void FreeSizedPool(SizedPool** pool);
+
 // --- Kept blocks -------------------------------------------------------------
 // One large block of a family (the list pools), kept once its owner frees it
 // for the family's next block, so that a page closed and another built, or a

@@ -7,6 +7,7 @@
 #include "text/charsets/windows1252.h"
 #include "text/markup/leaf_nodes.h"
 #include "text/markup/node_kind_ops.h"
+#include "text/markup/node_memory.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr char kOperandBreakers[] = " +-/*<>!";
 
 /* A fresh block of capacity + 1 bytes holding the characters and a NUL; null when memory is short. */
 char* NewTextBlock(const char* chars, int32_t length, int32_t capacity) {
-  char* block = static_cast<char*>(EngineAlloc(static_cast<size_t>(capacity) + 1, 0));
+  char* block = static_cast<char*>(NewNodeBlock(static_cast<size_t>(capacity) + 1, 0));
   if (!block) return nullptr;
   if (length > 0) std::memcpy(block, chars, static_cast<size_t>(length));
   block[length] = '\0';
@@ -25,7 +26,7 @@ bool RoomFor(int32_t length) { return length >= 0 && length <= std::numeric_limi
 
 /* Frees the run's block of characters, unless they are in the node itself. */
 void FreeRunBlock(TextRunNode* run) {
-  if (run->chars != run->inlineChars) EngineFree(run->chars);
+  if (run->chars != run->inlineChars) FreeNodeBlock(run->chars, static_cast<size_t>(run->capacity) + 1);
 }
 
 /*

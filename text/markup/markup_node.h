@@ -6,7 +6,9 @@
 // every dispatch.
 //
 // Ownership: a tree is owned by whoever holds its root; freeing the root
-// frees the whole tree. All nodes and their kind data come from EngineAlloc.
+// frees the whole tree. Node records and runs' characters come from the
+// node pool (text/markup/node_memory.h), the rest of their kind data from
+// EngineAlloc.
 //
 // Text positions: the caret stops of a tree are numbered from 0 to the
 // root's positions count. Each kind says how many positions it holds and

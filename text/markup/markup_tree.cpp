@@ -5,6 +5,7 @@
 #include "core/base/engine_memory.h"
 #include "text/markup/markup_node.h"
 #include "text/markup/node_kind_ops.h"
+#include "text/markup/node_memory.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void Unlink(MarkupNode* node) {
 void DestroyNode(MarkupNode* node) {
   const NodeKind* kind = KindOf(node);
   if (kind && kind->destruct) kind->destruct(node);
-  EngineFree(node);
+  FreeNodeBlock(node, static_cast<size_t>(kind->instanceSize));
 }
 
 /*
@@ -57,13 +58,13 @@ MarkupNode** ChildLink(MarkupNode* parent, const MarkupNode* child) {
 MarkupNode* NewMarkupNode(int32_t kind, MarkupNode* parent, int32_t userWord) {
   const NodeKind* k = GetNodeKind(kind);
   if (!k || kind == kPlaceholderNode) return nullptr;
-  auto* node = static_cast<MarkupNode*>(EngineAlloc(static_cast<size_t>(k->instanceSize), kAllocZeroFill));
+  auto* node = static_cast<MarkupNode*>(NewNodeBlock(static_cast<size_t>(k->instanceSize), kAllocZeroFill));
   if (!node) return nullptr;
   node->kind = kind;
   node->userWord = userWord;
   node->normalize = 1;
   if (k->construct && !k->construct(node)) {
-    EngineFree(node);
+    FreeNodeBlock(node, static_cast<size_t>(k->instanceSize));
     return nullptr;
   }
   if (parent) AppendChildNode(parent, node);

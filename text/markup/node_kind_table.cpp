@@ -4,6 +4,12 @@
 #include "text/markup/markup_node.h"
 #include "text/markup/node_kind_ops.h"
 
+// Node records come from a pool of 8-byte grain (text/markup/node_memory.h).
+static_assert(alignof(LineStackNode) <= 8 && alignof(TextRunNode) <= 8 && alignof(StyleSpanNode) <= 8 &&
+                  alignof(ChoiceNode) <= 8 && alignof(SymbolNode) <= 8 && alignof(GroupNode) <= 8 &&
+                  alignof(FractionNode) <= 8,
+              "a node record needs no more than the node pool's alignment");
+
 namespace {
 
 // Flags: kCaretIntoLastChild (1), kWordSearchLeaf (2), kInsertAfterDescendant (4).

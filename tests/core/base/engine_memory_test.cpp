@@ -400,4 +400,115 @@ TEST_F(EngineMemoryTest, TheLargestFreedBlockWithinTheBoundIsKept) {
   EXPECT_EQ(EngineLiveBlocks(), live);
 }
 
+// A sized pool carves its blocks one after another in the order they are
+// asked for (a slab's worth, then the next slab), gives a freed block to the
+// next request of its size, the first freed first, frees a block above its
+// largest class to the C heap, counts every block as an engine block and,
+// once its last block is freed, starts again at its first block.
+TEST_F(EngineMemoryTest, SizedPoolCarvesInOrderReusesBySizeAndStartsAgainWhenEmpty) {
+  SizedPool* pool = nullptr;
+  const int64_t live = EngineLiveBlocks();
+  std::vector<unsigned char*> blocks;
+  for (int i = 0; i < 2000; ++i) {  // about 200 KB: several slabs
+    const size_t size = i % 3 == 0 ? 120 : 88;
+    auto* p = static_cast<unsigned char*>(SizedPoolAlloc(&pool, size, kAllocZeroFill));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+    for (size_t k = 0; k < size; ++k) ASSERT_EQ(p[k], 0) << i;
+    std::memset(p, 0xA5, size);
+    blocks.push_back(p);
+  }
+  EXPECT_EQ(EngineLiveBlocks(), live + 2000);
+  EXPECT_EQ(SizedPoolLiveBlocks(pool), 2000);
+  int adjacent = 0;
+  for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+    if (blocks[i + 1] == blocks[i] + (i % 3 == 0 ? 120 : 88)) ++adjacent;
+  }
+  EXPECT_GE(adjacent, 1990);  // all but the ends of slabs
+  SizedPoolFree(pool, blocks[3], 120);
+  SizedPoolFree(pool, blocks[6], 120);
+  SizedPoolFree(pool, blocks[4], 88);
+  auto* a = static_cast<unsigned char*>(SizedPoolAlloc(&pool, 84, kAllocZeroFill));  // rounds to 88
+  auto* b = static_cast<unsigned char*>(SizedPoolAlloc(&pool, 120, 0));
+  auto* c = static_cast<unsigned char*>(SizedPoolAlloc(&pool, 117, kAllocZeroFill));  // rounds to 120
+  auto* d = static_cast<unsigned char*>(SizedPoolAlloc(&pool, 120, 0));
+  EXPECT_EQ(a, blocks[4]);
+  EXPECT_EQ(b, blocks[3]);
+  EXPECT_EQ(c, blocks[6]);
+  EXPECT_EQ(std::count(c, c + 117, 0), 117);
+  EXPECT_TRUE(d != blocks[3] && d != blocks[6]);
+  SizedPoolFree(pool, blocks[10], 88);  // alone on its list, then taken again
+  EXPECT_EQ(SizedPoolAlloc(&pool, 88, 0), blocks[10]);
+  void* large = SizedPoolAlloc(&pool, kSizedPoolLargest + 1, 0);
+  ASSERT_NE(large, nullptr);
+  std::memset(large, 1, kSizedPoolLargest + 1);
+  EXPECT_EQ(SizedPoolLiveBlocks(pool), 2001);
+  SizedPoolFree(pool, large, kSizedPoolLargest + 1);
+  SizedPoolFree(pool, nullptr, 8);
+  SizedPoolFree(pool, d, 120);
+  for (size_t i = 0; i < blocks.size(); ++i) SizedPoolFree(pool, blocks[i], i % 3 == 0 ? 120 : 88);
+  EXPECT_EQ(EngineLiveBlocks(), live);
+  EXPECT_EQ(SizedPoolLiveBlocks(pool), 0);
+  // Empty, the pool carves from its first block again, whatever size comes first.
+  void* again = SizedPoolAlloc(&pool, 40, kAllocZeroFill);
+  EXPECT_EQ(again, blocks[0]);
+  EXPECT_EQ(SizedPoolAlloc(&pool, 16, 0), blocks[0] + 40);
+  SizedPoolFree(pool, blocks[0] + 40, 16);
+  SizedPoolFree(pool, again, 40);
+  EXPECT_EQ(EngineLiveBlocks(), live);
+  FreeSizedPool(&pool);
+  EXPECT_EQ(pool, nullptr);
+  FreeSizedPool(&pool);
+}
+
+// A sized pool's requests meet the fault plan as EngineAlloc's do: under the
+// same plans the same sequence of requests fails at the same places and
+// leaves the reserve in the same state, whether the block is new, a freed
+// one, or above the largest class.
+TEST_F(EngineMemoryTest, SizedPoolRequestsFailAsThePlainFunnelsDo) {
+  struct Case {
+    AllocFaultPlan plan;
+    uint32_t flags;
+  };
+  const Case cases[] = {
+      // plan                                   flags
+      {{.succeedFirst = 5},                     0},
+      {{.succeedFirst = 5},                     kAllocNoReserve},
+      {{.failAbove = 100},                      0},
+      {{.failNext = 1},                         0},
+      {{.failNext = 3},                         kAllocZeroFill},
+      {{.failEvery = 4},                        kAllocNoReserve},
+  };
+  const size_t sizes[] = {88, 120, 600, 88, 16, 120, 200, 88, 1000, 120};
+  SizedPool* pool = nullptr;
+  for (const Case& c : cases) {
+    std::vector<int> plain, pooled;
+    for (int pass = 0; pass < 2; ++pass) {
+      FreeMemoryReserve();
+      InstallMemoryReserve();
+      std::vector<int>& outcome = pass == 0 ? plain : pooled;
+      const int64_t live = EngineLiveBlocks();
+      std::vector<std::pair<void*, size_t>> held;
+      ScopedAllocFaults faults(c.plan);
+      for (size_t i = 0; i < std::size(sizes); ++i) {
+        void* p = pass == 0 ? EngineAlloc(sizes[i], c.flags) : SizedPoolAlloc(&pool, sizes[i], c.flags);
+        outcome.push_back(p != nullptr);
+        if (p) held.push_back({p, sizes[i]});
+        if (p && i % 3 == 1) {  // freed at once: the next request of its size may take it back
+          pass == 0 ? EngineFree(p) : SizedPoolFree(pool, p, sizes[i]);
+          held.pop_back();
+        }
+      }
+      const MemoryReserveState reserve = GetMemoryReserveState();
+      outcome.push_back(reserve.small * 2 + reserve.large);
+      outcome.push_back(static_cast<int>(EngineLiveBlocks() - live));
+      for (auto [p, size] : held) pass == 0 ? EngineFree(p) : SizedPoolFree(pool, p, size);
+      EXPECT_EQ(EngineLiveBlocks(), live);
+    }
+    EXPECT_EQ(pooled, plain) << "succeedFirst " << c.plan.succeedFirst << " failNext " << c.plan.failNext;
+  }
+  EXPECT_EQ(SizedPoolLiveBlocks(pool), 0);
+  FreeSizedPool(&pool);
+}
+
 }  // namespace

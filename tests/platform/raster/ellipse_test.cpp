@@ -53,6 +53,31 @@ std::string CompareRows(const RowCase& c, int32_t first, int32_t last) {
   return "";
 }
 
+/*
+** Filters the spans that spans adds by the range twice, with the row walk
+** and with the bisection (the walk off), and the first way the two results
+** differ, or "" when they are the same.
+*/
+template <class Spans>
+std::string CompareAngleFilters(const EllipseBox& box, const AngleRange& range, Spans spans) {
+  SpanSet walked, bisected;
+  spans(&walked);
+  spans(&bisected);
+  FilterByAngle(box, range, &walked);
+  {
+    WalkOff off;
+    FilterByAngle(box, range, &bisected);
+  }
+  if (walked.Spans().size() != bisected.Spans().size()) {
+    return std::to_string(walked.Spans().size()) + " spans against " + std::to_string(bisected.Spans().size());
+  }
+  for (size_t k = 0; k < walked.Spans().size(); ++k) {
+    const RasterSpan &w = walked.Spans()[k], &b = bisected.Spans()[k];
+    if (w.y != b.y || w.x0 != b.x0 || w.x1 != b.x1) return "span " + std::to_string(k) + " row " + std::to_string(b.y);
+  }
+  return "";
+}
+
 TEST(EllipseRowWalk, GivesTheRowsOfASquareRootPerRow) {
   // Circles of whole radii meet pixel centres exactly (at the Pythagorean
   // triples), where the walk hands the row to the square root; boxes of
@@ -114,19 +139,7 @@ TEST(EllipseRowWalk, AngleFilterKeepsTheSpansOfTheBisection) {
         }
       }
     };
-    SpanSet walked, bisected;
-    spans(&walked);
-    spans(&bisected);
-    FilterByAngle(box, range, &walked);
-    {
-      WalkOff off;
-      FilterByAngle(box, range, &bisected);
-    }
-    ASSERT_EQ(walked.Spans().size(), bisected.Spans().size()) << i;
-    for (size_t k = 0; k < walked.Spans().size(); ++k) {
-      const RasterSpan &w = walked.Spans()[k], &b = bisected.Spans()[k];
-      ASSERT_TRUE(w.y == b.y && w.x0 == b.x0 && w.x1 == b.x1) << i << " span " << k << " row " << b.y;
-    }
+    ASSERT_EQ(CompareAngleFilters(box, range, spans), "") << i;
   }
 }
 
@@ -169,19 +182,7 @@ TEST(EllipseRowWalk, AngleFilterDecidesFarSpansAsTheBisection) {
         }
       }
     };
-    SpanSet decided, bisected;
-    spans(&decided);
-    spans(&bisected);
-    FilterByAngle(box, range, &decided);
-    {
-      WalkOff off;
-      FilterByAngle(box, range, &bisected);
-    }
-    ASSERT_EQ(decided.Spans().size(), bisected.Spans().size()) << i;
-    for (size_t k = 0; k < decided.Spans().size(); ++k) {
-      const RasterSpan &d = decided.Spans()[k], &b = bisected.Spans()[k];
-      ASSERT_TRUE(d.y == b.y && d.x0 == b.x0 && d.x1 == b.x1) << i << " span " << k << " row " << b.y;
-    }
+    ASSERT_EQ(CompareAngleFilters(box, range, spans), "") << i;
   }
 }
 

@@ -286,10 +286,11 @@ namespace {
 
 /*
 ** A block of body bytes (a multiple of kSizedGrain, at most
-** kSizedPoolLargest) from the pool, made when *owner is null: the last freed
-** block of that size, else the next bytes of the current slab, else of the
-** next slab (one kept from before, else a new one). Pool and slabs come from
-** the C heap outside the fault plan. Null when the heap is out.
+** kSizedPoolLargest) from the pool, made when *owner is null: the free
+** block of that size freed first, else the next bytes of the current slab,
+** else of the next slab (one kept from before, else a new one). Pool and
+** slabs come from the C heap outside the fault plan. Null when the heap is
+** out.
 */
 void* CarveSized(SizedPool** owner, size_t body) {
   SizedPool* pool = *owner;

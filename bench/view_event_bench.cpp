@@ -75,6 +75,8 @@ class ViewScene {
   }
   /* How many objects the drag's frame recomputes (the moving set kept since its first frame). */
   uint32_t Moving() { return doc_.CurrentPage()->motion.movingCount; }
+  /* The page area (in pixels) the last drag frame left to draw again: the old and new areas of what moves. */
+  int32_t InvalidArea() const { return invalidArea_; }
   ~ViewScene() {
     if (CurrentDragMove().dragging) {
       ScopedCurrentPage current(doc_.CurrentPage());
@@ -123,6 +125,8 @@ class ViewScene {
       ScopedCurrentPage current(doc_.CurrentPage());
       StoreDragTarget({x, y});
       RunMotionFrame();
+      const Rect16& invalid = doc_.CurrentPage()->invalidRect;
+      invalidArea_ = IsEmptyRect(invalid) ? 0 : (invalid.right - invalid.left) * (invalid.bottom - invalid.top);
       RefreshView(0);
     }
     QApplication::processEvents();
@@ -139,6 +143,7 @@ class ViewScene {
   QMainWindow window_;
   CDVLView* view_ = nullptr;
   SketchObject* drag_ = nullptr;
+  int32_t invalidArea_ = 0;
 };
 
 // The whole frame, and its two parts apart.
@@ -250,6 +255,7 @@ void DragMotionFrame(benchmark::State& state) {
   }
   state.counters["objects"] = static_cast<double>(state.range(0));
   state.counters["moving"] = static_cast<double>(scene.Moving());
+  state.counters["redrawn_px"] = static_cast<double>(scene.InvalidArea());
 }
 void BM_DragMotionFrameHiddenChain(benchmark::State& state) { DragMotionFrame<false>(state); }
 void BM_DragMotionFrameHiddenChainCold(benchmark::State& state) { DragMotionFrame<true>(state); }

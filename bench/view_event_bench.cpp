@@ -11,18 +11,26 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
 #include "bench/cold_caches.h"
 #include "bench/dependent_chain.h"
+#include "core/base/engine_memory.h"
 #include "core/commands/engine_startup.h"
+#include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
+#include "core/model/undo_records.h"
 #include "core/services/host_settings.h"
 #include "core/services/number_format.h"
+#include "core/services/ui_views.h"
 #include "interact/install_interact.h"
+#include "interact/motion/drag_move.h"
+#include "interact/motion/drag_plan.h"
+#include "interact/motion/motion.h"
 #include "kinds/geometry/points.h"
 #include "kinds/install_kinds.h"
 #include "shell/documents/scribble_doc.h"
@@ -65,7 +73,15 @@ class ViewScene {
     view_->OnInitialUpdate();
     QApplication::processEvents();
   }
+  /* How many objects the drag's frame recomputes (the moving set kept since its first frame). */
+  uint32_t Moving() { return doc_.CurrentPage()->motion.movingCount; }
+  /* The page area (in pixels) the last drag frame left to draw again: the old and new areas of what moves. */
+  int32_t InvalidArea() const { return invalidArea_; }
   ~ViewScene() {
+    if (CurrentDragMove().dragging) {
+      ScopedCurrentPage current(doc_.CurrentPage());
+      EndDragMove();
+    }
     delete view_;
     EngineShutdown();
   }
@@ -80,6 +96,41 @@ class ViewScene {
     view_->PointerMove(static_cast<int>(x), static_cast<int>(y), false);
     view_->viewport()->repaint();
   }
+  /*
+  ** A drag of the free point begun as the pointer begins one (the plan, the
+  ** drag's start at the point's place), and its first frame, which marks the
+  ** moving set and keeps its parents.
+  */
+  void BeginDrag() {
+    ScopedCurrentPage current(doc_.CurrentPage());
+    drag_->scratchLink = nullptr;
+    DragPlanEntry* plan = nullptr;
+    MovedObject* moved = nullptr;
+    if (!PlanDrag(drag_, kDragTranslate, &plan, &moved)) std::abort();
+    EngineFree(moved);
+    UndoSpec spec{kUndoActionTranslate, kUndoNoType, 0, nullptr};
+    if (!BeginDragMoveInMode({400, 400}, plan, &spec, nullptr, kDragTranslate)) std::abort();
+    DragFrame(401, 400);
+  }
+  /*
+  ** One frame of that drag as the sketch's tick makes it in the running
+  ** program: the pointer's target stored, the motion frame (the dragged
+  ** point moved, the moving set recomputed from its kept parents, the old
+  ** and new areas invalidated), the view refreshed (the invalid area drawn
+  ** into the image) and the events that follow handled (the window's paint
+  ** of what differs).
+  */
+  void DragFrame(int16_t x, int16_t y) {
+    {
+      ScopedCurrentPage current(doc_.CurrentPage());
+      StoreDragTarget({x, y});
+      RunMotionFrame();
+      const Rect16& invalid = doc_.CurrentPage()->invalidRect;
+      invalidArea_ = IsEmptyRect(invalid) ? 0 : (invalid.right - invalid.left) * (invalid.bottom - invalid.top);
+      RefreshView(0);
+    }
+    QApplication::processEvents();
+  }
   /* What a frame leaves to repaint when only the view's part is measured: the whole window. */
   void InvalidateWindow() {
     Sketch* page = doc_.CurrentPage();
@@ -92,6 +143,7 @@ class ViewScene {
   QMainWindow window_;
   CDVLView* view_ = nullptr;
   SketchObject* drag_ = nullptr;
+  int32_t invalidArea_ = 0;
 };
 
 // The whole frame, and its two parts apart.
@@ -180,6 +232,35 @@ void BM_DragFrameHiddenChainCold(benchmark::State& state) { DragFrameCold<kHidde
 void BM_MouseMoveToRepaintedFrameCold(benchmark::State& state) { DragFrameCold<kDependentChain>(state); }
 BENCHMARK(BM_DragFrameHiddenChainCold)->Arg(10003)->Arg(50003)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MouseMoveToRepaintedFrameCold)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+/*
+** The hidden chain's drag through the motion manager, as the running
+** program drags it: the frames above collect the dependents and recompute
+** them again on every move and copy the whole viewport to the window, where
+** the program's frame walks the moving set kept since the drag began, with
+** its parents kept, and paints only the box that differs. Warm (each frame
+** right after the last) and cold (the caches written over before each, as
+** the display server and the input tool do in the 20 ms between two moves).
+*/
+template <bool cold>
+void DragMotionFrame(benchmark::State& state) {
+  ViewScene scene(static_cast<int>(state.range(0)), kHiddenChain);
+  scene.BeginDrag();
+  ColdCaches evict;
+  int step = 0;
+  for (auto _ : state) {
+    if (cold) evict.Evict(state);
+    ++step;
+    scene.DragFrame(static_cast<int16_t>(400 + step % 40), static_cast<int16_t>(400 + (step / 40) % 40));
+  }
+  state.counters["objects"] = static_cast<double>(state.range(0));
+  state.counters["moving"] = static_cast<double>(scene.Moving());
+  state.counters["redrawn_px"] = static_cast<double>(scene.InvalidArea());
+}
+void BM_DragMotionFrameHiddenChain(benchmark::State& state) { DragMotionFrame<false>(state); }
+void BM_DragMotionFrameHiddenChainCold(benchmark::State& state) { DragMotionFrame<true>(state); }
+BENCHMARK(BM_DragMotionFrameHiddenChain)->Arg(1003)->Arg(10003)->Arg(50003)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragMotionFrameHiddenChainCold)->Arg(1003)->Arg(10003)->Arg(50003)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -58,6 +58,14 @@ bool EndConstruction() {
 }  // namespace
 
 bool CMainFrame::PreTranslateMessage(QObject* receiver, QEvent* event) {
+  // The application's filter hands on every event of every object (timers,
+  // paints, pointer moves); only these four types are ever acted on, so the
+  // others are let through before the receiver's cast and window walk.
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::WindowDeactivate && type != QEvent::KeyPress &&
+      type != QEvent::KeyRelease) {
+    return false;
+  }
   auto* widget = qobject_cast<QWidget*>(receiver);
   if (!widget || widget->window() != this) return false;
   shell::ApplicationHost* app = shell::Application();

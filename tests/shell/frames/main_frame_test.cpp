@@ -42,6 +42,7 @@
 #include "shell/views/dvl_view.h"
 #include "tests/shell/shell_fixture.h"
 #include "winport/engine_entries.h"
+#include "winport/input_polling.h"
 #include "winport/link_opening.h"
 #include "winport/menu_builder_qt.h"
 
@@ -254,6 +255,37 @@ TEST_F(MainFrameTest, TheMiddleButtonStepsTheToolboxWhileItShows) {
   EXPECT_EQ(Take(), (std::vector<EntryCall>{{"SketchKeyCommand", kKeyRight, 1, 0}}));
   frame()->Toolbox()->hide();
   EXPECT_FALSE(Route(view()->viewport(), &press));
+}
+
+// The frame's filter acts on four event types only (it lets every other
+// through before looking at the receiver): the arrows' press and release are
+// tracked, a deactivation forgets them, and the others change nothing.
+TEST_F(MainFrameTest, TheFrameTracksTheArrowsPressedReleasedAndDeactivated) {
+  QWidget* vp = view()->viewport();
+  int16_t dx = 0, dy = 0;
+  winport::ClearHeldArrows();
+  winport::PollArrowKeys(&dx, &dy);  // a press left from before
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  Route(vp, &right);
+  EXPECT_TRUE(winport::PollArrowKeys(&dx, &dy));
+  EXPECT_EQ(dx, 1);
+  QEvent deactivate(QEvent::WindowDeactivate);
+  EXPECT_FALSE(Route(frame(), &deactivate));
+  EXPECT_FALSE(winport::PollArrowKeys(&dx, &dy));
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  Route(vp, &up);
+  // Events of other types, the pointer's and the window's, leave the held arrow alone.
+  QPointF at(10, 10);
+  QMouseEvent move(QEvent::MouseMove, at, vp->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QEvent activate(QEvent::WindowActivate), paint(QEvent::UpdateRequest);
+  for (QEvent* other : {static_cast<QEvent*>(&move), &activate, &paint}) EXPECT_FALSE(Route(vp, other));
+  EXPECT_TRUE(winport::PollArrowKeys(&dx, &dy));
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, -1);
+  QKeyEvent released(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+  EXPECT_FALSE(Route(vp, &released));
+  EXPECT_FALSE(winport::PollArrowKeys(&dx, &dy));
+  Take();
 }
 
 TEST_F(MainFrameTest, OpeningAMenuEndsAConstructionFirst) {

@@ -1388,15 +1388,7 @@ class RasterDc : public DeviceContext, public KeptPainter {
         paintRows(rows.Table(), first, last, centre, mirror, clip, base, stride, penFill.fg, brush.fg, &penDamage,
                   &brushDamage);
       };
-      // Hollow outlines between the clip's sides take turns walking their
-      // rows down and up: one ends where the next, nearly on its lines,
-      // begins, so that those lines are still in the first-level cache.
-      const bool backward = brush.kind == Fill::kNothing && between && outlineBackward_;
-      if (brush.kind == Fill::kNothing && between) outlineBackward_ = !outlineBackward_;
-      if (backward) {
-        PaintCopiedOutlineRows<false, false, true>(rows.Table(), first, last, centre, mirror, clip, base, stride,
-                                                   penFill.fg, brush.fg, &penDamage, &brushDamage);
-      } else if (brush.kind == Fill::kNothing) {
+      if (brush.kind == Fill::kNothing) {
         paint(std::false_type{});
       } else {
         paint(std::true_type{});
@@ -1623,13 +1615,8 @@ class RasterDc : public DeviceContext, public KeptPainter {
   ** kNoMirror for none) from one reading of the table, wherever both lie
   ** in the rows walked: the two have one interval, and the narrower
   ** neighbour of each is the mirror of the other's.
-  **
-  ** With kBackward (a hollow figure between the clip's sides) the same rows
-  ** are painted in the reverse order, from the last row up: the pairs from
-  ** the outermost in, then the rows beside the centre, then those above it.
-  ** A figure's pixels are all of one colour, so the order does not show.
   */
-  template <bool kFill, bool kClip, bool kBackward = false>
+  template <bool kFill, bool kClip>
   [[gnu::noinline]] static void PaintCopiedOutlineRows(const RasterSpan* table, int32_t first, int32_t last,
                                                        int32_t centre, int32_t mirror, const DcRect& clip,
                                                        uint32_t* const base, const size_t stride,
@@ -1699,89 +1686,48 @@ class RasterDc : public DeviceContext, public KeptPainter {
     }
     const bool paired = pairFrom <= pairTo;
     const int32_t skipFrom = paired ? mirror - pairTo : aboveTo + 1, skipTo = paired ? mirror - pairFrom : aboveTo;
-    if constexpr (kBackward) {
-      static_assert(!kClip && !kFill);
-      auto at = [&](int32_t y) __attribute__((always_inline)) {
-        t = table + (y - first);
-        row = base + stride * static_cast<size_t>(y);
-      };
-      int32_t y = to;
-      at(y);
-      for (; y > pairTo && y >= belowFrom; --y, --t, row -= stride) paintRow(y, t[1].x0, t[1].x1);
-      if (paired) {
-        uint32_t* above = base + stride * static_cast<size_t>(mirror - pairTo);
-        for (const RasterSpan* const end = t - (pairTo - pairFrom + 1); t != end; --t, row -= stride, above += stride) {
-          const int32_t x0 = t->x0, x1 = t->x1;
-          const int32_t in0 = std::max(x0 + 1, t[1].x0), in1 = std::min(x1 - 1, t[1].x1);
-          if (in1 <= in0) [[unlikely]] {
-            for (int32_t x = x0; x < x1; ++x) row[x] = above[x] = colour;
-            continue;
-          }
-          const ptrdiff_t a = x0, b = in0 - 1, c = in1, d = x1 - 1;
-          row[a] = row[b] = row[c] = row[d] = colour;
-          above[a] = above[b] = above[c] = above[d] = colour;
-          if (std::max(b - a, d - c) > 1) [[unlikely]] {
-            for (ptrdiff_t x = a + 1; x < b; ++x) row[x] = above[x] = colour;
-            for (ptrdiff_t x = c + 1; x < d; ++x) row[x] = above[x] = colour;
-          }
-        }
-        y = pairFrom - 1;
-      }
-      for (; y >= belowFrom; --y, --t, row -= stride) paintRow(y, t[1].x0, t[1].x1);
-      for (; y > aboveTo && y >= from; --y, --t, row -= stride) {
-        paintRow(y, std::max(t[-1].x0, t[1].x0), std::min(t[-1].x1, t[1].x1));
-      }
-      for (; y > skipTo && y >= from; --y, --t, row -= stride) paintRow(y, t[-1].x0, t[-1].x1);
-      if (y >= skipFrom) {
-        y = skipFrom - 1;
-        at(y);
-      }
-      for (; y >= from; --y, --t, row -= stride) paintRow(y, t[-1].x0, t[-1].x1);
-    } else {
-      int32_t y = from;
-      for (; y < skipFrom && y <= aboveTo; ++y, ++t, row += stride) paintRow(y, t[-1].x0, t[-1].x1);
-      if (paired) {
-        y = skipTo + 1;
-        t = table + (y - first);
-        row = base + stride * static_cast<size_t>(y);
-      }
-      for (; y <= aboveTo; ++y, ++t, row += stride) paintRow(y, t[-1].x0, t[-1].x1);
-      for (; y < belowFrom && y <= to; ++y, ++t, row += stride) {
-        paintRow(y, std::max(t[-1].x0, t[1].x0), std::min(t[-1].x1, t[1].x1));
-      }
-      for (; y < pairFrom && y <= to; ++y, ++t, row += stride) paintRow(y, t[1].x0, t[1].x1);
-      if constexpr (!kClip && !kFill) {
-        // A row and its mirror have one interval, and the mirror's narrower
-        // neighbour (the row above it) is the mirror of the row's (the one
-        // below): one reading paints both.
-        auto run = [colour](uint32_t* r, int32_t x0, int32_t x1) __attribute__((always_inline)) {
-          r[x0] = r[x1 - 1] = colour;
-          for (int32_t x = x0 + 1; x < x1 - 1; ++x) r[x] = colour;
-        };
-        uint32_t* above = base + stride * static_cast<size_t>(skipTo);
-        const RasterSpan* const end = t + std::max(pairTo - y + 1, 0);
-        for (; t != end; ++t, row += stride, above -= stride) {
-          const int32_t x0 = t->x0, x1 = t->x1;
-          const int32_t in0 = std::max(x0 + 1, t[1].x0), in1 = std::min(x1 - 1, t[1].x1);
-          if (in1 <= in0) [[unlikely]] {
-            run(row, x0, x1);
-            run(above, x0, x1);
-            continue;
-          }
-          // The two runs' end pixels (nearly every run is one or two pixels
-          // long), then the pixels between for longer ones.
-          const ptrdiff_t a = x0, b = in0 - 1, c = in1, d = x1 - 1;
-          row[a] = row[b] = row[c] = row[d] = colour;
-          above[a] = above[b] = above[c] = above[d] = colour;
-          if (std::max(b - a, d - c) > 1) [[unlikely]] {
-            for (ptrdiff_t x = a + 1; x < b; ++x) row[x] = above[x] = colour;
-            for (ptrdiff_t x = c + 1; x < d; ++x) row[x] = above[x] = colour;
-          }
-        }
-        y = std::max(y, pairTo + 1);
-      }
-      for (; y <= to; ++y, ++t, row += stride) paintRow(y, t[1].x0, t[1].x1);
+    int32_t y = from;
+    for (; y < skipFrom && y <= aboveTo; ++y, ++t, row += stride) paintRow(y, t[-1].x0, t[-1].x1);
+    if (paired) {
+      y = skipTo + 1;
+      t = table + (y - first);
+      row = base + stride * static_cast<size_t>(y);
     }
+    for (; y <= aboveTo; ++y, ++t, row += stride) paintRow(y, t[-1].x0, t[-1].x1);
+    for (; y < belowFrom && y <= to; ++y, ++t, row += stride) {
+      paintRow(y, std::max(t[-1].x0, t[1].x0), std::min(t[-1].x1, t[1].x1));
+    }
+    for (; y < pairFrom && y <= to; ++y, ++t, row += stride) paintRow(y, t[1].x0, t[1].x1);
+    if constexpr (!kClip && !kFill) {
+      // A row and its mirror have one interval, and the mirror's narrower
+      // neighbour (the row above it) is the mirror of the row's (the one
+      // below): one reading paints both.
+      auto run = [colour](uint32_t* r, int32_t x0, int32_t x1) __attribute__((always_inline)) {
+        r[x0] = r[x1 - 1] = colour;
+        for (int32_t x = x0 + 1; x < x1 - 1; ++x) r[x] = colour;
+      };
+      uint32_t* above = base + stride * static_cast<size_t>(skipTo);
+      for (const RasterSpan* const end = t + std::max(pairTo - y + 1, 0); t != end; ++t, row += stride, above -= stride) {
+        const int32_t x0 = t->x0, x1 = t->x1;
+        const int32_t in0 = std::max(x0 + 1, t[1].x0), in1 = std::min(x1 - 1, t[1].x1);
+        if (in1 <= in0) [[unlikely]] {
+          run(row, x0, x1);
+          run(above, x0, x1);
+          continue;
+        }
+        // The two runs' end pixels (nearly every run is one or two pixels
+        // long), then the pixels between for longer ones.
+        const ptrdiff_t a = x0, b = in0 - 1, c = in1, d = x1 - 1;
+        row[a] = row[b] = row[c] = row[d] = colour;
+        above[a] = above[b] = above[c] = above[d] = colour;
+        if (std::max(b - a, d - c) > 1) [[unlikely]] {
+          for (ptrdiff_t x = a + 1; x < b; ++x) row[x] = above[x] = colour;
+          for (ptrdiff_t x = c + 1; x < d; ++x) row[x] = above[x] = colour;
+        }
+      }
+      y = std::max(y, pairTo + 1);
+    }
+    for (; y <= to; ++y, ++t, row += stride) paintRow(y, t[1].x0, t[1].x1);
     if constexpr (!kClip) {
       // Every row from..to is painted whole (the rows nearest the centre
       // clamped into them: the widest of the rows from..to is among them).
@@ -2108,7 +2054,6 @@ class RasterDc : public DeviceContext, public KeptPainter {
   std::vector<RasterPointD> polygonPoints_;  // scratch of polygon fills
   std::vector<OutlinePixel> outlinePixels_;  // scratch of dashed outlines
   int32_t stylePos_ = 0;
-  bool outlineBackward_ = false;             // the next hollow outline between the clip's sides walks up
   QPainter painter_;                         // of text, kept open on painterImage_
   QImage* painterImage_ = nullptr;           // the image it is open on; null when ended
   DcRect painterClip_{0, 0, 0, 0};           // its clip, when painterClipSet_

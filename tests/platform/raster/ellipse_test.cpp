@@ -456,62 +456,6 @@ TEST(EllipseRowWalk, OutlinesBetweenTheClipsSidesMatchTheGeneralWayInEveryWindow
   EXPECT_GT(drawnSomething, 1500);
 }
 
-/*
-** Hollow one-pixel outlines drawn one after another into one context, the
-** image refilled before each, as the sketch's circles are drawn: the
-** painter walks the rows of one figure down and of the next up, so each
-** figure is drawn twice in a row, and each drawing must give the pixels
-** and damage of the general way.
-*/
-TEST(EllipseRowWalk, OutlinesDrawnInTurnWalkingDownAndUpMatchTheGeneralWay) {
-  std::mt19937 random(29);
-  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
-  WindowSurface surface;
-  surface.Resize(kImageWidth, kImageHeight);
-  std::vector<QRect> damage;
-  surface.onDamage = [&damage](const QRect& r) { damage.push_back(r); };
-  std::unique_ptr<DeviceContext> dc = CreateWindowDc(&surface);
-  DcObject pen = dc->CreatePen(kPenSolid, 1, DcRgb(200, 30, 60));
-  dc->SelectObject(pen);
-  dc->SelectObject(dc->GetStockObject(kStockNullBrush));
-  int drawnSomething = 0;
-  for (int i = 0; i < 1500; ++i) {
-    Figure f{};
-    const int32_t rx = in(0, 9) == 0 ? in(0, 3) : in(0, 110), ry = in(0, 2) == 0 ? in(0, 200) : rx;
-    const int32_t cx = in(rx + 2, kImageWidth - rx - 3), cy = in(-ry - 5, kImageHeight + ry + 5);
-    f.left = cx - rx;
-    f.top = cy - ry;
-    f.right = cx + rx + in(0, 1);
-    f.bottom = cy + ry + in(0, 1);
-    f.penStyle = kPenSolid;
-    f.penWidth = 1;
-    f.rop2 = kRop2CopyPen;
-    if (in(0, 3) > 0) {
-      const int32_t top = in(-10, kImageHeight), bottom = in(top, kImageHeight + 10);
-      f.clip = {0, top, kImageWidth, bottom};
-    }
-    Drawn general;
-    {
-      WalkOff off;
-      general = Draw(f);
-    }
-    dc->SaveDc();
-    if (f.clip.right > f.clip.left) dc->IntersectClipRect(f.clip.left, f.clip.top, f.clip.right, f.clip.bottom);
-    for (int turn = 0; turn < 2; ++turn) {
-      surface.Image().fill(QColor(90, 140, 200));
-      damage.clear();
-      dc->Ellipse(f.left, f.top, f.right, f.bottom);
-      ASSERT_TRUE(surface.Image() == general.image) << "pixels differ, turn " << turn << ": " << Describe(f);
-      ASSERT_EQ(damage, general.damage) << "turn " << turn << ": " << Describe(f);
-    }
-    dc->RestoreDc(-1);
-    drawnSomething += !general.damage.empty();
-  }
-  EXPECT_GT(drawnSomething, 700);
-  dc->SelectObject(dc->GetStockObject(kStockBlackPen));
-  dc->DeleteObject(pen);
-}
-
 TEST(EllipseRowWalk, SmallFiguresDrawnFromTheirShapesStampMatchTheGeneralWay) {
   // Points and small ellipses of more shapes than there are stamps, each
   // drawn again and again at whole and half centres all over the image,

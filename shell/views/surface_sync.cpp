@@ -25,9 +25,13 @@ DcRect DifferingBox(const DcPixels& a, const DcPixels& b, const DcRect& box) {
     const uint32_t* ra = a.bits + static_cast<size_t>(a.stride) * y + box.left;
     const uint32_t* rb = b.bits + static_cast<size_t>(b.stride) * y + box.left;
     if (std::memcmp(ra, rb, width * sizeof(uint32_t)) == 0) continue;
+    // The row differs somewhere; its ends are looked for only as far as
+    // they could widen the box found so far.
     size_t first = 0, last = width;
-    while (ra[first] == rb[first]) ++first;
-    while (ra[last - 1] == rb[last - 1]) --last;
+    const size_t firstStop = static_cast<size_t>(found.left - box.left);
+    const size_t lastStop = static_cast<size_t>(found.right - box.left);
+    while (first < firstStop && ra[first] == rb[first]) ++first;
+    while (last > lastStop && ra[last - 1] == rb[last - 1]) --last;
     found.left = std::min(found.left, box.left + static_cast<int32_t>(first));
     found.right = std::max(found.right, box.left + static_cast<int32_t>(last));
     found.top = std::min(found.top, y);

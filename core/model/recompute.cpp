@@ -289,6 +289,10 @@ template <class Source = FromHandles>
 // How many objects ahead the array walk asks for the records' lines: the
 // array's entries are known at once, so the fetches need not wait on links.
 constexpr uint32_t kArrayFetchAhead = 4;
+// How many objects ahead the kept walk (a drag's every tick after the first)
+// asks for them: it reads no handles, so each object's step is shorter and
+// more of them pass in one fetch's latency from memory.
+constexpr uint32_t kKeptFetchAhead = 6;
 
 }  // namespace
 
@@ -429,9 +433,9 @@ void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, 
     FetchRecomputedLines<false>(objects[i]);
     FetchParentLines(hints[i]);
   };
-  for (uint32_t i = 0; i < count && i < kArrayFetchAhead; ++i) fetch(i);
+  for (uint32_t i = 0; i < count && i < kKeptFetchAhead; ++i) fetch(i);
   for (uint32_t i = 0; i < count; ++i) {
-    if (i + kArrayFetchAhead < count) fetch(i + kArrayFetchAhead);
+    if (i + kKeptFetchAhead < count) fetch(i + kKeptFetchAhead);
     SketchObject* o = objects[i];
     const uint32_t n = counts[i];
     // Two loads a compute may have moved: no kept pointer is read past a change.

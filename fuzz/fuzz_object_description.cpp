@@ -20,6 +20,7 @@
 #include "core/base/list_pool.h"
 #include "core/base/string_lists.h"
 #include "core/model/construction_codes.h"
+#include "core/model/label_text.h"
 #include "core/model/object_create.h"
 #include "core/model/object_handle.h"
 #include "core/model/object_kinds.h"
@@ -71,7 +72,7 @@ SketchObject* Bare(int32_t kind, int32_t type, int32_t code) {
 void Free(SketchObject* o) {
   ListFree(&o->parents);
   ListFree(&o->values);
-  if (o->label.heapText) EngineFree(o->label.heapText);
+  FreeLabelBlockText(&o->label);
   ReleaseObjectHandle(o->handle);
   EngineFree(o);
 }

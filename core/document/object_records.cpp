@@ -7,6 +7,7 @@
 #include "core/base/list_pool.h"
 #include "core/document/style_table.h"
 #include "core/model/construction_codes.h"
+#include "core/model/label_text.h"
 #include "core/model/layer_hooks.h"
 #include "core/model/object_create.h"
 #include "core/model/object_delete.h"
@@ -112,7 +113,7 @@ void ReleaseRead(ObjectRead* read) {
       }
     }
     s->parents = 0;
-    EngineFree(s->label.heapText);
+    FreeLabelBlockText(&s->label);
     EngineFree(s);
     read->scratch = nullptr;
   }

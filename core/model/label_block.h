@@ -29,14 +29,18 @@ struct LabelBlock {
   int16_t baseWidth;
   int16_t baseHeight;
   // The label when it has at most 4 characters, NUL-terminated; otherwise a
-  // heap copy of heapLength bytes (heapText).
+  // copy of heapLength bytes and a NUL (heapText), from the label text pool
+  // when textPooled is 1, else an EngineAlloc block (see label_text.h).
   char* heapText;
   double anchorParameter;      // kLabelAnchorUnset when unset
   char inlineText[4];
   TextStyle style;             // label style, also the object's appearance style
+  uint8_t textPooled;          // 1 when heapText came from the label text pool
   int32_t styleExtra;          // passed with the style to measuring and drawing
 };
 static_assert(offsetof(LabelBlock, height) + sizeof(int16_t) <= 16, "the label's shown flag and rectangle first");
+static_assert(sizeof(LabelBlock) == 80 && offsetof(LabelBlock, styleExtra) == 76,
+              "the pooled flag sits in what was the style's padding");
 
 // Label origins, in ascending strength.
 enum LabelOrigin : int32_t {

@@ -6,6 +6,7 @@
 #include "core/base/engine_memory.h"
 #include "core/base/screen_rects.h"
 #include "core/model/construction_codes.h"
+#include "core/model/label_text.h"
 #include "core/model/layer_hooks.h"
 #include "core/model/object_delete.h"
 #include "core/model/object_kinds.h"
@@ -29,7 +30,7 @@ void ReleaseCreationArgument(InitDataFn initData, void* argument) {
 
 /* Frees a label block's heap text that the caller handed over. */
 void ReleaseLabelText(const LabelBlock* label) {
-  if (label && label->heapText) EngineFree(label->heapText);
+  if (label) ReleaseLabelBlockText(*label);
 }
 
 /*

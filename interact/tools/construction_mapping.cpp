@@ -39,6 +39,7 @@ MapEntry* EntryOf(ConstructionMapping* m, const SketchObject* stored) {
 /* A label block copy that owns its own heap text; false when memory is short. */
 bool CopyLabelFields(const LabelBlock& from, LabelBlock* to) {
   *to = from;
+  to->textPooled = 0;  // the copy's text, if any, is an EngineAlloc block
   if (from.heapLength <= 0 || !from.heapText) {
     to->heapText = nullptr;
     to->heapLength = 0;

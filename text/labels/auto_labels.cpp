@@ -9,6 +9,7 @@
 #include "core/base/work_array.h"
 #include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
+#include "core/model/label_text.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch.h"
 #include "core/model/sketch_object.h"
@@ -440,10 +441,8 @@ ResultCode StoreLabelText(SketchObject* object, std::string_view text, bool rela
   // The new text is made first: a failure leaves the label as it was.
   char* heap = nullptr;
   if (text.size() > kInlineLabelBytes) {
-    heap = static_cast<char*>(EngineAlloc(text.size() + 1, 0));
+    heap = NewPooledLabelText(text);
     if (!heap) return kResultOutOfMemory;
-    std::memcpy(heap, text.data(), text.size());
-    heap[text.size()] = '\0';
   }
   if (label.shown) InvalidateLabel(object);
   FreeLabelText(&label);
@@ -451,6 +450,7 @@ ResultCode StoreLabelText(SketchObject* object, std::string_view text, bool rela
   if (heap) {
     label.heapText = heap;
     label.heapLength = static_cast<int16_t>(text.size());
+    label.textPooled = 1;
   } else if (!text.empty()) {
     std::memcpy(label.inlineText, text.data(), text.size());
   }
@@ -478,11 +478,7 @@ int32_t FindLabelSubscript(std::string_view text) {
 }
 
 void FreeLabelText(LabelBlock* label) {
-  if (label->heapLength > 0 || label->heapText) {
-    EngineFree(label->heapText);
-    label->heapText = nullptr;
-    label->heapLength = 0;
-  }
+  if (label->heapLength > 0 || label->heapText) FreeLabelBlockText(label);
 }
 
 void ReleaseObjectLabel(SketchObject* object) {

@@ -17,7 +17,9 @@
 #include "core/base/string_lists.h"
 #include "core/base/utf8_text.h"
 #include "core/model/construction_codes.h"
+#include "core/model/label_text.h"
 #include "core/model/object_create.h"
+#include "core/model/object_delete.h"
 #include "core/model/object_kinds.h"
 #include "core/model/transfer_context.h"
 #include "core/services/ui_services.h"
@@ -166,6 +168,52 @@ TEST_F(AutoLabelTest, ALabelThatCannotBeStoredKeepsTheOldOne) {
   EXPECT_EQ(SetLabelText(a, "abcd", false), kResultOk);  // four bytes are kept inline
   EXPECT_EQ(LabelText(a), "abcd");
   EXPECT_EQ(a->label.heapText, nullptr);
+}
+
+// Texts past four bytes come from the label text pool; a text freed with the
+// wrong size or to the wrong heap shows as another label's bytes overwritten
+// (or, in the test build, as the address sanitizer's report). Texts of many
+// lengths, changed and freed out of order, among inline ones and one too long
+// for the pool's slabs, must each read back as stored and all go back.
+TEST_F(AutoLabelTest, LongTextsComeFromThePoolAndGoBackToIt) {
+  const int64_t pooledBefore = LivePooledLabelTexts();
+  std::vector<SketchObject*> points;
+  std::vector<std::string> texts;
+  auto store = [&](size_t i, std::string text) {
+    ASSERT_EQ(SetLabelText(points[i], text, false), kResultOk);
+    texts[i] = std::move(text);
+  };
+  for (size_t i = 0; i < 60; ++i) {
+    points.push_back(FreePoint(static_cast<double>(i), 0));
+    texts.emplace_back();
+    store(i, "p");
+  }
+  for (size_t i = 0; i < 60; ++i) {
+    store(i, std::string(1 + i * 7 % 40, static_cast<char>('a' + i % 26)) + std::to_string(i));
+  }
+  std::string accented, euros;
+  for (int k = 0; k < 255; ++k) accented += "\xC3\xA9", euros += "\xE2\x82\xAC";  // 510 and 765 bytes
+  store(7, accented);
+  store(8, euros);
+  for (size_t i = 0; i < points.size(); i += 3) store(i, std::string(3 + i % 11, 'z') + std::to_string(i));
+  for (size_t i = 1; i < points.size(); i += 5) store(i, "ab");
+  int64_t pooled = 0;  // the pool's own blocks: the texts but the one past its 512 bytes
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(LabelText(points[i]), texts[i]) << i;
+    EXPECT_EQ(points[i]->label.textPooled, texts[i].size() > 4 ? 1 : 0) << i;
+    pooled += texts[i].size() > 4 && texts[i].size() < 512;
+  }
+  EXPECT_EQ(LivePooledLabelTexts() - pooledBefore, pooled);
+  // Half the texts go back by a store (a block each, the one past the pool's
+  // 512 bytes among them), the other half with their objects.
+  const int64_t live = EngineLiveBlocks();
+  int64_t held = 0;
+  for (size_t i = 0; i < points.size(); i += 2) held += texts[i].size() > 4;
+  for (size_t i = 0; i < points.size(); i += 2) store(i, "p");
+  EXPECT_EQ(live - EngineLiveBlocks(), held);
+  for (size_t i = 1; i < points.size(); i += 2) EXPECT_EQ(LabelText(points[i]), texts[i]) << i;
+  for (size_t i = 1; i < points.size(); i += 2) ASSERT_TRUE(DeleteObject(points[i], true, true));
+  EXPECT_EQ(LivePooledLabelTexts(), pooledBefore);
 }
 
 TEST_F(AutoLabelTest, SubscriptsAreTrailingBracketedParts) {

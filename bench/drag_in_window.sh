@@ -14,7 +14,9 @@
 # microseconds. Make the documents with build/release/bench/dravelin_chain_document
 # (2, 5000 and 25000 links: 7, 10 003 and 50 003 objects). With SHOT=file.png
 # a screenshot is taken while the button is down. With PERF=file the moves
-# are recorded by perf record -g into file.
+# are recorded by perf record -g into file. The program runs with a private
+# TMPDIR, so that it never hands its document to a copy already running
+# (the single-instance socket lives there) when two runs overlap.
 set -euo pipefail
 program=${1:?program}
 document=${2:?document}
@@ -26,9 +28,10 @@ if ! xdpyinfo >/dev/null 2>&1 && ! xdotool getdisplaygeometry >/dev/null 2>&1; t
   sleep 1
 fi
 
-${WRAP:-} "$program" "$document" >/dev/null 2>&1 &
+private_tmp=$(mktemp -d)
+TMPDIR=$private_tmp ${WRAP:-} "$program" "$document" >/dev/null 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+trap 'kill $pid 2>/dev/null || true; rm -rf "$private_tmp"' EXIT
 cpu() {
   local sum=0 t
   for t in /proc/"$pid"/task/*/schedstat; do

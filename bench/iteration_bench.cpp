@@ -12,16 +12,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/base/engine_memory.h"
+#include "bench/drag_start.h"
 #include "core/base/units.h"
 #include "core/model/construction_codes.h"
 #include "core/model/object_create.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
-#include "core/model/undo_records.h"
 #include "core/prefs/prefs.h"
 #include "interact/motion/drag_move.h"
-#include "interact/motion/drag_plan.h"
 #include "interact/motion/motion.h"
 #include "kinds/iteration/iterations.h"
 #include "kinds/transforms/transforms.h"
@@ -89,13 +87,7 @@ class IterationPage {
   }
 
   void BeginDrag() {
-    drag_->scratchLink = nullptr;
-    DragPlanEntry* plan = nullptr;
-    MovedObject* moved = nullptr;
-    if (!PlanDrag(drag_, kDragTranslate, &plan, &moved)) std::abort();
-    EngineFree(moved);
-    UndoSpec spec{kUndoActionTranslate, kUndoNoType, 0, nullptr};
-    if (!BeginDragMoveInMode({300, 200}, plan, &spec, nullptr, kDragTranslate)) std::abort();
+    BeginTranslateDrag(drag_, {300, 200});
     Tick(301, 201);  // the first frame builds the moving set
   }
   void Tick(int16_t x, int16_t y) {

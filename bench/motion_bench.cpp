@@ -17,10 +17,10 @@
 #include <cstdlib>
 
 #include "bench/cold_caches.h"
+#include "bench/drag_start.h"
 #include "core/base/engine_memory.h"
 #include "core/model/construction_codes.h"
 #include "core/model/sketch.h"
-#include "core/model/undo_records.h"
 #include "core/prefs/prefs.h"
 #include "interact/motion/drag_move.h"
 #include "interact/motion/drag_plan.h"
@@ -67,17 +67,9 @@ class MotionPage {
   }
 
   /* The plan of a drag of the point; the moved list is freed at once, as the pointer does. */
-  DragPlanEntry* Plan() {
-    drag_->scratchLink = nullptr;
-    DragPlanEntry* plan = nullptr;
-    MovedObject* moved = nullptr;
-    if (!PlanDrag(drag_, kDragTranslate, &plan, &moved)) std::abort();
-    EngineFree(moved);
-    return plan;
-  }
+  DragPlanEntry* Plan() { return PlanTranslateDrag(drag_); }
   void BeginDrag() {
-    UndoSpec spec{kUndoActionTranslate, kUndoNoType, 0, nullptr};
-    if (!BeginDragMoveInMode({0, 0}, Plan(), &spec, nullptr, kDragTranslate)) std::abort();
+    BeginTranslateDrag(drag_, {0, 0});
     Tick(1, 1);  // the first frame builds the moving set
   }
   void Tick(int16_t x, int16_t y) {

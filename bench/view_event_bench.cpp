@@ -17,19 +17,16 @@
 
 #include "bench/cold_caches.h"
 #include "bench/dependent_chain.h"
-#include "core/base/engine_memory.h"
+#include "bench/drag_start.h"
 #include "core/commands/engine_startup.h"
-#include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
 #include "core/model/recompute.h"
 #include "core/model/sketch.h"
-#include "core/model/undo_records.h"
 #include "core/services/host_settings.h"
 #include "core/services/number_format.h"
 #include "core/services/ui_views.h"
 #include "interact/install_interact.h"
 #include "interact/motion/drag_move.h"
-#include "interact/motion/drag_plan.h"
 #include "interact/motion/motion.h"
 #include "kinds/geometry/points.h"
 #include "kinds/install_kinds.h"
@@ -102,14 +99,10 @@ class ViewScene {
   ** moving set and keeps its parents.
   */
   void BeginDrag() {
-    ScopedCurrentPage current(doc_.CurrentPage());
-    drag_->scratchLink = nullptr;
-    DragPlanEntry* plan = nullptr;
-    MovedObject* moved = nullptr;
-    if (!PlanDrag(drag_, kDragTranslate, &plan, &moved)) std::abort();
-    EngineFree(moved);
-    UndoSpec spec{kUndoActionTranslate, kUndoNoType, 0, nullptr};
-    if (!BeginDragMoveInMode({400, 400}, plan, &spec, nullptr, kDragTranslate)) std::abort();
+    {
+      ScopedCurrentPage current(doc_.CurrentPage());
+      BeginTranslateDrag(drag_, {400, 400});
+    }
     DragFrame(401, 400);
   }
   /*

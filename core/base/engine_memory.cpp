@@ -257,11 +257,6 @@ namespace {
 constexpr size_t kSizedGrain = 8;
 constexpr size_t kSizedClasses = kSizedPoolLargest / kSizedGrain + 1;
 
-struct alignas(16) SizedSlab {
-  SizedSlab* next;  // the next newer slab
-  size_t unused;
-};
-
 // A free block of a sized pool: the next free block of its size.
 struct SizedFree {
   SizedFree* next;
@@ -273,8 +268,8 @@ size_t SizedBody(size_t size) { return (size + kSizedGrain - 1) & ~(kSizedGrain 
 }  // namespace
 
 struct SizedPool {
-  SizedSlab* first;    // the oldest slab; each links to the next newer
-  SizedSlab* current;  // the slab being carved
+  Slab* first;    // the oldest slab; each links to the next newer (a record pool's link the other way)
+  Slab* current;  // the slab being carved
   char* bump;          // the unused tail of the current slab
   char* bumpEnd;
   int64_t live;        // blocks allocated and not freed
@@ -307,16 +302,16 @@ void* CarveSized(SizedPool** owner, size_t body) {
     return f;
   }
   if (static_cast<size_t>(pool->bumpEnd - pool->bump) < body) {
-    SizedSlab* slab = pool->current ? pool->current->next : pool->first;
+    Slab* slab = pool->current ? pool->current->next : pool->first;
     if (!slab) {
-      if (!(slab = static_cast<SizedSlab*>(std::malloc(kSlabBytes)))) return nullptr;
+      if (!(slab = static_cast<Slab*>(std::malloc(kSlabBytes)))) return nullptr;
       slab->next = nullptr;
       if (pool->current) {
         pool->current->next = slab;
       } else {
         pool->first = slab;
       }
-      PoisonMemory(slab + 1, kSlabBytes - sizeof(SizedSlab));
+      PoisonMemory(slab + 1, kSlabBytes - sizeof(Slab));
     }
     pool->current = slab;
     pool->bump = reinterpret_cast<char*>(slab + 1);
@@ -335,8 +330,8 @@ void* CarveSized(SizedPool** owner, size_t body) {
 void RewindSizedPool(SizedPool* pool) {
   for (SizedFree*& list : pool->freeLists) list = nullptr;
   for (SizedFree*& tail : pool->freeTails) tail = nullptr;
-  for (SizedSlab* slab = pool->first; slab; slab = slab->next) {
-    PoisonMemory(slab + 1, kSlabBytes - sizeof(SizedSlab));
+  for (Slab* slab = pool->first; slab; slab = slab->next) {
+    PoisonMemory(slab + 1, kSlabBytes - sizeof(Slab));
   }
   pool->current = nullptr;
   pool->bump = pool->bumpEnd = nullptr;
@@ -399,8 +394,8 @@ int64_t SizedPoolLiveBlocks(const SizedPool* pool) { return pool ? pool->live : 
 void FreeSizedPool(SizedPool** owner) {
   SizedPool* pool = *owner;
   if (!pool) return;
-  for (SizedSlab* slab = pool->first; slab;) {
-    SizedSlab* next = slab->next;
+  for (Slab* slab = pool->first; slab;) {
+    Slab* next = slab->next;
     UnpoisonMemory(slab, kSlabBytes);
     std::free(slab);
     slab = next;

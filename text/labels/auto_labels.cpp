@@ -478,7 +478,7 @@ int32_t FindLabelSubscript(std::string_view text) {
 }
 
 void FreeLabelText(LabelBlock* label) {
-  if (label->heapLength > 0 || label->heapText) FreeLabelBlockText(label);
+  FreeLabelBlockText(label);
 }
 
 void ReleaseObjectLabel(SketchObject* object) {

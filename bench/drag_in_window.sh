@@ -78,13 +78,15 @@ for i in $(seq "$moves"); do
   chain+=(mousemove "$x" "$y" sleep "${MOVE_GAP:-0.02}")
 done
 [ -n "${PERF:-}" ] && { perf record ${PERF_OPTS:--g} -p "$pid" -o "$PERF" >/dev/null 2>&1 & perfpid=$!; sleep 0.5; }
-[ -n "${CALLGRIND:-}" ] && callgrind_control -i on "$pid" >/dev/null
+# callgrind_control finds the program through files in its TMPDIR.
+[ -n "${CALLGRIND:-}" ] && TMPDIR=$private_tmp callgrind_control -i on "$pid" >/dev/null
 before=$(cpu)
 start=$(date +%s%N)
 xdotool "${chain[@]}"
 after=$(cpu)
 end=$(date +%s%N)
-[ -n "${CALLGRIND:-}" ] && callgrind_control -i off "$pid" >/dev/null && callgrind_control -d "$pid" >/dev/null
+[ -n "${CALLGRIND:-}" ] && TMPDIR=$private_tmp callgrind_control -i off "$pid" >/dev/null &&
+  TMPDIR=$private_tmp callgrind_control -d "$pid" >/dev/null
 [ -n "${PERF:-}" ] && { kill -INT "$perfpid"; wait "$perfpid" || true; }
 [ -n "${SHOT:-}" ] && import -window root "$SHOT"
 xdotool mouseup 1

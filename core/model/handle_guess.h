@@ -14,6 +14,7 @@
 
 #include "core/base/prefetch.h"
 #include "core/model/object_handle.h"
+#include "core/model/sketch_object.h"
 
 // Below this many objects in the process the records stay in a core's
 // caches and a guess only costs its instructions.
@@ -59,7 +60,9 @@ class HandleGuess {
 
 /*
 ** Fetches the walk fields (the first two lines' worth, wherever the record
-** starts) of every object a few handles ahead of a walk that goes up the
+** starts) and the label's shown flag (which the moving area's bounds ask
+** for, on the line after them unless the record starts 16 bytes into a
+** line) of every object a few handles ahead of a walk that goes up the
 ** construction order and also reads objects made beside the ones it reaches
 ** (a fan's still anchors, made just before their segments): each step asks
 ** for the records from where the last step stopped up to kAheadHandles on,
@@ -88,6 +91,7 @@ class HandleRangeFetch {
       FetchLine(record);
       FetchLine(record + 64);
       FetchLine(record + 127);
+      FetchLine(&p->label);
     }
     next_ = to + 1;
   }

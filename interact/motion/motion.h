@@ -57,8 +57,10 @@ bool RunMotionFrame();
 ** Rebuilds the moving-object list: the dragged and driven objects and
 ** every object that depends on them, each with its MotionState, linked in
 ** construction order; remarkOnly marks only what asked to be marked again.
+** Returns how many of the linked objects are moved directly, on their own
+** or on their parents: those a motion undo record saves.
 */
-void MarkMovingObjects(bool remarkOnly);
+uint32_t MarkMovingObjects(bool remarkOnly);
 
 /* Rebuilds the moving-object list when it is stale or the page's structure changed. */
 void UpdateMovingObjectsIfStale();

@@ -183,11 +183,12 @@ void KeepMovingArray(SketchMotionRecord& m, SketchObject** array, uint32_t colle
 ** Marks the dragged and driven objects, then walks them and everything
 ** that depends on them in construction order, deciding each one's state
 ** from its parents' and linking the moving ones. The walk goes through
-** the dependents alone, so it costs what moves, not the page.
+** the dependents alone, so it costs what moves, not the page. The count of
+** objects moved directly is taken as each is linked, its state final then.
 */
-void MarkMovingObjects(bool remarkOnly) {
+uint32_t MarkMovingObjects(bool remarkOnly) {
   Sketch* page = CurrentPage();
-  if (!page) return;
+  if (!page) return 0;
   SketchMotionRecord& m = page->motion;
   if (!m.movingListStale) InvalidateMovingList();
   m.changeStamp = page->structureCounter;
@@ -216,6 +217,7 @@ void MarkMovingObjects(bool remarkOnly) {
     }
   }
   SketchObject* soleDraggedPoint = marker.count == 1 ? marker.firstPoint : nullptr;
+  uint32_t direct = 0;
 
   if (marker.chain) {
     SketchObject* head = marker.chain;
@@ -233,6 +235,7 @@ void MarkMovingObjects(bool remarkOnly) {
       bool linked = IsMarkedState(o->motionState);
       if (!IsLocusOfDraggedPoint(o, soleDraggedPoint) && DecideState(o)) linked = true;
       if (!linked) continue;
+      if (IsMarkedState(o->motionState) || o->motionState == kMotionDirectWithParent) ++direct;
       *tail = o;
       tail = &o->movingLink;
       if (array && count < collected) {
@@ -250,6 +253,7 @@ void MarkMovingObjects(bool remarkOnly) {
     KeepMovingArray(m, array, collected, count, parents);
   }
   m.movingListStale = 0;
+  return direct;
 }
 
 void UpdateMovingObjectsIfStale() {

@@ -56,8 +56,12 @@ void InvalidateMovingListOf(Sketch* page);
 ** The motion undo record of the current page's moving list as it stands
 ** (each object's motion state says what it saves), with the selected
 ** objects' handles last; made, not linked. Null when memory is short.
+** When the list was just marked, direct is the count of its objects moved
+** directly that the marking returned: the walk ends at the last of them,
+** as nothing after it saves anything.
 */
-UndoRecord* NewMotionUndoRecord(const UndoSpec* spec, SketchObject* const* selected, size_t selectedCount);
+UndoRecord* NewMotionUndoRecord(const UndoSpec* spec, SketchObject* const* selected, size_t selectedCount,
+                                uint32_t direct = UINT32_MAX);
 
 /*
 ** The undo step of a drag's start (RecordMotionUndo's record), keeping the

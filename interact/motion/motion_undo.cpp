@@ -34,17 +34,21 @@ void WriteGeometry(SketchObject* o, uint8_t* at, int32_t room) {
 }
 
 /*
-** Calls f for each object of the current page's moving list, in its order:
-** along the array copied from it when there is one (its loads do not wait
-** on one another), else along the links.
+** Calls f for each object of the current page's moving list, in its order,
+** until f returns false: along the array copied from it when there is one
+** (its loads do not wait on one another), else along the links.
 */
 template <typename F>
 void ForEachMovingObject(const SketchMotionRecord& m, F f) {
   if (m.movingArray) {
-    for (uint32_t i = 0; i < m.movingCount; ++i) f(m.movingArray[i]);
+    for (uint32_t i = 0; i < m.movingCount; ++i) {
+      if (!f(m.movingArray[i])) return;
+    }
     return;
   }
-  for (SketchObject* o = m.movingList; o && !IsNotLinked(o); o = o->movingLink) f(o);
+  for (SketchObject* o = m.movingList; o && !IsNotLinked(o); o = o->movingLink) {
+    if (!f(o)) return;
+  }
 }
 
 /*
@@ -70,8 +74,8 @@ ResultCode RecordMotionUndoOf(const UndoSpec* spec, SketchObject* chain, bool ke
     InvalidateMovingList();
     return kResultOutOfMemory;
   }
-  MarkMovingObjects(true);
-  UndoRecord* record = NewMotionUndoRecord(spec, selected.Size() ? &selected[0] : nullptr, selected.Size());
+  uint32_t direct = MarkMovingObjects(true);
+  UndoRecord* record = NewMotionUndoRecord(spec, selected.Size() ? &selected[0] : nullptr, selected.Size(), direct);
   if (!record) {
     InvalidateMovingList();
     return kResultOutOfMemory;
@@ -92,13 +96,16 @@ ResultCode RecordMotionUndoOf(const UndoSpec* spec, SketchObject* chain, bool ke
 ** values of driven parameters ended by a null object (24), and the
 ** selected objects (26).
 */
-UndoRecord* NewMotionUndoRecord(const UndoSpec* spec, SketchObject* const* selected, size_t selectedCount) {
+UndoRecord* NewMotionUndoRecord(const UndoSpec* spec, SketchObject* const* selected, size_t selectedCount,
+                                uint32_t direct) {
   Sketch* page = CurrentPage();
   if (!page) return nullptr;
   WorkArray<SketchObject*, 16> saving;
   bool pushed = true;
   uint32_t moved = 0, values = 0, geometryBytes = 0, ownEntries = 0, ownBytes = 0;
+  uint32_t found = 0;
   ForEachMovingObject(page->motion, [&](SketchObject* o) {
+    if (found == direct) return false;
     if (SavesGeometry(o->motionState)) {
       ++moved;
       geometryBytes += static_cast<uint32_t>(KindDataSize(o));
@@ -107,9 +114,11 @@ UndoRecord* NewMotionUndoRecord(const UndoSpec* spec, SketchObject* const* selec
       ++ownEntries;
       ownBytes += Words(4 + 4 * ListCount(o->values));
     } else {
-      return;
+      return true;
     }
+    ++found;
     pushed = pushed && saving.Push(o);
+    return true;
   });
   if (!pushed) return nullptr;
   uint32_t entries = 2 + ownEntries + (values ? 1 : 0) + (selectedCount ? 1 : 0);

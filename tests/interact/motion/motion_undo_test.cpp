@@ -2,7 +2,7 @@
 // one walk of the moving list gives the words of the writer that walked the
 // list once per section, whatever states the objects hold; the moving set
 // the start of a drag marks for its record is kept for the first frame and
-// never left behind.
+// never left behind; the marking counts what the record saves.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +17,7 @@
 #include "core/model/transfer_context.h"
 #include "core/model/undo_records.h"
 #include "interact/motion/drag_move.h"
+#include "interact/motion/drag_plan.h"
 #include "interact/motion/motion.h"
 #include "interact/motion/motion_internal.h"
 #include "kinds/data/object_values.h"
@@ -185,6 +186,75 @@ TEST_F(MotionUndoTest, TheOneWalkWriterGivesTheWordsOfTheWalkPerSection) {
   InvalidateMovingList();
   EXPECT_GT(valueLists, 0);
   EXPECT_GT(parameterSections, 0);
+}
+
+// Drags of one to three random objects of a page of points, segments,
+// points on segments and midpoints, and plans moving a point on a segment
+// with the segment's end directly: the marking's count of objects moved
+// directly is the number of the list's objects in the states a record
+// saves, and the record whose walk ends at the last of them is the record
+// of the whole walk, byte for byte.
+TEST_F(MotionUndoTest, TheMarkingCountsTheObjectsTheRecordSaves) {
+  std::vector<SketchObject*> all;
+  SketchObject* last = s.Point(10, 10);
+  all.push_back(last);
+  for (int i = 0; i < 30; ++i) {
+    SketchObject* p = s.Point(20 + 9 * i, 300 - 7 * i);
+    SketchObject* segment = s.Build(kCodeSegment, {last, p});
+    all.insert(all.end(), {p, segment, s.Build(kCodePointOnPath, {segment}, {0.25 * (i % 4)}),
+                           s.Build(kCodeMidpoint, {segment})});
+    last = p;
+  }
+  const SketchMotionRecord& m = s.page()->motion;
+  const UndoSpec spec{kUndoActionTranslate, kUndoNoType, 0, nullptr};
+  int32_t severalDirect = 0, withParent = 0;
+  for (uint32_t round = 0; round < 120; ++round) {
+    SketchObject* a = all[NextRandom() % all.size()];
+    SketchObject* b = all[NextRandom() % all.size()];
+    SketchObject* c = all[NextRandom() % all.size()];
+    bool begun = false;
+    if (round % 4 == 1) {
+      // A plan moving a point on a segment and the segment's end directly:
+      // the point is then moved directly on its parents.
+      const size_t i = 4 * (NextRandom() % 30);
+      auto* plan = static_cast<DragPlanEntry*>(EngineAlloc(3 * sizeof(DragPlanEntry), kAllocZeroFill));
+      ASSERT_NE(plan, nullptr);
+      a = plan[0].object = all[i + 1];
+      plan[1].object = all[i + 3];
+      for (int k = 0; k < 2; ++k) {
+        plan[k].flags = kDragMovedDirectly;
+        plan[k].carrierIndex = -1;
+      }
+      begun = BeginDragMoveInMode({50, 50}, plan, &spec, nullptr, kDragTranslate);
+    } else {
+      begun = round % 3 == 0 || a == b             ? s.BeginDrag({a}, {50, 50}, kDragTranslate)
+              : round % 3 == 1 || c == a || c == b ? s.BeginDrag({a, b}, {50, 50}, kDragTranslate)
+                                                   : s.BeginDrag({a, b, c}, {50, 50}, kDragTranslate);
+    }
+    if (!begun) continue;
+    const uint32_t direct = MarkMovingObjects(false);
+    uint32_t saving = 0;
+    for (SketchObject* o = m.movingList; o; o = o->movingLink) {
+      int32_t state = o->motionState;
+      withParent += state == kMotionDirectWithParent;
+      saving += state == kMotionDirectWithParent || state == kMotionScreenPlacedDrag ||
+                state == kMotionGeometryMoved || state == kMotionParameterDriven || state == kMotionDraggedAndDriven;
+    }
+    EXPECT_EQ(direct, saving) << "round " << round;
+    severalDirect += direct > 1;
+    std::vector<SketchObject*> selected{a};
+    UndoRecord* whole = NewMotionUndoRecord(&spec, selected.data(), selected.size());
+    UndoRecord* ended = NewMotionUndoRecord(&spec, selected.data(), selected.size(), direct);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(ended, nullptr);
+    ASSERT_EQ(UndoRecordBytes(ended), UndoRecordBytes(whole)) << "round " << round;
+    EXPECT_EQ(std::memcmp(ended, whole, UndoRecordBytes(whole)), 0) << "round " << round;
+    EngineFree(whole);
+    EngineFree(ended);
+    EndDragMove();
+  }
+  EXPECT_GT(severalDirect, 0);
+  EXPECT_GT(withParent, 0);
 }
 
 // The start of a drag keeps the moving set its undo step marked (no

@@ -57,45 +57,18 @@ constexpr int32_t kFetchAhead = 6;
 
 /*
 ** Fetches what the walk and a renderer read of an object drawn a few steps
-** later: the header's walk fields, its draw flags, its label (the header)
-** and the start of its kind data. The list holds objects spread over the
-** page's memory, and on a large page nearly every one is a miss the walk
-** would wait for.
+** later: the header's walk fields, its draw flags, its label and the start
+** of its kind data. The list holds objects spread over the page's memory,
+** and on a large page nearly every one is a miss the walk would wait for.
 */
-void FetchDrawnHeader(const SketchObject* o) {
+void FetchDrawnObject(const SketchObject* o) {
   const char* record = reinterpret_cast<const char*>(o);
   FetchLine(record);
   FetchLine(record + offsetof(SketchObject, definingBounds));
   FetchLine(record + offsetof(SketchObject, drawFlags));
   FetchLine(record + offsetof(SketchObject, label));
-}
-void FetchKindData(const SketchObject* o) {
-  const char* record = reinterpret_cast<const char*>(o);
   FetchLine(record + kKindDataOffset);
   FetchLine(record + kKindDataOffset + 64);
-}
-void FetchDrawnObject(const SketchObject* o) {
-  FetchDrawnHeader(o);
-  FetchKindData(o);
-}
-
-// How many shown objects ahead a sparse walk fetches the kind data of an
-// object whose bounds meet the area drawn.
-constexpr int32_t kKindFetchAhead = 2;
-
-/*
-** Whether the area drawn is small against the page's extent (as the last
-** walk measured it), so that most objects the walk reads are not drawn:
-** then only their headers are fetched far ahead, and the kind data, which
-** only a renderer reads, of those whose bounds meet the area, nearer. A
-** repaint of a drag's old and new place is such a walk; a whole window's
-** is not, and fetches as before.
-*/
-bool SparseRedraw(const Rect16& redraw, const Rect16& extent) {
-  if (IsEmptyRect(extent) || IsEmptyRect(redraw)) return false;
-  const int64_t drawn = int64_t{redraw.right - redraw.left} * (redraw.bottom - redraw.top);
-  const int64_t all = int64_t{extent.right - extent.left} * (extent.bottom - extent.top);
-  return drawn * 4 < all;
 }
 
 int32_t Grow(int32_t side, int32_t by) {
@@ -217,7 +190,6 @@ void DrawSketch(DrawPort* port, const Rect16* rect, int32_t mode, const PrintSet
   if (!picture && IsEmptyRect(*rect)) return;
   Rect16 redraw = RedrawRectangle(*rect);
   bool lists = MakeShownLists(page);
-  const bool sparse = lists && SparseRedraw(redraw, page->extent);
   struct Depth {
     Depth() { ++g_drawDepth; }
     ~Depth() { --g_drawDepth; }
@@ -235,28 +207,11 @@ void DrawSketch(DrawPort* port, const Rect16* rect, int32_t mode, const PrintSet
     if (lists && at == end) continue;
     SketchObject* o = lists ? page->shownObjects[at] : last;
     if (lists) {
-      for (int32_t i = at + 1; i < end && i < at + kFetchAhead; ++i) {
-        if (sparse) {
-          FetchDrawnHeader(page->shownObjects[i]);
-        } else {
-          FetchDrawnObject(page->shownObjects[i]);
-        }
-      }
+      for (int32_t i = at + 1; i < end && i < at + kFetchAhead; ++i) FetchDrawnObject(page->shownObjects[i]);
     }
     auto following = [&](SketchObject* from) -> SketchObject* {
       if (!lists) return from->ringPrev == last ? nullptr : from->ringPrev;
-      if (sparse) {
-        if (at + kFetchAhead < end) FetchDrawnHeader(page->shownObjects[at + kFetchAhead]);
-        if (at + kKindFetchAhead < end) {
-          const SketchObject* near = page->shownObjects[at + kKindFetchAhead];
-          const Rect16& b = near->bounds;  // a hint only: the label's rectangle is not asked
-          if (b.left < redraw.right && redraw.left < b.right && b.top < redraw.bottom && redraw.top < b.bottom) {
-            FetchKindData(near);
-          }
-        }
-      } else if (at + kFetchAhead < end) {
-        FetchDrawnObject(page->shownObjects[at + kFetchAhead]);
-      }
+      if (at + kFetchAhead < end) FetchDrawnObject(page->shownObjects[at + kFetchAhead]);
       return ++at < end ? page->shownObjects[at] : nullptr;
     };
     for (SketchObject* previous = nullptr; o; o = previous) {

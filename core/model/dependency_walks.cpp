@@ -52,16 +52,19 @@ void ScanOrder(SketchObject* from, int32_t stamp, SketchObject** first, SketchOb
 }
 
 // An object collected by CollectDependents with its order stamp, so that
-// sorting them reads no object.
+// sorting them reads no object, and its children list, read with the stamps
+// when the object is found, so that reaching on from it reads no object
+// either (the list does not change during the walk).
 struct Collected {
   int32_t orderStamp;
+  HandleList children;
   SketchObject* object;
 };
+static_assert(sizeof(Collected) == 16, "the children list fills the order stamp's padding");
 
 // How many places ahead in the found array ReachDependents fetches: the
-// children field of the object kReachFar on, the list block of the one
-// kReachMid on, the records of the children of the one kReachNear on.
-constexpr size_t kReachFar = 24;
+// list block of the object kReachMid on, the records of the children of the
+// one kReachNear on.
 constexpr size_t kReachMid = 16;
 constexpr size_t kReachNear = 8;
 // How many items ahead the walk of one children list fetches the records.
@@ -79,23 +82,22 @@ void FetchReached(uint32_t item) {
 }
 
 /*
-** Fetches, in three steps along the found array, what ReachDependents will
-** read of the objects a few places on: the field naming their children
-** list, then the list's block (whose place is known once the field is in),
-** then their children's records (whose handles are known once the block is
-** in). The array holds the objects in the order they were reached, so on a
-** large page nearly every object it names is a miss the walk would wait
-** for. Only reads and fetches: nothing it does changes the walk.
+** Fetches, in two steps along the found array, what ReachDependents will
+** read for the objects a few places on: their children lists' blocks (the
+** array holds the lists), then their children's records (whose handles are
+** known once the block is in). The array holds the objects in the order
+** they were reached, so on a large page nearly every child it names is a
+** miss the walk would wait for. Only reads and fetches: nothing it does
+** changes the walk.
 */
 void FetchAheadOfReach(WorkArray<Collected, 64>& found, size_t next) {
   const size_t size = found.Size();
-  if (next + kReachFar < size) FetchLine(&found[next + kReachFar].object->children);
   if (next + kReachMid < size) {
-    HandleList list = found[next + kReachMid].object->children;
+    HandleList list = found[next + kReachMid].children;
     if (list) FetchLine(g_currentListPool + list / 4);
   }
   if (next + kReachNear < size) {
-    for (uint32_t item : ListSpan(found[next + kReachNear].object->children)) FetchReached(item);
+    for (uint32_t item : ListSpan(found[next + kReachNear].children)) FetchReached(item);
   }
 }
 
@@ -115,7 +117,7 @@ struct Found {
   /* Appends o, linking it after the last one; false when memory ran out. */
   bool Push(SketchObject* o) {
     const int32_t orderStamp = o->orderStamp;
-    if (!items.Push({orderStamp, o})) return false;
+    if (!items.Push({orderStamp, o->children, o})) return false;
     if (tail) {
       ascending = ascending && tail->orderStamp < orderStamp;
       tail->scratchLink = o;
@@ -128,13 +130,14 @@ struct Found {
 /*
 ** Stamps everything reachable through children lists from the objects
 ** already in found (all stamped), appending each newly reached object of the
-** order. False when memory ran out.
+** order. The lists come from the found array: an object's record is read
+** once, when it is found, however long the array grows before it is reached
+** from. False when memory ran out.
 */
 bool ReachDependents(Found& found, int32_t stamp) {
   for (size_t next = 0; next < found.items.Size(); ++next) {
     if (found.items.Size() >= kFetchFrom) FetchAheadOfReach(found.items, next);
-    SketchObject* o = found.items[next].object;
-    std::span<uint32_t> items = ListSpan(o->children);
+    std::span<uint32_t> items = ListSpan(found.items[next].children);
     const bool fetch = items.size() > kItemsAhead;  // a long list (a fan) fetches along itself
     for (size_t i = 0; i < items.size(); ++i) {
       if (fetch && i + kItemsAhead < items.size()) FetchReached(items[i + kItemsAhead]);

@@ -45,12 +45,24 @@ SketchObject* SelectedTable() {
   return o && o->kind == kKindTable && TableDataOf(o) ? o : nullptr;
 }
 
-/* A cell's plain text into the buffer (NUL-terminated); false for an empty cell or one longer than 511 characters. */
-bool CellPlainText(const TableCell* cell, char (&buffer)[kLongestCellText + 1], size_t* length, bool* tooLong) {
+/*
+** Cell (row, column)'s plain text into the buffer (NUL-terminated), the kept
+** text when there is one; false for an empty cell or one longer than 511
+** characters.
+*/
+bool CellPlainText(const TableKindData* d, int32_t row, int32_t column, char (&buffer)[kLongestCellText + 1],
+                   size_t* length, bool* tooLong) {
   *length = 0;
   *tooLong = false;
   buffer[0] = '\0';
+  const TableCell* cell = TableCellAt(d, row, column);
   if (!cell || !cell->tree) return false;
+  if (std::string_view kept; KeptCellText(d, row, column, &kept)) {
+    std::memcpy(buffer, kept.data(), kept.size());
+    buffer[kept.size()] = '\0';
+    *length = kept.size();
+    return true;
+  }
   WriteOptions options{};
   options.flags = kWritePlainText;
   const size_t needed = WriteMarkup(cell->tree, std::span<char>(buffer, kLongestCellText), &options);
@@ -77,35 +89,38 @@ size_t NumericRun(std::string_view text) {
   return n;
 }
 
-/* Whether the cell reads as a number, with its value. */
-bool CellNumber(const TableCell* cell, double* value) {
+/* Whether cell (row, column) reads as a number, with its value. */
+bool CellNumber(const TableKindData* d, int32_t row, int32_t column, double* value) {
   char text[kLongestCellText + 1];
   size_t length = 0;
   bool tooLong = false;
-  return CellPlainText(cell, text, &length, &tooLong) && TableTextNumber(text, length, value);
+  return CellPlainText(d, row, column, text, &length, &tooLong) && TableTextNumber(text, length, value);
 }
 
 bool ColumnIsNumeric(const TableKindData* d, int32_t column) {
   double v;
   for (int32_t r = kTableFirstEntryRow; r < d->rowsInUse; ++r) {
-    if (CellNumber(TableCellAt(d, r, column), &v)) return true;
+    if (CellNumber(d, r, column, &v)) return true;
   }
   return false;
 }
 
 /*
 ** Fetches ahead for a walk of a table's cells that reads the cell at index
-** and then those stride cells apart, up to the cell index end, so that a
-** large table's trees (a value's cell is a row of a row of its number and a
-** run of its unit, spread over the heap as the entries were added) are in
-** the caches when the walk reaches them: the root of the tree sixteen steps
-** on, what the root eight steps on leads to, what its first child leads to
-** four steps on, and what that child's first child and next sibling lead to
-** two steps on. Each stage reads only nodes the stage before asked for.
-** Only a hint: nothing is changed.
+** and then those stride cells apart, up to the cell index end, so that the
+** trees of the cells that keep no text of their own (a value's cell is a row
+** of a row of its number and a run of its unit, spread over the heap as the
+** entries were added) are in the caches when the walk reaches them: the root
+** of the tree sixteen steps on, what the root eight steps on leads to, what
+** its first child leads to four steps on, and what that child's first child
+** and next sibling lead to two steps on. Each stage reads only nodes the
+** stage before asked for. Only a hint: nothing is changed.
 */
-void FetchCellTrees(const TableCell* cells, int64_t index, int64_t stride, int64_t end) {
-  const auto root = [&](int64_t steps) { return index + steps * stride < end ? cells[index + steps * stride].tree : nullptr; };
+void FetchCellTrees(const TableKindData* d, int64_t index, int64_t stride, int64_t end) {
+  const auto root = [&](int64_t steps) -> const MarkupNode* {
+    const int64_t at = index + steps * stride;
+    return at < end && !CellTextKept(d, at) ? d->cells[at].tree : nullptr;
+  };
   FetchNodeRecord(root(16));
   FetchNodeLinks(root(8));
   if (const MarkupNode* r = root(4)) FetchNodeLinks(r->firstChild);
@@ -143,14 +158,21 @@ struct TextBuilder {
     text[length] = '\0';
   }
   /*
-  ** A cell's plain text written in place at the end (cut to its number run
+  ** A cell's plain text at the end, cut to its number run when numberRun is
+  ** set: the kept text copied.
+  */
+  void AppendKept(std::string_view kept, bool numberRun) {
+    Append(numberRun ? kept.substr(0, NumericRun(kept)) : kept);
+  }
+  /*
+  ** A tree's plain text written in place at the end (cut to its number run
   ** when numberRun is set), or "..." for one longer than 511 characters.
   */
-  void AppendCell(const TableCell* cell, bool numberRun) {
-    if (!cell || !cell->tree || !Reserve(kLongestCellText)) return;
+  void AppendTree(const MarkupNode* tree, bool numberRun) {
+    if (!Reserve(kLongestCellText)) return;
     WriteOptions options{};
     options.flags = kWritePlainText;
-    size_t n = WriteMarkup(cell->tree, std::span<char>(text + length, kLongestCellText), &options);
+    size_t n = WriteMarkup(tree, std::span<char>(text + length, kLongestCellText), &options);
     if (n > kLongestCellText) {
       text[length] = '\0';
       Append(ListString(kTextList, kLongTextItem));
@@ -224,14 +246,25 @@ char* TableToText(SketchObject* table, bool withHeadings, bool wholeTexts, const
   if (!d || !d->cells) return nullptr;
   TextBuilder out;
   out.Append(std::string_view());
+  const std::string_view between(separator), after(rowEnd);
   const int64_t end = static_cast<int64_t>(d->rowsInUse) * d->columns;
   for (int32_t r = withHeadings ? 1 : kTableFirstEntryRow; r < d->rowsInUse; ++r) {
+    const bool numberRun = !wholeTexts && r >= kTableFirstEntryRow;
+    const int64_t first = static_cast<int64_t>(r) * d->columns;
     for (int32_t c = 1; c < d->columns; ++c) {
-      FetchCellTrees(d->cells, c + static_cast<int64_t>(r) * d->columns, 1, end);
-      if (c > 1) out.Append(separator);
-      out.AppendCell(TableCellAt(d, r, c), !wholeTexts && r >= kTableFirstEntryRow);
+      if (c > 1) out.Append(between);
+      const MarkupNode* tree = d->cells[first + c].tree;
+      if (!tree) continue;
+      if (CellTextKept(d, first + c)) {
+        const CellText& kept = d->texts[first + c];
+        out.AppendKept(std::string_view(kept.text, kept.length - 1u), numberRun);
+      } else {
+        // Only a walk of trees fetches ahead: a table whose texts are kept reads its cell array alone.
+        FetchCellTrees(d, first + c, 1, end);
+        out.AppendTree(tree, numberRun);
+      }
     }
-    out.Append(rowEnd);
+    out.Append(after);
   }
   if (!out.text && !out.failed) out.text = static_cast<char*>(EngineAlloc(1, kAllocZeroFill));
   if (out.failed || !out.text) {
@@ -335,10 +368,10 @@ int32_t PlotTableData(uint32_t) {
   const bool degrees = CurrentPageUnits().angleUnit != kAngleRadians;
   const int64_t end = static_cast<int64_t>(d->rowsInUse) * d->columns;
   for (int32_t r = kTableFirstEntryRow; r < d->rowsInUse; ++r) {
-    FetchCellTrees(d->cells, x + static_cast<int64_t>(r) * d->columns, d->columns, end);
-    if (y != x) FetchCellTrees(d->cells, y + static_cast<int64_t>(r) * d->columns, d->columns, end);
+    FetchCellTrees(d, x + static_cast<int64_t>(r) * d->columns, d->columns, end);
+    if (y != x) FetchCellTrees(d, y + static_cast<int64_t>(r) * d->columns, d->columns, end);
     double a, b;
-    if (!CellNumber(TableCellAt(d, r, x), &a) || !CellNumber(TableCellAt(d, r, y), &b)) continue;
+    if (!CellNumber(d, r, x, &a) || !CellNumber(d, r, y, &b)) continue;
     if (plot.polar && degrees) b *= kRadiansPerDegree;
     plot.values[2 * plot.count] = a;
     plot.values[2 * plot.count + 1] = b;

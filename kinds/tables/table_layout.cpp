@@ -1,7 +1,9 @@
 #include "kinds/tables/table_layout.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "core/base/engine_memory.h"
 #include "core/base/screen_rects.h"
 #include "core/model/page_extent.h"
 #include "core/model/sketch.h"
@@ -11,6 +13,8 @@
 #include "kinds/tables/tables.h"
 #include "text/drawing/text_drawing.h"
 #include "text/labels/object_text.h"
+#include "text/markup/leaf_nodes.h"
+#include "text/markup/markup_language.h"
 #include "text/markup/markup_node.h"
 
 namespace {
@@ -34,6 +38,87 @@ void MeasureCell(SketchObject* table, MarkupNode* tree) {
   MeasureMarkup(tree, &context);
   ReleaseMeasurePort(page, port);
 }
+
+/* Cell (row, column) keeps no text. */
+void ForgetCellText(TableKindData* d, int32_t row, int32_t column) {
+  if (row < d->textRows) d->texts[column + static_cast<int64_t>(row) * d->columns].length = 0;
+}
+
+/*
+** Room for the kept texts of the table's allocated rows when row is past
+** those kept: the block grows with the cell array (by its rows, so O(log n)
+** times for a table given n entries), the new texts none. False when it
+** cannot grow; the reserve is never given up for it.
+*/
+bool CellTextRoom(TableKindData* d, int32_t row) {
+  if (row < d->textRows) return true;
+  if (row >= d->rowsAllocated) return false;
+  const size_t columns = static_cast<size_t>(d->columns);
+  const size_t before = static_cast<size_t>(d->textRows) * columns * sizeof(CellText);
+  const size_t bytes = static_cast<size_t>(d->rowsAllocated) * columns * sizeof(CellText);
+  void* p = d->texts;
+  if (!EngineRealloc(&p, bytes, false)) return false;
+  std::memset(static_cast<uint8_t*>(p) + before, 0, bytes - before);
+  d->texts = static_cast<CellText*>(p);
+  d->textRows = d->rowsAllocated;
+  return true;
+}
+
+/*
+** The plain text of a tree of rows and text runs only, as the mark-up
+** writer writes it (a row's text is its children's, a run's its
+** characters), into room of capacity bytes: its length, or -1 when the tree
+** holds another kind, is more than four deep, or its text does not fit. A
+** value's cell (a row of a row of the number's run and the unit's run) is
+** written in a few dozen instructions instead of the writer's dispatch.
+*/
+int32_t RowsAndRunsText(const MarkupNode* root, char* room, size_t capacity) {
+  constexpr int32_t kDeepest = 4;
+  const MarkupNode* next[kDeepest];  // the sibling to go on with at each open row
+  int32_t depth = 0;
+  size_t n = 0;
+  for (const MarkupNode* node = root;;) {
+    if (node->kind == kTextRunNode) {
+      const std::string_view text = NodeTextView(node);
+      if (text.size() > capacity - n) return -1;
+      if (!text.empty()) std::memcpy(room + n, text.data(), text.size());
+      n += text.size();
+    } else if (node->kind != kRowNode || depth == kDeepest) {
+      return -1;
+    } else if (node->firstChild) {
+      next[depth++] = node == root ? nullptr : node->nextSibling;
+      node = node->firstChild;
+      continue;
+    }
+    const MarkupNode* sibling = node == root ? nullptr : node->nextSibling;
+    while (!sibling && depth > 0) sibling = next[--depth];
+    if (!sibling) return static_cast<int32_t>(n);
+    node = sibling;
+  }
+}
+
+/*
+** Keeps the plain text of cell (row, column)'s tree, laid out already (so
+** that no later layout changes it), when it fits a kept text; else none.
+*/
+void KeepCellText(TableKindData* d, int32_t row, int32_t column) {
+  ForgetCellText(d, row, column);
+  const int64_t index = column + static_cast<int64_t>(row) * d->columns;
+  const MarkupNode* tree = d->cells[index].tree;
+  if (!tree || !CellTextRoom(d, row)) return;
+  CellText& kept = d->texts[index];
+  int32_t n = RowsAndRunsText(tree, kept.text, kCellTextBytes);
+  if (n < 0) {
+    WriteOptions options{};
+    options.flags = kWritePlainText;
+    const size_t written = WriteMarkup(tree, std::span<char>(kept.text, kCellTextBytes), &options);
+    n = written <= kCellTextBytes ? static_cast<int32_t>(written) : -1;
+  }
+  if (n >= 0) kept.length = static_cast<uint8_t>(n + 1);
+}
+
+/* Whether row is the tracking row of a table that tracks its last row (its texts change every frame). */
+bool IsTrackingRow(const TableKindData* d, int32_t row) { return d->tracksLastRow && row == d->rowsInUse - 1; }
 
 /* The table's size from its sums of rows and columns. */
 void StoreSize(TableKindData* d) {
@@ -88,6 +173,11 @@ bool SetTableCell(SketchObject* table, int32_t row, int32_t column, MarkupNode* 
   FreeMarkupNode(cell->tree);
   cell->tree = tree;
   if (tree) MeasureCell(table, tree);
+  if (IsTrackingRow(d, row)) {
+    ForgetCellText(d, row, column);
+  } else {
+    KeepCellText(d, row, column);
+  }
   const int32_t newWidth = CellWidth(tree), newHeight = CellHeight(tree);
   UpdateLine(&TableCellAt(d, 0, column)->size, &d->columnSum, oldWidth, newWidth,
              [&] { return ColumnWidth(d, column); });
@@ -96,15 +186,30 @@ bool SetTableCell(SketchObject* table, int32_t row, int32_t column, MarkupNode* 
   return true;
 }
 
+void EmptyTableCell(TableKindData* d, int32_t row, int32_t column) {
+  TableCell* cell = TableCellAt(d, row, column);
+  if (!cell) return;
+  FreeMarkupNode(cell->tree);
+  cell->tree = nullptr;
+  ForgetCellText(d, row, column);
+}
+
+void KeepTableRowTexts(TableKindData* d, int32_t row) {
+  if (!d || !d->cells || row < 1 || row >= d->rowsInUse || IsTrackingRow(d, row)) return;
+  for (int32_t c = 1; c < d->columns; ++c) KeepCellText(d, row, c);
+}
+
+void FreeCellTexts(TableKindData* d) {
+  EngineFree(d->texts);
+  d->texts = nullptr;
+  d->textRows = 0;
+}
+
 void FreeTableRows(TableKindData* d, int32_t first, int32_t last) {
   if (!d || !d->cells) return;
   last = std::min(last, d->rowsAllocated);
   for (int32_t r = std::max(first, 0); r < last; ++r) {
-    for (int32_t c = 0; c < d->columns; ++c) {
-      TableCell* cell = TableCellAt(d, r, c);
-      FreeMarkupNode(cell->tree);
-      cell->tree = nullptr;
-    }
+    for (int32_t c = 0; c < d->columns; ++c) EmptyTableCell(d, r, c);
   }
 }
 
@@ -159,6 +264,11 @@ void RelayoutTableCells(SketchObject* table) {
       if (MarkupNode* t = TableCellAt(d, r, c)->tree) {
         MarkSubtreeDirty(t);
         MeasureCell(table, t);
+      }
+      if (IsTrackingRow(d, r)) {
+        ForgetCellText(d, r, c);
+      } else {
+        KeepCellText(d, r, c);
       }
     }
   }

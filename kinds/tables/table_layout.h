@@ -17,11 +17,25 @@ inline constexpr int32_t kTableHeightLimit = 30000;
 
 /*
 ** Puts the tree (owned from now on; null empties the cell) into cell (row,
-** column), lays it out in the table's style and updates the row's height,
-** the column's width and the table's size. False for a cell outside the
-** table (the tree is freed).
+** column), lays it out in the table's style, keeps its plain text when it is
+** short (not in the tracking row of a table that tracks its last row) and
+** updates the row's height, the column's width and the table's size. False
+** for a cell outside the table (the tree is freed).
 */
 bool SetTableCell(SketchObject* table, int32_t row, int32_t column, MarkupNode* tree);
+
+/* Frees the tree of cell (row, column) and empties the cell (its kept text with it). */
+void EmptyTableCell(TableKindData* data, int32_t row, int32_t column);
+
+/*
+** Keeps the plain texts of the row's cells (not kept while it was the
+** tracking row, whose texts change every frame); nothing for the tracking
+** row itself.
+*/
+void KeepTableRowTexts(TableKindData* data, int32_t row);
+
+/* Frees the kept texts of the cells (they are kept again as the cells are set or laid out). */
+void FreeCellTexts(TableKindData* data);
 
 /* Frees the trees of rows first to last - 1 (the sizes are not laid out again). */
 void FreeTableRows(TableKindData* data, int32_t first, int32_t last);

@@ -97,6 +97,7 @@ void ReleaseRecordCells(TableKindData* record) {
   EngineFree(record->cells);
   record->cells = nullptr;
   record->rowsAllocated = record->rowsInUse = 0;
+  FreeCellTexts(record);
 }
 
 /*
@@ -116,6 +117,7 @@ ResultCode TakeIntoTable(SketchObject* table, TableKindData* record) {
   if (record->cells) {
     FreeTableRows(d, 0, d->rowsAllocated);
     EngineFree(d->cells);
+    FreeCellTexts(d);
     d->cells = record->cells;
     d->rowsAllocated = record->rowsAllocated;
     d->rowsInUse = record->rowsInUse;
@@ -129,8 +131,7 @@ ResultCode TakeIntoTable(SketchObject* table, TableKindData* record) {
     const Sketch* page = CurrentPage();
     if (page && (page->creationContext == kCreateApplyingTool || page->creationContext == kCreatePasting)) {
       for (int32_t c = 0; c < d->columns; ++c) {
-        FreeMarkupNode(TableCellAt(d, 1, c)->tree);
-        TableCellAt(d, 1, c)->tree = nullptr;
+        EmptyTableCell(d, 1, c);
       }
     } else {
       table->bounds.left = static_cast<int16_t>(record->left);

@@ -92,16 +92,15 @@ void FreeCells(TableKindData* d) {
   EngineFree(d->cells);
   d->cells = nullptr;
   d->rowsAllocated = d->rowsInUse = 0;
+  FreeCellTexts(d);
 }
 
 /* Empties the heading cells (so they are built again for the parents). */
 void ClearHeadings(TableKindData* d) {
   if (d->rowsAllocated < 2) return;
   for (int32_t c = 0; c < d->columns; ++c) {
-    TableCell* cell = TableCellAt(d, 1, c);
-    FreeMarkupNode(cell->tree);
-    cell->tree = nullptr;
-    cell->counter = 0;
+    EmptyTableCell(d, 1, c);
+    TableCellAt(d, 1, c)->counter = 0;
   }
 }
 
@@ -396,6 +395,7 @@ bool AddTableRow(SketchObject* table) {
     if (rows <= d->rowsAllocated || !GrowRows(d, rows)) return false;
   }
   ++d->rowsInUse;
+  if (d->tracksLastRow) KeepTableRowTexts(d, d->rowsInUse - 2);  // the tracking row before, now an entry
   AddTableRowSizes(table, d->rowsInUse - 1);
   ComputeValuesTable(table, true, true);
   return true;

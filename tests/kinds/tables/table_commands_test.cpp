@@ -10,6 +10,7 @@
 
 #include "core/base/engine_memory.h"
 #include "core/model/construction_codes.h"
+#include "core/model/transfer_context.h"
 #include "kinds/calc/calc_evaluate.h"
 #include "kinds/graphs/coordinate_system_build.h"
 #include "kinds/tables/table_commands.h"
@@ -43,12 +44,40 @@ class TableCommandTest : public GraphTest {
     SelectObject(table);
     return table;
   }
+  /* The whole texts with headings as the cells' trees write them: what TableToText gives, found without it. */
+  static std::string TreeText(SketchObject* table) {
+    const TableKindData* d = TableDataOf(table);
+    std::string s;
+    for (int32_t r = 1; r < d->rowsInUse; ++r) {
+      for (int32_t c = 1; c < d->columns; ++c) {
+        const MarkupNode* tree = TableCellAt(d, r, c)->tree;
+        s += (c > 1 ? "\t" : "") + (tree ? PlainTextOf(tree) : std::string());
+      }
+      s += "\r\n";
+    }
+    return s;
+  }
   std::string Text(SketchObject* table, bool headings, bool whole) {
     size_t length = 0;
     char* text = TableToText(table, headings, whole, "\t", "\r\n", &length);
     std::string s = text ? std::string(text, length) : "(null)";
     EngineFree(text);
     return s;
+  }
+  /* The table's stored record, as a document or a copy writes it. */
+  static std::vector<uint8_t> StoredRecord(SketchObject* table) {
+    const ObjectKind* kind = GetObjectKind(kKindTable);
+    TransferContext measure;
+    measure.operation = kTransferMeasure;
+    measure.source = LiveEnd(table);
+    measure.target = StoredEnd(nullptr, 0);
+    EXPECT_EQ(kind->streamKindData(&measure), kResultOk);
+    std::vector<uint8_t> out(static_cast<size_t>(measure.target.length));
+    TransferContext copy;
+    copy.source = LiveEnd(table);
+    copy.target = StoredEnd(out.data(), static_cast<int32_t>(out.size()));
+    EXPECT_EQ(kind->streamKindData(&copy), kResultOk);
+    return out;
   }
   static PlotTableFields& Plot(void* data) { return *static_cast<PlotTableFields*>(data); }
   std::vector<int64_t> Alerts() {
@@ -119,6 +148,103 @@ TEST_F(TableCommandTest, ALongTableOfMixedCellsReadsEveryCellInOrder) {
   std::set<std::pair<double, double>> plotted;
   for (const SketchObject* p : OfCode(kCodePlotStoredRectangular)) plotted.insert({ValueItem(p, 0), ValueItem(p, 1)});
   EXPECT_EQ(plotted, numbers);
+}
+
+/*
+** A cell keeps a short plain text beside its tree, and the clipboard text
+** reads it: after every way the cells change (set again, emptied, laid out
+** in a new style, entries removed and added in their place, the table read
+** back from its record) the text is what the trees write, for texts on both
+** sides of the length kept (15 bytes, a character of three bytes across
+** it), and the entries' number runs are cut from either form alike.
+*/
+TEST_F(TableCommandTest, TheKeptCellTextsFollowTheTreesThroughEveryChange) {
+  const std::string fifteen = "12345678901234x", sixteen = fifteen + "y", across = "1234567890123长";
+  SketchObject* table = TableOf({{"3.5 cm", ""}, {fifteen.c_str(), sixteen.c_str()}, {across.c_str(), "x"}});
+  SetTableCell(table, 2, 2, ParseTree("<H</<T1x1><T1x2>><T2x m>>").release());
+  EXPECT_EQ(Text(table, true, true), TreeText(table));
+  EXPECT_EQ(Text(table, true, true), "AB\t长度\r\n3.5 cm\t(1/2) m\r\n" + fifteen + "\t" + sixteen + "\r\n" +
+                                         across + "\tx\r\n");
+  EXPECT_EQ(Text(table, false, false), "3.5\t\r\n12345678901234\t12345678901234\r\n1234567890123\t\r\n");
+  std::string_view kept;
+  EXPECT_TRUE(KeptCellText(TableDataOf(table), 3, 1, &kept)) << "fifteen bytes are kept";
+  EXPECT_FALSE(KeptCellText(TableDataOf(table), 3, 2, &kept)) << "sixteen are not";
+  const std::vector<uint8_t> stored = StoredRecord(table);
+
+  SetTableCell(table, 3, 1, NewTextRun(sixteen));
+  SetTableCell(table, 3, 2, NewTextRun("8 cm"));
+  SetTableCell(table, 4, 1, nullptr);
+  EXPECT_EQ(Text(table, true, true), TreeText(table));
+  EXPECT_EQ(Text(table, false, false), "3.5\t\r\n12345678901234\t8\r\n\t\r\n");
+  TextStyle style = *TableTextStyle(table);
+  style.size += 6;
+  SetTableTextStyle(table, &style);
+  EXPECT_EQ(Text(table, true, true), TreeText(table));
+  RemoveLastTableEntry(table);
+  RemoveLastTableEntry(table);
+  AppendTableEntry(table);
+  AppendTableEntry(table);
+  EXPECT_EQ(Text(table, true, true), TreeText(table));
+  EXPECT_NE(Text(table, true, true).find("\t(1/2) m\r\n"), std::string::npos);
+
+  TransferContext in;
+  in.source = StoredEnd(stored.data(), static_cast<int32_t>(stored.size()));
+  in.target = LiveEnd(table);
+  ASSERT_EQ(GetObjectKind(kKindTable)->streamKindData(&in), kResultOk);
+  EXPECT_EQ(Text(table, true, true), TreeText(table));
+  EXPECT_NE(Text(table, true, true).find(sixteen), std::string::npos);
+
+  // Rows and runs in other shapes: an empty row, runs after a nested row, an empty run, five rows deep.
+  for (const char* markup : {"<H<H><T1x3><H<T1x4><T1x5>>>", "<H<T0x><H<H<T2x67>>><T1x8>>", "<H<H<H<H<H<T1x1>>>>><T1x2>>"}) {
+    AppendTableEntry(table);
+    Tree tree = ParseTree(markup);
+    ASSERT_NE(tree, nullptr) << markup;
+    SetTableCell(table, TableDataOf(table)->rowsInUse - 1, 1, tree.release());
+  }
+  EXPECT_EQ(Text(table, true, true), TreeText(table));
+  const std::string numbers = Text(table, false, false);
+  EXPECT_EQ(numbers.substr(numbers.size() - 32), "345\t40.00\r\n678\t40.00\r\n12\t40.00\r\n") << numbers;
+}
+
+/*
+** A table that tracks its last row: the tracking row, written again every
+** frame of a drag, is read from its trees, and the entry it becomes when the
+** next is added keeps its texts of that moment, through a layout in a new
+** style and the drag going on.
+*/
+TEST_F(TableCommandTest, TheTrackingRowIsReadFromItsTreesAndKeptOnceItIsAnEntry) {
+  SketchObject* first = Point(100, 100);
+  SketchObject* table = Build(kCodeTable, {Build(kCodeMeasureLength, {Build(kCodeSegment, {first, Point(300, 100)})})});
+  for (int16_t x : {80, 60, 40}) {
+    Drag(first, x, 100);
+    AppendTableEntry(table);
+  }
+  TextStyle style = *TableTextStyle(table);
+  style.size += 6;
+  SetTableTextStyle(table, &style);
+  Drag(first, 20, 100);
+  const std::string text = Text(table, false, false);
+  EXPECT_EQ(text, "220.00\r\n240.00\r\n260.00\r\n280.00\r\n");
+  EXPECT_EQ(Text(table, true, true), TreeText(table));
+  std::string_view kept;
+  EXPECT_TRUE(KeptCellText(TableDataOf(table), 4, 1, &kept)) << "the last entry";
+}
+
+/*
+** Entries added while the heap refuses every nth request (the cells, their
+** trees or the block of kept texts): whatever cells the table ends with,
+** its clipboard text is what their trees write.
+*/
+TEST_F(TableCommandTest, TheTextIsTheTreesWhenMemoryRunsOutAsEntriesAreAdded) {
+  for (uint32_t every = 2; every < 14; ++every) {
+    SketchObject* table = TableOf({{"1 cm", "2 cm"}});
+    {
+      ScopedAllocFaults faults({.failEvery = every});
+      for (int i = 0; i < 30; ++i) AppendTableEntry(table);
+    }
+    for (int i = 0; i < 3; ++i) AppendTableEntry(table);
+    EXPECT_EQ(Text(table, true, true), TreeText(table)) << every;
+  }
 }
 
 /*

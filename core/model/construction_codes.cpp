@@ -8,13 +8,17 @@
 #include "core/model/construction_data.h"
 #include "core/model/sketch_object.h"
 
-namespace {
-
 // The rows, one line each, from resources/construction_codes.txt.
-constexpr ConstructionCodeRow kConstructionCodeTable[] = {
+namespace construction_codes_detail {
+constexpr ConstructionCodeRow g_rows[] = {  // a count other than the declaration's does not compile
 #include "resources/construction_code_rows.inc"
 };
-static_assert(std::size(kConstructionCodeTable) == kConstructionCodeCount, "93 construction codes");
+}  // namespace construction_codes_detail
+
+namespace {
+
+using construction_codes_detail::g_rows;
+static_assert(std::size(g_rows) == kConstructionCodeCount, "93 construction codes");
 
 // The operation entries the data file names; the rest start null.
 constexpr ConstructionOps kDefaultOps[] = {
@@ -31,7 +35,7 @@ constexpr StoredToRow BuildStoredToRow() {
   StoredToRow map;
   for (auto& r : map.row) r = -1;
   for (int32_t i = 0; i < kConstructionCodeCount; ++i) {
-    map.row[kConstructionCodeTable[i].storedCode] = static_cast<int8_t>(i);
+    map.row[g_rows[i].storedCode] = static_cast<int8_t>(i);
   }
   return map;
 }
@@ -44,11 +48,20 @@ constexpr bool StoredCodesCoverTheRange() {
 }
 static_assert(StoredCodesCoverTheRange(), "the stored codes are 0-92, each once");
 
+}  // namespace
+
 // The live entries, constant-initialized the same way, so registrations made
 // by other files' start-up code can never be overwritten by this file's.
-ConstructionOps g_ops[] = {
+namespace construction_codes_detail {
+ConstructionOps g_liveOps[] = {
 #include "resources/construction_code_ops.inc"
 };
+}  // namespace construction_codes_detail
+
+namespace {
+
+// The live entries under their own name here.
+ConstructionOps (&g_ops)[kConstructionCodeCount] = construction_codes_detail::g_liveOps;
 static_assert(std::size(g_ops) == kConstructionCodeCount, "one operation record per row");
 
 // Group rule: the first 8 parents are looked at.
@@ -111,11 +124,6 @@ bool ThreeDifferent(SketchObject* const* parents, int32_t count) {
 }
 
 }  // namespace
-
-namespace construction_codes_detail {
-const ConstructionCodeRow* const g_rows = kConstructionCodeTable;
-ConstructionOps* const g_liveOps = g_ops;
-}  // namespace construction_codes_detail
 
 void ResetConstructionOps() {
   for (int32_t i = 0; i < kConstructionCodeCount; ++i) g_ops[i] = kDefaultOps[i];

@@ -97,9 +97,12 @@ struct ConstructionOps {
   ParentRoleFn parentRole;        // rows with any parents: the role of each parent
 };
 
+// The tables themselves, not pointers to them: their addresses are known
+// where the lookups below are inlined, so a row's or entry's address is
+// never loaded and never null.
 namespace construction_codes_detail {
-extern const ConstructionCodeRow* const g_rows;
-extern ConstructionOps* const g_liveOps;
+extern const ConstructionCodeRow g_rows[kConstructionCodeCount];
+extern ConstructionOps g_liveOps[kConstructionCodeCount];
 }  // namespace construction_codes_detail
 
 /* The row of a construction code, or null for a number outside 0-92 (such as 94). Inline: every recompute asks. */

@@ -26,6 +26,7 @@
 #include "kinds/data/object_values.h"
 #include "kinds/data/straight_kind_data.h"
 #include "kinds/geometry/intersections.h"
+#include "kinds/geometry/screen_pairs.h"
 #include "kinds/paths/path_table.h"
 #include "text/labels/auto_labels.h"
 
@@ -38,6 +39,14 @@ constexpr int32_t kTypeUnitPoint = 35;
 constexpr uint32_t kPointGeometryBytes = 2 * sizeof(double);  // x then y
 constexpr int32_t kDistanceWords = 2;                        // a unit point's own distance: one double
 constexpr int32_t kCoordinateWords = 4;                      // a plotted point's two coordinates
+
+using screen_pairs::Pair;
+using screen_pairs::PairInt;
+using screen_pairs::Quad16;
+using screen_pairs::QuadInt;
+using screen_pairs::ScreenPairWithin;
+using screen_pairs::NarrowWithin16;
+using screen_pairs::WithinScreenLimits;
 
 int32_t PointRadius() { return g_displayMetrics.PointMetric; }
 
@@ -63,14 +72,36 @@ bool HasOwnParameter(const SketchObject* point) {
 // since screen coordinates lie within plus or minus kScreenLimit.
 constexpr int32_t kUnclampedRadius = INT16_MAX - kScreenLimit - 1;
 
+/* Whether a point of radius r takes bounds without clamps wherever it lies within the screen limits. */
+inline bool UnclampedRadius(int32_t r) { return static_cast<uint32_t>(r) <= static_cast<uint32_t>(kUnclampedRadius); }
+
+/*
+** The bounds of a point whose position lies WithinScreenLimits, of an
+** UnclampedRadius r: both coordinates converted at once and the four sides
+** made in one vector sum, the values of ScreenCoordinate and the sums of
+** the one-at-a-time form.
+*/
+[[gnu::always_inline]] inline void PlaceWithinOnScreen(SketchObject* point, PointD at, int32_t r) {
+  const PairInt s = ScreenPairWithin(Pair{at.x, at.y});
+  const QuadInt sides = __builtin_shufflevector(s, s, 0, 1, 0, 1) + QuadInt{-r, -r, r + 1, r + 1};
+  const Quad16 bounds = NarrowWithin16(sides);  // the radius keeps the sides within 16 bits
+  static_assert(sizeof bounds == sizeof(Rect16));
+  std::memcpy(&point->bounds, &bounds, sizeof bounds);
+}
+
 /*
 ** The screen bounds of a point at a finite position. For any radius the
 ** metrics give in practice the sides need no clamp; a larger (or negative)
 ** one takes the clamped form, with the same values.
 */
 void PlaceOnScreen(SketchObject* point, PointD at) {
-  const int32_t sx = ScreenCoordinate(at.x), sy = ScreenCoordinate(at.y), r = PointRadius();
-  if (static_cast<uint32_t>(r) <= static_cast<uint32_t>(kUnclampedRadius)) {
+  const int32_t r = PointRadius();
+  if (UnclampedRadius(r) && WithinScreenLimits(at.x) && WithinScreenLimits(at.y)) [[likely]] {
+    PlaceWithinOnScreen(point, at, r);
+    return;
+  }
+  const int32_t sx = ScreenCoordinate(at.x), sy = ScreenCoordinate(at.y);
+  if (UnclampedRadius(r)) {
     point->bounds = {static_cast<int16_t>(sx - r), static_cast<int16_t>(sy - r), static_cast<int16_t>(sx + r + 1),
                      static_cast<int16_t>(sy + r + 1)};
     return;
@@ -78,8 +109,19 @@ void PlaceOnScreen(SketchObject* point, PointD at) {
   point->bounds = {Clamp16(sx - r), Clamp16(sy - r), Clamp16(sx + r + 1), Clamp16(sy + r + 1)};
 }
 
-/* A compute's result: the point at the position, or undefined with its last geometry (also for a non-finite one). */
+/*
+** A compute's result: the point at the position, or undefined with its last
+** geometry (also for a non-finite one). A position within the screen limits
+** (the common case: every moving point's on every frame) is placed in line.
+*/
 int Place(SketchObject* point, bool ok, PointD at) {
+  const int32_t r = PointRadius();
+  if (ok && WithinScreenLimits(at.x) && WithinScreenLimits(at.y) && UnclampedRadius(r)) [[likely]] {
+    SetPosition(point, at);
+    point->defined = 1;
+    PlaceWithinOnScreen(point, at, r);
+    return 1;
+  }
   if (!ok || !std::isfinite(at.x) || !std::isfinite(at.y)) {
     point->defined = 0;
     return 0;

@@ -26,6 +26,7 @@
 #include "kinds/data/object_values.h"
 #include "kinds/data/point_kind_data.h"
 #include "kinds/geometry/intersections.h"
+#include "kinds/geometry/screen_pairs.h"
 #include "text/labels/auto_labels.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -113,26 +114,13 @@ int Undefined(SketchObject* object) {
 
 // --- Compute functions -------------------------------------------------------------
 
-/* True when v lies strictly between the screen limits (so it is finite). */
-inline bool WithinScreenLimits(double v) { return std::fabs(v) < kScreenLimit; }
-
-// A segment's screen part is made two coordinates at a time in the
-// compiler's generic vectors (the processor's vector registers, or plain
-// code where it has none): each lane takes the steps of ScreenCoordinate, so
-// the values are those of the one-at-a-time form.
-using Pair = double __attribute__((vector_size(16)));
-using PairInt = int32_t __attribute__((vector_size(8)));
-using PairMask = int64_t __attribute__((vector_size(16)));
-using QuadInt = int32_t __attribute__((vector_size(16)));
-using Quad16 = int16_t __attribute__((vector_size(8)));
-
-/* ScreenCoordinate of both lanes WithinScreenLimits: floor(v + 0.5) without the tests of the limits. */
-inline PairInt ScreenPairWithin(Pair v) {
-  const Pair t = v + 0.5;
-  const PairInt i = __builtin_convertvector(t, PairInt);
-  const PairMask above = __builtin_convertvector(i, Pair) > t;  // -1 where the truncation lies above
-  return i + __builtin_convertvector(above, PairInt);
-}
+using screen_pairs::Pair;
+using screen_pairs::PairInt;
+using screen_pairs::Quad16;
+using screen_pairs::QuadInt;
+using screen_pairs::ScreenPairWithin;
+using screen_pairs::NarrowWithin16;
+using screen_pairs::WithinScreenLimits;
 
 /*
 ** The drawn ends, defining bounds and bounds of a segment whose ends lie
@@ -141,7 +129,7 @@ inline PairInt ScreenPairWithin(Pair v) {
 */
 inline void SetSegmentScreenPart(SketchObject* object, Point16 (&drawn)[2], Pair a, Pair b) {
   const QuadInt wide = __builtin_shufflevector(ScreenPairWithin(a), ScreenPairWithin(b), 0, 1, 2, 3);
-  const Quad16 ends = __builtin_convertvector(wide, Quad16);  // within 16 bits: the ends lie within the limits
+  const Quad16 ends = NarrowWithin16(wide);  // the ends lie within the limits
   const Quad16 swapped = __builtin_shufflevector(ends, ends, 2, 3, 0, 1);
   const Quad16 low = ends < swapped ? ends : swapped, high = ends < swapped ? swapped : ends;
   const Quad16 firstHalf = {-1, -1, 0, 0};

@@ -594,6 +594,44 @@ TEST_F(PointTest, PointBoundsMatchTheClampedFormForEveryRadius) {
   g_displayMetrics.PointMetric = savedRadius;
 }
 
+// A computed point takes its bounds in line when its position lies within
+// the screen limits: a midpoint's bounds, for every radius and positions
+// about, at and beyond the limits (and a parent at infinity), are the
+// clamped form's of the position it took.
+TEST_F(PointTest, AComputedPointsBoundsMatchTheClampedFormForEveryRadius) {
+  const int32_t savedRadius = g_displayMetrics.PointMetric;
+  auto clamped = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); };
+  std::mt19937 random(3290);
+  std::uniform_real_distribution<double> anywhere(-45000, 45000), near(-30001, 30001);
+  std::vector<double> xs = {0, 0.5, -0.5, -29999.5, 29999.5, -30000, 30000, -29999.4, 29999.4, 1e9, -1e9};
+  for (int i = 0; i < 200; ++i) xs.push_back(i % 2 ? anywhere(random) : near(random));
+  SketchObject* a = Free(0, 0);
+  SketchObject* b = Free(1, 1);
+  SketchObject* ab = Make(kCodeSegment, {a, b});
+  SketchObject* mid = Make(kCodeMidpoint, {ab});
+  for (int32_t r : {0, 1, 3, 9, 2765, 2766, 2767, 2768, 5000, -1}) {
+    g_displayMetrics.PointMetric = r;
+    for (size_t i = 0; i < xs.size(); ++i) {
+      const double x = xs[i], y = xs[xs.size() - 1 - i];
+      MoveTo(a, x - 1, y + 2);
+      MoveTo(b, x + 1, y - 2);
+      ASSERT_EQ(Compute(ab), 1);
+      ASSERT_EQ(Compute(mid), 1);
+      const PointD at = At(mid);
+      const int32_t sx = ScreenCoordinate(at.x), sy = ScreenCoordinate(at.y);
+      ASSERT_EQ(mid->bounds, (Rect16{clamped(sx - r), clamped(sy - r), clamped(sx + r + 1), clamped(sy + r + 1)}))
+          << "r " << r << " at " << at.x << ", " << at.y;
+    }
+  }
+  g_displayMetrics.PointMetric = savedRadius;
+  // A parent end at infinity leaves the midpoint undefined with its last bounds.
+  const Rect16 last = mid->bounds;
+  MoveTo(b, kInf, 0);
+  KindData<StraightKindData>(ab)->line.x2 = kInf;
+  EXPECT_EQ(Compute(mid), 0);
+  EXPECT_EQ(mid->bounds, last);
+}
+
 // A midpoint reads a straight parent's defining points in place: its
 // position is bit for bit what the line geometry gives, for segments, lines
 // and rays of random ends, and for an axis.

@@ -1,0 +1,50 @@
+// Screen coordinates two at a time, for the computes that convert a
+// moving object's geometry on every frame (a segment's ends, a point's
+// position).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/base/screen_rects.h"
+
+namespace screen_pairs {
+
+/* True when v lies strictly between the screen limits (so it is finite). */
+inline bool WithinScreenLimits(double v) { return std::fabs(v) < kScreenLimit; }
+
+// Two coordinates at a time in the compiler's generic vectors (the
+// processor's vector registers, or plain code where it has none): each lane
+// takes the steps of ScreenCoordinate, so the values are those of the
+// one-at-a-time form.
+using Pair = double __attribute__((vector_size(16)));
+using PairInt = int32_t __attribute__((vector_size(8)));
+using PairMask = int64_t __attribute__((vector_size(16)));
+using QuadInt = int32_t __attribute__((vector_size(16)));
+using Quad16 = int16_t __attribute__((vector_size(8)));
+
+/* ScreenCoordinate of both lanes WithinScreenLimits: floor(v + 0.5) without the tests of the limits. */
+inline PairInt ScreenPairWithin(Pair v) {
+  const Pair t = v + 0.5;
+  const PairInt i = __builtin_convertvector(t, PairInt);
+  const PairMask above = __builtin_convertvector(i, Pair) > t;  // -1 where the truncation lies above
+  return i + __builtin_convertvector(above, PairInt);
+}
+
+/*
+** The four lanes as 16-bit values, for lanes that lie within 16 bits, where
+** a saturating narrowing and a truncating one agree: one pack where the
+** processor has it (the generic conversion truncates, in several steps).
+*/
+inline Quad16 NarrowWithin16(QuadInt v) {
+#if defined(__SSE2__)
+  using Lanes16 = short __attribute__((vector_size(16)));
+  using Lanes32 = int __attribute__((vector_size(16)));
+  const Lanes16 packed = __builtin_ia32_packssdw128(static_cast<Lanes32>(v), static_cast<Lanes32>(v));
+  return __builtin_shufflevector(packed, packed, 0, 1, 2, 3);
+#else
+  return __builtin_convertvector(v, Quad16);
+#endif
+}
+
+}  // namespace screen_pairs

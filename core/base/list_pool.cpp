@@ -286,28 +286,28 @@ void MarkChunk(const FreeIndex& ix, uint32_t c) {
 ** words whatever the pool's size.
 */
 
-/* Sets chunk c's bit, and the bits above it that were clear. */
-void SetOccupied(const FreeIndex& ix, uint32_t c) {
+/* Sets the bits above chunk c's, whose word was 0, that were clear. */
+[[gnu::noinline]] void SetOccupiedAbove(const FreeIndex& ix, uint32_t c) {
   uint32_t* level = ix.occupied;
-  for (uint32_t bits = ix.chunks;; bits = (bits + 31) / 32) {
+  for (uint32_t bits = ix.chunks; bits > 32; bits = (bits + 31) / 32) {
+    level += (bits + 31) / 32;
+    c /= 32;
     uint32_t& word = level[c / 32];
     const bool wasEmpty = word == 0;
     word |= 1u << (c % 32);
-    if (!wasEmpty || bits <= 32) return;
-    level += (bits + 31) / 32;
-    c /= 32;
+    if (!wasEmpty) return;
   }
 }
 
-/* Clears chunk c's bit, and the bits above it whose word became 0. */
-void ClearOccupied(const FreeIndex& ix, uint32_t c) {
+/* Clears the bits above chunk c's, whose word became 0, that answer for a word now 0. */
+[[gnu::noinline]] void ClearOccupiedAbove(const FreeIndex& ix, uint32_t c) {
   uint32_t* level = ix.occupied;
-  for (uint32_t bits = ix.chunks;; bits = (bits + 31) / 32) {
-    uint32_t& word = level[c / 32];
-    word &= ~(1u << (c % 32));
-    if (word != 0 || bits <= 32) return;
+  for (uint32_t bits = ix.chunks; bits > 32; bits = (bits + 31) / 32) {
     level += (bits + 31) / 32;
     c /= 32;
+    uint32_t& word = level[c / 32];
+    word &= ~(1u << (c % 32));
+    if (word != 0) return;
   }
 }
 
@@ -321,6 +321,24 @@ void BuildUpperOccupancy(const FreeIndex& ix) {
     }
     level += words;
   }
+}
+
+/*
+** Sets chunk c's bit; the levels above change only when its word was 0
+** (setting a bit already set changes nothing).
+*/
+void SetOccupied(const FreeIndex& ix, uint32_t c) {
+  uint32_t& word = ix.occupied[c / 32];
+  const uint32_t was = word;
+  word = was | 1u << (c % 32);
+  if (was == 0) SetOccupiedAbove(ix, c);
+}
+
+/* Clears chunk c's bit when empty is true; the levels above change only when its word becomes 0. */
+void ClearOccupiedIf(const FreeIndex& ix, uint32_t c, bool empty) {
+  uint32_t& word = ix.occupied[c / 32];
+  word &= ~(static_cast<uint32_t>(empty) << (c % 32));
+  if (word == 0) ClearOccupiedAbove(ix, c);
 }
 
 /* Rebuilds every level of the occupancy bits from first[]. */
@@ -357,22 +375,19 @@ uint32_t LastChunkWithFreeBefore(const FreeIndex& ix, uint32_t c) {
 }
 
 /* Notes a free block newly linked at offset in first[] (its chunk is marked by the caller). */
-void IndexAdd(const FreeIndex& ix, uint32_t offset) {
+[[gnu::always_inline]] inline void IndexAdd(const FreeIndex& ix, uint32_t offset) {
   uint32_t c = ChunkOf(offset), first = FirstInChunk(ix, c);
-  if (first == 0) SetOccupied(ix, c);
+  SetOccupied(ix, c);
   if (first == 0 || offset < first) ix.first[c] = WordInChunk(offset);
 }
 
 /* Notes in first[] that the free block at offset left the list; successor now follows its place. */
-void IndexDrop(const FreeIndex& ix, uint32_t offset, uint32_t successor) {
+[[gnu::always_inline]] inline void IndexDrop(const FreeIndex& ix, uint32_t offset, uint32_t successor) {
   uint32_t c = ChunkOf(offset);
   if (FirstInChunk(ix, c) != offset) return;
-  if (successor != 0 && ChunkOf(successor) == c) {
-    ix.first[c] = WordInChunk(successor);
-  } else {
-    ix.first[c] = kNoFreeBlock;
-    ClearOccupied(ix, c);
-  }
+  const bool stays = (successor != 0) & (ChunkOf(successor) == c);  // no branch: the data decides
+  ix.first[c] = stays ? WordInChunk(successor) : kNoFreeBlock;
+  ClearOccupiedIf(ix, c, !stays);
 }
 
 /* The leftmost chunk in which a free block of at least b body words starts, or UINT32_MAX. */
@@ -496,8 +511,16 @@ uint32_t TryAlloc(uint32_t b) {
   hint.hintBlock = replacement;
   hint.hintPrev = prev;
   hint.hintBound = bound;
+  const uint32_t c = ChunkOf(cur);
+  if (replacement != next && ChunkOf(replacement) == c) {
+    // The block's rest stays in its chunk and takes the block's place in
+    // first[]; the chunk keeps a free block.
+    if (ix.first[c] == WordInChunk(cur)) ix.first[c] = WordInChunk(replacement);
+    MarkChunk(ix, c);
+    return cur;
+  }
   IndexDrop(ix, cur, replacement);
-  MarkChunk(ix, ChunkOf(cur));
+  MarkChunk(ix, c);
   if (replacement != next) {
     IndexAdd(ix, replacement);
     MarkChunk(ix, ChunkOf(replacement));

@@ -919,7 +919,10 @@ bool GrowListPool() {
   std::memmove(to.tree + to.leaves, from.tree + from.leaves, size_t{from.chunks} * 2);
   std::fill(to.tree + to.leaves + from.chunks, to.tree + 2 * size_t{to.leaves}, uint16_t{0});
   BuildTree(to);
-  BuildOccupancy(to);
+  // The old chunks keep their bits; the new ones have no free block yet.
+  std::memset(to.occupied, 0, size_t{OccupancyWords(to.chunks)} * 4);
+  std::memcpy(to.occupied, from.occupied, size_t{(from.chunks + 31) / 32} * 4);
+  BuildUpperOccupancy(to);
   InsertFreeBlock(oldBytes, static_cast<uint32_t>(step / 4 - 1));
   return true;
 }

@@ -28,11 +28,15 @@ ListPool* g_currentListPool = nullptr;
 ** blocks from first[c]. Either way it finds the lowest free block whose body
 ** holds the request, as a walk of the whole list would. The free block just
 ** before an offset is the last one before it in the offset's own chunk, or
-** else the last one of the nearest earlier chunk with a nonzero leaf, found
-** by climbing the tree. A free block spans at least 3 words and two free
-** blocks are never adjacent, so a chunk holds at most 6 of them.
+** else the last one of the nearest earlier chunk with a free block, found
+** in the occupancy bits: one bit per chunk, set while a free block starts in
+** it, and above them one bit per word of the level below, up to a single
+** word (three levels for a pool of 4 MiB). A free block spans at least 3
+** words and two free blocks are never adjacent, so a chunk holds at most 6
+** of them.
 **
-** first[] always matches the free list. A chunk whose blocks change is only
+** first[] and the occupancy bits always match the free list, so freeing
+** never reads the tree. A chunk whose blocks change is only
 ** noted in a short list of pending chunks; their leaves are recomputed, and
 ** the change carried up the tree, when the list is full or before the tree
 ** is read. So a block made and taken again before the next search (a list
@@ -51,8 +55,9 @@ ListPool* g_currentListPool = nullptr;
 ** word (at byte offset pool[1]): IndexHead (the pending list, the
 ** spare-capacity bound that lets compaction skip a useless walk, the fit
 ** hint and the count and margin of the marks), the marks (one u32 per 32
-** words), the tree (2 * leaves u16) and first[] (one byte per chunk), about
-** 13 bytes per 128 bytes of pool. Its place and shape follow from the pool's size alone, so a
+** words), the tree (2 * leaves u16), first[] (one byte per chunk, padded to
+** a whole u32) and the occupancy bits' levels, about 13 bytes per 128 bytes
+** of pool. Its place and shape follow from the pool's size alone, so a
 ** ListPool* still addresses word 0 of one block; growing the pool resizes
 ** pool and index in one request, and a refused request leaves both as they
 ** were.
@@ -65,6 +70,7 @@ constexpr uint32_t kChunkBytes = 1u << kChunkShift;
 constexpr uint8_t kNoFreeBlock = 0xFF;
 constexpr uint32_t kLeafCap = 0xFFFF;  // largest leaf value
 constexpr uint32_t kPendingSlots = 15;
+constexpr uint32_t kMaxOccupancyLevels = 6;  // 2^25 chunks (4 GiB) need 5
 // Compaction visits the marked lists alone while there are fewer than one
 // for every kMarkedWalkRatio chunks of the pool, else it walks the pool. The
 // compaction before each growth of a pool being built meets the lists made
@@ -109,9 +115,23 @@ struct IndexHead {
 constexpr uint32_t ChunkCount(uint32_t poolBytes) { return (poolBytes + kChunkBytes - 1) >> kChunkShift; }
 constexpr uint32_t LeafCount(uint32_t poolBytes) { return std::bit_ceil(ChunkCount(poolBytes)); }
 constexpr uint32_t MarkWords(uint32_t poolBytes) { return (poolBytes / 4 + 31) / 32; }
+/* The words of every level of the occupancy bits for the given chunks. */
+constexpr uint32_t OccupancyWords(uint32_t chunks) {
+  uint32_t total = 0;
+  do {
+    chunks = (chunks + 31) / 32;
+    total += chunks;
+  } while (chunks > 1);
+  return total;
+}
+constexpr uint32_t OccupancyLevels(uint32_t chunks) {
+  uint32_t levels = 1;
+  for (; chunks > 32; chunks = (chunks + 31) / 32) ++levels;
+  return levels;
+}
 constexpr size_t IndexBytes(uint32_t poolBytes) {
   return sizeof(IndexHead) + size_t{MarkWords(poolBytes)} * 4 + size_t{LeafCount(poolBytes)} * 4 +
-         ChunkCount(poolBytes);
+         (size_t{ChunkCount(poolBytes)} + 3) / 4 * 4 + size_t{OccupancyWords(ChunkCount(poolBytes))} * 4;
 }
 constexpr size_t AllocationBytes(uint32_t poolBytes) { return poolBytes + IndexBytes(poolBytes); }
 
@@ -120,6 +140,7 @@ constexpr size_t AllocationBytes(uint32_t poolBytes) { return poolBytes + IndexB
 // below kPoolGeometricFrom the step is kPoolGrowBytes, above it a quarter of
 // the pool, while the index takes about 13 bytes per 128 bytes of pool.
 static_assert(IndexBytes(kPoolGeometricFrom) < kPoolGrowBytes);
+static_assert(OccupancyLevels((UINT32_MAX >> kChunkShift) + 1) <= kMaxOccupancyLevels);
 
 // A closed pool's block is kept for the next pool while its room is at most
 // 8 MiB (a page of about 100 000 objects): building a page, or a benchmark's
@@ -137,6 +158,7 @@ uint8_t WordInChunk(uint32_t offset) { return static_cast<uint8_t>((offset & (kC
 struct FreeIndex {
   IndexHead* head;
   uint32_t* marks;
+  uint32_t* occupied;
   uint16_t* tree;
   uint8_t* first;
   uint32_t leaves;
@@ -152,9 +174,12 @@ FreeIndex IndexOf(ListPool* pool) {
   uint32_t bytes = pool[1];
   IndexHead* head = HeadOf(pool);
   uint32_t leaves = LeafCount(bytes);
+  uint32_t chunks = ChunkCount(bytes);
   auto* marks = reinterpret_cast<uint32_t*>(head + 1);
   auto* tree = reinterpret_cast<uint16_t*>(marks + MarkWords(bytes));
-  return {head, marks, tree, reinterpret_cast<uint8_t*>(tree + 2 * size_t{leaves}), leaves, ChunkCount(bytes)};
+  auto* first = reinterpret_cast<uint8_t*>(tree + 2 * size_t{leaves});
+  auto* occupied = reinterpret_cast<uint32_t*>(first + (chunks + 3) / 4 * 4);
+  return {head, marks, occupied, tree, first, leaves, chunks};
 }
 
 /* The mark of the list at block: word block / 4's bit. */
@@ -228,10 +253,12 @@ void RefreshChunk(const FreeIndex& ix, uint32_t c) {
   uint32_t node = ix.leaves + c;
   if (ix.tree[node] == value) return;
   ix.tree[node] = value;
-  for (node >>= 1; node >= 1; node >>= 1) {
-    uint16_t m = std::max(ix.tree[2 * node], ix.tree[2 * node + 1]);
-    if (ix.tree[node] == m) break;
-    ix.tree[node] = m;
+  // value is the node's new value; its parent's is the larger of it and the
+  // sibling's.
+  for (; node > 1; node >>= 1) {
+    value = std::max(value, ix.tree[node ^ 1]);
+    if (ix.tree[node >> 1] == value) break;
+    ix.tree[node >> 1] = value;
   }
 }
 
@@ -249,30 +276,118 @@ void MarkChunk(const FreeIndex& ix, uint32_t c) {
   head.chunk[head.pending++] = c;
 }
 
-/* Notes a free block newly linked at offset in first[] (its chunk is marked by the caller). */
-void IndexAdd(const FreeIndex& ix, uint32_t offset) {
-  uint32_t c = ChunkOf(offset), first = FirstInChunk(ix, c);
-  if (first == 0 || offset < first) ix.first[c] = WordInChunk(offset);
+/*
+** The occupancy bits: level 0 has a bit for each chunk, set while a free
+** block starts in it (while first[] is not kNoFreeBlock); each level above
+** has a bit for each word of the level below, set while that word is not 0;
+** the last level is one word. The levels lie one after the other. Unlike
+** the tree's leaves they are always exact, so the nearest earlier chunk with
+** a free block is found without a refresh of the pending chunks, in a few
+** words whatever the pool's size.
+*/
+
+/* Sets the bits above chunk c's, whose word was 0, that were clear. */
+[[gnu::noinline]] void SetOccupiedAbove(const FreeIndex& ix, uint32_t c) {
+  uint32_t* level = ix.occupied;
+  for (uint32_t bits = ix.chunks; bits > 32; bits = (bits + 31) / 32) {
+    level += (bits + 31) / 32;
+    c /= 32;
+    uint32_t& word = level[c / 32];
+    const bool wasEmpty = word == 0;
+    word |= 1u << (c % 32);
+    if (!wasEmpty) return;
+  }
 }
 
-/* Notes in first[] that the free block at offset left the list; successor now follows its place. */
-void IndexDrop(const FreeIndex& ix, uint32_t offset, uint32_t successor) {
-  uint32_t c = ChunkOf(offset);
-  if (FirstInChunk(ix, c) != offset) return;
-  ix.first[c] = successor != 0 && ChunkOf(successor) == c ? WordInChunk(successor) : kNoFreeBlock;
+/* Clears the bits above chunk c's, whose word became 0, that answer for a word now 0. */
+[[gnu::noinline]] void ClearOccupiedAbove(const FreeIndex& ix, uint32_t c) {
+  uint32_t* level = ix.occupied;
+  for (uint32_t bits = ix.chunks; bits > 32; bits = (bits + 31) / 32) {
+    level += (bits + 31) / 32;
+    c /= 32;
+    uint32_t& word = level[c / 32];
+    word &= ~(1u << (c % 32));
+    if (word != 0) return;
+  }
+}
+
+/* Builds the levels above level 0 from it (they must be 0). */
+void BuildUpperOccupancy(const FreeIndex& ix) {
+  uint32_t* level = ix.occupied;
+  for (uint32_t bits = ix.chunks; bits > 32; bits = (bits + 31) / 32) {
+    const uint32_t words = (bits + 31) / 32;
+    for (uint32_t w = 0; w < words; ++w) {
+      if (level[w] != 0) level[words + w / 32] |= 1u << (w % 32);
+    }
+    level += words;
+  }
+}
+
+/*
+** Sets chunk c's bit; the levels above change only when its word was 0
+** (setting a bit already set changes nothing).
+*/
+void SetOccupied(const FreeIndex& ix, uint32_t c) {
+  uint32_t& word = ix.occupied[c / 32];
+  const uint32_t was = word;
+  word = was | 1u << (c % 32);
+  if (was == 0) SetOccupiedAbove(ix, c);
+}
+
+/* Clears chunk c's bit when empty is true; the levels above change only when its word becomes 0. */
+void ClearOccupiedIf(const FreeIndex& ix, uint32_t c, bool empty) {
+  uint32_t& word = ix.occupied[c / 32];
+  word &= ~(static_cast<uint32_t>(empty) << (c % 32));
+  if (word == 0) ClearOccupiedAbove(ix, c);
+}
+
+/* Rebuilds every level of the occupancy bits from first[]. */
+void BuildOccupancy(const FreeIndex& ix) {
+  std::memset(ix.occupied, 0, size_t{OccupancyWords(ix.chunks)} * 4);
+  for (uint32_t c = 0; c < ix.chunks; ++c) {
+    if (ix.first[c] != kNoFreeBlock) ix.occupied[c / 32] |= 1u << (c % 32);
+  }
+  BuildUpperOccupancy(ix);
 }
 
 /* The nearest chunk below c in which a free block starts, or UINT32_MAX. */
 uint32_t LastChunkWithFreeBefore(const FreeIndex& ix, uint32_t c) {
-  FlushIndex(ix);
-  for (uint32_t node = ix.leaves + c; node > 1; node >>= 1) {
-    if ((node & 1) && ix.tree[node - 1] != 0) {
-      node -= 1;
-      while (node < ix.leaves) node = ix.tree[2 * node + 1] != 0 ? 2 * node + 1 : 2 * node;
-      return node - ix.leaves;
+  uint32_t* below[kMaxOccupancyLevels];
+  uint32_t depth = 0;
+  uint32_t* level = ix.occupied;
+  for (uint32_t bits = ix.chunks;; bits = (bits + 31) / 32) {
+    const uint32_t lower = level[c / 32] & ((1u << (c % 32)) - 1);
+    if (lower != 0) {
+      c = c / 32 * 32 + static_cast<uint32_t>(31 - std::countl_zero(lower));
+      break;
     }
+    if (bits <= 32) return UINT32_MAX;
+    below[depth++] = level;
+    level += (bits + 31) / 32;
+    c /= 32;
   }
-  return UINT32_MAX;
+  // c is a set bit of the level reached: its word below is not 0.
+  while (depth > 0) {
+    const uint32_t word = below[--depth][c];
+    c = c * 32 + static_cast<uint32_t>(31 - std::countl_zero(word));
+  }
+  return c;
+}
+
+/* Notes a free block newly linked at offset in first[] (its chunk is marked by the caller). */
+[[gnu::always_inline]] inline void IndexAdd(const FreeIndex& ix, uint32_t offset) {
+  uint32_t c = ChunkOf(offset), first = FirstInChunk(ix, c);
+  SetOccupied(ix, c);
+  if (first == 0 || offset < first) ix.first[c] = WordInChunk(offset);
+}
+
+/* Notes in first[] that the free block at offset left the list; successor now follows its place. */
+[[gnu::always_inline]] inline void IndexDrop(const FreeIndex& ix, uint32_t offset, uint32_t successor) {
+  uint32_t c = ChunkOf(offset);
+  if (FirstInChunk(ix, c) != offset) return;
+  const bool stays = (successor != 0) & (ChunkOf(successor) == c);  // no branch: the data decides
+  ix.first[c] = stays ? WordInChunk(successor) : kNoFreeBlock;
+  ClearOccupiedIf(ix, c, !stays);
 }
 
 /* The leftmost chunk in which a free block of at least b body words starts, or UINT32_MAX. */
@@ -312,6 +427,7 @@ void RebuildIndex(ListPool* pool) {
     leaf = std::max(leaf, LeafValue(pool[f / 4 + 1]));
   }
   BuildTree(ix);
+  BuildOccupancy(ix);
 }
 
 /*
@@ -368,9 +484,14 @@ uint32_t TryAlloc(uint32_t b) {
     } else {
       uint32_t c = FirstChunkHolding(ix, b);
       if (c == UINT32_MAX) return 0;
+      // The walk of the chunk passes the free blocks before the fit; only
+      // when the fit is the chunk's first is its predecessor looked for.
       cur = FirstInChunk(ix, c);
-      while (FreeBody(cur) < b) cur = FreeNext(cur);
-      prev = FreeBlockBefore(ix, cur);
+      while (FreeBody(cur) < b) {
+        prev = cur;
+        cur = FreeNext(cur);
+      }
+      if (prev == 0) prev = FreeBlockBefore(ix, cur);
       bound = b;
     }
   }
@@ -390,8 +511,16 @@ uint32_t TryAlloc(uint32_t b) {
   hint.hintBlock = replacement;
   hint.hintPrev = prev;
   hint.hintBound = bound;
+  const uint32_t c = ChunkOf(cur);
+  if (replacement != next && ChunkOf(replacement) == c) {
+    // The block's rest stays in its chunk and takes the block's place in
+    // first[]; the chunk keeps a free block.
+    if (ix.first[c] == WordInChunk(cur)) ix.first[c] = WordInChunk(replacement);
+    MarkChunk(ix, c);
+    return cur;
+  }
   IndexDrop(ix, cur, replacement);
-  MarkChunk(ix, ChunkOf(cur));
+  MarkChunk(ix, c);
   if (replacement != next) {
     IndexAdd(ix, replacement);
     MarkChunk(ix, ChunkOf(replacement));
@@ -644,6 +773,7 @@ void CompactByWalk(uint32_t margin) {
   FreeIndex ix = IndexOf(g_currentListPool);
   FlushIndex(ix);
   std::memset(ix.first, kNoFreeBlock, ix.chunks);
+  std::memset(ix.occupied, 0, size_t{OccupancyWords(ix.chunks)} * 4);
   uint16_t* leaves = ix.tree + ix.leaves;
   std::memset(leaves, 0, size_t{ix.chunks} * 2);
   uint32_t offset = 8, nextFree = g_currentListPool[0], prevFree = 0;
@@ -652,7 +782,10 @@ void CompactByWalk(uint32_t margin) {
   while (offset < end) {
     if (offset == nextFree) {
       const uint32_t body = FreeBody(offset), c = ChunkOf(offset);
-      if (ix.first[c] == kNoFreeBlock) ix.first[c] = WordInChunk(offset);
+      if (ix.first[c] == kNoFreeBlock) {
+        ix.first[c] = WordInChunk(offset);
+        ix.occupied[c / 32] |= 1u << (c % 32);
+      }
       leaves[c] = std::max(leaves[c], LeafValue(body));
       prevFree = offset;
       nextFree = FreeNext(offset);
@@ -688,6 +821,7 @@ void CompactByWalk(uint32_t margin) {
   std::memset(ix.marks, 0, size_t{MarkWords(end)} * 4);
   ix.head->marked = 0;
   ix.head->markMargin = margin;
+  BuildUpperOccupancy(ix);
   if (trimmed) {
     ix.head->hintBlock = 0;
     BuildTree(ix);
@@ -785,6 +919,10 @@ bool GrowListPool() {
   std::memmove(to.tree + to.leaves, from.tree + from.leaves, size_t{from.chunks} * 2);
   std::fill(to.tree + to.leaves + from.chunks, to.tree + 2 * size_t{to.leaves}, uint16_t{0});
   BuildTree(to);
+  // The old chunks keep their bits; the new ones have no free block yet.
+  std::memset(to.occupied, 0, size_t{OccupancyWords(to.chunks)} * 4);
+  std::memcpy(to.occupied, from.occupied, size_t{(from.chunks + 31) / 32} * 4);
+  BuildUpperOccupancy(to);
   InsertFreeBlock(oldBytes, static_cast<uint32_t>(step / 4 - 1));
   return true;
 }
@@ -868,6 +1006,20 @@ const char* ListPoolFault(const ListPool* pool) {
   }
   for (uint32_t n = 1; n < ix.leaves; ++n) {
     if (ix.tree[n] != std::max(ix.tree[2 * n], ix.tree[2 * n + 1])) return "index: tree node not the larger child";
+  }
+  // The occupancy bits, level by level, against first[] and the level below.
+  const uint32_t* level = ix.occupied;
+  const uint32_t* lower = nullptr;
+  for (uint32_t bits = ix.chunks;; bits = (bits + 31) / 32) {
+    const uint32_t words = (bits + 31) / 32;
+    for (uint32_t i = 0; i < words * 32; ++i) {
+      const bool set = (level[i / 32] >> (i % 32)) & 1u;
+      const bool expected = i < bits && (lower == nullptr ? ix.first[i] != kNoFreeBlock : lower[i] != 0);
+      if (set != expected) return "index: wrong occupancy bit";
+    }
+    if (bits <= 32) break;
+    lower = level;
+    level += words;
   }
   if (ix.head->hintBlock != 0) {
     uint32_t before = 0, g = pool[0];

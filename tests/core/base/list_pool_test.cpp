@@ -420,6 +420,43 @@ TEST_F(ListPoolTest, FreeingEveryListInAnyOrderLeavesOneBlock) {
   }
 }
 
+// The free block before a freed list may lie in the chunk just before it or
+// thousands of chunks away, below the first or last chunk of a word of the
+// index's occupancy bits at any level: the freed block is linked after it,
+// or merged with it when they touch.
+TEST_F(ListPoolTest, FreedListFindsTheFreeBlockBeforeItAtAnyDistance) {
+  struct Case {
+    uint32_t first;     // the list freed first (each list spans one chunk)
+    uint32_t distance;  // how many lists on the second one lies
+  };
+  const Case cases[] = {
+      {0, 1},  {0, 2},    {0, 31},   {0, 32},   {0, 33},    {31, 1},     {31, 2},
+      {31, 33}, {32, 992}, {5, 1023}, {0, 1024}, {1, 1024}, {3, 1025}, {1000, 2100},
+  };
+  for (const Case& c : cases) {
+    FreeCurrentListPool();
+    ASSERT_TRUE(NewListPool(&pool_, kDefaultPoolWords));
+    SetCurrentListPool(pool_);
+    std::vector<HandleList> lists(c.first + c.distance + 2);
+    for (auto& h : lists) ASSERT_TRUE(ListAlloc(31, 31, &h));
+    const uint32_t before = lists[c.first], after = lists[c.first + c.distance];
+    uint32_t beforeBody = 0, afterBody = 0;
+    ListCount(before, &beforeBody);
+    ListCount(after, &afterBody);
+    ListFree(&lists[c.first]);
+    ListFree(&lists[c.first + c.distance]);
+    auto blocks = FreeBlocks();
+    ASSERT_GE(blocks.size(), 2u) << c.first << " + " << c.distance;
+    if (c.distance == 1) {
+      EXPECT_EQ(blocks[0], (std::pair<uint32_t, uint32_t>{before, beforeBody + 1 + afterBody}));
+    } else {
+      EXPECT_EQ(blocks[0], (std::pair<uint32_t, uint32_t>{before, beforeBody})) << c.first << " + " << c.distance;
+      EXPECT_EQ(blocks[1], (std::pair<uint32_t, uint32_t>{after, afterBody})) << c.first << " + " << c.distance;
+    }
+    EXPECT_EQ(ListPoolFault(CurrentListPool()), nullptr) << c.first << " + " << c.distance;
+  }
+}
+
 // Every way a list comes to have spare capacity leaves it to the next
 // compaction, which trims it to its count + 4.
 TEST_F(ListPoolTest, CompactionTrimsSpareCapacityHoweverItArose) {

@@ -162,7 +162,7 @@ ResultCode ReadToolComment(Sketch* page, const uint8_t* data, uint32_t length) {
   std::string_view text = ChunkText(data, length);
   auto* comment = static_cast<char*>(EngineAlloc(text.size() + 1, 0));
   if (!comment) return kResultOutOfMemory;
-  std::memcpy(comment, text.data(), text.size());
+  if (!text.empty()) std::memcpy(comment, text.data(), text.size());  // an empty chunk may have no data
   comment[text.size()] = '\0';
   EngineFree(page->toolComment);
   page->toolComment = comment;

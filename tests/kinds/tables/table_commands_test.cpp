@@ -18,6 +18,7 @@
 #include "kinds/tables/tables.h"
 #include "tests/kinds/graphs/graph_fixture.h"
 #include "tests/support/markup_test_util.h"
+#include "tests/support/stored_kind_data.h"
 #include "text/markup/leaf_nodes.h"
 #include "text/markup/markup_node.h"
 
@@ -63,21 +64,6 @@ class TableCommandTest : public GraphTest {
     std::string s = text ? std::string(text, length) : "(null)";
     EngineFree(text);
     return s;
-  }
-  /* The table's stored record, as a document or a copy writes it. */
-  static std::vector<uint8_t> StoredRecord(SketchObject* table) {
-    const ObjectKind* kind = GetObjectKind(kKindTable);
-    TransferContext measure;
-    measure.operation = kTransferMeasure;
-    measure.source = LiveEnd(table);
-    measure.target = StoredEnd(nullptr, 0);
-    EXPECT_EQ(kind->streamKindData(&measure), kResultOk);
-    std::vector<uint8_t> out(static_cast<size_t>(measure.target.length));
-    TransferContext copy;
-    copy.source = LiveEnd(table);
-    copy.target = StoredEnd(out.data(), static_cast<int32_t>(out.size()));
-    EXPECT_EQ(kind->streamKindData(&copy), kResultOk);
-    return out;
   }
   static PlotTableFields& Plot(void* data) { return *static_cast<PlotTableFields*>(data); }
   std::vector<int64_t> Alerts() {
@@ -169,7 +155,7 @@ TEST_F(TableCommandTest, TheKeptCellTextsFollowTheTreesThroughEveryChange) {
   std::string_view kept;
   EXPECT_TRUE(KeptCellText(TableDataOf(table), 3, 1, &kept)) << "fifteen bytes are kept";
   EXPECT_FALSE(KeptCellText(TableDataOf(table), 3, 2, &kept)) << "sixteen are not";
-  const std::vector<uint8_t> stored = StoredRecord(table);
+  const std::vector<uint8_t> stored = StoredKindData(table);
 
   SetTableCell(table, 3, 1, NewTextRun(sixteen));
   SetTableCell(table, 3, 2, NewTextRun("8 cm"));

@@ -19,6 +19,7 @@
 #include "kinds/tables/tables.h"
 #include "tests/kinds/graphs/graph_fixture.h"
 #include "tests/support/markup_test_util.h"
+#include "tests/support/stored_kind_data.h"
 #include "text/markup/markup_language.h"
 #include "text/markup/markup_node.h"
 
@@ -58,20 +59,6 @@ class TableStreamTest : public GraphTest {
     const TableCell* c = TableCellAt(&record_, row, column);
     return c && c->tree ? PlainTextOf(c->tree) : "";
   }
-  static std::vector<uint8_t> Stored(SketchObject* table) {
-    const ObjectKind* kind = GetObjectKind(kKindTable);
-    TransferContext measure;
-    measure.operation = kTransferMeasure;
-    measure.source = LiveEnd(table);
-    measure.target = StoredEnd(nullptr, 0);
-    EXPECT_EQ(kind->streamKindData(&measure), kResultOk);
-    std::vector<uint8_t> out(static_cast<size_t>(measure.target.length));
-    TransferContext copy;
-    copy.source = LiveEnd(table);
-    copy.target = StoredEnd(out.data(), static_cast<int32_t>(out.size()));
-    EXPECT_EQ(kind->streamKindData(&copy), kResultOk);
-    return out;
-  }
 
   TableKindData record_{};
 };
@@ -86,7 +73,7 @@ TEST_F(TableStreamTest, CellsWithMarkupAndChineseTextAndANegativeCornerComeBackT
   SetTableCell(table, 1, 1, heading);
   table->bounds.left = -120;
   table->bounds.top = -7;
-  const std::vector<uint8_t> bytes = Stored(table);
+  const std::vector<uint8_t> bytes = StoredKindData(table);
   EXPECT_EQ(bytes.size() % 4, 0u);
   EXPECT_EQ(static_cast<int16_t>(LoadLE16(bytes.data() + 12)), -120);
   EXPECT_EQ(static_cast<int16_t>(LoadLE16(bytes.data() + 14)), -7);
@@ -107,7 +94,7 @@ TEST_F(TableStreamTest, CellsWithMarkupAndChineseTextAndANegativeCornerComeBackT
   in.source = StoredEnd(bytes.data(), static_cast<int32_t>(bytes.size()));
   in.target = LiveEnd(table);
   ASSERT_EQ(GetObjectKind(kKindTable)->streamKindData(&in), kResultOk);
-  EXPECT_EQ(Stored(table), bytes);
+  EXPECT_EQ(StoredKindData(table), bytes);
 }
 
 TEST_F(TableStreamTest, DamagedRecordsAreRefusedAndLeaveNothingBehind) {
@@ -206,11 +193,11 @@ TEST_F(TableStreamTest, ACustomToolKeepsTheHeadingsAndAnIterationTableStoresNoCe
   SketchObject* table = Build(kCodeTable, {length});
   for (int i = 0; i < 3; ++i) AppendTableEntry(table);
   page()->creationContext = kCreateDefiningTool;
-  std::vector<uint8_t> bytes = Stored(table);
+  std::vector<uint8_t> bytes = StoredKindData(table);
   page()->creationContext = kCreateInteractive;
   EXPECT_EQ(LoadLE16(bytes.data() + 16), 2);
   SketchObject* iteration = Build(kCodeIteratedTable, {Point(0, 0), length});
-  bytes = Stored(iteration);
+  bytes = StoredKindData(iteration);
   EXPECT_EQ(LoadLE16(bytes.data() + 16), 0);
   EXPECT_EQ(LoadLE16(bytes.data() + 18), 0);
   EXPECT_EQ(bytes.size(), kRecordHeaderSize + kTableFixedBytes);

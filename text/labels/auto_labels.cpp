@@ -42,17 +42,44 @@ std::string_view Letters(int32_t sequence) {
   return all.substr(0, Utf8PrefixBytes(all, kMaxLetters));
 }
 
-std::string_view CharacterAt(std::string_view text, int32_t index) {
-  const size_t start = Utf8PrefixBytes(text, static_cast<size_t>(index));
-  const size_t end = Utf8PrefixBytes(text, static_cast<size_t>(index) + 1);
-  return text.substr(start, end - start);
-}
-
 int32_t CharacterCount(std::string_view text) {
   int32_t n = 0;
   for (unsigned char c : text) n += (c & 0xC0) != 0x80;
   return n;
 }
+
+/*
+** A sequence's letters (Letters) walked once: where each of its first 40
+** characters starts, as Utf8PrefixBytes would find them, and their count as
+** CharacterCount gives it. Every label of a lettered sequence needs the
+** count and one letter, which three walks of the list's item (the cut at 40,
+** the count, and two prefixes for the letter) took about a fifth of a new
+** point's labelling to find.
+*/
+struct SequenceLetters {
+  explicit SequenceLetters(std::string_view all) : text(all) {
+    size_t i = 0, chars = 0;
+    while (i < all.size() && chars < kMaxLetters) {
+      starts[chars] = i;
+      ++i;
+      while (i < all.size() && (static_cast<unsigned char>(all[i]) & 0xC0) == 0x80) ++i;
+      ++chars;
+    }
+    starts[chars] = i;
+    // Only the first character may begin with a continuation byte, which
+    // CharacterCount does not count.
+    const bool strayFirst = !all.empty() && (static_cast<unsigned char>(all[0]) & 0xC0) == 0x80;
+    count = static_cast<int32_t>(chars) - (strayFirst ? 1 : 0);
+  }
+  /* The letter at index (0 <= index < count), the index-th character of Letters. */
+  std::string_view At(int32_t index) const {
+    const size_t k = static_cast<size_t>(index);
+    return text.substr(starts[k], starts[k + 1] - starts[k]);
+  }
+  std::string_view text;
+  size_t starts[kMaxLetters + 1];  // written up to the count of characters walked
+  int32_t count = 0;
+};
 
 /*
 ** A label put together in 64 bytes piece by piece, as snprintf's "%.*s" and
@@ -309,12 +336,12 @@ size_t NextSequenceLabel(int32_t sequence, char* buffer, size_t size) {
   Sketch* page = CurrentPage();
   if (!page || sequence < 0 || sequence >= kLabelSequenceCount) return 0;
   LabelSequence& s = page->labelSequences[sequence];
-  const std::string_view letters = Letters(sequence);
-  const int32_t count = CharacterCount(letters);
+  SequenceLetters letters(ListString(kLetterList, sequence));
+  const int32_t count = letters.count;
   if (count == 0) return Placeholder(sequence, buffer, size);
   if (s.nextLetter >= count) s.nextLetter = count - 1;
   if (s.nextLetter < 0) s.nextLetter = 0;
-  const std::string_view letter = CharacterAt(letters, s.nextLetter);
+  const std::string_view letter = letters.At(s.nextLetter);
   LabelPieces text;
   text.Put(letter);
   if (s.round > 0) {

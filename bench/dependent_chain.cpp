@@ -72,6 +72,5 @@ SketchObject* BuildHiddenChain(int links) {
 void MoveAndRecompute(SketchObject* point, double x, double y) {
   SetPointValue(point, x, y, 1, nullptr, 0);
   SketchObject* head = point;
-  CollectDependents(&head, true);
-  RecomputeAndRedrawList(head, true, nullptr);
+  RecomputeAndRedrawDependents(&head, true);
 }

@@ -460,7 +460,6 @@ ResultCode CollectDeletion(SketchObject* object, SketchObject** head, SketchObje
 bool RecomputeChangedObjects(SketchObject* chain) {
   if (!chain) return true;
   SketchObject* head = chain;
-  CollectDependents(&head, false);
-  RecomputeAndRedrawList(head, true, nullptr);
+  RecomputeAndRedrawDependents(&head, false);
   return true;
 }

@@ -263,8 +263,7 @@ void Restore(SketchObject* o, PropertySnapshot* s) {
     l->rangeEnd = s->rangeEnd;
     SketchObject* head = o;
     o->scratchLink = nullptr;
-    CollectDependents(&head, true);
-    RecomputeAndRedrawList(head, true, nullptr);
+    RecomputeAndRedrawDependents(&head, true);
   }
   if (SketchObject* rule = ObjectFromHandle(s->rule); rule && RuleData(rule)) {
     SetIterationOption(rule, kIterationBeginBatch, 0);

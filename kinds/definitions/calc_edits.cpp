@@ -345,8 +345,7 @@ bool SwapFunctionEditRecords(CalcEditBlock* block, bool reverse, bool warnUnits)
     }
   }
   if (chain) {
-    CollectDependents(&chain, false);
-    RecomputeAndRedrawList(chain, true, nullptr);
+    RecomputeAndRedrawDependents(&chain, false);
   }
   if (first && formChanged) RelabelDependents(first);
   if (first && first->defined && first->hidden == kShown && InOrder(first) && !IsSelected(first)) SelectObject(first);

@@ -189,8 +189,7 @@ void ApplyOption(SketchObject* rule, bool rebuild, bool redraw) {
   if (rebuild) {
     SketchObject* head = rule;
     rule->scratchLink = nullptr;
-    CollectDependents(&head, true);
-    RecomputeAndRedrawList(head, true, nullptr);
+    RecomputeAndRedrawDependents(&head, true);
   } else if (redraw) {
     for (uint32_t item : ListSpan(rule->children)) {
       if (SketchObject* child = ObjectFromHandle(item)) InvalidateObject(child);

@@ -108,8 +108,7 @@ bool CompileValue(CalcDefinition* d, CompiledExpression* compiled, HandleList* p
 /* The dependents of the chained objects recomputed and redrawn in order. */
 void RecomputeFrom(SketchObject* chain) {
   if (!chain) return;
-  CollectDependents(&chain, false);
-  RecomputeAndRedrawList(chain, true, nullptr);
+  RecomputeAndRedrawDependents(&chain, false);
 }
 
 }  // namespace

@@ -135,8 +135,7 @@ void ExchangeLocusProps(int32_t direction, SketchObject* o, FieldRecord* r, Prop
   if (tool) return;
   SketchObject* head = o;
   o->scratchLink = nullptr;
-  CollectDependents(&head, true);
-  RecomputeAndRedrawList(head, true, nullptr);
+  RecomputeAndRedrawDependents(&head, true);
 }
 
 /*

@@ -72,5 +72,6 @@ SketchObject* BuildHiddenChain(int links) {
 void MoveAndRecompute(SketchObject* point, double x, double y) {
   SetPointValue(point, x, y, 1, nullptr, 0);
   SketchObject* head = point;
-  RecomputeAndRedrawDependents(&head, true);
+  CollectDependents(&head, true);
+  RecomputeAndRedrawList(head, true, nullptr);
 }

@@ -258,13 +258,6 @@ bool StampVisit(SketchObject* object, int32_t stamp) {
 }
 
 uint32_t CollectDependents(SketchObject** head, bool singleStart) {
-  bool visited = false;
-  return CollectDependentsVisiting(head, singleStart, nullptr, nullptr, &visited);
-}
-
-uint32_t CollectDependentsVisiting(SketchObject** head, bool singleStart, CollectedVisit visit, void* context,
-                                   bool* visited) {
-  *visited = false;
   Sketch* page = CurrentPage();
   SketchObject* start = *head;
   if (!page || !start) return 0;
@@ -301,29 +294,18 @@ uint32_t CollectDependentsVisiting(SketchObject** head, bool singleStart, Collec
   } else if (ok && SortByOrderStamp(found.items)) {
     // The links are written in order stamp order, which is not the order
     // the records were last read in: the line of each is fetched ahead.
-    // Each object is visited as it is linked, while its line is in.
     const size_t n = found.items.Size();
     const bool fetch = n >= kFetchFrom;
     for (size_t i = 0; i < n; ++i) {
       if (fetch && i + kReachNear < n) FetchLine(&found.items[i + kReachNear].object->scratchLink);
-      SketchObject* o = found.items[i].object;
-      Append(&first, &tail, o, &count);
-      if (visit) visit(o, context);
+      Append(&first, &tail, found.items[i].object, &count);
     }
-    *visited = visit != nullptr;
+  } else if (single) {
+    // Out of memory: the one scan over the order after the start.
+    Append(&first, &tail, start, &count);
+    ScanOrder(start->orderNext, stamp, &first, &tail, &count);
   } else {
-    if (single) {
-      // Out of memory: the one scan over the order after the start.
-      Append(&first, &tail, start, &count);
-      ScanOrder(start->orderNext, stamp, &first, &tail, &count);
-    } else {
-      ScanOrder(page->firstObject, stamp, &first, &tail, &count);
-    }
-    if (tail) tail->scratchLink = nullptr;
-    if (visit) {
-      for (SketchObject* o = first; o; o = o->scratchLink) visit(o, context);
-    }
-    *visited = visit != nullptr;
+    ScanOrder(page->firstObject, stamp, &first, &tail, &count);
   }
   if (tail) tail->scratchLink = nullptr;
   *head = first;

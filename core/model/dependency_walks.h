@@ -35,24 +35,6 @@ bool StampVisit(SketchObject* object, int32_t stamp);
 */
 uint32_t CollectDependents(SketchObject** head, bool singleStart);
 
-/* What CollectDependentsVisiting hands each object of the chain; context is the caller's. */
-using CollectedVisit = void (*)(SketchObject* object, void* context);
-
-/*
-** CollectDependents, and where linking the chain takes a pass of its own
-** over the records (the walk found the objects out of order and sorted
-** them, or it fell back on its scan of the order short of memory), visit is
-** called for each object of the chain in the chain's order in that pass: as
-** its record is linked, after every object has been found and stamped and
-** the ones before it linked, before the ones after it are (their scratch
-** links may still be the walk's own). *visited answers whether it was; when
-** not, the walk linked the chain as it found the objects, in order, and the
-** caller walks the chain itself. The chain, its head and the count are
-** CollectDependents'.
-*/
-uint32_t CollectDependentsVisiting(SketchObject** head, bool singleStart, CollectedVisit visit, void* context,
-                                   bool* visited);
-
 /* Reverses a scratch chain in place. */
 void ReverseScratchList(SketchObject** head);
 

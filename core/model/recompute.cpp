@@ -11,7 +11,6 @@
 #include "core/base/prefetch.h"
 #include "core/base/screen_rects.h"
 #include "core/model/construction_codes.h"
-#include "core/model/dependency_walks.h"
 #include "core/model/layer_hooks.h"
 #include "core/model/motion_state.h"
 #include "core/model/object_kinds.h"
@@ -520,40 +519,19 @@ void RecomputeAndRedraw(SketchObject* object) {
   RecomputeObject(object, page ? &page->invalidRect : nullptr, true);
 }
 
-namespace {
-
-/* RecomputeAndRedraw of o with the walk's parents array: the step of the list walks. */
-inline void RedrawWithParents(SketchObject* o, ParentsArray& parents) {
-  Sketch* page = CurrentPage();
-  InvalidateObject(o);
-  if (o->givenIndex == -1) RecomputeOwnObject(o, page ? &page->invalidRect : nullptr, true, parents);
-}
-
-/* RedrawWithParents as the collection's visit: context is the walk's parents array. */
-void RedrawCollected(SketchObject* o, void* context) { RedrawWithParents(o, *static_cast<ParentsArray*>(context)); }
-
-}  // namespace
-
 void RecomputeAndRedrawList(SketchObject* chain, bool isChain, SketchObject* const* array) {
   // RecomputeAndRedraw of each, with one parents array for the walk.
   ParentsArray parents;
-  auto redraw = [&parents](SketchObject* o) { RedrawWithParents(o, parents); };
+  auto redraw = [&parents](SketchObject* o) {
+    Sketch* page = CurrentPage();
+    InvalidateObject(o);
+    if (o->givenIndex == -1) RecomputeOwnObject(o, page ? &page->invalidRect : nullptr, true, parents);
+  };
   if (isChain) {
     for (SketchObject* o = chain; o; o = o->scratchLink) redraw(o);
   } else if (array) {
     for (SketchObject* const* p = array; *p; ++p) redraw(*p);
   }
-}
-
-uint32_t RecomputeAndRedrawDependents(SketchObject** head, bool singleStart) {
-  ParentsArray parents;
-  bool visited = false;
-  const uint32_t count = CollectDependentsVisiting(head, singleStart, RedrawCollected, &parents, &visited);
-  // Found in order: the walk made no pass over the records to link them, so this one recomputes.
-  if (!visited) {
-    for (SketchObject* o = *head; o; o = o->scratchLink) RedrawWithParents(o, parents);
-  }
-  return count;
 }
 
 void RecomputeTouchedObjects(const ChangeListEntry* entries, Rect16* out, bool skipOldAreas) {

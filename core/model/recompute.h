@@ -113,17 +113,6 @@ void RecomputeAndRedraw(SketchObject* object);
 void RecomputeAndRedrawList(SketchObject* chain, bool isChain, SketchObject* const* array);
 
 /*
-** CollectDependents of *head (singleStart as there), then RecomputeAndRedraw
-** of each object of the chain in its order, in one: each object is
-** recomputed as the walk links it (CollectDependentsVisiting), so that a
-** walk that sorted what it found reads the records once after the sort,
-** not twice. Leaves the chain, *head and the count as CollectDependents,
-** and the records and invalid rectangle as RecomputeAndRedrawList of the
-** chain after it.
-*/
-uint32_t RecomputeAndRedrawDependents(SketchObject** head, bool singleStart);
-
-/*
 ** For each entry in order: a redraw-only entry adds the object's area to a
 ** local rectangle; any other adds the old area (unless skipOldAreas) and is
 ** recomputed with bump, adding the new area. The local rectangle goes into

@@ -460,6 +460,7 @@ ResultCode CollectDeletion(SketchObject* object, SketchObject** head, SketchObje
 bool RecomputeChangedObjects(SketchObject* chain) {
   if (!chain) return true;
   SketchObject* head = chain;
-  RecomputeAndRedrawDependents(&head, false);
+  CollectDependents(&head, false);
+  RecomputeAndRedrawList(head, true, nullptr);
   return true;
 }

@@ -263,7 +263,8 @@ void Restore(SketchObject* o, PropertySnapshot* s) {
     l->rangeEnd = s->rangeEnd;
     SketchObject* head = o;
     o->scratchLink = nullptr;
-    RecomputeAndRedrawDependents(&head, true);
+    CollectDependents(&head, true);
+    RecomputeAndRedrawList(head, true, nullptr);
   }
   if (SketchObject* rule = ObjectFromHandle(s->rule); rule && RuleData(rule)) {
     SetIterationOption(rule, kIterationBeginBatch, 0);

@@ -345,7 +345,8 @@ bool SwapFunctionEditRecords(CalcEditBlock* block, bool reverse, bool warnUnits)
     }
   }
   if (chain) {
-    RecomputeAndRedrawDependents(&chain, false);
+    CollectDependents(&chain, false);
+    RecomputeAndRedrawList(chain, true, nullptr);
   }
   if (first && formChanged) RelabelDependents(first);
   if (first && first->defined && first->hidden == kShown && InOrder(first) && !IsSelected(first)) SelectObject(first);

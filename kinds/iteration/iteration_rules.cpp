@@ -189,7 +189,8 @@ void ApplyOption(SketchObject* rule, bool rebuild, bool redraw) {
   if (rebuild) {
     SketchObject* head = rule;
     rule->scratchLink = nullptr;
-    RecomputeAndRedrawDependents(&head, true);
+    CollectDependents(&head, true);
+    RecomputeAndRedrawList(head, true, nullptr);
   } else if (redraw) {
     for (uint32_t item : ListSpan(rule->children)) {
       if (SketchObject* child = ObjectFromHandle(item)) InvalidateObject(child);

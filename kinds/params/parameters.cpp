@@ -108,7 +108,8 @@ bool CompileValue(CalcDefinition* d, CompiledExpression* compiled, HandleList* p
 /* The dependents of the chained objects recomputed and redrawn in order. */
 void RecomputeFrom(SketchObject* chain) {
   if (!chain) return;
-  RecomputeAndRedrawDependents(&chain, false);
+  CollectDependents(&chain, false);
+  RecomputeAndRedrawList(chain, true, nullptr);
 }
 
 }  // namespace

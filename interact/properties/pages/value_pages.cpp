@@ -135,7 +135,8 @@ void ExchangeLocusProps(int32_t direction, SketchObject* o, FieldRecord* r, Prop
   if (tool) return;
   SketchObject* head = o;
   o->scratchLink = nullptr;
-  RecomputeAndRedrawDependents(&head, true);
+  CollectDependents(&head, true);
+  RecomputeAndRedrawList(head, true, nullptr);
 }
 
 /*

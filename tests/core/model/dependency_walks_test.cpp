@@ -4,21 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <random>
 #include <vector>
 
-#include "core/base/engine_memory.h"
 #include "core/model/construction_codes.h"
 #include "core/model/dependency_walks.h"
 #include "core/model/object_create.h"
 #include "core/model/object_delete.h"
 #include "core/model/object_kinds.h"
 #include "core/model/page_order.h"
-#include "core/model/recompute.h"
 #include "core/model/sketch.h"
-#include "core/model/sketch_object.h"
-#include "kinds/geometry/points.h"
 #include "tests/support/page_fixture.h"
 
 namespace {
@@ -139,100 +134,6 @@ TEST_F(DependencyWalksTest, LargeRandomPagesCollectWhatTheDefinitionGives) {
     const std::vector<SketchObject*> expected = DependentsByScan(page(), starts);
     EXPECT_EQ(CollectDependents(&head, starts.size() == 1), static_cast<uint32_t>(expected.size())) << trial;
     EXPECT_EQ(ChainOf(head), expected) << trial;
-  }
-  ExpectConsistent();
-}
-
-// What a drag frame of one point leaves: the chain, the invalid rectangle,
-// every object's computed state and how often it was bumped.
-struct FrameResult {
-  uint32_t count = 0;
-  std::vector<SketchObject*> chain;
-  Rect16 invalid{};
-  std::vector<std::vector<uint8_t>> records;  // defined, bounds, kind data
-  std::vector<int32_t> bumps;
-
-  bool operator==(const FrameResult& other) const {
-    return count == other.count && chain == other.chain && std::memcmp(&invalid, &other.invalid, sizeof invalid) == 0 &&
-           records == other.records && bumps == other.bumps;
-  }
-};
-
-/*
-** Moves the free point to (x, y) and recomputes what depends on it, with the
-** collection and the recompute in one walk (together) or one after the other,
-** optionally short of memory for the walk's arrays.
-*/
-FrameResult DragFrame(Sketch* page, SketchObject* point, double x, double y, bool together, bool shortOfMemory) {
-  FrameResult result;
-  std::vector<int32_t> before;
-  for (SketchObject* o = page->firstObject; o; o = o->orderNext) before.push_back(o->changeCounter);
-  SetPointValue(point, x, y, 1, nullptr, 0);
-  EmptyRect(&page->invalidRect);
-  SketchObject* head = point;
-  point->scratchLink = nullptr;
-  {
-    AllocFaultPlan plan;
-    plan.exhausted = shortOfMemory;
-    ScopedAllocFaults faults(plan);
-    if (together) {
-      result.count = RecomputeAndRedrawDependents(&head, true);
-    } else {
-      result.count = CollectDependents(&head, true);
-      RecomputeAndRedrawList(head, true, nullptr);
-    }
-  }
-  result.chain = ChainOf(head);
-  result.invalid = page->invalidRect;
-  size_t i = 0;
-  for (SketchObject* o = page->firstObject; o; o = o->orderNext, ++i) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(o);
-    std::vector<uint8_t> record(bytes + kKindDataOffset, bytes + GetObjectKind(o->kind)->recordSize);
-    record.push_back(static_cast<uint8_t>(o->defined));
-    record.insert(record.end(), reinterpret_cast<const uint8_t*>(&o->bounds),
-                  reinterpret_cast<const uint8_t*>(&o->bounds) + sizeof o->bounds);
-    result.records.push_back(std::move(record));
-    result.bumps.push_back(o->changeCounter - before[i]);
-  }
-  return result;
-}
-
-// The collection and the recompute in one walk give what the two walks one
-// after the other give: on a random page whose walks find objects out of
-// order and sort them (a segment's midpoint is found after the later
-// segments of the same point), on a fan found in order, and short of memory,
-// where the walk falls back on its scan of the order. A recompute in the
-// order found rather than the chain's leaves a midpoint on its segment's old
-// place.
-TEST_F(DependencyWalksTest, OneWalkRecomputesAsCollectingThenRecomputing) {
-  std::mt19937 random(7);
-  std::vector<SketchObject*> points, free;
-  for (int i = 0; i < 30; ++i) free.push_back(FreePoint(i * 3, i % 7));
-  points = free;
-  for (int i = 0; i < 900; ++i) {
-    auto pick = [&] {
-      size_t bound = std::uniform_int_distribution<size_t>(1, points.size())(random);
-      return points[std::uniform_int_distribution<size_t>(0, bound - 1)(random)];
-    };
-    SketchObject* a = pick();
-    SketchObject* b = pick();
-    if (a == b) continue;
-    SketchObject* s = Construct(kCodeSegment, {a, b});
-    if (i % 3 != 2) points.push_back(Construct(kCodeMidpoint, {s}));
-  }
-  SketchObject* hub = FreePoint(-40, 5);
-  for (int i = 0; i < 700; ++i) Construct(kCodeSegment, {hub, free[i % free.size()]});
-  std::vector<std::pair<SketchObject*, PointD>> starts{{free[0], {0, 0}}, {free[1], {3, 1}}, {free[17], {51, 3}},
-                                                        {hub, {-40, 5}}};
-  for (auto [point, at] : starts) {
-    for (bool shortOfMemory : {false, true}) {
-      const FrameResult apart = DragFrame(page(), point, at.x + 7, at.y - 4, false, false);
-      DragFrame(page(), point, at.x, at.y, false, false);
-      const FrameResult together = DragFrame(page(), point, at.x + 7, at.y - 4, true, shortOfMemory);
-      EXPECT_GT(apart.count, 20u);
-      EXPECT_TRUE(apart == together) << "from " << at.x << ", short of memory " << shortOfMemory;
-      DragFrame(page(), point, at.x, at.y, false, false);
-    }
   }
   ExpectConsistent();
 }

@@ -31,6 +31,7 @@
 #include "kinds/values/calculations.h"
 #include "kinds/values/measurements.h"
 #include "text/labels/auto_labels.h"
+#include "text/labels/captions.h"
 
 namespace {
 
@@ -252,6 +253,7 @@ bool SetParameterValue(SketchObject* object, double value, bool withUndo) {
     return false;
   }
   if (withUndo) return RecordCalculationEdit(object, parents, &definition, &compiled) == kResultOk;
+  const int32_t typeBefore = object->type;
   ++object->changeCounter;
   EngineFree(d->tokens);
   FreeCompiledExpression(&d->compiled);
@@ -261,7 +263,14 @@ bool SetParameterValue(SketchObject* object, double value, bool withUndo) {
   d->compiled = compiled;
   object->type = PlainCalculationType(d->compiled);
   const ObjectKind* kind = GetObjectKind(object->kind);
-  if (kind && kind->textObjectOps && kind->textObjectOps->refreshValues) kind->textObjectOps->refreshValues(object);
+  if (!kind || !kind->textObjectOps || !kind->textObjectOps->refreshValues) return true;
+  // Under a name not made from the definition only the number can change: it is written into its slot.
+  if (kind->textObjectOps->refreshValues == RefreshCaptionValues && object->type == typeBefore &&
+      ValueTextKeepsAllButItsNumber(object)) {
+    RefreshCaptionNumbers(object);
+  } else {
+    kind->textObjectOps->refreshValues(object);
+  }
   return true;
 }
 

@@ -320,6 +320,13 @@ void RefreshValueText(SketchObject* object) {
   RelayoutObjectText(object, true);
 }
 
+bool ValueTextKeepsAllButItsNumber(SketchObject* object) {
+  const ValueObjectData* d = ValueDataOf(object);
+  const TextCache* cache = CacheOf(object);
+  return d && d->nameStyle != kValueNameTemplate && object->textTree && cache && CacheNode(cache, kValueSlot) &&
+         !CacheNode(cache, kValueSlot + 1);
+}
+
 int RecomputeMeasurement(SketchObject* object, SketchObject* const* parents) {
   ValueObjectData* d = ValueDataOf(object);
   const CaptionText* text = CaptionTextOf(object);

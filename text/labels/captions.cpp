@@ -193,6 +193,12 @@ void RefreshCaptionValues(SketchObject* object) {
   RecomputeAndRedraw(object);
 }
 
+void RefreshCaptionNumbers(SketchObject* object) {
+  const CaptionText* text = CaptionTextOf(object);
+  if (object->givenIndex != -1 || StoredConstructionPage() || (text && text->valuesSuspended)) return;
+  RecomputeAndRedraw(object);
+}
+
 void FitCaptionFrame(SketchObject* object) {
   CaptionText* text = CaptionTextOf(object);
   MarkupNode* root = object->textTree;

@@ -1,5 +1,5 @@
 // Parameters: their limits, their values written as definitions, setting a
-// value with and without undo, the parameter dialog's engine side and the +
+// value with and without undo (and the text it then shows), the parameter dialog's engine side and the +
 // and - keys that join presses within 750 ms into one undo step.
 #include "kinds/params/parameters.h"
 
@@ -12,7 +12,10 @@
 #include "core/model/selection.h"
 #include "core/services/field_record.h"
 #include "core/undo/undo.h"
+#include "kinds/values/measurements.h"
 #include "tests/kinds/definitions/calc_objects_fixture.h"
+#include "tests/support/markup_test_util.h"
+#include "tests/support/sketch_harness.h"
 #include "tests/support/undo_inspect.h"
 
 namespace {
@@ -163,6 +166,59 @@ TEST_F(ParameterTest, SettingAValueKeepsAParameterAndRefusesWhatIsNoNumber) {
   ASSERT_EQ(UndoCommand(0), kResultOk);
   EXPECT_DOUBLE_EQ(GetParameterValue(p), 0.000012345);
   EXPECT_DOUBLE_EQ(ValueOf(twice), 0.00002469);
+}
+
+TEST_F(ParameterTest, ASetValueShowsTheTextANewBuildGives) {
+  // Under its label a parameter keeps its text and only its number is written again; under the
+  // template its name is its definition and the text is built anew. Either way, after every value
+  // (digits that change and digits that round the same, a sign, the power of ten and back, a change
+  // of the page's units) the text is the one a build gives.
+  SketchObject* labelled = MakeParameter(1, 0, 10, 1, 1, 0, kTypeDistanceParameter);
+  ASSERT_NE(labelled, nullptr);
+  SetValueNameLabel(labelled);
+  EXPECT_TRUE(ValueTextKeepsAllButItsNumber(labelled));
+  SketchObject* named = MakeParameter(1, 0, 10, 1, 1, 0, kTypeDistanceParameter);
+  ASSERT_NE(named, nullptr);
+  ASSERT_EQ(ValueDataOf(named)->nameStyle, kValueNameTemplate);
+  struct Row {
+    double value;
+    bool unitsChange;    // the page's distance unit changes before the value is set
+    const char* number;  // the number shown after " = "
+  };
+  static constexpr Row kRows[] = {
+      // value      units change  number
+      {2.345, false, "2.34"},
+      {2.3449, false, "2.34"},
+      {2.35, false, "2.35"},
+      {-0.004, false, "0.00"},
+      {0, false, "0.00"},
+      {99.996, false, "100.00"},
+      {1e7, false, "1.00"},
+      {12, false, "12.00"},
+      {12.5, true, "12.50"},
+      {13, false, "13.00"},
+  };
+  for (SketchObject* p : {labelled, named}) {
+    Units(kUnitPixels, kAngleDegrees);
+    for (const Row& row : kRows) {
+      SCOPED_TRACE(testing::Message() << (p == labelled ? "labelled " : "named ") << row.value);
+      if (row.unitsChange) Units(kUnitInches, kAngleDegrees);
+      const MarkupNode* tree = p->textTree;
+      const bool slotKept = ValueTextKeepsAllButItsNumber(p);
+      ASSERT_TRUE(SetParameterValue(p, row.value, false));
+      const std::string shown = MarkupText(p->textTree);
+      const std::string plain = PlainTextOf(p->textTree);
+      EXPECT_NE(plain.find(std::string(" = ") + row.number), std::string::npos) << plain;
+      if (p == labelled && slotKept && !row.unitsChange) {
+        EXPECT_EQ(p->textTree, tree);  // the number written in place
+      }
+      ASSERT_TRUE(BuildValueText(p));
+      EXPECT_EQ(MarkupText(p->textTree), shown);
+      EXPECT_EQ(PlainTextOf(p->textTree), plain);
+    }
+  }
+  // The label keeps the text until the power of ten; the definition's name never does.
+  EXPECT_FALSE(ValueTextKeepsAllButItsNumber(named));
 }
 
 TEST_F(ParameterTest, HeldKeysAreOneUndoStep) {

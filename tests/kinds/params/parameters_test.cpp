@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/model/selection.h"
@@ -144,6 +146,70 @@ TEST_F(ParameterTest, ValuesAsDefinitions) {
   EXPECT_EQ(Written(2.5, kTypePlainParameter, 15), (std::vector<CalcToken>{2, 10, 5}));
   EXPECT_EQ(Written(INFINITY, kTypePlainParameter), (std::vector<CalcToken>{9999}));
   EXPECT_EQ(Written(NAN, kTypePlainParameter), (std::vector<CalcToken>{9999}));
+}
+
+/*
+** A value's definition as it was written from its "%#.9g" text, with its
+** room check on that text's length: the reference the written definitions
+** are held to ({9999} for none).
+*/
+std::vector<CalcToken> PrintedDefinition(double v, int32_t type, int32_t room) {
+  if (!std::isfinite(v)) return {9999};
+  char text[48];
+  const int length = std::snprintf(text, sizeof text, "%#.9g", v);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof text || room < length + 5) return {9999};
+  std::string_view mantissa(text, static_cast<size_t>(length)), exponent;
+  bool negativeExponent = false;
+  if (const size_t mark = mantissa.find_first_of("eE"); mark != std::string_view::npos) {
+    exponent = mantissa.substr(mark + 1);
+    mantissa = mantissa.substr(0, mark);
+    negativeExponent = exponent[0] == '-';
+    exponent.remove_prefix(1);
+    while (exponent.size() > 1 && exponent[0] == '0') exponent.remove_prefix(1);
+  }
+  while (mantissa.back() == '0') mantissa.remove_suffix(1);
+  if (mantissa.back() == '.' || mantissa.back() == ',') mantissa.remove_suffix(1);
+  std::vector<CalcToken> out;
+  auto digits = [&out](std::string_view t) {
+    for (char c : t) {
+      if (c >= '0' && c <= '9') out.push_back(static_cast<CalcToken>(c - '0'));
+      if (c == '-') out.push_back(kMinus);
+      if (c == '.' || c == ',') out.push_back(kTokenPoint);
+    }
+  };
+  digits(mantissa);
+  const PageUnits units = CurrentPageUnits();
+  if (type == kTypeAngleParameter) out.push_back(static_cast<CalcToken>(kClassAngleUnit + units.angleUnit));
+  if (type == kTypeDistanceParameter) out.push_back(static_cast<CalcToken>(kClassDistanceUnit + units.distanceUnit));
+  if (!exponent.empty()) {
+    out.insert(out.end(), {kTimes, 1, 0, kPower});
+    if (negativeExponent) out.push_back(kMinus);
+    digits(exponent);
+  }
+  return out;
+}
+
+TEST_F(ParameterTest, DefinitionsAreThoseOfTheValuesPrintedText) {
+  // Roundings that carry into a new digit or exponent, the bounds of the plain form, signs, zeros,
+  // the smallest and largest numbers, and a sweep of magnitudes; each at rooms around its text's.
+  std::vector<double> values = {0.0,          -0.0,         1,           -1,          0.1,         0.0001,
+                                0.00009999999995, 0.000099999999, 9.9999999949, 9.99999999951, 999999999.4,
+                                999999999.5,  123456789,    1234567891,  1e-300,      5e-324,      1.7976931348623157e308,
+                                -2.5e-7,      1e100,        0.1 + 0.2,   20.032,      -0.004};
+  uint64_t x = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 2000; ++i) {
+    x = x * 6364136223846793005u + 1442695040888963407u;
+    const double mantissa = static_cast<double>(x >> 11) / 9007199254740992.0;  // [0, 1)
+    const int exponent = static_cast<int>((x >> 3) % 41) - 20;
+    values.push_back(((x & 1) ? -1 : 1) * mantissa * std::pow(10.0, exponent));
+  }
+  for (double v : values) {
+    for (int32_t type : {kTypePlainParameter, kTypeDistanceParameter}) {
+      for (int32_t room : {40, 21, 20, 19, 18, 17, 16, 15, 14, 13}) {
+        ASSERT_EQ(Written(v, type, room), PrintedDefinition(v, type, room)) << v << " room " << room;
+      }
+    }
+  }
 }
 
 TEST_F(ParameterTest, SettingAValueKeepsAParameterAndRefusesWhatIsNoNumber) {

@@ -284,8 +284,9 @@ bool SetParameterValue(SketchObject* object, double value, bool withUndo) {
   const ObjectKind* kind = GetObjectKind(object->kind);
   if (!kind || !kind->textObjectOps || !kind->textObjectOps->refreshValues) return true;
   // Under a name not made from the definition only the number can change: it is written into its slot.
+  // Under the template only the name (the definition) changes besides: it alone is built again.
   if (kind->textObjectOps->refreshValues == RefreshCaptionValues && object->type == typeBefore &&
-      ValueTextKeepsAllButItsNumber(object)) {
+      CaptionValuesRefreshable(object) && (ValueTextKeepsAllButItsNumber(object) || RebuildValueName(object))) {
     RefreshCaptionNumbers(object);
   } else {
     kind->textObjectOps->refreshValues(object);

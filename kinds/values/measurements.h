@@ -116,6 +116,16 @@ void RefreshValueText(SketchObject* object);
 */
 bool ValueTextKeepsAllButItsNumber(SketchObject* object);
 
+/*
+** Builds the name part of the value's text anew in its place (the first of
+** the text's two parts, where a build's placeholder puts it) and keeps the
+** rest, for a text whose number the recompute then writes into its slot.
+** False, nothing changed, unless the number's slot is as a build leaves it,
+** the text has its two parts and the object is shown; or when memory is
+** short.
+*/
+bool RebuildValueName(SketchObject* object);
+
 /* The value data of a measurement or calculation; null for other objects. */
 ValueObjectData* ValueDataOf(SketchObject* object);
 const ValueObjectData* ValueDataOf(const SketchObject* object);

@@ -194,9 +194,12 @@ void RefreshCaptionValues(SketchObject* object) {
 }
 
 void RefreshCaptionNumbers(SketchObject* object) {
-  const CaptionText* text = CaptionTextOf(object);
-  if (object->givenIndex != -1 || StoredConstructionPage() || (text && text->valuesSuspended)) return;
-  RecomputeAndRedraw(object);
+  if (CaptionValuesRefreshable(object)) RecomputeAndRedraw(object);
+}
+
+bool CaptionValuesRefreshable(const SketchObject* object) {
+  const CaptionText* text = CaptionTextOf(const_cast<SketchObject*>(object));
+  return object->givenIndex == -1 && !StoredConstructionPage() && !(text && text->valuesSuspended);
 }
 
 void FitCaptionFrame(SketchObject* object) {

@@ -86,6 +86,9 @@ void RefreshCaptionValues(SketchObject* object);
 */
 void RefreshCaptionNumbers(SketchObject* object);
 
+/* Whether the object's values may be refreshed at all: what RefreshCaptionValues asks first. */
+bool CaptionValuesRefreshable(const SketchObject* object);
+
 /*
 ** Lays out the object's text (on the page's measuring port) and fits its
 ** frame: right = left + 2 horizontal margins + width + overhang, bottom =

@@ -236,55 +236,68 @@ TEST_F(ParameterTest, SettingAValueKeepsAParameterAndRefusesWhatIsNoNumber) {
 
 TEST_F(ParameterTest, ASetValueShowsTheTextANewBuildGives) {
   // Under its label a parameter keeps its text and only its number is written again; under the
-  // template its name is its definition and the text is built anew. Either way, after every value
-  // (digits that change and digits that round the same, a sign, the power of ten and back, a change
-  // of the page's units) the text is the one a build gives.
-  SketchObject* labelled = MakeParameter(1, 0, 10, 1, 1, 0, kTypeDistanceParameter);
-  ASSERT_NE(labelled, nullptr);
-  SetValueNameLabel(labelled);
-  EXPECT_TRUE(ValueTextKeepsAllButItsNumber(labelled));
-  SketchObject* named = MakeParameter(1, 0, 10, 1, 1, 0, kTypeDistanceParameter);
-  ASSERT_NE(named, nullptr);
-  ASSERT_EQ(ValueDataOf(named)->nameStyle, kValueNameTemplate);
+  // template its name is its definition, and only the name is built again besides. Each is set
+  // through the rows in turn, its twin likewise but built anew after every row: digits that change
+  // and digits that round the same, a sign, zero, the power of ten and back, a change of the page's
+  // units, with a unit and without.
+  struct Style {
+    const char* name;
+    int32_t type;
+    bool labelled;
+  };
+  static constexpr Style kStyles[] = {
+      // name         type                     labelled
+      {"labelled", kTypeDistanceParameter, true},
+      {"named", kTypeDistanceParameter, false},
+      {"plain named", kTypePlainParameter, false},
+  };
   struct Row {
     double value;
     bool unitsChange;    // the page's distance unit changes before the value is set
     const char* number;  // the number shown after " = "
+    bool kept;           // the text kept (not built anew)
   };
   static constexpr Row kRows[] = {
-      // value      units change  number
-      {2.345, false, "2.34"},
-      {2.3449, false, "2.34"},
-      {2.35, false, "2.35"},
-      {-0.004, false, "0.00"},
-      {0, false, "0.00"},
-      {99.996, false, "100.00"},
-      {1e7, false, "1.00"},
-      {12, false, "12.00"},
-      {12.5, true, "12.50"},
-      {13, false, "13.00"},
+      // value  units change  number  kept
+      {2.345, false, "2.34", true},
+      {2.3449, false, "2.34", true},
+      {2.35, false, "2.35", true},
+      {-0.004, false, "0.00", true},
+      {0, false, "0.00", true},
+      {99.996, false, "100.00", true},
+      {1e7, false, "1.00", true},    // the slot's choice is made
+      {12, false, "12.00", false},   // which a build does not make
+      {12.5, true, "12.50", false},  // new units: built anew
+      {13, false, "13.00", true},
   };
-  for (SketchObject* p : {labelled, named}) {
+  for (const Style& style : kStyles) {
     Units(kUnitPixels, kAngleDegrees);
+    SketchObject* p = MakeParameter(1, 0, 10, 1, 1, 0, style.type);
+    SketchObject* twin = MakeParameter(1, 0, 10, 1, 1, 0, style.type);
+    ASSERT_TRUE(p && twin);
+    if (style.labelled) {
+      for (SketchObject* o : {p, twin}) {
+        SetLabelText(o, "r", false);
+        SetValueNameLabel(o);
+      }
+      EXPECT_TRUE(ValueTextKeepsAllButItsNumber(p));
+    } else {
+      ASSERT_EQ(ValueDataOf(p)->nameStyle, kValueNameTemplate);
+      EXPECT_FALSE(ValueTextKeepsAllButItsNumber(p));
+    }
     for (const Row& row : kRows) {
-      SCOPED_TRACE(testing::Message() << (p == labelled ? "labelled " : "named ") << row.value);
+      SCOPED_TRACE(testing::Message() << style.name << " " << row.value);
       if (row.unitsChange) Units(kUnitInches, kAngleDegrees);
       const MarkupNode* tree = p->textTree;
-      const bool slotKept = ValueTextKeepsAllButItsNumber(p);
       ASSERT_TRUE(SetParameterValue(p, row.value, false));
-      const std::string shown = MarkupText(p->textTree);
+      ASSERT_TRUE(SetParameterValue(twin, row.value, false));
+      ASSERT_TRUE(BuildValueText(twin));
+      EXPECT_EQ(MarkupText(p->textTree), MarkupText(twin->textTree));
       const std::string plain = PlainTextOf(p->textTree);
       EXPECT_NE(plain.find(std::string(" = ") + row.number), std::string::npos) << plain;
-      if (p == labelled && slotKept && !row.unitsChange) {
-        EXPECT_EQ(p->textTree, tree);  // the number written in place
-      }
-      ASSERT_TRUE(BuildValueText(p));
-      EXPECT_EQ(MarkupText(p->textTree), shown);
-      EXPECT_EQ(PlainTextOf(p->textTree), plain);
+      EXPECT_EQ(p->textTree == tree, row.kept);
     }
   }
-  // The label keeps the text until the power of ten; the definition's name never does.
-  EXPECT_FALSE(ValueTextKeepsAllButItsNumber(named));
 }
 
 TEST_F(ParameterTest, HeldKeysAreOneUndoStep) {

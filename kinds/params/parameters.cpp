@@ -4,14 +4,14 @@
 #include "kinds/params/parameters.h"
 
 #include <clocale>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <algorithm>
-#include <cstdio>
-#include <charconv>
-#include <system_error>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "core/base/engine_memory.h"
 #include "core/base/string_lists.h"

@@ -340,6 +340,7 @@ bool RebuildValueName(SketchObject* object) {
       old->nextSibling->nextSibling) {
     return false;
   }
+  if (!AsChoice(old->nextSibling)) return false;  // the value's part, as "%C" makes it, after the name
   ValueText v = ValueTextOf(object, d);
   text->valuesSuspended = 1;
   MarkupNode* name = NamePart(&v);

@@ -121,8 +121,8 @@ bool ValueTextKeepsAllButItsNumber(SketchObject* object);
 ** the text's two parts, where a build's placeholder puts it) and keeps the
 ** rest, for a text whose number the recompute then writes into its slot.
 ** False, nothing changed, unless the number's slot is as a build leaves it,
-** the text has its two parts and the object is shown; or when memory is
-** short.
+** the text has its two parts, the second the value's choice, and the
+** object is shown; or when memory is short.
 */
 bool RebuildValueName(SketchObject* object);
 

@@ -18,6 +18,7 @@
 #include "interact/motion/motion.h"
 #include "interact/motion/motion_controller.h"
 #include "interact/targets/action_buttons.h"
+#include "kinds/values/measurements.h"
 #include "tests/support/document_scenes.h"
 #include "tests/support/sketch_harness.h"
 #include "tests/support/test_constructions.h"
@@ -42,12 +43,17 @@ void BM_AnimateButtonFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AnimateButtonFrame)->Arg(1000)->Arg(5000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
-/* `n` parameter controllers, each parameter the radius of a circle with a point on it. */
-void BM_ParameterControllersFrame(benchmark::State& state) {
+/*
+** `n` parameter controllers, each parameter the radius of a circle with a
+** point on it; the parameters named by their definitions (the template), or
+** by their labels as the New Parameter command makes them.
+*/
+void ParameterControllersFrame(benchmark::State& state, bool labelled) {
   SketchHarness s;
   const int n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i) {
     SketchObject* radius = MakeParameter(20, 10, 30, 2, 1, 2, 63);
+    if (labelled) SetValueNameLabel(radius);
     SketchObject* circle = s.Build(kCodeCircleByRadius, {s.Point(100 + i % 600, 100 + i / 600), radius});
     s.Build(kCodePointOnPath, {circle}, {1, 0});
     int32_t isNew = 0;
@@ -60,7 +66,14 @@ void BM_ParameterControllersFrame(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(RunMotionFrame());
   state.SetComplexityN(n);
 }
+void BM_ParameterControllersFrame(benchmark::State& state) { ParameterControllersFrame(state, false); }
+void BM_LabelledParameterControllersFrame(benchmark::State& state) { ParameterControllersFrame(state, true); }
 BENCHMARK(BM_ParameterControllersFrame)->Arg(1000)->Arg(5000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LabelledParameterControllersFrame)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 /* Merging two neighbouring points of a large page's chain (and taking it back). */
 void BM_MergePoints(benchmark::State& state) {

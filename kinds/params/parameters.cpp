@@ -4,12 +4,14 @@
 #include "kinds/params/parameters.h"
 
 #include <clocale>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "core/base/engine_memory.h"
 #include "core/base/string_lists.h"
@@ -31,6 +33,7 @@
 #include "kinds/values/calculations.h"
 #include "kinds/values/measurements.h"
 #include "text/labels/auto_labels.h"
+#include "text/labels/captions.h"
 
 namespace {
 
@@ -79,7 +82,28 @@ double ToPage(int32_t type, double v) {
   return v;
 }
 
-bool AppendToken(CalcDefinition* d, CalcToken t) { return InsertCalcTokenAt(d, d->count, t); }
+/* The token after the definition's last: in place while its room holds it. */
+bool AppendToken(CalcDefinition* d, CalcToken t) {
+  if (d->tokens && d->count >= 0 && d->count < d->capacity) {
+    d->tokens[d->count++] = t;
+    return true;
+  }
+  return InsertCalcTokenAt(d, d->count, t);
+}
+
+/*
+** Whether the room holds the value's "%#.9g" text (nine significant digits,
+** the point and its trailing zeros kept, as the C library writes it) and
+** five tokens more. That text is never longer than 16 characters, so only a
+** room under 21 needs it written.
+*/
+bool RoomHoldsPrinted(double value, int32_t room) {
+  constexpr int32_t kLongestPrinted = 16;  // "-1.00000000e-308"
+  if (room >= kLongestPrinted + 5) return true;
+  char text[48];
+  const int length = std::snprintf(text, sizeof text, "%#.9g", value);
+  return length > 0 && static_cast<size_t>(length) < sizeof text && room >= length + 5;
+}
 
 /* Digits, a minus and the separator of a text as tokens. */
 bool AppendNumberText(CalcDefinition* d, std::string_view text) {
@@ -198,25 +222,21 @@ void SetParameterKind(SketchObject* object, bool reset, bool typeMayChange) {
 }
 
 int32_t NumberToCalcTokens(CalcDefinition* definition, int32_t room, double value, int32_t type) {
-  if (!Finite(value)) return 0;
+  if (!Finite(value) || !RoomHoldsPrinted(value, room)) return 0;
+  // The digits "%.9g" writes (to_chars, which is that in every locale): "%#.9g"'s without its trailing zeros.
   char text[48];
-  const int length = std::snprintf(text, sizeof text, "%#.9g", value);
-  if (length <= 0 || static_cast<size_t>(length) >= sizeof text || room < length + 5) return 0;
-  std::string_view mantissa(text, static_cast<size_t>(length));
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 9);
+  if (written.ec != std::errc()) return 0;
+  std::string_view mantissa(text, static_cast<size_t>(written.ptr - text));
   std::string_view exponent;
   bool negativeExponent = false;
-  const size_t separator = mantissa.find_first_of(".,");
-  if (separator != std::string_view::npos) {
-    if (const size_t mark = mantissa.find_first_of("eE"); mark != std::string_view::npos) {
-      exponent = mantissa.substr(mark + 1);
-      mantissa = mantissa.substr(0, mark);
-      negativeExponent = !exponent.empty() && exponent[0] == '-';
-      if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.remove_prefix(1);
-      while (exponent.size() > 1 && exponent[0] == '0') exponent.remove_prefix(1);
-    }
-    while (!mantissa.empty() && mantissa.back() == '0') mantissa.remove_suffix(1);
-    if (!mantissa.empty() && (mantissa.back() == '.' || mantissa.back() == ',')) mantissa.remove_suffix(1);
+  if (const size_t mark = mantissa.find('e'); mark != std::string_view::npos) {
+    exponent = mantissa.substr(mark + 1);
+    mantissa = mantissa.substr(0, mark);
+    negativeExponent = !exponent.empty() && exponent[0] == '-';
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.remove_prefix(1);
   }
+  while (exponent.size() > 1 && exponent[0] == '0') exponent.remove_prefix(1);
   CalcDefinition out = {kFormPlain, 0, nullptr, 0};
   bool ok = ReserveCalcTokens(&out, room) && AppendNumberText(&out, mantissa);
   const PageUnits units = CurrentPageUnits();
@@ -252,6 +272,7 @@ bool SetParameterValue(SketchObject* object, double value, bool withUndo) {
     return false;
   }
   if (withUndo) return RecordCalculationEdit(object, parents, &definition, &compiled) == kResultOk;
+  const int32_t typeBefore = object->type;
   ++object->changeCounter;
   EngineFree(d->tokens);
   FreeCompiledExpression(&d->compiled);
@@ -261,7 +282,15 @@ bool SetParameterValue(SketchObject* object, double value, bool withUndo) {
   d->compiled = compiled;
   object->type = PlainCalculationType(d->compiled);
   const ObjectKind* kind = GetObjectKind(object->kind);
-  if (kind && kind->textObjectOps && kind->textObjectOps->refreshValues) kind->textObjectOps->refreshValues(object);
+  if (!kind || !kind->textObjectOps || !kind->textObjectOps->refreshValues) return true;
+  // Under a name not made from the definition only the number can change: it is written into its slot.
+  // Under the template only the name (the definition) changes besides: it alone is built again.
+  if (kind->textObjectOps->refreshValues == RefreshCaptionValues && object->type == typeBefore &&
+      CaptionValuesRefreshable(object) && (ValueTextKeepsAllButItsNumber(object) || RebuildValueName(object))) {
+    RefreshCaptionNumbers(object);
+  } else {
+    kind->textObjectOps->refreshValues(object);
+  }
   return true;
 }
 

@@ -191,6 +191,12 @@ TextCache* CacheOf(SketchObject* o) {
   return text ? text->cache : nullptr;
 }
 
+/* Whether the text's number has its slot with no power-of-ten choice made, as a build leaves it. */
+bool NumberSlotAsBuilt(SketchObject* object) {
+  const TextCache* cache = CacheOf(object);
+  return object->textTree && cache && CacheNode(cache, kValueSlot) && !CacheNode(cache, kValueSlot + 1);
+}
+
 /* The value's dimension as the text shows it. */
 ValueText ValueTextOf(SketchObject* object, ValueObjectData* data) {
   ValueText v = {object, data, CacheOf(object), 0, 0, 0};
@@ -318,6 +324,37 @@ void RefreshValueText(SketchObject* object) {
     SetValueSlotText(cache, kValueSlot, ListString(kUnitList, kUndefinedItem));
   }
   RelayoutObjectText(object, true);
+}
+
+bool ValueTextKeepsAllButItsNumber(SketchObject* object) {
+  const ValueObjectData* d = ValueDataOf(object);
+  return d && d->nameStyle != kValueNameTemplate && NumberSlotAsBuilt(object);
+}
+
+bool RebuildValueName(SketchObject* object) {
+  ValueObjectData* d = ValueDataOf(object);
+  CaptionText* text = CaptionTextOf(object);
+  MarkupNode* root = object->textTree;
+  MarkupNode* old = root ? root->firstChild : nullptr;
+  if (!d || !text || !NumberSlotAsBuilt(object) || IsHiddenFromDisplay(object) || !old || !old->nextSibling ||
+      old->nextSibling->nextSibling) {
+    return false;
+  }
+  if (!AsChoice(old->nextSibling)) return false;  // the value's part, as "%C" makes it, after the name
+  ValueText v = ValueTextOf(object, d);
+  text->valuesSuspended = 1;
+  MarkupNode* name = NamePart(&v);
+  text->valuesSuspended = 0;
+  if (!name) return false;
+  // In the old part's place, as the build's placeholder appends it: no normalising flag on the root.
+  name->parent = root;
+  name->nextSibling = old->nextSibling;
+  root->firstChild = name;
+  old->parent = nullptr;
+  old->nextSibling = nullptr;
+  FreeMarkupNode(old);
+  MarkNodeDirty(root);
+  return true;
 }
 
 int RecomputeMeasurement(SketchObject* object, SketchObject* const* parents) {

@@ -106,6 +106,26 @@ bool BuildValueText(SketchObject* object);
 */
 void RefreshValueText(SketchObject* object);
 
+/*
+** Whether a new build of the value's text would differ from its text only in
+** the number: its name does not come from its definition (a label, a custom
+** name or none), and its number has its slot with no power-of-ten choice
+** made, so that the number written into the slot gives the tree a build
+** would give (RefreshValueText still builds anew when the page's units
+** changed).
+*/
+bool ValueTextKeepsAllButItsNumber(SketchObject* object);
+
+/*
+** Builds the name part of the value's text anew in its place (the first of
+** the text's two parts, where a build's placeholder puts it) and keeps the
+** rest, for a text whose number the recompute then writes into its slot.
+** False, nothing changed, unless the number's slot is as a build leaves it,
+** the text has its two parts, the second the value's choice, and the
+** object is shown; or when memory is short.
+*/
+bool RebuildValueName(SketchObject* object);
+
 /* The value data of a measurement or calculation; null for other objects. */
 ValueObjectData* ValueDataOf(SketchObject* object);
 const ValueObjectData* ValueDataOf(const SketchObject* object);

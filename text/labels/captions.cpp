@@ -193,6 +193,15 @@ void RefreshCaptionValues(SketchObject* object) {
   RecomputeAndRedraw(object);
 }
 
+void RefreshCaptionNumbers(SketchObject* object) {
+  if (CaptionValuesRefreshable(object)) RecomputeAndRedraw(object);
+}
+
+bool CaptionValuesRefreshable(const SketchObject* object) {
+  const CaptionText* text = CaptionTextOf(const_cast<SketchObject*>(object));
+  return object->givenIndex == -1 && !StoredConstructionPage() && !(text && text->valuesSuspended);
+}
+
 void FitCaptionFrame(SketchObject* object) {
   CaptionText* text = CaptionTextOf(object);
   MarkupNode* root = object->textTree;

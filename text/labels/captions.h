@@ -79,6 +79,17 @@ int32_t CanRefreshCaptionValues(SketchObject* object, int32_t mode);
 void RefreshCaptionValues(SketchObject* object);
 
 /*
+** Recomputes and redraws the object keeping its cache, so that the recompute
+** writes only the numbers into the slots the text has (when it may be
+** refreshed at all, as RefreshCaptionValues): for a text none of whose other
+** parts can change.
+*/
+void RefreshCaptionNumbers(SketchObject* object);
+
+/* Whether the object's values may be refreshed at all: what RefreshCaptionValues asks first. */
+bool CaptionValuesRefreshable(const SketchObject* object);
+
+/*
 ** Lays out the object's text (on the page's measuring port) and fits its
 ** frame: right = left + 2 horizontal margins + width + overhang, bottom =
 ** top + 2 vertical margins + ascent + descent.

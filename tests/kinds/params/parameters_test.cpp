@@ -1,18 +1,23 @@
 // Parameters: their limits, their values written as definitions, setting a
-// value with and without undo, the parameter dialog's engine side and the +
+// value with and without undo (and the text it then shows), the parameter dialog's engine side and the +
 // and - keys that join presses within 750 ms into one undo step.
 #include "kinds/params/parameters.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/model/selection.h"
 #include "core/services/field_record.h"
 #include "core/undo/undo.h"
+#include "kinds/values/measurements.h"
 #include "tests/kinds/definitions/calc_objects_fixture.h"
+#include "tests/support/markup_test_util.h"
+#include "tests/support/sketch_harness.h"
 #include "tests/support/undo_inspect.h"
 
 namespace {
@@ -143,6 +148,70 @@ TEST_F(ParameterTest, ValuesAsDefinitions) {
   EXPECT_EQ(Written(NAN, kTypePlainParameter), (std::vector<CalcToken>{9999}));
 }
 
+/*
+** A value's definition as it was written from its "%#.9g" text, with its
+** room check on that text's length: the reference the written definitions
+** are held to ({9999} for none).
+*/
+std::vector<CalcToken> PrintedDefinition(double v, int32_t type, int32_t room) {
+  if (!std::isfinite(v)) return {9999};
+  char text[48];
+  const int length = std::snprintf(text, sizeof text, "%#.9g", v);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof text || room < length + 5) return {9999};
+  std::string_view mantissa(text, static_cast<size_t>(length)), exponent;
+  bool negativeExponent = false;
+  if (const size_t mark = mantissa.find_first_of("eE"); mark != std::string_view::npos) {
+    exponent = mantissa.substr(mark + 1);
+    mantissa = mantissa.substr(0, mark);
+    negativeExponent = exponent[0] == '-';
+    exponent.remove_prefix(1);
+    while (exponent.size() > 1 && exponent[0] == '0') exponent.remove_prefix(1);
+  }
+  while (mantissa.back() == '0') mantissa.remove_suffix(1);
+  if (mantissa.back() == '.' || mantissa.back() == ',') mantissa.remove_suffix(1);
+  std::vector<CalcToken> out;
+  auto digits = [&out](std::string_view t) {
+    for (char c : t) {
+      if (c >= '0' && c <= '9') out.push_back(static_cast<CalcToken>(c - '0'));
+      if (c == '-') out.push_back(kMinus);
+      if (c == '.' || c == ',') out.push_back(kTokenPoint);
+    }
+  };
+  digits(mantissa);
+  const PageUnits units = CurrentPageUnits();
+  if (type == kTypeAngleParameter) out.push_back(static_cast<CalcToken>(kClassAngleUnit + units.angleUnit));
+  if (type == kTypeDistanceParameter) out.push_back(static_cast<CalcToken>(kClassDistanceUnit + units.distanceUnit));
+  if (!exponent.empty()) {
+    out.insert(out.end(), {kTimes, 1, 0, kPower});
+    if (negativeExponent) out.push_back(kMinus);
+    digits(exponent);
+  }
+  return out;
+}
+
+TEST_F(ParameterTest, DefinitionsAreThoseOfTheValuesPrintedText) {
+  // Roundings that carry into a new digit or exponent, the bounds of the plain form, signs, zeros,
+  // the smallest and largest numbers, and a sweep of magnitudes; each at rooms around its text's.
+  std::vector<double> values = {0.0,          -0.0,         1,           -1,          0.1,         0.0001,
+                                0.00009999999995, 0.000099999999, 9.9999999949, 9.99999999951, 999999999.4,
+                                999999999.5,  123456789,    1234567891,  1e-300,      5e-324,      1.7976931348623157e308,
+                                -2.5e-7,      1e100,        0.1 + 0.2,   20.032,      -0.004};
+  uint64_t x = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 2000; ++i) {
+    x = x * 6364136223846793005u + 1442695040888963407u;
+    const double mantissa = static_cast<double>(x >> 11) / 9007199254740992.0;  // [0, 1)
+    const int exponent = static_cast<int>((x >> 3) % 41) - 20;
+    values.push_back(((x & 1) ? -1 : 1) * mantissa * std::pow(10.0, exponent));
+  }
+  for (double v : values) {
+    for (int32_t type : {kTypePlainParameter, kTypeDistanceParameter}) {
+      for (int32_t room : {40, 21, 20, 19, 18, 17, 16, 15, 14, 13}) {
+        ASSERT_EQ(Written(v, type, room), PrintedDefinition(v, type, room)) << v << " room " << room;
+      }
+    }
+  }
+}
+
 TEST_F(ParameterTest, SettingAValueKeepsAParameterAndRefusesWhatIsNoNumber) {
   SketchObject* p = Parameter("1");
   SketchObject* twice = Calc(Tokens("m0*2"), {p});
@@ -163,6 +232,72 @@ TEST_F(ParameterTest, SettingAValueKeepsAParameterAndRefusesWhatIsNoNumber) {
   ASSERT_EQ(UndoCommand(0), kResultOk);
   EXPECT_DOUBLE_EQ(GetParameterValue(p), 0.000012345);
   EXPECT_DOUBLE_EQ(ValueOf(twice), 0.00002469);
+}
+
+TEST_F(ParameterTest, ASetValueShowsTheTextANewBuildGives) {
+  // Under its label a parameter keeps its text and only its number is written again; under the
+  // template its name is its definition, and only the name is built again besides. Each is set
+  // through the rows in turn, its twin likewise but built anew after every row: digits that change
+  // and digits that round the same, a sign, zero, the power of ten and back, a change of the page's
+  // units, with a unit and without.
+  struct Style {
+    const char* name;
+    int32_t type;
+    bool labelled;
+  };
+  static constexpr Style kStyles[] = {
+      // name         type                     labelled
+      {"labelled", kTypeDistanceParameter, true},
+      {"named", kTypeDistanceParameter, false},
+      {"plain named", kTypePlainParameter, false},
+  };
+  struct Row {
+    double value;
+    bool unitsChange;    // the page's distance unit changes before the value is set
+    const char* number;  // the number shown after " = "
+    bool kept;           // the text kept (not built anew)
+  };
+  static constexpr Row kRows[] = {
+      // value  units change  number  kept
+      {2.345, false, "2.34", true},
+      {2.3449, false, "2.34", true},
+      {2.35, false, "2.35", true},
+      {-0.004, false, "0.00", true},
+      {0, false, "0.00", true},
+      {99.996, false, "100.00", true},
+      {1e7, false, "1.00", true},    // the slot's choice is made
+      {12, false, "12.00", false},   // which a build does not make
+      {12.5, true, "12.50", false},  // new units: built anew
+      {13, false, "13.00", true},
+  };
+  for (const Style& style : kStyles) {
+    Units(kUnitPixels, kAngleDegrees);
+    SketchObject* p = MakeParameter(1, 0, 10, 1, 1, 0, style.type);
+    SketchObject* twin = MakeParameter(1, 0, 10, 1, 1, 0, style.type);
+    ASSERT_TRUE(p && twin);
+    if (style.labelled) {
+      for (SketchObject* o : {p, twin}) {
+        SetLabelText(o, "r", false);
+        SetValueNameLabel(o);
+      }
+      EXPECT_TRUE(ValueTextKeepsAllButItsNumber(p));
+    } else {
+      ASSERT_EQ(ValueDataOf(p)->nameStyle, kValueNameTemplate);
+      EXPECT_FALSE(ValueTextKeepsAllButItsNumber(p));
+    }
+    for (const Row& row : kRows) {
+      SCOPED_TRACE(testing::Message() << style.name << " " << row.value);
+      if (row.unitsChange) Units(kUnitInches, kAngleDegrees);
+      const MarkupNode* tree = p->textTree;
+      ASSERT_TRUE(SetParameterValue(p, row.value, false));
+      ASSERT_TRUE(SetParameterValue(twin, row.value, false));
+      ASSERT_TRUE(BuildValueText(twin));
+      EXPECT_EQ(MarkupText(p->textTree), MarkupText(twin->textTree));
+      const std::string plain = PlainTextOf(p->textTree);
+      EXPECT_NE(plain.find(std::string(" = ") + row.number), std::string::npos) << plain;
+      EXPECT_EQ(p->textTree == tree, row.kept);
+    }
+  }
 }
 
 TEST_F(ParameterTest, HeldKeysAreOneUndoStep) {

@@ -1,6 +1,7 @@
 #include "interact/motion/drag_plan.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "core/base/chunked_array.h"
@@ -50,6 +51,7 @@ struct DragWork {
   uint16_t state;          // WorkState bits
   uint16_t imageGroup;     // an image: the transformation group of its pre-images; 0 none
   int32_t planIndex;       // the entry of the plan being built; kNoPlanIndex
+  HandleList parents;      // the object's parents list, as it was when the record was made
 };
 static_assert(sizeof(DragWork) % 8 == 0, "work records follow one another in an arena's block");
 
@@ -267,9 +269,9 @@ SketchObject* ParentAt(const SketchObject* object, uint32_t i) {
   return p && !IsNotLinked(p) ? p : nullptr;
 }
 
-/* The handle of the parent in slot i, or 0 when the slot names no linked object; the parent itself is not read. */
-uint32_t ParentHandleAt(const SketchObject* object, uint32_t i) {
-  uint32_t h = ListItemAt(object->parents, static_cast<uint16_t>(i));
+/* The handle of the parent in slot i of a parents list, or 0 when the slot names no linked object; the parent itself is not read. */
+uint32_t ParentHandleAt(HandleList parents, uint32_t i) {
+  uint32_t h = ListItemAt(parents, static_cast<uint16_t>(i));
   SketchObject* p = ObjectFromHandle(h);
   return p && !IsNotLinked(p) ? h : 0;
 }
@@ -347,7 +349,7 @@ class Planner {
       // records that far on are asked for by address, where the records
       // may have left the caches (as for the queue's guesses).
       if (fetchWork) FetchLine(reinterpret_cast<const char*>(start) + kWorkFetchAhead * sizeof(DragWork));
-      ahead.Step([](DragWork* w) { return &w->object->parents; });
+      ahead.Step([](DragWork* w) { return &w->parents; });
       if (start->state & kListed) continue;
       // Depth first through the moving parents, emitting an object once all of them are.
       if (!stack.Push(start)) return Fail(list);
@@ -355,8 +357,10 @@ class Planner {
       while (!stack.Empty()) {
         DragWork* w = stack.Back();
         DragWork* next = nullptr;
-        for (uint32_t i = 0, count = ParentCount(w->object); i < count && !next; ++i) {
-          DragWork* pw = WorkOfHandle(ParentHandleAt(w->object, i));
+        // The parents from the work record: the walk reads no object's record.
+        assert(w->parents == w->object->parents);
+        for (uint32_t i = 0, count = ListCount(w->parents); i < count && !next; ++i) {
+          DragWork* pw = WorkOfHandle(ParentHandleAt(w->parents, i));
           if (!pw || pw->flags == kDragSelfPlaced || (pw->state & kListed)) continue;
           if (pw->state & kOnStack) return Fail(list);  // a cycle: no dependency order
           next = pw;
@@ -447,6 +451,7 @@ class Planner {
     ++records_;
     w->object = object;
     w->planIndex = kNoPlanIndex;
+    w->parents = object->parents;
     return w;
   }
 
@@ -495,7 +500,7 @@ class Planner {
     for (uint32_t i = 0; i < count; ++i) {
       int32_t rule = Rule(object, static_cast<int32_t>(i));
       if (rule > kRuleJoinsWhenAll) continue;
-      uint32_t h = ParentHandleAt(object, i);
+      uint32_t h = ParentHandleAt(object->parents, i);
       if (h == 0) continue;
       const DragWork* pw = WorkOfHandle(h);
       bool moving = IsMovingRecord(pw);

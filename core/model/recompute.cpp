@@ -265,17 +265,121 @@ inline void FetchParentLines(const SketchObject* parent) {
   FetchLine(record + kKindDataOffset);
 }
 
+// The kinds whose pixels follow from their record alone: the header's
+// bounds, defined and hidden states, line style, colour and draw flags, and
+// the kind data (no list, text or sample block outside the record, no label).
+// kind                         drawn from the record alone
+constexpr bool kDrawnFromRecord[kObjectKindCount] = {
+    /* caption              */ false,
+    /* point                */ true,
+    /* straight             */ true,
+    /* circle               */ true,
+    /* polygon interior     */ false,
+    /* circle interior      */ true,
+    /* locus                */ false,
+    /* measurement          */ false,
+    /* coordinate system    */ false,
+    /* axis                 */ false,
+    /* action button        */ false,
+    /* calculation          */ false,
+    /* arc                  */ false,
+    /* arc interior         */ false,
+    /* iteration rule       */ false,
+    /* iterated image       */ false,
+    /* picture              */ false,
+    /* table                */ false,
+};
+static_assert(sizeof kDrawnFromRecord / sizeof kDrawnFromRecord[0] == kObjectKindCount);
+
+/*
+** What a recompute can change of how a shown object is drawn, taken before
+** it so that an object that comes out the same in every bit is seen to:
+** the bounds, the defined flag, the line style and colour, and the kind
+** data in 16-byte blocks (records start on 16-byte boundaries and their
+** slots are whole blocks, so the last block's padding is the record's own).
+** Kept to kinds drawn from the record alone whose kind data fits
+** kMaxBlocks blocks.
+*/
+struct DrawnState {
+  using Block = uint64_t __attribute__((vector_size(16)));
+  static constexpr uint32_t kMaxBlocks = 5;
+  Rect16 bounds;
+  int32_t defined;
+  int32_t lineStyle;
+  int32_t colour;
+  uint32_t blocks;
+  Block data[kMaxBlocks];
+
+  /*
+  ** The kind data's blocks when the object's pixels are decided by what is
+  ** taken here and its area is added by the plain path (shown, defined, no
+  ** label shown, no trace); 0 otherwise.
+  */
+  static uint32_t BlocksOf(const SketchObject* o) {
+    if (o->hidden || !o->defined || o->trace || o->label.shown) return 0;
+    if (o->motionState != kMotionSomeParentsMove && o->motionState != kMotionAllParentsMove) return 0;
+    const ObjectKind* kind = GetObjectKind(o->kind);
+    if (!kind || !kDrawnFromRecord[o->kind]) return 0;
+    const int32_t bytes = kind->recordSize - static_cast<int32_t>(kKindDataOffset);
+    const uint32_t blocks = static_cast<uint32_t>(bytes + 15) / 16;
+    return bytes > 0 && blocks <= kMaxBlocks ? blocks : 0;
+  }
+  static const char* KindBytes(const SketchObject* o) { return reinterpret_cast<const char*>(o) + kKindDataOffset; }
+
+  [[gnu::always_inline]] void Take(const SketchObject* o, uint32_t n) {
+    bounds = o->bounds;
+    defined = o->defined;
+    lineStyle = o->lineStyle;
+    colour = o->colour;
+    blocks = n;
+    const char* at = KindBytes(o);
+    for (uint32_t i = 0; i < kMaxBlocks; ++i) {
+      if (i < n) std::memcpy(&data[i], at + 16 * i, 16);
+    }
+  }
+  /* Whether the object is as taken, bit for bit. */
+  [[gnu::always_inline]] bool Same(const SketchObject* o) const {
+    if (std::memcmp(&bounds, &o->bounds, sizeof bounds) != 0 || defined != o->defined ||
+        lineStyle != o->lineStyle || colour != o->colour)
+      return false;
+    const char* at = KindBytes(o);
+    Block differ = {0, 0};
+    for (uint32_t i = 0; i < kMaxBlocks; ++i) {
+      if (i < blocks) {
+        Block now;
+        std::memcpy(&now, at + 16 * i, 16);
+        differ |= now ^ data[i];
+      }
+    }
+    return (differ[0] | differ[1]) == 0;
+  }
+};
+
 /*
 ** One object of a moving list: a given of a tool being applied is passed
 ** over; an object redrawn only on change adds its area only when it
-** appeared or disappeared; any other adds its new area.
+** appeared or disappeared; with skipUnchanged an object that follows
+** moving parents and is drawn from its record alone (DrawnState) adds
+** nothing when it came out the same in every bit it is drawn from, and its
+** old and new areas when not; any other adds its new area. Its change
+** counter rises all the same.
 */
 template <class Source = FromHandles>
 [[gnu::always_inline]] inline void RecomputeMovingObject(SketchObject* o, AreaUnion* area, ParentsArray& parents,
-                                                         Source source = {}) {
+                                                         bool skipUnchanged, Source source = {}) {
   if (o->givenIndex != -1) [[unlikely]] return;
   if (o->motionState != kMotionRedrawnOnChange) [[likely]] {
-    RecomputeOwnObject(o, area, true, parents, source);
+    const uint32_t blocks = skipUnchanged ? DrawnState::BlocksOf(o) : 0;
+    if (blocks == 0) {
+      RecomputeOwnObject(o, area, true, parents, source);
+      return;
+    }
+    DrawnState before;
+    before.Take(o, blocks);
+    RecomputeOwnObject(o, static_cast<AreaUnion*>(nullptr), true, parents, source);
+    if (before.Same(o)) return;
+    area->Add(before.bounds);
+    AddBounds(area, o);
     return;
   }
   int32_t wasDefined = o->defined;
@@ -303,7 +407,7 @@ void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
   RecomputeOwnObject(object, rect, bump, parents);
 }
 
-void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect) {
+void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect, bool skipUnchanged) {
   NoteAreaChange();
   AreaUnion area;
   ParentsArray parents;
@@ -316,13 +420,13 @@ void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect) {
       ahead = ahead->movingLink;
       if (ahead && !IsNotLinked(ahead)) FetchRecomputedLines(ahead);
     }
-    RecomputeMovingObject(o, &area, parents);
+    RecomputeMovingObject(o, &area, parents, skipUnchanged);
   }
   area.Into(movingRect);
 }
 
 void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect,
-                          SketchObject* const* hints) {
+                          SketchObject* const* hints, bool skipUnchanged) {
   NoteAreaChange();
   AreaUnion area;
   ParentsArray parents;
@@ -336,7 +440,7 @@ void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* 
       FetchRecomputedLines(objects[i + kArrayFetchAhead]);
       FetchParentLines(hints[i + kArrayFetchAhead]);
     }
-    RecomputeMovingObject(objects[i], &area, parents);
+    RecomputeMovingObject(objects[i], &area, parents, skipUnchanged);
   }
   area.Into(movingRect);
 }
@@ -416,7 +520,7 @@ namespace {
 }  // namespace
 
 void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, Rect16* movingRect,
-                         SketchObject* const* hints) {
+                         SketchObject* const* hints, bool skipUnchanged) {
   NoteAreaChange();
   AreaUnion area;
   ParentsArray parents;
@@ -441,12 +545,12 @@ void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, 
     // Two loads a compute may have moved: no kept pointer is read past a change.
     const bool named = ObjectHandleGeneration() == generation && *structure == stamp;
     if (n == kParentsNotKept || !named) [[unlikely]] {
-      RecomputeMovingObject(o, &area, parents);
+      RecomputeMovingObject(o, &area, parents, skipUnchanged);
       if (n != kParentsNotKept) at += n;
       continue;
     }
     assert(KeptAsNamed(o, at, n));
-    RecomputeMovingObject(o, &area, parents, FromKept{at, n});
+    RecomputeMovingObject(o, &area, parents, skipUnchanged, FromKept{at, n});
     at += n;
   }
   area.Into(movingRect);
@@ -454,7 +558,7 @@ void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, 
 
 void RecomputeMovingArrayKeeping(SketchObject* const* objects, uint32_t count, uint32_t bound,
                                  const int32_t* structure, KeptParents** kept, Rect16* movingRect,
-                                 SketchObject* const* hints) {
+                                 SketchObject* const* hints, bool skipUnchanged) {
   NoteAreaChange();
   AreaUnion area;
   ParentsArray parents;
@@ -475,7 +579,7 @@ void RecomputeMovingArrayKeeping(SketchObject* const* objects, uint32_t count, u
     if (i + kArrayFetchAhead < count) fetch(i + kArrayFetchAhead);
     SketchObject* o = objects[i];
     if (!block) [[unlikely]] {
-      RecomputeMovingObject(o, &area, parents);
+      RecomputeMovingObject(o, &area, parents, skipUnchanged);
       continue;
     }
     // Resolved into the block, then taken from it as a kept walk takes them.
@@ -483,18 +587,18 @@ void RecomputeMovingArrayKeeping(SketchObject* const* objects, uint32_t count, u
     const uint32_t n = static_cast<uint32_t>(handles.size());
     if (n > kInlineParents) [[unlikely]] {
       counts[i] = kParentsNotKept;
-      RecomputeMovingObject(o, &area, parents);
+      RecomputeMovingObject(o, &area, parents, skipUnchanged);
       continue;
     }
     if (static_cast<size_t>(end - at) < n) [[unlikely]] {  // the bound was short: no block
       EngineFree(block);
       block = nullptr;
-      RecomputeMovingObject(o, &area, parents);
+      RecomputeMovingObject(o, &area, parents, skipUnchanged);
       continue;
     }
     counts[i] = static_cast<uint8_t>(n);
     for (uint32_t j = 0; j < n; ++j) at[j] = ObjectFromHandle(handles[j]);
-    RecomputeMovingObject(o, &area, parents, FromKept{at, n});
+    RecomputeMovingObject(o, &area, parents, skipUnchanged, FromKept{at, n});
     at += n;
   }
   area.Into(movingRect);

@@ -34,9 +34,15 @@ void RecomputeObject(SketchObject* object, Rect16* rect, bool bump);
 ** Recomputes, with bump, every object of a moving list (linked through
 ** movingLink, ended by null or NotLinked()) in its order, adding each one's
 ** new area to movingRect. An object redrawn only on change adds its area
-** only when it appeared or disappeared. Fetches the records two ahead.
+** only when it appeared or disappeared. With skipUnchanged (the motion
+** frame's walks) a shown object that follows moving parents (motion state
+** 2 or 3), of a kind drawn from its record alone, with no label shown and
+** no trace, adds nothing when its recompute left its bounds, defined flag,
+** line style, colour and kind data as they were, bit for bit (its pixels
+** are the same), and its old and new areas when it did not; its change
+** counter rises either way. Fetches the records two ahead.
 */
-void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect);
+void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect, bool skipUnchanged = false);
 
 /*
 ** RecomputeMovingObjects of the count objects of an array in its order
@@ -47,7 +53,7 @@ void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect);
 ** through it.
 */
 void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect,
-                          SketchObject* const* hints = nullptr);
+                          SketchObject* const* hints = nullptr, bool skipUnchanged = false);
 
 /*
 ** Each object's parents of a moving array, resolved from their handles once
@@ -91,7 +97,7 @@ KeptParents* KeepMovingParents(SketchObject* const* objects, uint32_t count, con
 */
 void RecomputeMovingArrayKeeping(SketchObject* const* objects, uint32_t count, uint32_t bound,
                                  const int32_t* structure, KeptParents** kept, Rect16* movingRect,
-                                 SketchObject* const* hints = nullptr);
+                                 SketchObject* const* hints = nullptr, bool skipUnchanged = false);
 
 /* True while kept is of this array and its stamp and generation are those of now. */
 bool KeptParentsHold(const KeptParents* kept, SketchObject* const* objects, uint32_t count);
@@ -104,7 +110,7 @@ bool KeptParentsHold(const KeptParents* kept, SketchObject* const* objects, uint
 ** from their handles.
 */
 void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, Rect16* movingRect,
-                         SketchObject* const* hints = nullptr);
+                         SketchObject* const* hints = nullptr, bool skipUnchanged = false);
 
 /* Invalidates the object's area, recomputes it with bump and invalidates the new area. */
 void RecomputeAndRedraw(SketchObject* object);

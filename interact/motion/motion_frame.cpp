@@ -263,11 +263,23 @@ void UpdateMovingObjectsIfStale() {
   }
 }
 
+namespace {
+// Whether the frame's walks leave out the areas of objects that came out the same.
+bool g_skipUnchangedAreas = true;
+}  // namespace
+
+void SetUnchangedAreasSkipped(bool skipped) { g_skipUnchangedAreas = skipped; }
+
 /*
 ** The old areas (the moving rectangle of the last frame) are invalidated,
 ** every moving object is recomputed into a fresh moving rectangle, and the
 ** new areas are invalidated too. An object redrawn only on change takes a
-** rectangle of its own, added only when it appeared or disappeared. The
+** rectangle of its own, added only when it appeared or disappeared. An
+** object that follows moving parents and is drawn from its record alone
+** adds its old and new areas when its recompute changed any bit it is
+** drawn from, and nothing when it changed none (its pixels are the same;
+** RecomputeMovingObjects): the moving rectangle holds the areas of what
+** changed, so the next frame's old areas are those. The
 ** objects are taken from the array copied when the list was marked (it is
 ** freed whenever the list is invalidated), with their parents kept from the
 ** first frame's resolving, or from the list without it. The first frame
@@ -287,15 +299,15 @@ void RedrawMovingObjects() {
     // handles are resolved on every frame.
     SketchObject* const* hints = m.movingArray + m.movingCount;
     if (KeptParentsHold(m.keptParents, m.movingArray, m.movingCount)) {
-      RecomputeMovingKept(m.movingArray, *m.keptParents, &m.movingRect, hints);
+      RecomputeMovingKept(m.movingArray, *m.keptParents, &m.movingRect, hints, g_skipUnchangedAreas);
     } else {
       EngineFree(m.keptParents);
       m.keptParents = nullptr;
       RecomputeMovingArrayKeeping(m.movingArray, m.movingCount, m.movingParents, &page->structureCounter,
-                                  &m.keptParents, &m.movingRect, hints);
+                                  &m.keptParents, &m.movingRect, hints, g_skipUnchangedAreas);
     }
   } else {
-    RecomputeMovingObjects(m.movingList, &m.movingRect);
+    RecomputeMovingObjects(m.movingList, &m.movingRect, g_skipUnchangedAreas);
   }
   UnionDirtyRect(&m.movingRect);
 }

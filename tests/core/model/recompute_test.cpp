@@ -259,6 +259,90 @@ TEST_F(RecomputeTest, TheMovingArrayWalkDoesWhatTheListWalkDoes) {
   }
 }
 
+// With skipUnchanged the moving walks leave every record (the change
+// counters among them) as without it and differ only in the area: none for
+// shown objects following moving parents that came out the same in every
+// bit, their old and new areas when any bit changed, and the new area as
+// before for those the skip is not for (moved directly, traced, with a label
+// shown; a hidden one adds none either way).
+TEST_F(RecomputeTest, TheSkipOfUnchangedObjectsChangesTheAreaAlone) {
+  SketchObject* a = FreePoint(0, 0);
+  SketchObject* b = FreePoint(40, 30);
+  SketchObject* segment = Construct(kCodeSegment, {a, b});
+  SketchObject* m = Construct(kCodeMidpoint, {segment});
+  SketchObject* objects[] = {segment, m};
+  enum Want { kNoArea, kOldAndNew, kNewOnly };
+  struct Case {
+    const char* name;
+    double bx, by;  // b's place for the walk
+    int32_t state;
+    int32_t look;  // 0 plain, 1 traced, 2 label shown, 3 hidden
+    Want want;
+  };
+  // name                        bx               by    state                   look  want
+  const Case cases[] = {
+      {"the same",                 40,              30,   kMotionAllParentsMove,  0,    kNoArea},
+      {"some parents move",        40,              30,   kMotionSomeParentsMove, 0,    kNoArea},
+      {"the last bits",            40 + 1e-9,       30,   kMotionAllParentsMove,  0,    kOldAndNew},
+      {"moved",                    90,              75,   kMotionAllParentsMove,  0,    kOldAndNew},
+      {"moved directly",           40,              30,   kMotionGeometryMoved,   0,    kNewOnly},
+      {"traced",                   40,              30,   kMotionAllParentsMove,  1,    kNewOnly},
+      {"label shown",              40,              30,   kMotionAllParentsMove,  2,    kNewOnly},
+      {"hidden",                   90,              75,   kMotionAllParentsMove,  3,    kNoArea},
+  };
+  auto bytes = [](SketchObject* o) {
+    auto* p = reinterpret_cast<unsigned char*>(o);
+    return std::vector<unsigned char>(p, p + GetObjectKind(o->kind)->recordSize);
+  };
+  for (const Case& c : cases) {
+    SetPointValue(b, 40, 30, 1, nullptr, 0);
+    for (SketchObject* o : objects) {
+      o->motionState = kMotionStill;
+      o->trace = 0;
+      o->label.shown = 0;
+      o->hidden = kShown;
+      RecomputeObject(o, nullptr, true);
+    }
+    Rect16 old;
+    EmptyRect(&old);
+    for (SketchObject* o : objects) {
+      AddObjectBounds(&old, o);
+      o->motionState = c.state;
+      o->trace = c.look == 1;
+      o->label.shown = c.look == 2;
+      if (c.look == 3) o->hidden = kHiddenByUser;
+    }
+    SetPointValue(b, c.bx, c.by, 1, nullptr, 0);
+    const std::vector<unsigned char> start[] = {bytes(segment), bytes(m)};
+    Rect16 whole;
+    EmptyRect(&whole);
+    RecomputeMovingArray(objects, 2, &whole);
+    const std::vector<unsigned char> after[] = {bytes(segment), bytes(m)};
+    for (int i = 0; i < 2; ++i) std::memcpy(objects[i], start[i].data(), start[i].size());
+    Rect16 skipped;
+    EmptyRect(&skipped);
+    RecomputeMovingArray(objects, 2, &skipped, nullptr, true);
+    EXPECT_EQ(bytes(segment), after[0]) << c.name;
+    EXPECT_EQ(bytes(m), after[1]) << c.name;
+    EXPECT_EQ(m->changeCounter, reinterpret_cast<const SketchObject*>(start[1].data())->changeCounter + 1) << c.name;
+    Rect16 want;
+    EmptyRect(&want);
+    if (c.want == kOldAndNew) {
+      want = old;
+      UnionRect(whole, &want);
+    } else if (c.want == kNewOnly) {
+      want = whole;
+    }
+    EXPECT_EQ(std::memcmp(&skipped, &want, sizeof want), 0)
+        << c.name << ": " << skipped.left << " " << skipped.top << " " << skipped.right << " " << skipped.bottom;
+  }
+  for (SketchObject* o : objects) {
+    o->motionState = kMotionStill;
+    o->trace = 0;
+    o->label.shown = 0;
+  }
+}
+
 std::vector<std::vector<SketchObject*>> g_arraysSeen;
 int RecordingWholeArray(SketchObject*, SketchObject* const* parents) {
   g_arraysSeen.emplace_back(parents, parents + 16);

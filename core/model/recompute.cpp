@@ -265,9 +265,30 @@ inline void FetchParentLines(const SketchObject* parent) {
   FetchLine(record + kKindDataOffset);
 }
 
+/*
+** One object of a moving list: a given of a tool being applied is passed
+** over; an object redrawn only on change adds its area only when it
+** appeared or disappeared; any other adds its new area.
+*/
+template <class Source = FromHandles>
+[[gnu::always_inline]] inline void RecomputeMovingObject(SketchObject* o, AreaUnion* area, ParentsArray& parents,
+                                                         Source source = {}) {
+  if (o->givenIndex != -1) [[unlikely]] return;
+  if (o->motionState != kMotionRedrawnOnChange) [[likely]] {
+    RecomputeOwnObject(o, area, true, parents, source);
+    return;
+  }
+  int32_t wasDefined = o->defined;
+  Rect16 own;
+  EmptyRect(&own);
+  if (wasDefined) AddObjectBounds(&own, o);
+  RecomputeOwnObject(o, wasDefined ? nullptr : &own, true, parents, source);
+  if (o->defined != wasDefined) area->Add(own);
+}
+
 // The kinds whose pixels follow from their record alone: the header's
 // bounds, defined and hidden states, line style, colour and draw flags, and
-// the kind data (no list, text or sample block outside the record, no label).
+// the kind data (no list, text or sample block outside the record).
 // kind                         drawn from the record alone
 constexpr bool kDrawnFromRecord[kObjectKindCount] = {
     /* caption              */ false,
@@ -296,9 +317,9 @@ static_assert(sizeof kDrawnFromRecord / sizeof kDrawnFromRecord[0] == kObjectKin
 ** it so that an object that comes out the same in every bit is seen to:
 ** the bounds, the defined flag, the line style and colour, and the kind
 ** data in 16-byte blocks (records start on 16-byte boundaries and their
-** slots are whole blocks, so the last block's padding is the record's own).
-** Kept to kinds drawn from the record alone whose kind data fits
-** kMaxBlocks blocks.
+** pool blocks are whole blocks, so the last block's padding is the
+** record's own). Kept to kinds drawn from the record alone whose kind data
+** fits kMaxBlocks blocks.
 */
 struct DrawnState {
   using Block = uint64_t __attribute__((vector_size(16)));
@@ -307,22 +328,12 @@ struct DrawnState {
   int32_t defined;
   int32_t lineStyle;
   int32_t colour;
-  uint32_t blocks;
   Block data[kMaxBlocks];
 
-  /*
-  ** The kind data's blocks when the object's pixels are decided by what is
-  ** taken here and its area is added by the plain path (shown, defined, no
-  ** label shown, no trace); 0 otherwise.
-  */
-  static uint32_t BlocksOf(const SketchObject* o) {
-    if (o->hidden || !o->defined || o->trace || o->label.shown) return 0;
-    if (o->motionState != kMotionSomeParentsMove && o->motionState != kMotionAllParentsMove) return 0;
-    const ObjectKind* kind = GetObjectKind(o->kind);
-    if (!kind || !kDrawnFromRecord[o->kind]) return 0;
-    const int32_t bytes = kind->recordSize - static_cast<int32_t>(kKindDataOffset);
-    const uint32_t blocks = static_cast<uint32_t>(bytes + 15) / 16;
-    return bytes > 0 && blocks <= kMaxBlocks ? blocks : 0;
+  static Block Load(const char* at) {
+    Block b;
+    std::memcpy(&b, at, sizeof b);
+    return b;
   }
   static const char* KindBytes(const SketchObject* o) { return reinterpret_cast<const char*>(o) + kKindDataOffset; }
 
@@ -331,63 +342,105 @@ struct DrawnState {
     defined = o->defined;
     lineStyle = o->lineStyle;
     colour = o->colour;
-    blocks = n;
     const char* at = KindBytes(o);
-    for (uint32_t i = 0; i < kMaxBlocks; ++i) {
-      if (i < n) std::memcpy(&data[i], at + 16 * i, 16);
+    static_assert(kMaxBlocks == 5);
+    switch (n) {
+      case 5: data[4] = Load(at + 64); [[fallthrough]];
+      case 4: data[3] = Load(at + 48); [[fallthrough]];
+      case 3: data[2] = Load(at + 32); [[fallthrough]];
+      case 2: data[1] = Load(at + 16); [[fallthrough]];
+      default: data[0] = Load(at);
     }
   }
-  /* Whether the object is as taken, bit for bit. */
-  [[gnu::always_inline]] bool Same(const SketchObject* o) const {
+  /* Whether the object is as Take(o, n) found it, bit for bit. */
+  [[gnu::always_inline]] bool Same(const SketchObject* o, uint32_t n) const {
     if (std::memcmp(&bounds, &o->bounds, sizeof bounds) != 0 || defined != o->defined ||
         lineStyle != o->lineStyle || colour != o->colour)
       return false;
     const char* at = KindBytes(o);
-    Block differ = {0, 0};
-    for (uint32_t i = 0; i < kMaxBlocks; ++i) {
-      if (i < blocks) {
-        Block now;
-        std::memcpy(&now, at + 16 * i, 16);
-        differ |= now ^ data[i];
-      }
+    Block differ = Load(at) ^ data[0];
+    switch (n) {
+      case 5: differ |= Load(at + 64) ^ data[4]; [[fallthrough]];
+      case 4: differ |= Load(at + 48) ^ data[3]; [[fallthrough]];
+      case 3: differ |= Load(at + 32) ^ data[2]; [[fallthrough]];
+      case 2: differ |= Load(at + 16) ^ data[1]; [[fallthrough]];
+      default: break;
     }
     return (differ[0] | differ[1]) == 0;
   }
 };
 
 /*
-** One object of a moving list: a given of a tool being applied is passed
-** over; an object redrawn only on change adds its area only when it
-** appeared or disappeared; with skipUnchanged an object that follows
-** moving parents and is drawn from its record alone (DrawnState) adds
-** nothing when it came out the same in every bit it is drawn from, and its
-** old and new areas when not; any other adds its new area. Its change
-** counter rises all the same.
+** The kind data's blocks DrawnState takes of each kind drawn from the record
+** alone whose data fits, 0 for every other kind (and for numbers outside the
+** table): made at a walk's start from the kinds' record sizes.
 */
-template <class Source = FromHandles>
-[[gnu::always_inline]] inline void RecomputeMovingObject(SketchObject* o, AreaUnion* area, ParentsArray& parents,
-                                                         bool skipUnchanged, Source source = {}) {
-  if (o->givenIndex != -1) [[unlikely]] return;
-  if (o->motionState != kMotionRedrawnOnChange) [[likely]] {
-    const uint32_t blocks = skipUnchanged ? DrawnState::BlocksOf(o) : 0;
-    if (blocks == 0) {
-      RecomputeOwnObject(o, area, true, parents, source);
-      return;
+struct ComparedBlocks {
+  uint8_t ofKind[kObjectKindCount + 1] = {};
+
+  ComparedBlocks() {
+    for (int32_t k = 0; k < kObjectKindCount; ++k) {
+      const ObjectKind* kind = GetObjectKind(k);
+      if (!kind || !kDrawnFromRecord[k]) continue;
+      const int32_t bytes = kind->recordSize - static_cast<int32_t>(kKindDataOffset);
+      const uint32_t blocks = static_cast<uint32_t>(bytes + 15) / 16;
+      if (bytes > 0 && blocks <= DrawnState::kMaxBlocks) ofKind[k] = static_cast<uint8_t>(blocks);
     }
-    DrawnState before;
-    before.Take(o, blocks);
-    RecomputeOwnObject(o, static_cast<AreaUnion*>(nullptr), true, parents, source);
-    if (before.Same(o)) return;
-    area->Add(before.bounds);
-    AddBounds(area, o);
+  }
+  /*
+  ** The blocks to take of o when its pixels are decided by what DrawnState
+  ** takes and its area is added by the plain path (shown, defined, no label
+  ** shown, no trace, following moving parents); 0 otherwise.
+  */
+  [[gnu::always_inline]] uint32_t Of(const SketchObject* o) const {
+    if ((o->hidden | o->trace) || !o->defined) return 0;
+    static_assert(kMotionAllParentsMove == kMotionSomeParentsMove + 1);
+    if (static_cast<uint32_t>(o->motionState - kMotionSomeParentsMove) > 1 || o->label.shown) return 0;
+    const uint32_t kind = static_cast<uint32_t>(o->kind);
+    return ofKind[kind < uint32_t{kObjectKindCount} ? kind : uint32_t{kObjectKindCount}];
+  }
+};
+
+// The bit of a kept count that tells the object's bounds came out as they
+// were on the last frame, so that this frame compares all it is drawn from.
+inline constexpr uint8_t kKeptCameSame = 0x80;
+static_assert(kInlineParents < kKeptCameSame && (kParentsNotKept & kKeptCameSame));
+
+/*
+** RecomputeMovingObject of a kept walk that leaves out the areas of objects
+** that came out the same. An object whose bounds came out as they were on
+** the last frame (*count's kKeptCameSame) and which DrawnState is for is
+** compared whole: it adds nothing when every bit it is drawn from is as it
+** was (its pixels are the same), and its old and new areas when not. Any
+** other adds its new area as RecomputeMovingObject does (its old area is in
+** the last frame's rectangle, which added its area then), and the bit
+** records whether its bounds came out the same, for the next frame. Only
+** the area differs from RecomputeMovingObject's: every record, change
+** counter and stamp is the same.
+*/
+[[gnu::always_inline]] inline void RecomputeKeptComparing(SketchObject* o, AreaUnion* area, ParentsArray& parents,
+                                                          const ComparedBlocks& compared, uint8_t* count,
+                                                          FromKept source) {
+  // A hidden object adds no area either way (showing it invalidates its area).
+  if (o->hidden || o->givenIndex != -1 || o->motionState == kMotionRedrawnOnChange) {
+    RecomputeMovingObject(o, area, parents, source);
     return;
   }
-  int32_t wasDefined = o->defined;
-  Rect16 own;
-  EmptyRect(&own);
-  if (wasDefined) AddObjectBounds(&own, o);
-  RecomputeOwnObject(o, wasDefined ? nullptr : &own, true, parents, source);
-  if (o->defined != wasDefined) area->Add(own);
+  const uint8_t c = *count;
+  const uint32_t blocks = c & kKeptCameSame ? compared.Of(o) : 0;
+  DrawnState before;
+  if (blocks) before.Take(o, blocks);
+  const Rect16 was = o->bounds;
+  RecomputeOwnObject(o, blocks ? nullptr : area, true, parents, source);
+  if (blocks) {
+    if (before.Same(o, blocks)) return;
+    area->Add(before.bounds);
+    AddBounds(area, o);
+    *count = static_cast<uint8_t>(c & ~kKeptCameSame);
+    return;
+  }
+  const uint8_t now = std::memcmp(&was, &o->bounds, sizeof was) == 0 ? c | kKeptCameSame : c & ~kKeptCameSame;
+  if (now != c) *count = now;
 }
 
 // How many objects ahead the array walk asks for the records' lines: the
@@ -407,7 +460,7 @@ void RecomputeObject(SketchObject* object, Rect16* rect, bool bump) {
   RecomputeOwnObject(object, rect, bump, parents);
 }
 
-void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect, bool skipUnchanged) {
+void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect) {
   NoteAreaChange();
   AreaUnion area;
   ParentsArray parents;
@@ -420,13 +473,13 @@ void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect, bool skipUnc
       ahead = ahead->movingLink;
       if (ahead && !IsNotLinked(ahead)) FetchRecomputedLines(ahead);
     }
-    RecomputeMovingObject(o, &area, parents, skipUnchanged);
+    RecomputeMovingObject(o, &area, parents);
   }
   area.Into(movingRect);
 }
 
 void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect,
-                          SketchObject* const* hints, bool skipUnchanged) {
+                          SketchObject* const* hints) {
   NoteAreaChange();
   AreaUnion area;
   ParentsArray parents;
@@ -440,7 +493,7 @@ void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* 
       FetchRecomputedLines(objects[i + kArrayFetchAhead]);
       FetchParentLines(hints[i + kArrayFetchAhead]);
     }
-    RecomputeMovingObject(objects[i], &area, parents, skipUnchanged);
+    RecomputeMovingObject(objects[i], &area, parents);
   }
   area.Into(movingRect);
 }
@@ -524,8 +577,9 @@ void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, 
   NoteAreaChange();
   AreaUnion area;
   ParentsArray parents;
+  const ComparedBlocks compared;
   const uint32_t count = kept.count;
-  const uint8_t* counts = kept.counts;
+  uint8_t* counts = kept.counts;
   SketchObject* const* at = kept.parents;  // the parents of the object recomputed next
   // The stamps in registers: a compute may write any memory, so fields of
   // the block would be loaded again after each call.
@@ -541,16 +595,21 @@ void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, 
   for (uint32_t i = 0; i < count; ++i) {
     if (i + kKeptFetchAhead < count) fetch(i + kKeptFetchAhead);
     SketchObject* o = objects[i];
-    const uint32_t n = counts[i];
+    const uint32_t c = counts[i];
+    const uint32_t n = c == kParentsNotKept ? c : c & ~uint32_t{kKeptCameSame};
     // Two loads a compute may have moved: no kept pointer is read past a change.
     const bool named = ObjectHandleGeneration() == generation && *structure == stamp;
     if (n == kParentsNotKept || !named) [[unlikely]] {
-      RecomputeMovingObject(o, &area, parents, skipUnchanged);
+      RecomputeMovingObject(o, &area, parents);
       if (n != kParentsNotKept) at += n;
       continue;
     }
     assert(KeptAsNamed(o, at, n));
-    RecomputeMovingObject(o, &area, parents, skipUnchanged, FromKept{at, n});
+    if (skipUnchanged) {
+      RecomputeKeptComparing(o, &area, parents, compared, &counts[i], FromKept{at, n});
+    } else {
+      RecomputeMovingObject(o, &area, parents, FromKept{at, n});
+    }
     at += n;
   }
   area.Into(movingRect);
@@ -558,7 +617,7 @@ void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, 
 
 void RecomputeMovingArrayKeeping(SketchObject* const* objects, uint32_t count, uint32_t bound,
                                  const int32_t* structure, KeptParents** kept, Rect16* movingRect,
-                                 SketchObject* const* hints, bool skipUnchanged) {
+                                 SketchObject* const* hints) {
   NoteAreaChange();
   AreaUnion area;
   ParentsArray parents;
@@ -579,7 +638,7 @@ void RecomputeMovingArrayKeeping(SketchObject* const* objects, uint32_t count, u
     if (i + kArrayFetchAhead < count) fetch(i + kArrayFetchAhead);
     SketchObject* o = objects[i];
     if (!block) [[unlikely]] {
-      RecomputeMovingObject(o, &area, parents, skipUnchanged);
+      RecomputeMovingObject(o, &area, parents);
       continue;
     }
     // Resolved into the block, then taken from it as a kept walk takes them.
@@ -587,18 +646,18 @@ void RecomputeMovingArrayKeeping(SketchObject* const* objects, uint32_t count, u
     const uint32_t n = static_cast<uint32_t>(handles.size());
     if (n > kInlineParents) [[unlikely]] {
       counts[i] = kParentsNotKept;
-      RecomputeMovingObject(o, &area, parents, skipUnchanged);
+      RecomputeMovingObject(o, &area, parents);
       continue;
     }
     if (static_cast<size_t>(end - at) < n) [[unlikely]] {  // the bound was short: no block
       EngineFree(block);
       block = nullptr;
-      RecomputeMovingObject(o, &area, parents, skipUnchanged);
+      RecomputeMovingObject(o, &area, parents);
       continue;
     }
     counts[i] = static_cast<uint8_t>(n);
     for (uint32_t j = 0; j < n; ++j) at[j] = ObjectFromHandle(handles[j]);
-    RecomputeMovingObject(o, &area, parents, skipUnchanged, FromKept{at, n});
+    RecomputeMovingObject(o, &area, parents, FromKept{at, n});
     at += n;
   }
   area.Into(movingRect);

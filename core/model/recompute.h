@@ -34,15 +34,9 @@ void RecomputeObject(SketchObject* object, Rect16* rect, bool bump);
 ** Recomputes, with bump, every object of a moving list (linked through
 ** movingLink, ended by null or NotLinked()) in its order, adding each one's
 ** new area to movingRect. An object redrawn only on change adds its area
-** only when it appeared or disappeared. With skipUnchanged (the motion
-** frame's walks) a shown object that follows moving parents (motion state
-** 2 or 3), of a kind drawn from its record alone, with no label shown and
-** no trace, adds nothing when its recompute left its bounds, defined flag,
-** line style, colour and kind data as they were, bit for bit (its pixels
-** are the same), and its old and new areas when it did not; its change
-** counter rises either way. Fetches the records two ahead.
+** only when it appeared or disappeared. Fetches the records two ahead.
 */
-void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect, bool skipUnchanged = false);
+void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect);
 
 /*
 ** RecomputeMovingObjects of the count objects of an array in its order
@@ -53,7 +47,7 @@ void RecomputeMovingObjects(SketchObject* list, Rect16* movingRect, bool skipUnc
 ** through it.
 */
 void RecomputeMovingArray(SketchObject* const* objects, uint32_t count, Rect16* movingRect,
-                          SketchObject* const* hints = nullptr, bool skipUnchanged = false);
+                          SketchObject* const* hints = nullptr);
 
 /*
 ** Each object's parents of a moving array, resolved from their handles once
@@ -97,7 +91,7 @@ KeptParents* KeepMovingParents(SketchObject* const* objects, uint32_t count, con
 */
 void RecomputeMovingArrayKeeping(SketchObject* const* objects, uint32_t count, uint32_t bound,
                                  const int32_t* structure, KeptParents** kept, Rect16* movingRect,
-                                 SketchObject* const* hints = nullptr, bool skipUnchanged = false);
+                                 SketchObject* const* hints = nullptr);
 
 /* True while kept is of this array and its stamp and generation are those of now. */
 bool KeptParentsHold(const KeptParents* kept, SketchObject* const* objects, uint32_t count);
@@ -108,6 +102,17 @@ bool KeptParentsHold(const KeptParents* kept, SketchObject* const* objects, uint
 ** it holds; should an object be made or freed, or the structure change,
 ** during the walk (no compute does), the objects after it are resolved
 ** from their handles.
+**
+** With skipUnchanged (the motion frame's kept walk) the area leaves out
+** what came out the same: a shown object that follows moving parents
+** (motion state 2 or 3), of a kind drawn from its record alone, with no
+** label shown and no trace, whose bounds came out as they were on the last
+** walk (a bit of its kept count records it), is compared whole; it adds
+** nothing when its bounds, defined flag, line style, colour and kind data
+** came out as they were, bit for bit (its pixels are the same), and its old
+** and new areas when not. Every other object adds its new area, its old one
+** being in the last walk's area. Records, change counters and stamps are
+** what the walk without it leaves.
 */
 void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, Rect16* movingRect,
                          SketchObject* const* hints = nullptr, bool skipUnchanged = false);

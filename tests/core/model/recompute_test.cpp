@@ -259,18 +259,20 @@ TEST_F(RecomputeTest, TheMovingArrayWalkDoesWhatTheListWalkDoes) {
   }
 }
 
-// With skipUnchanged the moving walks leave every record (the change
-// counters among them) as without it and differ only in the area: none for
-// shown objects following moving parents that came out the same in every
-// bit, their old and new areas when any bit changed, and the new area as
-// before for those the skip is not for (moved directly, traced, with a label
-// shown; a hidden one adds none either way).
-TEST_F(RecomputeTest, TheSkipOfUnchangedObjectsChangesTheAreaAlone) {
+// With skipUnchanged the kept walk leaves every record (the change counters
+// among them) as without it and differs only in the area. After a walk in
+// which their bounds came out the same, shown objects following moving
+// parents add nothing when they come out the same in every bit, and their
+// old and new areas when any bit changed; those the skip is not for (moved
+// directly, traced, with a label shown) add their new area as before, and a
+// hidden one none either way.
+TEST_F(RecomputeTest, TheKeptWalksSkipOfUnchangedObjectsChangesTheAreaAlone) {
   SketchObject* a = FreePoint(0, 0);
   SketchObject* b = FreePoint(40, 30);
   SketchObject* segment = Construct(kCodeSegment, {a, b});
   SketchObject* m = Construct(kCodeMidpoint, {segment});
   SketchObject* objects[] = {segment, m};
+  int32_t structure = 1;
   enum Want { kNoArea, kOldAndNew, kNewOnly };
   struct Case {
     const char* name;
@@ -284,7 +286,7 @@ TEST_F(RecomputeTest, TheSkipOfUnchangedObjectsChangesTheAreaAlone) {
       {"the same",                 40,              30,   kMotionAllParentsMove,  0,    kNoArea},
       {"some parents move",        40,              30,   kMotionSomeParentsMove, 0,    kNoArea},
       {"the last bits",            40 + 1e-9,       30,   kMotionAllParentsMove,  0,    kOldAndNew},
-      {"moved",                    90,              75,   kMotionAllParentsMove,  0,    kOldAndNew},
+      {"moved in",                 10,              5,    kMotionAllParentsMove,  0,    kOldAndNew},
       {"moved directly",           40,              30,   kMotionGeometryMoved,   0,    kNewOnly},
       {"traced",                   40,              30,   kMotionAllParentsMove,  1,    kNewOnly},
       {"label shown",              40,              30,   kMotionAllParentsMove,  2,    kNewOnly},
@@ -296,32 +298,32 @@ TEST_F(RecomputeTest, TheSkipOfUnchangedObjectsChangesTheAreaAlone) {
   };
   for (const Case& c : cases) {
     SetPointValue(b, 40, 30, 1, nullptr, 0);
-    for (SketchObject* o : objects) {
-      o->motionState = kMotionStill;
-      o->trace = 0;
-      o->label.shown = 0;
-      o->hidden = kShown;
-      RecomputeObject(o, nullptr, true);
-    }
     Rect16 old;
     EmptyRect(&old);
     for (SketchObject* o : objects) {
-      AddObjectBounds(&old, o);
       o->motionState = c.state;
       o->trace = c.look == 1;
       o->label.shown = c.look == 2;
-      if (c.look == 3) o->hidden = kHiddenByUser;
+      o->hidden = c.look == 3 ? kHiddenByUser : kShown;
+      RecomputeObject(o, nullptr, true);
+      AddObjectBounds(&old, o);
     }
+    KeptParents* kept = KeepMovingParents(objects, 2, &structure);
+    ASSERT_NE(kept, nullptr);
+    Rect16 first;
+    EmptyRect(&first);
+    RecomputeMovingKept(objects, *kept, &first, nullptr, true);  // the bounds came out the same
     SetPointValue(b, c.bx, c.by, 1, nullptr, 0);
     const std::vector<unsigned char> start[] = {bytes(segment), bytes(m)};
     Rect16 whole;
     EmptyRect(&whole);
-    RecomputeMovingArray(objects, 2, &whole);
+    RecomputeMovingKept(objects, *kept, &whole);
     const std::vector<unsigned char> after[] = {bytes(segment), bytes(m)};
     for (int i = 0; i < 2; ++i) std::memcpy(objects[i], start[i].data(), start[i].size());
     Rect16 skipped;
     EmptyRect(&skipped);
-    RecomputeMovingArray(objects, 2, &skipped, nullptr, true);
+    RecomputeMovingKept(objects, *kept, &skipped, nullptr, true);
+    EngineFree(kept);
     EXPECT_EQ(bytes(segment), after[0]) << c.name;
     EXPECT_EQ(bytes(m), after[1]) << c.name;
     EXPECT_EQ(m->changeCounter, reinterpret_cast<const SketchObject*>(start[1].data())->changeCounter + 1) << c.name;
@@ -340,6 +342,7 @@ TEST_F(RecomputeTest, TheSkipOfUnchangedObjectsChangesTheAreaAlone) {
     o->motionState = kMotionStill;
     o->trace = 0;
     o->label.shown = 0;
+    o->hidden = kShown;
   }
 }
 

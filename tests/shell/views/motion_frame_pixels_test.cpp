@@ -34,7 +34,7 @@ namespace {
 // The scene's links of the converging chain, and the drag's targets.
 constexpr int kLinks = 60;
 constexpr PointerPoint kStart{100, 100};
-constexpr PointerPoint kTargets[] = {{103, 101}, {110, 104}, {124, 112}, {140, 130}, {141, 130}, {141, 150},
+constexpr PointerPoint kTargets[] = {{103, 101}, {110, 104}, {124, 112}, {140, 130}, {141, 130}, {141, 140}, {141, 150},
                                      {160, 150}, {160, 120}, {150, 120}, {120, 100}, {100, 100}};
 
 class MotionFramePixelsTest : public ShellFixture {
@@ -214,6 +214,13 @@ TEST_F(MotionFramePixelsTest, AnObjectWhoseValueChangedInItsLastBitsIsDrawnAgain
   StoreDragTarget({101, 100});
   RunMotionFrame();  // the first frame invalidates every moving object's old area
   RefreshView(1);
+  // The next finds which bounds come out the same, and the one after leaves
+  // them out of its area, but for the last frame's.
+  for (int16_t x : {102, 103}) {
+    StoreDragTarget({x, 100});
+    RunMotionFrame();
+    RefreshView(1);
+  }
   const PointD before = PositionOf(changingLastBits_);
   const Rect16 bounds = changingLastBits_->bounds;
   StoreDragTarget({100, 101});

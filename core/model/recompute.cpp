@@ -286,163 +286,6 @@ template <class Source = FromHandles>
   if (o->defined != wasDefined) area->Add(own);
 }
 
-// The kinds whose pixels follow from their record alone: the header's
-// bounds, defined and hidden states, line style, colour and draw flags, and
-// the kind data (no list, text or sample block outside the record).
-// kind                         drawn from the record alone
-constexpr bool kDrawnFromRecord[kObjectKindCount] = {
-    /* caption              */ false,
-    /* point                */ true,
-    /* straight             */ true,
-    /* circle               */ true,
-    /* polygon interior     */ false,
-    /* circle interior      */ true,
-    /* locus                */ false,
-    /* measurement          */ false,
-    /* coordinate system    */ false,
-    /* axis                 */ false,
-    /* action button        */ false,
-    /* calculation          */ false,
-    /* arc                  */ false,
-    /* arc interior         */ false,
-    /* iteration rule       */ false,
-    /* iterated image       */ false,
-    /* picture              */ false,
-    /* table                */ false,
-};
-static_assert(sizeof kDrawnFromRecord / sizeof kDrawnFromRecord[0] == kObjectKindCount);
-
-/*
-** What a recompute can change of how a shown object is drawn, taken before
-** it so that an object that comes out the same in every bit is seen to:
-** the bounds, the defined flag, the line style and colour, and the kind
-** data in 16-byte blocks (records start on 16-byte boundaries and their
-** pool blocks are whole blocks, so the last block's padding is the
-** record's own). Kept to kinds drawn from the record alone whose kind data
-** fits kMaxBlocks blocks.
-*/
-struct DrawnState {
-  using Block = uint64_t __attribute__((vector_size(16)));
-  static constexpr uint32_t kMaxBlocks = 5;
-  Rect16 bounds;
-  int32_t defined;
-  int32_t lineStyle;
-  int32_t colour;
-  Block data[kMaxBlocks];
-
-  static Block Load(const char* at) {
-    Block b;
-    std::memcpy(&b, at, sizeof b);
-    return b;
-  }
-  static const char* KindBytes(const SketchObject* o) { return reinterpret_cast<const char*>(o) + kKindDataOffset; }
-
-  [[gnu::always_inline]] void Take(const SketchObject* o, uint32_t n) {
-    bounds = o->bounds;
-    defined = o->defined;
-    lineStyle = o->lineStyle;
-    colour = o->colour;
-    const char* at = KindBytes(o);
-    static_assert(kMaxBlocks == 5);
-    switch (n) {
-      case 5: data[4] = Load(at + 64); [[fallthrough]];
-      case 4: data[3] = Load(at + 48); [[fallthrough]];
-      case 3: data[2] = Load(at + 32); [[fallthrough]];
-      case 2: data[1] = Load(at + 16); [[fallthrough]];
-      default: data[0] = Load(at);
-    }
-  }
-  /* Whether the object is as Take(o, n) found it, bit for bit. */
-  [[gnu::always_inline]] bool Same(const SketchObject* o, uint32_t n) const {
-    if (std::memcmp(&bounds, &o->bounds, sizeof bounds) != 0 || defined != o->defined ||
-        lineStyle != o->lineStyle || colour != o->colour)
-      return false;
-    const char* at = KindBytes(o);
-    Block differ = Load(at) ^ data[0];
-    switch (n) {
-      case 5: differ |= Load(at + 64) ^ data[4]; [[fallthrough]];
-      case 4: differ |= Load(at + 48) ^ data[3]; [[fallthrough]];
-      case 3: differ |= Load(at + 32) ^ data[2]; [[fallthrough]];
-      case 2: differ |= Load(at + 16) ^ data[1]; [[fallthrough]];
-      default: break;
-    }
-    return (differ[0] | differ[1]) == 0;
-  }
-};
-
-/*
-** The kind data's blocks DrawnState takes of each kind drawn from the record
-** alone whose data fits, 0 for every other kind (and for numbers outside the
-** table): made at a walk's start from the kinds' record sizes.
-*/
-struct ComparedBlocks {
-  uint8_t ofKind[kObjectKindCount + 1] = {};
-
-  ComparedBlocks() {
-    for (int32_t k = 0; k < kObjectKindCount; ++k) {
-      const ObjectKind* kind = GetObjectKind(k);
-      if (!kind || !kDrawnFromRecord[k]) continue;
-      const int32_t bytes = kind->recordSize - static_cast<int32_t>(kKindDataOffset);
-      const uint32_t blocks = static_cast<uint32_t>(bytes + 15) / 16;
-      if (bytes > 0 && blocks <= DrawnState::kMaxBlocks) ofKind[k] = static_cast<uint8_t>(blocks);
-    }
-  }
-  /*
-  ** The blocks to take of o when its pixels are decided by what DrawnState
-  ** takes and its area is added by the plain path (shown, defined, no label
-  ** shown, no trace, following moving parents); 0 otherwise.
-  */
-  [[gnu::always_inline]] uint32_t Of(const SketchObject* o) const {
-    if ((o->hidden | o->trace) || !o->defined) return 0;
-    static_assert(kMotionAllParentsMove == kMotionSomeParentsMove + 1);
-    if (static_cast<uint32_t>(o->motionState - kMotionSomeParentsMove) > 1 || o->label.shown) return 0;
-    const uint32_t kind = static_cast<uint32_t>(o->kind);
-    return ofKind[kind < uint32_t{kObjectKindCount} ? kind : uint32_t{kObjectKindCount}];
-  }
-};
-
-// The bit of a kept count that tells the object's bounds came out as they
-// were on the last frame, so that this frame compares all it is drawn from.
-inline constexpr uint8_t kKeptCameSame = 0x80;
-static_assert(kInlineParents < kKeptCameSame && (kParentsNotKept & kKeptCameSame));
-
-/*
-** RecomputeMovingObject of a kept walk that leaves out the areas of objects
-** that came out the same. An object whose bounds came out as they were on
-** the last frame (*count's kKeptCameSame) and which DrawnState is for is
-** compared whole: it adds nothing when every bit it is drawn from is as it
-** was (its pixels are the same), and its old and new areas when not. Any
-** other adds its new area as RecomputeMovingObject does (its old area is in
-** the last frame's rectangle, which added its area then), and the bit
-** records whether its bounds came out the same, for the next frame. Only
-** the area differs from RecomputeMovingObject's: every record, change
-** counter and stamp is the same.
-*/
-[[gnu::always_inline]] inline void RecomputeKeptComparing(SketchObject* o, AreaUnion* area, ParentsArray& parents,
-                                                          const ComparedBlocks& compared, uint8_t* count,
-                                                          FromKept source) {
-  // A hidden object adds no area either way (showing it invalidates its area).
-  if (o->hidden || o->givenIndex != -1 || o->motionState == kMotionRedrawnOnChange) {
-    RecomputeMovingObject(o, area, parents, source);
-    return;
-  }
-  const uint8_t c = *count;
-  const uint32_t blocks = c & kKeptCameSame ? compared.Of(o) : 0;
-  DrawnState before;
-  if (blocks) before.Take(o, blocks);
-  const Rect16 was = o->bounds;
-  RecomputeOwnObject(o, blocks ? nullptr : area, true, parents, source);
-  if (blocks) {
-    if (before.Same(o, blocks)) return;
-    area->Add(before.bounds);
-    AddBounds(area, o);
-    *count = static_cast<uint8_t>(c & ~kKeptCameSame);
-    return;
-  }
-  const uint8_t now = std::memcmp(&was, &o->bounds, sizeof was) == 0 ? c | kKeptCameSame : c & ~kKeptCameSame;
-  if (now != c) *count = now;
-}
-
 // How many objects ahead the array walk asks for the records' lines: the
 // array's entries are known at once, so the fetches need not wait on links.
 constexpr uint32_t kArrayFetchAhead = 4;
@@ -573,13 +416,12 @@ namespace {
 }  // namespace
 
 void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, Rect16* movingRect,
-                         SketchObject* const* hints, bool skipUnchanged) {
+                         SketchObject* const* hints) {
   NoteAreaChange();
   AreaUnion area;
   ParentsArray parents;
-  const ComparedBlocks compared;
   const uint32_t count = kept.count;
-  uint8_t* counts = kept.counts;
+  const uint8_t* counts = kept.counts;
   SketchObject* const* at = kept.parents;  // the parents of the object recomputed next
   // The stamps in registers: a compute may write any memory, so fields of
   // the block would be loaded again after each call.
@@ -595,8 +437,7 @@ void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, 
   for (uint32_t i = 0; i < count; ++i) {
     if (i + kKeptFetchAhead < count) fetch(i + kKeptFetchAhead);
     SketchObject* o = objects[i];
-    const uint32_t c = counts[i];
-    const uint32_t n = c == kParentsNotKept ? c : c & ~uint32_t{kKeptCameSame};
+    const uint32_t n = counts[i];
     // Two loads a compute may have moved: no kept pointer is read past a change.
     const bool named = ObjectHandleGeneration() == generation && *structure == stamp;
     if (n == kParentsNotKept || !named) [[unlikely]] {
@@ -605,11 +446,7 @@ void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, 
       continue;
     }
     assert(KeptAsNamed(o, at, n));
-    if (skipUnchanged) {
-      RecomputeKeptComparing(o, &area, parents, compared, &counts[i], FromKept{at, n});
-    } else {
-      RecomputeMovingObject(o, &area, parents, FromKept{at, n});
-    }
+    RecomputeMovingObject(o, &area, parents, FromKept{at, n});
     at += n;
   }
   area.Into(movingRect);

@@ -102,20 +102,9 @@ bool KeptParentsHold(const KeptParents* kept, SketchObject* const* objects, uint
 ** it holds; should an object be made or freed, or the structure change,
 ** during the walk (no compute does), the objects after it are resolved
 ** from their handles.
-**
-** With skipUnchanged (the motion frame's kept walk) the area leaves out
-** what came out the same: a shown object that follows moving parents
-** (motion state 2 or 3), of a kind drawn from its record alone, with no
-** label shown and no trace, whose bounds came out as they were on the last
-** walk (a bit of its kept count records it), is compared whole; it adds
-** nothing when its bounds, defined flag, line style, colour and kind data
-** came out as they were, bit for bit (its pixels are the same), and its old
-** and new areas when not. Every other object adds its new area, its old one
-** being in the last walk's area. Records, change counters and stamps are
-** what the walk without it leaves.
 */
 void RecomputeMovingKept(SketchObject* const* objects, const KeptParents& kept, Rect16* movingRect,
-                         SketchObject* const* hints = nullptr, bool skipUnchanged = false);
+                         SketchObject* const* hints = nullptr);
 
 /* Invalidates the object's area, recomputes it with bump and invalidates the new area. */
 void RecomputeAndRedraw(SketchObject* object);

@@ -54,13 +54,6 @@ void ClearMotionModes(Sketch* page);
 bool RunMotionFrame();
 
 /*
-** Whether the frame leaves out the areas of moving objects whose recompute
-** left everything they are drawn from as it was (on; the tests switch it
-** off to compare a frame's pixels with and without it).
-*/
-void SetUnchangedAreasSkipped(bool skipped);
-
-/*
 ** Rebuilds the moving-object list: the dragged and driven objects and
 ** every object that depends on them, each with its MotionState, linked in
 ** construction order; remarkOnly marks only what asked to be marked again.

@@ -263,24 +263,11 @@ void UpdateMovingObjectsIfStale() {
   }
 }
 
-namespace {
-// Whether the frame's walks leave out the areas of objects that came out the same.
-bool g_skipUnchangedAreas = true;
-}  // namespace
-
-void SetUnchangedAreasSkipped(bool skipped) { g_skipUnchangedAreas = skipped; }
-
 /*
 ** The old areas (the moving rectangle of the last frame) are invalidated,
 ** every moving object is recomputed into a fresh moving rectangle, and the
 ** new areas are invalidated too. An object redrawn only on change takes a
-** rectangle of its own, added only when it appeared or disappeared. In the
-** kept walk (every frame after the first) an object that follows moving
-** parents, is drawn from its record alone and whose bounds came out the
-** same on the last frame adds its old and new areas when its recompute
-** changed any bit it is drawn from, and nothing when it changed none (its
-** pixels are the same; RecomputeMovingKept): the moving rectangle holds the
-** areas of what may have changed, so the next frame's old areas are those. The
+** rectangle of its own, added only when it appeared or disappeared. The
 ** objects are taken from the array copied when the list was marked (it is
 ** freed whenever the list is invalidated), with their parents kept from the
 ** first frame's resolving, or from the list without it. The first frame
@@ -300,7 +287,7 @@ void RedrawMovingObjects() {
     // handles are resolved on every frame.
     SketchObject* const* hints = m.movingArray + m.movingCount;
     if (KeptParentsHold(m.keptParents, m.movingArray, m.movingCount)) {
-      RecomputeMovingKept(m.movingArray, *m.keptParents, &m.movingRect, hints, g_skipUnchangedAreas);
+      RecomputeMovingKept(m.movingArray, *m.keptParents, &m.movingRect, hints);
     } else {
       EngineFree(m.keptParents);
       m.keptParents = nullptr;

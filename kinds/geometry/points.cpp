@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +43,7 @@ constexpr int32_t kCoordinateWords = 4;                      // a plotted point'
 
 using screen_pairs::Pair;
 using screen_pairs::PairInt;
+using screen_pairs::PairOf;
 using screen_pairs::Quad16;
 using screen_pairs::QuadInt;
 using screen_pairs::ScreenPairWithin;
@@ -57,10 +59,15 @@ PointD PositionOf(const SketchObject* point) {
   return {p->x, p->y};
 }
 
+/*
+** The position, x then y, in one store from a register made by PairOf: of a
+** PointD passed by value the compiler would make that store through the
+** stack, with the stalled load PairOf tells of.
+*/
 void SetPosition(SketchObject* point, PointD at) {
-  PointKindData* p = KindData<PointKindData>(point);
-  p->x = at.x;
-  p->y = at.y;
+  const Pair v = PairOf(at.x, at.y);
+  static_assert(sizeof(PointKindData) == sizeof v && offsetof(PointKindData, y) == sizeof(double));
+  std::memcpy(KindData<PointKindData>(point), &v, sizeof v);
 }
 
 bool HasOwnParameter(const SketchObject* point) {
@@ -81,8 +88,8 @@ inline bool UnclampedRadius(int32_t r) { return static_cast<uint32_t>(r) <= stat
 ** made in one vector sum, the values of ScreenCoordinate and the sums of
 ** the one-at-a-time form.
 */
-[[gnu::always_inline]] inline void PlaceWithinOnScreen(SketchObject* point, PointD at, int32_t r) {
-  const PairInt s = ScreenPairWithin(Pair{at.x, at.y});
+[[gnu::always_inline]] inline void PlaceWithinOnScreen(SketchObject* point, Pair at, int32_t r) {
+  const PairInt s = ScreenPairWithin(at);
   const QuadInt sides = __builtin_shufflevector(s, s, 0, 1, 0, 1) + QuadInt{-r, -r, r + 1, r + 1};
   const Quad16 bounds = NarrowWithin16(sides);  // the radius keeps the sides within 16 bits
   static_assert(sizeof bounds == sizeof(Rect16));
@@ -97,7 +104,7 @@ inline bool UnclampedRadius(int32_t r) { return static_cast<uint32_t>(r) <= stat
 void PlaceOnScreen(SketchObject* point, PointD at) {
   const int32_t r = PointRadius();
   if (UnclampedRadius(r) && WithinScreenLimits(at.x) && WithinScreenLimits(at.y)) [[likely]] {
-    PlaceWithinOnScreen(point, at, r);
+    PlaceWithinOnScreen(point, PairOf(at.x, at.y), r);
     return;
   }
   const int32_t sx = ScreenCoordinate(at.x), sy = ScreenCoordinate(at.y);
@@ -119,7 +126,7 @@ int Place(SketchObject* point, bool ok, PointD at) {
   if (ok && WithinScreenLimits(at.x) && WithinScreenLimits(at.y) && UnclampedRadius(r)) [[likely]] {
     SetPosition(point, at);
     point->defined = 1;
-    PlaceWithinOnScreen(point, at, r);
+    PlaceWithinOnScreen(point, PairOf(at.x, at.y), r);
     return 1;
   }
   if (!ok || !std::isfinite(at.x) || !std::isfinite(at.y)) {

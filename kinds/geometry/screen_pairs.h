@@ -23,6 +23,22 @@ using PairMask = int64_t __attribute__((vector_size(16)));
 using QuadInt = int32_t __attribute__((vector_size(16)));
 using Quad16 = int16_t __attribute__((vector_size(8)));
 
+/*
+** The pair (x, y) built in registers. Of a structure passed by value (a
+** PointD) the compiler makes the pair by storing both members to the stack
+** and loading them back as one 16-byte value; that load cannot take its
+** bytes from the two 8-byte stores still in flight and waits for them to
+** reach the cache, some fifteen to twenty cycles on the dependent chain of
+** a point computed from the one before. One unpack where the processor has it.
+*/
+inline Pair PairOf(double x, double y) {
+#if defined(__SSE2__)
+  return __builtin_ia32_unpcklpd(Pair{x, 0}, Pair{y, 0});
+#else
+  return Pair{x, y};
+#endif
+}
+
 /* ScreenCoordinate of both lanes WithinScreenLimits: floor(v + 0.5) without the tests of the limits. */
 inline PairInt ScreenPairWithin(Pair v) {
   const Pair t = v + 0.5;

@@ -29,11 +29,16 @@ using Quad16 = int16_t __attribute__((vector_size(8)));
 ** and loading them back as one 16-byte value; that load cannot take its
 ** bytes from the two 8-byte stores still in flight and waits for them to
 ** reach the cache, some fifteen to twenty cycles on the dependent chain of
-** a point computed from the one before. One unpack where the processor has it.
+** a point computed from the one before. One unpack where the processor has it:
+** GCC's own builtin (its generic shuffle of the same lanes goes through the
+** stack again), the generic shuffle elsewhere (Clang has no such builtin and
+** makes the shuffle one unpack).
 */
 inline Pair PairOf(double x, double y) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(__clang__)
   return __builtin_ia32_unpcklpd(Pair{x, 0}, Pair{y, 0});
+#elif defined(__SSE2__)
+  return __builtin_shufflevector(Pair{x, 0}, Pair{y, 0}, 0, 2);
 #else
   return Pair{x, y};
 #endif

@@ -187,8 +187,7 @@ int32_t CanRefreshCaptionValues(SketchObject* object, int32_t mode) {
 }
 
 void RefreshCaptionValues(SketchObject* object) {
-  const CaptionText* text = CaptionTextOf(object);
-  if (object->givenIndex != -1 || StoredConstructionPage() || (text && text->valuesSuspended)) return;
+  if (!CaptionValuesRefreshable(object)) return;
   ResetValueSlots(object);
   RecomputeAndRedraw(object);
 }

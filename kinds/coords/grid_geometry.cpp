@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/base/screen_pairs.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch_object.h"
 #include "core/services/display_metrics.h"
@@ -117,20 +118,29 @@ int HitGrid(SketchObject* system, PointD point) {
 }
 
 PointD SnapToGrid(PointD position, const SketchObject* system) {
+  // The answer kept as a pair made in registers: of the given position
+  // returned as it is the compiler made that pair through the stack, two
+  // 8-byte stores and a 16-byte load that waits for them (PairOf).
+  const screen_pairs::Pair given = screen_pairs::PairOf(position.x, position.y);
+  screen_pairs::Pair out = given;
   const CoordSystemKindData* cs = KindDataOf<CoordSystemKindData>(system, kKindCoordinateSystem);
-  if (!cs || !GridUnitsUsable(*cs)) return position;
-  const double u = (position.x - cs->originX) / cs->xUnit;
-  const double v = (position.y - cs->originY) / cs->yUnit;
-  if (u == 0 && v == 0) return position;
-  if (!std::isfinite(u) || !std::isfinite(v)) return position;
-  PointD snapped;
-  if (cs->gridForm != kGridPolar) {
-    snapped = {cs->originX + cs->xUnit * std::floor(u + 0.5), cs->originY + cs->yUnit * std::floor(v + 0.5)};
-  } else {
-    const double q = std::floor(std::sqrt(u * u + v * v) + 0.5);
-    const double t = q == 0 ? 0 : std::floor(std::atan2(-v, u) * kFifteenDegreeSteps + 0.5) * kFifteenDegrees;
-    snapped = {cs->originX + std::cos(t) * cs->xUnit * q, cs->originY - std::sin(t) * q * cs->yUnit};
+  if (cs && GridUnitsUsable(*cs)) {
+    const double u = (position.x - cs->originX) / cs->xUnit;
+    const double v = (position.y - cs->originY) / cs->yUnit;
+    if (!(u == 0 && v == 0) && std::isfinite(u) && std::isfinite(v)) {
+      double x, y;
+      if (cs->gridForm != kGridPolar) {
+        x = cs->originX + cs->xUnit * std::floor(u + 0.5);
+        y = cs->originY + cs->yUnit * std::floor(v + 0.5);
+      } else {
+        const double q = std::floor(std::sqrt(u * u + v * v) + 0.5);
+        const double t = q == 0 ? 0 : std::floor(std::atan2(-v, u) * kFifteenDegreeSteps + 0.5) * kFifteenDegrees;
+        x = cs->originX + std::cos(t) * cs->xUnit * q;
+        y = cs->originY - std::sin(t) * q * cs->yUnit;
+      }
+      // Units so small that the position lies past every grid point in range: no grid point to go to.
+      if (std::isfinite(x) && std::isfinite(y)) out = screen_pairs::PairOf(x, y);
+    }
   }
-  // Units so small that the position lies past every grid point in range: no grid point to go to.
-  return std::isfinite(snapped.x) && std::isfinite(snapped.y) ? snapped : position;
+  return {out[0], out[1]};
 }

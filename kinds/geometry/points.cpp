@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/base/screen_pairs.h"
 #include "core/base/screen_rects.h"
 #include "core/base/units.h"
 #include "core/model/construction_codes.h"
@@ -27,7 +28,6 @@
 #include "kinds/data/object_values.h"
 #include "kinds/data/straight_kind_data.h"
 #include "kinds/geometry/intersections.h"
-#include "kinds/geometry/screen_pairs.h"
 #include "kinds/paths/path_table.h"
 #include "text/labels/auto_labels.h"
 
@@ -482,20 +482,23 @@ uint8_t* StorePointImage(SketchObject* point, uint8_t* element, double) {
 ** Loci: {x, y, parameter, flag}. A coordinate not strictly inside +-30000
 ** clears the flag instead of clamping. While printing the sampled object (the
 ** locus's scratch copy) takes the output position before it is converted.
+** The element is written member by member over zeroes (the bytes of a
+** zeroed LocusPointSample copied whole): a sample made on the stack and
+** copied was read back as one 16-byte load over its 2- and 8-byte member
+** stores, which cannot take its bytes from them and waited for them.
 */
 uint8_t* StorePointSample(SketchObject* point, uint8_t* element, double parameter) {
   if (g_outputState.outputFlag) SetPosition(point, TracedPosition(point));
   PointD at = PositionOf(point);
-  LocusPointSample s{};
-  s.parameter = parameter;
-  s.state = point->defined && StrictlyOnScreen(at.x) && StrictlyOnScreen(at.y) ? kSampleDefined : kSampleUndefined;
-  if (s.state) {
-    Point16 p = ScreenPoint(at);
-    s.x = p.x;
-    s.y = p.y;
-  }
-  std::memcpy(element, &s, sizeof s);
-  return element + sizeof s;
+  const int32_t state =
+      point->defined && StrictlyOnScreen(at.x) && StrictlyOnScreen(at.y) ? kSampleDefined : kSampleUndefined;
+  const Point16 p = state ? ScreenPoint(at) : Point16{0, 0};
+  std::memset(element, 0, sizeof(LocusPointSample));
+  std::memcpy(element + offsetof(LocusPointSample, x), &p.x, sizeof p.x);
+  std::memcpy(element + offsetof(LocusPointSample, y), &p.y, sizeof p.y);
+  std::memcpy(element + offsetof(LocusPointSample, parameter), &parameter, sizeof parameter);
+  std::memcpy(element + offsetof(LocusPointSample, state), &state, sizeof state);
+  return element + sizeof(LocusPointSample);
 }
 
 LocusElementStore PreparePointElements(SketchObject*, uint8_t* elementData, int32_t, int32_t forImages) {

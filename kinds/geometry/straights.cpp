@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "core/base/plane_geometry.h"
+#include "core/base/screen_pairs.h"
 #include "core/base/screen_rects.h"
 #include "core/base/units.h"
 #include "core/model/construction_codes.h"
@@ -26,7 +27,6 @@
 #include "kinds/data/object_values.h"
 #include "kinds/data/point_kind_data.h"
 #include "kinds/geometry/intersections.h"
-#include "kinds/geometry/screen_pairs.h"
 #include "text/labels/auto_labels.h"
 
 static_assert(std::endian::native == std::endian::little,

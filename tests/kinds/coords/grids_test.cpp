@@ -193,6 +193,29 @@ TEST_F(GridTest, SnappingRoundsToTheGridOfEachFormAndLeavesTheOrigin) {
   }
 }
 
+// Where no grid point can be reached the position comes back bit for bit:
+// a coordinate not finite, units against which it is infinitely far, and a
+// polar radius whose square overflows.
+TEST_F(GridTest, SnappingLeavesAPositionWithNoGridPointInReachAsItIs) {
+  const SketchObject* square = System(0, 0, 20, 20, kGridSquare);
+  const SketchObject* tiny = System(0, 0, 1e-10, 1e-10, kGridSquare);
+  const SketchObject* polar = System(0, 0, 1e-150, 1e-150, kGridPolar);
+  struct Case {
+    const SketchObject* system;
+    PointD in;
+  };
+  const Case cases[] = {
+      {square, {kNaN, 31}},      // the coordinate itself
+      {square, {29, -kInf}},
+      {tiny, {1e300, 7}},        // u = 1e310, past every double
+      {polar, {1e50, -3e49}},    // u and v finite, u * u + v * v infinite
+  };
+  for (const Case& c : cases) {
+    const PointD p = SnapToGrid(c.in, c.system);
+    EXPECT_EQ(std::memcmp(&p, &c.in, sizeof p), 0) << c.in.x << ", " << c.in.y;
+  }
+}
+
 TEST_F(GridTest, TheSystemTakesItsOriginAndUnitsFromTheAxesWhicheverIsHorizontal) {
   SketchObject* system = BuiltSystem(200, 150, 40, kGridSquare);
   ASSERT_TRUE(system->defined);

@@ -538,15 +538,23 @@ TEST_F(PointTest, LocusElementsOfPoints) {
   // Loci: a coordinate outside +-30000 clears the flag instead of clamping.
   p->defined = 1;
   LocusElementStore full = row->prepare(p, header, 2, 0);
+  // Each element is written whole over what the buffer held before: its
+  // bytes are those of a zeroed sample with its members set (no stale screen
+  // point under an undefined flag, zeroes between the members).
   LocusPointSample samples[2];
+  std::memset(samples, 0xab, sizeof samples);
   full(p, reinterpret_cast<uint8_t*>(&samples[0]), 0.25);
   MoveTo(p, 10, 20);
   full(p, reinterpret_cast<uint8_t*>(&samples[1]), 0.5);
-  EXPECT_EQ(samples[0].state, kSampleUndefined);
-  EXPECT_EQ(samples[0].parameter, 0.25);
-  EXPECT_EQ(samples[1].state, kSampleDefined);
-  EXPECT_EQ(samples[1].x, 10);
-  EXPECT_EQ(samples[1].y, 20);
+  LocusPointSample expected[2];
+  std::memset(expected, 0, sizeof expected);
+  expected[0].parameter = 0.25;
+  expected[0].state = kSampleUndefined;
+  expected[1].x = 10;
+  expected[1].y = 20;
+  expected[1].parameter = 0.5;
+  expected[1].state = kSampleDefined;
+  EXPECT_EQ(std::memcmp(samples, expected, sizeof samples), 0);
 
   // A joined chain: the run start within the point radius, the joins within 4 pixels.
   LocusPointSample chain[4] = {{0, 0, 0, kSampleDefined}, {100, 0, 0, kSampleJoined}, {100, 0, 0, kSampleUndefined},

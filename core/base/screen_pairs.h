@@ -1,6 +1,8 @@
 // Screen coordinates two at a time, for the computes that convert a
 // moving object's geometry on every frame (a segment's ends, a point's
-// position).
+// position), and a position's two coordinates as one pair in registers for
+// the stores of a position passed by value (a point's, a locus's driver's,
+// a point placed on its path, a grid point).
 #pragma once
 
 #include <cmath>

@@ -350,6 +350,18 @@ inline void FetchNodeRecord(const MarkupNode* node) {
   FetchLine(record + 64);
   FetchLine(record + sizeof(TextRunNode) - 1);
 }
+/*
+** FetchNodeRecord without the test for null, for a walk's next sibling
+** (null at each chain's end, where a test mispredicts as often as the walk
+** goes down a level): a null node asks for lines of page 0, which the
+** processor drops (a hint never faults).
+*/
+inline void FetchNodeRecordOrNull(const MarkupNode* node) {
+  const uintptr_t record = reinterpret_cast<uintptr_t>(node);
+  FetchLine(reinterpret_cast<const void*>(record));
+  FetchLine(reinterpret_cast<const void*>(record + 64));
+  FetchLine(reinterpret_cast<const void*>(record + sizeof(TextRunNode) - 1));
+}
 inline void FetchNodeLinks(const MarkupNode* node) {
   if (!node) return;
   if (node->kind == kTextRunNode) FetchLine(static_cast<const TextRunNode*>(node)->chars);

@@ -350,6 +350,13 @@ inline void FetchNodeRecord(const MarkupNode* node) {
   FetchLine(record + 64);
   FetchLine(record + sizeof(TextRunNode) - 1);
 }
+inline void FetchNodeLinks(const MarkupNode* node) {
+  if (!node) return;
+  if (node->kind == kTextRunNode) FetchLine(static_cast<const TextRunNode*>(node)->chars);
+  FetchNodeRecord(node->firstChild);
+  FetchNodeRecord(node->nextSibling);
+}
+
 /*
 ** FetchNodeRecord without the test for null, for a walk's next sibling
 ** (null at each chain's end, where a test mispredicts as often as the walk
@@ -361,12 +368,6 @@ inline void FetchNodeRecordOrNull(const MarkupNode* node) {
   FetchLine(reinterpret_cast<const void*>(record));
   FetchLine(reinterpret_cast<const void*>(record + 64));
   FetchLine(reinterpret_cast<const void*>(record + sizeof(TextRunNode) - 1));
-}
-inline void FetchNodeLinks(const MarkupNode* node) {
-  if (!node) return;
-  if (node->kind == kTextRunNode) FetchLine(static_cast<const TextRunNode*>(node)->chars);
-  FetchNodeRecord(node->firstChild);
-  FetchNodeRecord(node->nextSibling);
 }
 
 /* The position at which the node starts: 0 for a root, else its parent's ChildPosition. */

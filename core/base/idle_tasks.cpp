@@ -43,13 +43,16 @@ class ScopedWalk {
   Walk walk_;
 };
 
-/* Whether some walk in progress is running this task's callback. */
-bool IsRunning(const IdleTask* task) {
-  for (const Walk* w = g_walks; w; w = w->outer) {
+/* Whether the walk or one outside it is running this task's callback. */
+bool IsRunningIn(const Walk* walk, const IdleTask* task) {
+  for (const Walk* w = walk; w; w = w->outer) {
     if (w->current == task) return true;
   }
   return false;
 }
+
+/* Whether some walk in progress is running this task's callback. */
+bool IsRunning(const IdleTask* task) { return IsRunningIn(g_walks, task); }
 
 /* Unlinks the task when it is queued; walks in progress step over it. */
 void Unlink(IdleTask* task) {
@@ -139,13 +142,17 @@ bool RunIdleTasks() {
       if (group != 0) break;  // a nonzero group has run
       group = task->priority;
     }
-    if (!task->active || IsRunning(task)) continue;  // a nested pass never re-enters a task
+    // A nested pass never re-enters a task; this walk runs none between its calls.
+    if (!task->active || IsRunningIn(walk.outer, task)) continue;
     int32_t answer = 0;
-    if (!CallTask(walk, task, kIdleModePass, &answer) || !task->active) continue;
+    bool queued = CallTask(walk, task, kIdleModePass, &answer);
+    if (answer != 0 && !walk.waits) {  // stays for work at once, the common case
+      if (!atOnce) atOnce = queued && task->active;
+      continue;
+    }
+    if (!queued || !task->active) continue;
     if (answer == 0) {
       RemoveIdleTask(task);
-    } else if (!walk.waits) {
-      atOnce = true;
     } else if (!waiting || static_cast<int32_t>(walk.until - earliest) < 0) {
       waiting = true;
       earliest = walk.until;

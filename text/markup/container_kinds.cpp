@@ -176,7 +176,7 @@ int32_t RowMeasure(MarkupNode* node, const TextContext* context) {
   bool previousText = true;
   int32_t width = 0, ascent = INT_MIN, descent = INT_MIN, positions = 0, overhang = 0;
   for (MarkupNode* c = node->firstChild; c; c = c->nextSibling) {
-    if (const MarkupNode* next = c->nextSibling) FetchNodeRecord(next->nextSibling);  // two children on
+    FetchNodeRecordOrNull(c->nextSibling);  // one child on
     int32_t unused = 0, hl = 0;
     const int32_t left = NodeEdgeAlignment(c, kLeftSide, &unused, &hl);
     if (previousText && left == 0) s += pending;

@@ -97,7 +97,7 @@ int32_t LayoutNode(MarkupNode* node, const TextContext* context) {
   bool childChanged = false;
   for (MarkupNode* c = node->firstChild; c; c = c->nextSibling) {
     ++count;
-    FetchNodeLinks(c);  // the next sibling's record while this child is laid out
+    FetchNodeRecordOrNull(c->nextSibling);  // the next sibling's record while this child is laid out
     if (c->dirty == kNodeClean) continue;
     if (kind->childStyle) {
       const TextContext cc = ChildContext(node, c, context);
@@ -141,7 +141,7 @@ void DrawMarkup(MarkupNode* root, const TextContext* context) {
 void DrawChildren(MarkupNode* node, const TextContext* context) {
   const NodeKind* kind = KindOf(node);
   for (MarkupNode* c = node->firstChild; c; c = c->nextSibling) {
-    FetchNodeLinks(c);  // the next sibling's record while this child is drawn
+    FetchNodeRecordOrNull(c->nextSibling);  // the next sibling's record while this child is drawn
     TextContext cc = kind && kind->childStyle ? ChildContext(node, c, context) : *context;
     cc.penX += c->x;
     cc.penY += c->y;

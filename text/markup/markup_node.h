@@ -357,6 +357,19 @@ inline void FetchNodeLinks(const MarkupNode* node) {
   FetchNodeRecord(node->nextSibling);
 }
 
+/*
+** FetchNodeRecord without the test for null, for a walk's next sibling
+** (null at each chain's end, where a test mispredicts as often as the walk
+** goes down a level): a null node asks for lines of page 0, which the
+** processor drops (a hint never faults).
+*/
+inline void FetchNodeRecordOrNull(const MarkupNode* node) {
+  const uintptr_t record = reinterpret_cast<uintptr_t>(node);
+  FetchLine(reinterpret_cast<const void*>(record));
+  FetchLine(reinterpret_cast<const void*>(record + 64));
+  FetchLine(reinterpret_cast<const void*>(record + sizeof(TextRunNode) - 1));
+}
+
 /* The position at which the node starts: 0 for a root, else its parent's ChildPosition. */
 int32_t NodeTextPosition(const MarkupNode* node);
 /* The first child whose range, counting from start, ends after the position; null when none. */

@@ -249,6 +249,34 @@ TEST_F(IdleTasksTest, APassSaysWhenTheNextOneIsDue) {
   EXPECT_EQ(IdleNextPassDelay(1000), kIdleNothingDue);
 }
 
+// A callback that removes or suspends its own task while answering nonzero
+// has not stayed for work: only a task still queued and active asks for the
+// next pass at once, before or after the others in the pass.
+TEST_F(IdleTasksTest, OnlyATaskThatStaysAsksForThePassAtOnce) {
+  Owner* waiter = Make("waiter", 0);
+  waiter->action = [](Owner*) { IdleTaskWaitsUntil(1016); };
+  Owner* sleeper = Make("sleeper", 0);
+  sleeper->action = [](Owner* o) { o->task.active = 0; };
+  Owner* leaver = Make("leaver", 0);
+  leaver->action = [](Owner* o) { RemoveIdleTask(&o->task); };
+  RunIdleTasks();
+  EXPECT_EQ(IdleNextPassDelay(1000), 16);
+  Owner* plain = Make("plain", 0);
+  AddIdleTask(&sleeper->task, Callback, 0);
+  AddIdleTask(&leaver->task, Callback, 0);
+  ASSERT_EQ(QueueNames(), (std::vector<std::string>{"leaver", "sleeper", "plain", "waiter"}));
+  RunIdleTasks();
+  EXPECT_EQ(IdleNextPassDelay(1000), 0);
+  AddIdleTask(&sleeper->task, Callback, 0);
+  AddIdleTask(&leaver->task, Callback, 0);
+  AddIdleTask(&plain->task, Callback, 0);  // first now: the others follow a task that stayed
+  RunIdleTasks();
+  EXPECT_EQ(IdleNextPassDelay(1000), 0);
+  RemoveIdleTask(&plain->task);
+  RunIdleTasks();
+  EXPECT_EQ(IdleNextPassDelay(1000), 16);
+}
+
 int g_wakes = 0;
 
 TEST_F(IdleTasksTest, WakeHookAndActiveQuery) {

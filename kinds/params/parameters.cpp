@@ -30,6 +30,7 @@
 #include "core/services/ui_services.h"
 #include "kinds/calc/calc_compile.h"
 #include "kinds/definitions/calc_edits.h"
+#include "kinds/values/calculation_markup.h"
 #include "kinds/values/calculations.h"
 #include "kinds/values/measurements.h"
 #include "text/labels/auto_labels.h"
@@ -82,14 +83,18 @@ double ToPage(int32_t type, double v) {
   return v;
 }
 
-/* The token after the definition's last: in place while its room holds it. */
-bool AppendToken(CalcDefinition* d, CalcToken t) {
-  if (d->tokens && d->count >= 0 && d->count < d->capacity) {
-    d->tokens[d->count++] = t;
+// A number's definition as it is written, before it goes into a definition's block: at most
+// eleven characters of digits, sign and point, a unit, "x 1 0 ^ -" and three exponent digits.
+constexpr int32_t kNumberTokensMost = 24;
+struct NumberTokens {
+  CalcToken tokens[kNumberTokensMost];
+  int32_t count = 0;
+  bool Append(CalcToken t) {
+    if (count >= kNumberTokensMost) return false;
+    tokens[count++] = t;
     return true;
   }
-  return InsertCalcTokenAt(d, d->count, t);
-}
+};
 
 /*
 ** Whether the room holds the value's "%#.9g" text (nine significant digits,
@@ -106,19 +111,54 @@ bool RoomHoldsPrinted(double value, int32_t room) {
 }
 
 /* Digits, a minus and the separator of a text as tokens. */
-bool AppendNumberText(CalcDefinition* d, std::string_view text) {
+bool AppendNumberText(NumberTokens* out, std::string_view text) {
   for (char c : text) {
     bool ok = true;
     if (c >= '0' && c <= '9') {
-      ok = AppendToken(d, static_cast<CalcToken>(c - '0'));
+      ok = out->Append(static_cast<CalcToken>(c - '0'));
     } else if (c == '-') {
-      ok = AppendToken(d, static_cast<CalcToken>(kClassOperator + kOpNegate));
+      ok = out->Append(static_cast<CalcToken>(kClassOperator + kOpNegate));
     } else if (c == '.' || c == ',') {
-      ok = AppendToken(d, kTokenPoint);
+      ok = out->Append(kTokenPoint);
     }
     if (!ok) return false;
   }
   return true;
+}
+
+/*
+** The tokens of a finite value's definition for a parameter of the type: the
+** digits "%.9g" writes (to_chars, which is that in every locale), "%#.9g"'s
+** without its trailing zeros; the page's unit for an angle or a distance; the
+** exponent split off as x 10 ^ exponent. False when they cannot be written.
+*/
+bool WriteNumberTokens(double value, int32_t type, NumberTokens* out) {
+  char text[48];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 9);
+  if (written.ec != std::errc()) return false;
+  std::string_view mantissa(text, static_cast<size_t>(written.ptr - text));
+  std::string_view exponent;
+  bool negativeExponent = false;
+  if (const size_t mark = mantissa.find('e'); mark != std::string_view::npos) {
+    exponent = mantissa.substr(mark + 1);
+    mantissa = mantissa.substr(0, mark);
+    negativeExponent = !exponent.empty() && exponent[0] == '-';
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.remove_prefix(1);
+  }
+  while (exponent.size() > 1 && exponent[0] == '0') exponent.remove_prefix(1);
+  bool ok = AppendNumberText(out, mantissa);
+  const PageUnits units = CurrentPageUnits();
+  if (ok && type == kTypeAngleParameter) ok = out->Append(static_cast<CalcToken>(kClassAngleUnit + units.angleUnit));
+  if (ok && type == kTypeDistanceParameter) {
+    ok = out->Append(static_cast<CalcToken>(kClassDistanceUnit + units.distanceUnit));
+  }
+  if (ok && !exponent.empty()) {
+    ok = out->Append(static_cast<CalcToken>(kClassOperator + kOpTimes)) && out->Append(1) && out->Append(0) &&
+         out->Append(static_cast<CalcToken>(kClassOperator + kOpPower)) &&
+         (!negativeExponent || out->Append(static_cast<CalcToken>(kClassOperator + kOpNegate))) &&
+         AppendNumberText(out, exponent);
+  }
+  return ok;
 }
 
 /* The object's definition compiled (a parameter has no references); false when it does not compile. */
@@ -127,6 +167,55 @@ bool CompileValue(CalcDefinition* d, CompiledExpression* compiled, HandleList* p
   *compiled = {};
   *parents = 0;
   return CompileCalculation(d, 0, nullptr, compiled, parents, &at) == kCompileOk;
+}
+
+/*
+** Sets a parameter's value without a compile when its definition is a single
+** constant and the new one is too (a number with its unit, no power of ten):
+** the new tokens go into the definition's block while they fit in the tokens
+** it holds (a new block of the definition's room else), the constant and its
+** class into the compiled form's one token and one constant, whose dimension
+** is analysed again; the change counter is raised. This is what the compile
+** gives such a definition: the parser reads it as one number literal. False,
+** nothing changed, when either is not so or memory is short.
+*/
+bool SetSingleConstant(SketchObject* object, CalculationKindData* d, double value) {
+  CompiledExpression& c = d->compiled;
+  if (c.tokenCount != 1 || c.constantCount != 1 || !c.tokens || !c.constants || !d->tokens || d->tokenCount < 1 ||
+      !IsParameterExpression(c) || !RoomHoldsPrinted(value, kDefinitionRoom)) {
+    return false;
+  }
+  NumberTokens written;
+  if (!WriteNumberTokens(value, object->type, &written)) return false;
+  int32_t length = 0;
+  ExprToken cls = 0;
+  double constant = 0;
+  bool named = false;
+  if (!ParseNumberTokens(written.tokens, written.count, &length, &cls, &constant, &named) || named ||
+      length != written.count || cls != (c.tokens[0] & 0xF000)) {
+    return false;
+  }
+  CalcToken* tokens = d->tokens;
+  if (written.count > d->tokenCount) {
+    tokens = static_cast<CalcToken*>(EngineAlloc(static_cast<size_t>(kDefinitionRoom) * sizeof(CalcToken), 0));
+    if (!tokens) return false;
+    EngineFree(d->tokens);
+    d->tokens = tokens;
+  }
+  std::memcpy(tokens, written.tokens, static_cast<size_t>(written.count) * sizeof(CalcToken));
+  d->tokenCount = written.count;
+  ++object->changeCounter;
+  c.tokens[0] = cls;
+  c.constants[0] = constant;
+  AnalyseDimension(&c, 0, nullptr);
+  return true;
+}
+
+/* Under the template, the name's number run given the single constant's new text; false when it cannot be. */
+bool RewriteNameNumber(SketchObject* object, const CalculationKindData* d) {
+  char text[64];
+  if (!SingleConstantText(&d->compiled, d->form, text, sizeof text)) return false;
+  return RewriteValueNameNumber(object, text, (d->compiled.tokens[0] & 0xF000) != kExprConstant);
 }
 
 /* The dependents of the chained objects recomputed and redrawn in order. */
@@ -223,37 +312,12 @@ void SetParameterKind(SketchObject* object, bool reset, bool typeMayChange) {
 
 int32_t NumberToCalcTokens(CalcDefinition* definition, int32_t room, double value, int32_t type) {
   if (!Finite(value) || !RoomHoldsPrinted(value, room)) return 0;
-  // The digits "%.9g" writes (to_chars, which is that in every locale): "%#.9g"'s without its trailing zeros.
-  char text[48];
-  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 9);
-  if (written.ec != std::errc()) return 0;
-  std::string_view mantissa(text, static_cast<size_t>(written.ptr - text));
-  std::string_view exponent;
-  bool negativeExponent = false;
-  if (const size_t mark = mantissa.find('e'); mark != std::string_view::npos) {
-    exponent = mantissa.substr(mark + 1);
-    mantissa = mantissa.substr(0, mark);
-    negativeExponent = !exponent.empty() && exponent[0] == '-';
-    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.remove_prefix(1);
-  }
-  while (exponent.size() > 1 && exponent[0] == '0') exponent.remove_prefix(1);
+  NumberTokens written;
+  if (!WriteNumberTokens(value, type, &written)) return 0;
   CalcDefinition out = {kFormPlain, 0, nullptr, 0};
-  bool ok = ReserveCalcTokens(&out, room) && AppendNumberText(&out, mantissa);
-  const PageUnits units = CurrentPageUnits();
-  if (ok && type == kTypeAngleParameter) ok = AppendToken(&out, static_cast<CalcToken>(kClassAngleUnit + units.angleUnit));
-  if (ok && type == kTypeDistanceParameter) {
-    ok = AppendToken(&out, static_cast<CalcToken>(kClassDistanceUnit + units.distanceUnit));
-  }
-  if (ok && !exponent.empty()) {
-    ok = AppendToken(&out, static_cast<CalcToken>(kClassOperator + kOpTimes)) && AppendToken(&out, 1) &&
-         AppendToken(&out, 0) && AppendToken(&out, static_cast<CalcToken>(kClassOperator + kOpPower)) &&
-         (!negativeExponent || AppendToken(&out, static_cast<CalcToken>(kClassOperator + kOpNegate))) &&
-         AppendNumberText(&out, exponent);
-  }
-  if (!ok) {
-    FreeCalcDefinition(&out);
-    return 0;
-  }
+  if (!ReserveCalcTokens(&out, std::max(room, written.count))) return 0;
+  std::memcpy(out.tokens, written.tokens, static_cast<size_t>(written.count) * sizeof(CalcToken));
+  out.count = written.count;
   FreeCalcDefinition(definition);
   *definition = out;
   definition->form = kFormPlain;
@@ -263,30 +327,36 @@ int32_t NumberToCalcTokens(CalcDefinition* definition, int32_t room, double valu
 bool SetParameterValue(SketchObject* object, double value, bool withUndo) {
   CalculationKindData* d = CalculationDataOf(object);
   if (!d || !IsParameter(object) || !Finite(value)) return false;
-  CalcDefinition definition = {kFormPlain, 0, nullptr, 0};
-  if (!NumberToCalcTokens(&definition, kDefinitionRoom, value, object->type)) return false;
-  CompiledExpression compiled;
-  HandleList parents;
-  if (!CompileValue(&definition, &compiled, &parents)) {
-    FreeCalcDefinition(&definition);
-    return false;
-  }
-  if (withUndo) return RecordCalculationEdit(object, parents, &definition, &compiled) == kResultOk;
   const int32_t typeBefore = object->type;
-  ++object->changeCounter;
-  EngineFree(d->tokens);
-  FreeCompiledExpression(&d->compiled);
-  ListFree(&parents);
-  d->tokens = definition.tokens;
-  d->tokenCount = definition.count;
-  d->compiled = compiled;
+  const bool inPlace = !withUndo && SetSingleConstant(object, d, value);
+  if (!inPlace) {
+    CalcDefinition definition = {kFormPlain, 0, nullptr, 0};
+    if (!NumberToCalcTokens(&definition, kDefinitionRoom, value, object->type)) return false;
+    CompiledExpression compiled;
+    HandleList parents;
+    if (!CompileValue(&definition, &compiled, &parents)) {
+      FreeCalcDefinition(&definition);
+      return false;
+    }
+    if (withUndo) return RecordCalculationEdit(object, parents, &definition, &compiled) == kResultOk;
+    ++object->changeCounter;
+    EngineFree(d->tokens);
+    FreeCompiledExpression(&d->compiled);
+    ListFree(&parents);
+    d->tokens = definition.tokens;
+    d->tokenCount = definition.count;
+    d->compiled = compiled;
+  }
   object->type = PlainCalculationType(d->compiled);
   const ObjectKind* kind = GetObjectKind(object->kind);
   if (!kind || !kind->textObjectOps || !kind->textObjectOps->refreshValues) return true;
   // Under a name not made from the definition only the number can change: it is written into its slot.
-  // Under the template only the name (the definition) changes besides: it alone is built again.
+  // Under the template only the name (the definition) changes besides: its number alone is written again
+  // when the definition stayed a single constant, else the name alone is built again.
   if (kind->textObjectOps->refreshValues == RefreshCaptionValues && object->type == typeBefore &&
-      CaptionValuesRefreshable(object) && (ValueTextKeepsAllButItsNumber(object) || RebuildValueName(object))) {
+      CaptionValuesRefreshable(object) &&
+      (ValueTextKeepsAllButItsNumber(object) || (inPlace && RewriteNameNumber(object, d)) ||
+       RebuildValueName(object))) {
     RefreshCaptionNumbers(object);
   } else {
     kind->textObjectOps->refreshValues(object);

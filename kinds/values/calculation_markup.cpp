@@ -78,12 +78,26 @@ std::string_view OperatorText(int32_t op) {
   return op >= 0 && static_cast<size_t>(op) < s.size() ? s.substr(static_cast<size_t>(op), 1) : std::string_view{};
 }
 
+/* The text of a number's run ("e" for e); false for pi, which is a symbol. */
+bool NumberText(double v, char* text, size_t size) {
+  if (v == kCalcPi || v == kFullPi) return false;
+  if (v == kCalcE || v == kFullE) {
+    std::snprintf(text, size, "e");
+    return true;
+  }
+  FormatValuePlain(text, size, v, -1, kValuePlain);
+  return true;
+}
+
 MarkupNode* Number(double v) {
-  if (v == kCalcPi || v == kFullPi) return NewSymbolNode(kSymbolPi);
-  if (v == kCalcE || v == kFullE) return NewTextRun("e");
   char text[64];
-  FormatValuePlain(text, sizeof text, v, -1, kValuePlain);
+  if (!NumberText(v, text, sizeof text)) return NewSymbolNode(kSymbolPi);
   return NewTextRun(text);
+}
+
+/* A constant of the class in the units it is shown in. */
+double ShownConstant(int32_t cls, double v) {
+  return cls == kExprAngle ? AngleInSketchUnits(v, true) : cls == kExprDistance ? DistanceInSketchUnits(v) : v;
 }
 
 MarkupNode* Render(Renderer* r, int32_t last, ExprToken enclosing, int32_t side);
@@ -110,8 +124,7 @@ MarkupNode* Constant(Renderer* r, ExprToken t) {
   const double v = r->c->constants[i];
   if (cls == kExprConstant) return Number(v);
   MarkupNode* row = NewMarkupNode(kRowNode, nullptr, 0);
-  MarkupNode* number =
-      row ? Number(cls == kExprAngle ? AngleInSketchUnits(v, true) : DistanceInSketchUnits(v)) : nullptr;
+  MarkupNode* number = row ? Number(ShownConstant(cls, v)) : nullptr;
   if (!number) {
     FreeMarkupNode(row);
     return nullptr;
@@ -237,4 +250,14 @@ MarkupNode* CalculationMarkupOf(SketchObject* object, MarkupNode* parent) {
   const CalculationKindData* d = CalculationDataOf(object);
   if (!d) return nullptr;
   return CalculationTextTree(d->form, object->parents, &d->compiled, nullptr, parent);
+}
+
+bool SingleConstantText(const CompiledExpression* compiled, int32_t form, char* text, size_t size) {
+  if (!compiled || compiled->tokenCount != 1 || !compiled->tokens || !compiled->constants) return false;
+  const ExprToken t = compiled->tokens[0];
+  const int32_t cls = t & 0xF000;
+  const int32_t i = t & kTokenIndexMask;
+  if (cls != kExprConstant && cls != kExprAngle && cls != kExprDistance) return false;
+  if ((cls == kExprConstant && i == 0 && form != kFormPlain) || i >= compiled->constantCount) return false;
+  return NumberText(ShownConstant(cls, compiled->constants[i]), text, size);
 }

@@ -4,6 +4,7 @@
 // 3), with the names of the objects it refers to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/base/list_pool.h"
@@ -34,3 +35,12 @@ MarkupNode* CalculationToMarkup(int32_t last, MarkupNode* parent, int32_t form, 
 */
 struct SketchObject;
 MarkupNode* CalculationMarkupOf(SketchObject* object, MarkupNode* parent);
+
+/*
+** The text of the number run that an expression of one constant (its
+** value, an angle or a distance in the page's units) is rendered as: the
+** run alone, or the run before its unit in a row. False when the expression
+** is not a single constant or the constant is rendered otherwise (pi as its
+** symbol, a function's variable).
+*/
+bool SingleConstantText(const CompiledExpression* compiled, int32_t form, char* text, size_t size);

@@ -331,16 +331,27 @@ bool ValueTextKeepsAllButItsNumber(SketchObject* object) {
   return d && d->nameStyle != kValueNameTemplate && NumberSlotAsBuilt(object);
 }
 
+namespace {
+
+/* The name part of a shown value text of its two parts as a build leaves them; null otherwise. */
+MarkupNode* BuiltNamePart(SketchObject* object) {
+  MarkupNode* root = object->textTree;
+  MarkupNode* name = root ? root->firstChild : nullptr;
+  if (!ValueDataOf(object) || !CaptionTextOf(object) || !NumberSlotAsBuilt(object) || IsHiddenFromDisplay(object) ||
+      !name || !name->nextSibling || name->nextSibling->nextSibling) {
+    return nullptr;
+  }
+  return AsChoice(name->nextSibling) ? name : nullptr;  // the value's part, as "%C" makes it, after the name
+}
+
+}  // namespace
+
 bool RebuildValueName(SketchObject* object) {
+  MarkupNode* old = BuiltNamePart(object);
+  if (!old) return false;
   ValueObjectData* d = ValueDataOf(object);
   CaptionText* text = CaptionTextOf(object);
   MarkupNode* root = object->textTree;
-  MarkupNode* old = root ? root->firstChild : nullptr;
-  if (!d || !text || !NumberSlotAsBuilt(object) || IsHiddenFromDisplay(object) || !old || !old->nextSibling ||
-      old->nextSibling->nextSibling) {
-    return false;
-  }
-  if (!AsChoice(old->nextSibling)) return false;  // the value's part, as "%C" makes it, after the name
   ValueText v = ValueTextOf(object, d);
   text->valuesSuspended = 1;
   MarkupNode* name = NamePart(&v);
@@ -355,6 +366,21 @@ bool RebuildValueName(SketchObject* object) {
   FreeMarkupNode(old);
   MarkNodeDirty(root);
   return true;
+}
+
+bool RewriteValueNameNumber(SketchObject* object, std::string_view number, bool withUnit) {
+  MarkupNode* name = BuiltNamePart(object);
+  const ValueObjectData* d = ValueDataOf(object);
+  if (!name || d->nameStyle != kValueNameTemplate || object->givenIndex != -1) return false;
+  const PageUnits units = CurrentPageUnits();
+  if (d->builtDistanceUnit != units.distanceUnit || d->builtAngleUnit != units.angleUnit) return false;
+  MarkupNode* run = name;
+  if (withUnit) {
+    if (name->kind != kRowNode || !name->firstChild || !name->firstChild->nextSibling) return false;
+    run = name->firstChild;
+  }
+  if (run->kind != kTextRunNode) return false;
+  return SetNodeTextCompact(run, number.data(), static_cast<int32_t>(number.size()));
 }
 
 int RecomputeMeasurement(SketchObject* object, SketchObject* const* parents) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "kinds/data/value_kind_data.h"
 
@@ -125,6 +126,17 @@ bool ValueTextKeepsAllButItsNumber(SketchObject* object);
 ** object is shown; or when memory is short.
 */
 bool RebuildValueName(SketchObject* object);
+
+/*
+** Under the template, writes the number into the name part's number run in
+** place of a new build, for a name that is a single constant's number: the
+** run alone, or (withUnit) a row led by the run, its unit after it. The
+** caller answers for the constant's class being the one the name was built
+** for. False, nothing changed, where RebuildValueName would refuse, for a
+** name of another shape or another style, and when the page's units are not
+** the ones the text was built in.
+*/
+bool RewriteValueNameNumber(SketchObject* object, std::string_view number, bool withUnit);
 
 /* The value data of a measurement or calculation; null for other objects. */
 ValueObjectData* ValueDataOf(SketchObject* object);

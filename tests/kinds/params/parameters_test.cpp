@@ -9,11 +9,15 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "core/base/engine_memory.h"
 #include "core/model/selection.h"
 #include "core/services/field_record.h"
 #include "core/undo/undo.h"
+#include "kinds/calc/calc_compile.h"
+#include "text/labels/captions.h"
 #include "kinds/values/measurements.h"
 #include "tests/kinds/definitions/calc_objects_fixture.h"
 #include "tests/support/markup_test_util.h"
@@ -296,6 +300,135 @@ TEST_F(ParameterTest, ASetValueShowsTheTextANewBuildGives) {
       const std::string plain = PlainTextOf(p->textTree);
       EXPECT_NE(plain.find(std::string(" = ") + row.number), std::string::npos) << plain;
       EXPECT_EQ(p->textTree == tree, row.kept);
+    }
+  }
+}
+
+/* Two laid-out trees alike node for node: kinds, run texts, symbols, alternatives and metrics. */
+void ExpectLaidOutAlike(const MarkupNode* a, const MarkupNode* b) {
+  for (; a && b; a = a->nextSibling, b = b->nextSibling) {
+    ASSERT_EQ(a->kind, b->kind);
+    EXPECT_EQ(std::tie(a->x, a->y, a->width, a->overhang, a->alignAscent, a->ascent, a->descent, a->positions),
+              std::tie(b->x, b->y, b->width, b->overhang, b->alignAscent, b->ascent, b->descent, b->positions));
+    if (a->kind == kTextRunNode) {
+      const auto* ra = static_cast<const TextRunNode*>(a);
+      const auto* rb = static_cast<const TextRunNode*>(b);
+      EXPECT_EQ(std::string_view(ra->chars ? ra->chars : "", static_cast<size_t>(ra->length)),
+                std::string_view(rb->chars ? rb->chars : "", static_cast<size_t>(rb->length)));
+    }
+    if (a->kind == kSymbolNode) EXPECT_EQ(static_cast<const SymbolNode*>(a)->code, static_cast<const SymbolNode*>(b)->code);
+    if (a->kind == kChoiceNode) {
+      const auto* ca = static_cast<const ChoiceNode*>(a);
+      const auto* cb = static_cast<const ChoiceNode*>(b);
+      ASSERT_EQ(std::tie(ca->shown, ca->count), std::tie(cb->shown, cb->count));
+      for (int32_t i = 0; i < ca->count; ++i) ExpectLaidOutAlike(ca->alternatives[i].tree, cb->alternatives[i].tree);
+    }
+    ExpectLaidOutAlike(a->firstChild, b->firstChild);
+  }
+  EXPECT_EQ(a == nullptr, b == nullptr);
+}
+
+/*
+** A value set as a frame set it through a compile before a single number's
+** was written in place: the reference for what SetParameterValue leaves.
+*/
+void SetThroughACompile(SketchObject* p, double value) {
+  CalculationKindData* d = CalculationDataOf(p);
+  CalcDefinition definition = {kFormPlain, 0, nullptr, 0};
+  ASSERT_TRUE(NumberToCalcTokens(&definition, 40, value, p->type));
+  CompiledExpression compiled = {};
+  HandleList parents = 0;
+  int32_t at = 0;
+  ASSERT_EQ(CompileCalculation(&definition, 0, nullptr, &compiled, &parents, &at), kCompileOk);
+  ListFree(&parents);
+  ++p->changeCounter;
+  EngineFree(d->tokens);
+  FreeCompiledExpression(&d->compiled);
+  d->tokens = definition.tokens;
+  d->tokenCount = definition.count;
+  d->compiled = compiled;
+  const int32_t typeBefore = p->type;
+  p->type = PlainCalculationType(d->compiled);
+  if (p->type == typeBefore && CaptionValuesRefreshable(p) && (ValueTextKeepsAllButItsNumber(p) || RebuildValueName(p))) {
+    RefreshCaptionNumbers(p);
+  } else {
+    RefreshCaptionValues(p);
+  }
+}
+
+TEST_F(ParameterTest, AValueSetInPlaceLeavesWhatItsCompileLeft) {
+  // A definition that stays a single number has its tokens and its one constant written in place,
+  // and under the template its name's number too; one that takes or leaves the power of ten is
+  // compiled. A twin set through each row by a compile (as before) holds the same definition,
+  // compiled form, type, value, change count and bounds, and its text is alike node for node, laid
+  // out as it is.
+  struct Style {
+    const char* name;
+    int32_t type;
+    bool labelled;
+  };
+  static constexpr Style kStyles[] = {
+      // name               type                     labelled
+      {"distance",          kTypeDistanceParameter, false},
+      {"plain",             kTypePlainParameter,    false},
+      {"angle",             kTypeAngleParameter,    false},
+      {"labelled distance", kTypeDistanceParameter, true},
+  };
+  struct Row {
+    double value;
+    bool unitsChange;  // centimetres and radians before the value is set
+    bool inPlace;      // the compiled form kept, its constant written
+  };
+  static constexpr Row kRows[] = {
+      // value          units change  in place
+      {20.0333333333,   false,        true},
+      {20.03,           false,        true},   // fewer tokens
+      {123456.789,      false,        true},   // more: a new block
+      {-7.25,           false,        true},
+      {0,               false,        true},
+      {-0.0,            false,        true},
+      {2.5e-7,          false,        false},  // the power of ten
+      {3.5,             false,        false},  // and back
+      {4.25,            false,        true},
+      {12.5,            true,         true},   // the text built anew for the new units
+      {13,              false,        true},
+      {-1e15,           false,        false},
+  };
+  for (const Style& style : kStyles) {
+    Units(kUnitPixels, kAngleDegrees);
+    SketchObject* p = MakeParameter(1, 0, 10, 1, 1, 0, style.type);
+    SketchObject* twin = MakeParameter(1, 0, 10, 1, 1, 0, style.type);
+    ASSERT_TRUE(p && twin);
+    if (style.labelled) {
+      for (SketchObject* o : {p, twin}) {
+        SetLabelText(o, "r", false);
+        SetValueNameLabel(o);
+      }
+    }
+    const uint32_t counter = p->changeCounter, twinCounter = twin->changeCounter;
+    for (const Row& row : kRows) {
+      SCOPED_TRACE(testing::Message() << style.name << " " << row.value);
+      if (row.unitsChange) Units(kUnitCentimetres, kAngleRadians);
+      const double* constants = CalculationDataOf(p)->compiled.constants;
+      ASSERT_TRUE(SetParameterValue(p, row.value, false));
+      SetThroughACompile(twin, row.value);
+      EXPECT_EQ(CalculationDataOf(p)->compiled.constants == constants, row.inPlace);
+      EXPECT_EQ(TokensOf(p), TokensOf(twin));
+      const CompiledExpression& c = CalculationDataOf(p)->compiled;
+      const CompiledExpression& t = CalculationDataOf(twin)->compiled;
+      ASSERT_EQ(std::tie(c.tokenCount, c.constantCount, c.angleExponent, c.distanceExponent, c.dimensionInvalid),
+                std::tie(t.tokenCount, t.constantCount, t.angleExponent, t.distanceExponent, t.dimensionInvalid));
+      EXPECT_EQ(std::vector<ExprToken>(c.tokens, c.tokens + c.tokenCount),
+                std::vector<ExprToken>(t.tokens, t.tokens + t.tokenCount));
+      EXPECT_EQ(std::vector<double>(c.constants, c.constants + c.constantCount),
+                std::vector<double>(t.constants, t.constants + t.constantCount));
+      EXPECT_EQ(p->type, twin->type);
+      EXPECT_EQ(p->changeCounter - counter, twin->changeCounter - twinCounter);
+      EXPECT_EQ(GetParameterValue(p), GetParameterValue(twin));
+      EXPECT_EQ(MarkupText(p->textTree), MarkupText(twin->textTree));
+      ExpectLaidOutAlike(p->textTree, twin->textTree);
+      EXPECT_EQ(std::tie(p->bounds.left, p->bounds.top, p->bounds.right, p->bounds.bottom),
+                std::tie(twin->bounds.left, twin->bounds.top, twin->bounds.right, twin->bounds.bottom));
     }
   }
 }

@@ -11,7 +11,8 @@
 # pointer MOVES times (default 200) one pixel at a time, 20 ms apart, to and
 # fro, and releases. Prints the process's CPU over the moves (the sum of
 # its threads' run time, /proc/PID/task/*/schedstat) and per move, in
-# microseconds. Make the documents with build/release/bench/dravelin_chain_document
+# microseconds, and the threads' waits (voluntary context switches) per move.
+# Make the documents with build/release/bench/dravelin_chain_document
 # (2, 5000 and 25000 links: 7, 10 003 and 50 003 objects). With SHOT=file.png
 # a screenshot is taken while the button is down. With PERF=file the moves
 # are recorded by perf record -g into file. The program runs with a private
@@ -37,6 +38,16 @@ cpu() {
   for t in /proc/"$pid"/task/*/schedstat; do
     read -r run _ < "$t" || continue
     sum=$((sum + run))
+  done
+  echo "$sum"
+}
+# The threads' context switches (voluntary: a wait for an event, a timer or a reply).
+switches() {
+  local sum=0 t key value
+  for t in /proc/"$pid"/task/*/status; do
+    while read -r key value; do
+      [ "$key" = voluntary_ctxt_switches: ] && sum=$((sum + value))
+    done < "$t" || continue
   done
   echo "$sum"
 }
@@ -81,9 +92,11 @@ done
 # callgrind_control finds the program through files in its TMPDIR.
 [ -n "${CALLGRIND:-}" ] && TMPDIR=$private_tmp callgrind_control -i on "$pid" >/dev/null
 before=$(cpu)
+switched=$(switches)
 start=$(date +%s%N)
 xdotool "${chain[@]}"
 after=$(cpu)
+switched=$(( $(switches) - switched ))
 end=$(date +%s%N)
 [ -n "${CALLGRIND:-}" ] && TMPDIR=$private_tmp callgrind_control -i off "$pid" >/dev/null &&
   TMPDIR=$private_tmp callgrind_control -d "$pid" >/dev/null
@@ -91,4 +104,4 @@ end=$(date +%s%N)
 [ -n "${SHOT:-}" ] && import -window root "$SHOT"
 xdotool mouseup 1
 sleep 0.2
-echo "cpu_us $(( (after - before) / 1000 )) per_move_us $(( (after - before) / 1000 / moves )) wall_ms $(( (end - start) / 1000000 ))"
+echo "cpu_us $(( (after - before) / 1000 )) per_move_us $(( (after - before) / 1000 / moves )) wall_ms $(( (end - start) / 1000000 )) waits_per_move $(( switched * 100 / moves / 100 )).$(printf %02d $(( switched * 100 / moves % 100 )))"

@@ -170,7 +170,7 @@ IndexHead* HeadOf(ListPool* pool) {
   return reinterpret_cast<IndexHead*>(reinterpret_cast<unsigned char*>(pool) + pool[1]);
 }
 
-FreeIndex IndexOf(ListPool* pool) {
+[[gnu::always_inline]] inline FreeIndex IndexOf(ListPool* pool) {
   uint32_t bytes = pool[1];
   IndexHead* head = HeadOf(pool);
   uint32_t leaves = LeafCount(bytes);
@@ -213,12 +213,17 @@ uint32_t TrimmedCapacity(uint32_t n, uint32_t k, uint32_t margin) {
 void SetHeader(uint32_t block, uint32_t capacity, uint32_t count) {
   *Word(block) = (capacity & 0xFFFF) | (count << 16);
 }
-/* SetHeader for a count that may leave more spare capacity than before. */
-void SetHeaderNotingSlack(uint32_t block, uint32_t capacity, uint32_t count) {
+/* Marks the list at block, which has spare capacity, out of the callers' line. */
+[[gnu::noinline]] void MarkSpare(uint32_t block) { SetMark(IndexOf(g_currentListPool), block); }
+/*
+** SetHeader for a count that may leave more spare capacity than before. In
+** line in every caller (an allocation's last step), the rare mark out of it.
+*/
+[[gnu::always_inline]] inline void SetHeaderNotingSlack(uint32_t block, uint32_t capacity, uint32_t count) {
   SetHeader(block, capacity, count);
   IndexHead* head = HeadOf(g_currentListPool);
   head->slack = std::max(head->slack, capacity - count);
-  if (capacity - count >= 3) SetMark(IndexOf(g_currentListPool), block);
+  if (capacity - count >= 3) [[unlikely]] MarkSpare(block);
 }
 
 // Free blocks: word 0 next offset, word 1 body words.
@@ -268,11 +273,18 @@ void FlushIndex(const FreeIndex& ix) {
   ix.head->pending = 0;
 }
 
+/*
+** The refresh of a full pending list, out of line: it finds the index again
+** from the current pool, so that the callers' FreeIndex stays in registers
+** rather than being written out for a call made once in 15 changes.
+*/
+[[gnu::noinline]] void FlushCurrentIndex() { FlushIndex(IndexOf(g_currentListPool)); }
+
 /* Notes that the free blocks of chunk c changed, so its leaf is due for a refresh. */
-void MarkChunk(const FreeIndex& ix, uint32_t c) {
+[[gnu::always_inline]] inline void MarkChunk(const FreeIndex& ix, uint32_t c) {
   IndexHead& head = *ix.head;
   if (head.pending > 0 && head.chunk[head.pending - 1] == c) return;
-  if (head.pending == kPendingSlots) FlushIndex(ix);
+  if (head.pending == kPendingSlots) [[unlikely]] FlushCurrentIndex();
   head.chunk[head.pending++] = c;
 }
 
@@ -287,9 +299,8 @@ void MarkChunk(const FreeIndex& ix, uint32_t c) {
 */
 
 /* Sets the bits above chunk c's, whose word was 0, that were clear. */
-[[gnu::noinline]] void SetOccupiedAbove(const FreeIndex& ix, uint32_t c) {
-  uint32_t* level = ix.occupied;
-  for (uint32_t bits = ix.chunks; bits > 32; bits = (bits + 31) / 32) {
+[[gnu::noinline]] void SetOccupiedAbove(uint32_t* level, uint32_t chunks, uint32_t c) {
+  for (uint32_t bits = chunks; bits > 32; bits = (bits + 31) / 32) {
     level += (bits + 31) / 32;
     c /= 32;
     uint32_t& word = level[c / 32];
@@ -300,9 +311,8 @@ void MarkChunk(const FreeIndex& ix, uint32_t c) {
 }
 
 /* Clears the bits above chunk c's, whose word became 0, that answer for a word now 0. */
-[[gnu::noinline]] void ClearOccupiedAbove(const FreeIndex& ix, uint32_t c) {
-  uint32_t* level = ix.occupied;
-  for (uint32_t bits = ix.chunks; bits > 32; bits = (bits + 31) / 32) {
+[[gnu::noinline]] void ClearOccupiedAbove(uint32_t* level, uint32_t chunks, uint32_t c) {
+  for (uint32_t bits = chunks; bits > 32; bits = (bits + 31) / 32) {
     level += (bits + 31) / 32;
     c /= 32;
     uint32_t& word = level[c / 32];
@@ -331,14 +341,14 @@ void SetOccupied(const FreeIndex& ix, uint32_t c) {
   uint32_t& word = ix.occupied[c / 32];
   const uint32_t was = word;
   word = was | 1u << (c % 32);
-  if (was == 0) SetOccupiedAbove(ix, c);
+  if (was == 0) SetOccupiedAbove(ix.occupied, ix.chunks, c);
 }
 
 /* Clears chunk c's bit when empty is true; the levels above change only when its word becomes 0. */
 void ClearOccupiedIf(const FreeIndex& ix, uint32_t c, bool empty) {
   uint32_t& word = ix.occupied[c / 32];
   word &= ~(static_cast<uint32_t>(empty) << (c % 32));
-  if (word == 0) ClearOccupiedAbove(ix, c);
+  if (word == 0) ClearOccupiedAbove(ix.occupied, ix.chunks, c);
 }
 
 /* Rebuilds every level of the occupancy bits from first[]. */
@@ -351,11 +361,11 @@ void BuildOccupancy(const FreeIndex& ix) {
 }
 
 /* The nearest chunk below c in which a free block starts, or UINT32_MAX. */
-uint32_t LastChunkWithFreeBefore(const FreeIndex& ix, uint32_t c) {
+uint32_t LastChunkWithFreeBefore(uint32_t* occupied, uint32_t chunks, uint32_t c) {
   uint32_t* below[kMaxOccupancyLevels];
   uint32_t depth = 0;
-  uint32_t* level = ix.occupied;
-  for (uint32_t bits = ix.chunks;; bits = (bits + 31) / 32) {
+  uint32_t* level = occupied;
+  for (uint32_t bits = chunks;; bits = (bits + 31) / 32) {
     const uint32_t lower = level[c / 32] & ((1u << (c % 32)) - 1);
     if (lower != 0) {
       c = c / 32 * 32 + static_cast<uint32_t>(31 - std::countl_zero(lower));
@@ -399,18 +409,31 @@ uint32_t FirstChunkHolding(const FreeIndex& ix, uint32_t b) {
   return node - ix.leaves;
 }
 
-/* The free block with the highest offset below offset, or 0 when there is none. O(log n). */
-uint32_t FreeBlockBefore(const FreeIndex& ix, uint32_t offset) {
+/*
+** The last free block of the nearest chunk below c with one, or 0. Out of
+** line and given the index's parts it reads, so that its callers' FreeIndex
+** is not written out for it.
+*/
+[[gnu::noinline]] uint32_t LastFreeBeforeChunk(uint32_t* occupied, const uint8_t* first, uint32_t chunks, uint32_t c) {
+  c = LastChunkWithFreeBefore(occupied, chunks, c);
+  if (c == UINT32_MAX) return 0;
+  uint32_t prev = (c << kChunkShift) + 4u * first[c];
+  for (uint32_t f = FreeNext(prev); f != 0 && ChunkOf(f) == c; f = FreeNext(f)) prev = f;
+  return prev;
+}
+
+/*
+** The free block with the highest offset below offset, or 0 when there is
+** none. In line: the walk of the offset's own chunk; out of it, the search
+** of the occupancy bits for an earlier chunk.
+*/
+[[gnu::always_inline]] inline uint32_t FreeBlockBefore(const FreeIndex& ix, uint32_t offset) {
   uint32_t head = g_currentListPool[0];
   if (head == 0 || offset <= head) return 0;
   uint32_t c = ChunkOf(offset), prev = 0;
   for (uint32_t f = FirstInChunk(ix, c); f != 0 && f < offset; f = FreeNext(f)) prev = f;
   if (prev != 0) return prev;
-  c = LastChunkWithFreeBefore(ix, c);
-  if (c == UINT32_MAX) return 0;
-  prev = FirstInChunk(ix, c);
-  for (uint32_t f = FreeNext(prev); f != 0 && ChunkOf(f) == c; f = FreeNext(f)) prev = f;
-  return prev;
+  return LastFreeBeforeChunk(ix.occupied, ix.first, ix.chunks, c);
 }
 
 /* Rebuilds a pool's index from its free list: O(free blocks + chunks). */
@@ -465,6 +488,27 @@ void InsertFreeBlock(uint32_t offset, uint32_t body) {
 }
 
 /*
+** First fit by the index, out of TryAlloc's line (which the head or the fit
+** hint serves without it): the lowest free block whose body holds b words,
+** or 0, and the free block before it in *prevOut.
+*/
+[[gnu::noinline]] uint32_t SearchFit(uint32_t b, uint32_t* prevOut) {
+  FreeIndex ix = IndexOf(g_currentListPool);
+  uint32_t c = FirstChunkHolding(ix, b);
+  if (c == UINT32_MAX) return 0;
+  // The walk of the chunk passes the free blocks before the fit; only
+  // when the fit is the chunk's first is its predecessor looked for.
+  uint32_t cur = FirstInChunk(ix, c), prev = 0;
+  while (FreeBody(cur) < b) {
+    prev = cur;
+    cur = FreeNext(cur);
+  }
+  if (prev == 0) prev = FreeBlockBefore(ix, cur);
+  *prevOut = prev;
+  return cur;
+}
+
+/*
 ** One first-fit attempt: takes the lowest free block whose body holds b
 ** words, splitting it when at least 3 words would remain. Returns the list's
 ** offset or 0 when no block fits. O(log n); O(1) when the head or the fit
@@ -482,16 +526,8 @@ uint32_t TryAlloc(uint32_t b) {
       prev = hint.hintPrev;
       bound = hint.hintBound;
     } else {
-      uint32_t c = FirstChunkHolding(ix, b);
-      if (c == UINT32_MAX) return 0;
-      // The walk of the chunk passes the free blocks before the fit; only
-      // when the fit is the chunk's first is its predecessor looked for.
-      cur = FirstInChunk(ix, c);
-      while (FreeBody(cur) < b) {
-        prev = cur;
-        cur = FreeNext(cur);
-      }
-      if (prev == 0) prev = FreeBlockBefore(ix, cur);
+      cur = SearchFit(b, &prev);
+      if (cur == 0) return 0;
       bound = b;
     }
   }

@@ -54,11 +54,13 @@ ListPool* g_currentListPool = nullptr;
 ** The index lies in the pool's own allocation, right after the pool's last
 ** word (at byte offset pool[1]): IndexHead (the pending list, the
 ** spare-capacity bound that lets compaction skip a useless walk, the fit
-** hint and the count and margin of the marks), the marks (one u32 per 32
-** words), the tree (2 * leaves u16), first[] (one byte per chunk, padded to
-** a whole u32) and the occupancy bits' levels, about 13 bytes per 128 bytes
-** of pool. Its place and shape follow from the pool's size alone, so a
-** ListPool* still addresses word 0 of one block; growing the pool resizes
+** hint, the count and margin of the marks and the index's shape), the marks
+** (one u32 per 32 words), the tree (2 * leaves u16), first[] (one byte per
+** chunk, padded to a whole u32) and the occupancy bits' levels, about 13
+** bytes per 128 bytes of pool. Its place and shape follow from the pool's
+** size alone (the head keeps the shape only so that it is not worked out on
+** every call), so a ListPool* still addresses word 0 of one block; growing
+** the pool resizes
 ** pool and index in one request, and a refused request leaves both as they
 ** were.
 */
@@ -97,9 +99,14 @@ static_assert(kChunkBytes / 4 - 1 < kNoFreeBlock, "a word within a chunk must fi
 // Then the marks' count and the margin they answer for: every list that a
 // compaction of margin markMargin or more could trim is marked.
 //
-// Last, the allocation's room in words (rounded down): the pool grows in
+// Then the allocation's room in words (rounded down): the pool grows in
 // place while pool and index fit it (a closed pool's block, kept for the
 // next, is larger than a new pool asks).
+//
+// Last, the index's shape, which follows from the pool's size alone and is
+// written with it (SetIndexShape): the leaf and chunk counts and the byte
+// offsets from the head of the tree, first[] and the occupancy bits, so
+// that each free and allocation reads them instead of working them out.
 struct IndexHead {
   uint32_t pending;
   uint32_t chunk[kPendingSlots];
@@ -110,6 +117,11 @@ struct IndexHead {
   uint32_t marked;
   uint32_t markMargin;
   uint32_t roomWords;
+  uint32_t leaves;
+  uint32_t chunks;
+  uint32_t treeAt;
+  uint32_t firstAt;
+  uint32_t occupiedAt;
 };
 
 constexpr uint32_t ChunkCount(uint32_t poolBytes) { return (poolBytes + kChunkBytes - 1) >> kChunkShift; }
@@ -170,9 +182,8 @@ IndexHead* HeadOf(ListPool* pool) {
   return reinterpret_cast<IndexHead*>(reinterpret_cast<unsigned char*>(pool) + pool[1]);
 }
 
-[[gnu::always_inline]] inline FreeIndex IndexOf(ListPool* pool) {
-  uint32_t bytes = pool[1];
-  IndexHead* head = HeadOf(pool);
+/* The index of a pool of the given size whose head is at head, worked out from the size. */
+FreeIndex ShapeIndex(IndexHead* head, uint32_t bytes) {
   uint32_t leaves = LeafCount(bytes);
   uint32_t chunks = ChunkCount(bytes);
   auto* marks = reinterpret_cast<uint32_t*>(head + 1);
@@ -180,6 +191,31 @@ IndexHead* HeadOf(ListPool* pool) {
   auto* first = reinterpret_cast<uint8_t*>(tree + 2 * size_t{leaves});
   auto* occupied = reinterpret_cast<uint32_t*>(first + (chunks + 3) / 4 * 4);
   return {head, marks, occupied, tree, first, leaves, chunks};
+}
+
+/* Writes the shape of ix into its head, for IndexOf. */
+void SetIndexShape(const FreeIndex& ix) {
+  auto at = [&ix](const void* p) {
+    return static_cast<uint32_t>(static_cast<const unsigned char*>(p) - reinterpret_cast<unsigned char*>(ix.head));
+  };
+  ix.head->leaves = ix.leaves;
+  ix.head->chunks = ix.chunks;
+  ix.head->treeAt = at(ix.tree);
+  ix.head->firstAt = at(ix.first);
+  ix.head->occupiedAt = at(ix.occupied);
+}
+
+/* The index of a pool, from the shape kept in its head. */
+[[gnu::always_inline]] inline FreeIndex IndexOf(ListPool* pool) {
+  IndexHead* head = HeadOf(pool);
+  auto* base = reinterpret_cast<unsigned char*>(head);
+  return {head,
+          reinterpret_cast<uint32_t*>(head + 1),
+          reinterpret_cast<uint32_t*>(base + head->occupiedAt),
+          reinterpret_cast<uint16_t*>(base + head->treeAt),
+          base + head->firstAt,
+          head->leaves,
+          head->chunks};
 }
 
 /* The mark of the list at block: word block / 4's bit. */
@@ -584,6 +620,7 @@ bool NewListPool(ListPool** out, uint32_t capacityWords) {
   pool[1] = bytes;
   pool[2] = 0;
   pool[3] = capacityWords - 1;
+  SetIndexShape(ShapeIndex(HeadOf(pool), bytes));
   RebuildIndex(pool);
   FreeIndex ix = IndexOf(pool);
   ix.head->slack = 0;
@@ -945,9 +982,10 @@ bool GrowListPool() {
   // build the tree above them.
   FreeIndex from = IndexOf(g_currentListPool);
   g_currentListPool[1] = newBytes;
-  FreeIndex to = IndexOf(g_currentListPool);
+  FreeIndex to = ShapeIndex(HeadOf(g_currentListPool), newBytes);
   std::memmove(to.head, from.head, sizeof(IndexHead));
   to.head->roomWords = RoomWords(room);
+  SetIndexShape(to);
   std::memmove(to.marks, from.marks, size_t{MarkWords(oldBytes)} * 4);
   std::memset(to.marks + MarkWords(oldBytes), 0, size_t{MarkWords(newBytes) - MarkWords(oldBytes)} * 4);
   std::memmove(to.first, from.first, from.chunks);
@@ -989,7 +1027,12 @@ const char* ListPoolFault(const ListPool* pool) {
     lastEnd = f + 4 * (1 + body);
   }
   // The tiling.
-  FreeIndex ix = IndexOf(const_cast<ListPool*>(pool));
+  FreeIndex ix = ShapeIndex(HeadOf(const_cast<ListPool*>(pool)), bytes);
+  const FreeIndex kept = IndexOf(const_cast<ListPool*>(pool));
+  if (kept.occupied != ix.occupied || kept.tree != ix.tree || kept.first != ix.first || kept.leaves != ix.leaves ||
+      kept.chunks != ix.chunks) {
+    return "index: the kept shape does not match the pool's size";
+  }
   uint32_t offset = 8, nextFree = pool[0], marksAtLists = 0;
   while (offset < bytes) {
     if (offset == nextFree) {

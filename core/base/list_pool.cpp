@@ -54,11 +54,13 @@ ListPool* g_currentListPool = nullptr;
 ** The index lies in the pool's own allocation, right after the pool's last
 ** word (at byte offset pool[1]): IndexHead (the pending list, the
 ** spare-capacity bound that lets compaction skip a useless walk, the fit
-** hint and the count and margin of the marks), the marks (one u32 per 32
-** words), the tree (2 * leaves u16), first[] (one byte per chunk, padded to
-** a whole u32) and the occupancy bits' levels, about 13 bytes per 128 bytes
-** of pool. Its place and shape follow from the pool's size alone, so a
-** ListPool* still addresses word 0 of one block; growing the pool resizes
+** hint, the count and margin of the marks and the index's shape), the marks
+** (one u32 per 32 words), the tree (2 * leaves u16), first[] (one byte per
+** chunk, padded to a whole u32) and the occupancy bits' levels, about 13
+** bytes per 128 bytes of pool. Its place and shape follow from the pool's
+** size alone (the head keeps the shape only so that it is not worked out on
+** every call), so a ListPool* still addresses word 0 of one block; growing
+** the pool resizes
 ** pool and index in one request, and a refused request leaves both as they
 ** were.
 */
@@ -97,9 +99,14 @@ static_assert(kChunkBytes / 4 - 1 < kNoFreeBlock, "a word within a chunk must fi
 // Then the marks' count and the margin they answer for: every list that a
 // compaction of margin markMargin or more could trim is marked.
 //
-// Last, the allocation's room in words (rounded down): the pool grows in
+// Then the allocation's room in words (rounded down): the pool grows in
 // place while pool and index fit it (a closed pool's block, kept for the
 // next, is larger than a new pool asks).
+//
+// Last, the index's shape, which follows from the pool's size alone and is
+// written with it (SetIndexShape): the leaf and chunk counts and the byte
+// offsets from the head of the tree, first[] and the occupancy bits, so
+// that each free and allocation reads them instead of working them out.
 struct IndexHead {
   uint32_t pending;
   uint32_t chunk[kPendingSlots];
@@ -110,6 +117,11 @@ struct IndexHead {
   uint32_t marked;
   uint32_t markMargin;
   uint32_t roomWords;
+  uint32_t leaves;
+  uint32_t chunks;
+  uint32_t treeAt;
+  uint32_t firstAt;
+  uint32_t occupiedAt;
 };
 
 constexpr uint32_t ChunkCount(uint32_t poolBytes) { return (poolBytes + kChunkBytes - 1) >> kChunkShift; }
@@ -170,9 +182,8 @@ IndexHead* HeadOf(ListPool* pool) {
   return reinterpret_cast<IndexHead*>(reinterpret_cast<unsigned char*>(pool) + pool[1]);
 }
 
-FreeIndex IndexOf(ListPool* pool) {
-  uint32_t bytes = pool[1];
-  IndexHead* head = HeadOf(pool);
+/* The index of a pool of the given size whose head is at head, worked out from the size. */
+FreeIndex ShapeIndex(IndexHead* head, uint32_t bytes) {
   uint32_t leaves = LeafCount(bytes);
   uint32_t chunks = ChunkCount(bytes);
   auto* marks = reinterpret_cast<uint32_t*>(head + 1);
@@ -180,6 +191,31 @@ FreeIndex IndexOf(ListPool* pool) {
   auto* first = reinterpret_cast<uint8_t*>(tree + 2 * size_t{leaves});
   auto* occupied = reinterpret_cast<uint32_t*>(first + (chunks + 3) / 4 * 4);
   return {head, marks, occupied, tree, first, leaves, chunks};
+}
+
+/* Writes the shape of ix into its head, for IndexOf. */
+void SetIndexShape(const FreeIndex& ix) {
+  auto at = [&ix](const void* p) {
+    return static_cast<uint32_t>(static_cast<const unsigned char*>(p) - reinterpret_cast<unsigned char*>(ix.head));
+  };
+  ix.head->leaves = ix.leaves;
+  ix.head->chunks = ix.chunks;
+  ix.head->treeAt = at(ix.tree);
+  ix.head->firstAt = at(ix.first);
+  ix.head->occupiedAt = at(ix.occupied);
+}
+
+/* The index of a pool, from the shape kept in its head. */
+[[gnu::always_inline]] inline FreeIndex IndexOf(ListPool* pool) {
+  IndexHead* head = HeadOf(pool);
+  auto* base = reinterpret_cast<unsigned char*>(head);
+  return {head,
+          reinterpret_cast<uint32_t*>(head + 1),
+          reinterpret_cast<uint32_t*>(base + head->occupiedAt),
+          reinterpret_cast<uint16_t*>(base + head->treeAt),
+          base + head->firstAt,
+          head->leaves,
+          head->chunks};
 }
 
 /* The mark of the list at block: word block / 4's bit. */
@@ -213,12 +249,17 @@ uint32_t TrimmedCapacity(uint32_t n, uint32_t k, uint32_t margin) {
 void SetHeader(uint32_t block, uint32_t capacity, uint32_t count) {
   *Word(block) = (capacity & 0xFFFF) | (count << 16);
 }
-/* SetHeader for a count that may leave more spare capacity than before. */
-void SetHeaderNotingSlack(uint32_t block, uint32_t capacity, uint32_t count) {
+/* Marks the list at block, which has spare capacity, out of the callers' line. */
+[[gnu::noinline]] void MarkSpare(uint32_t block) { SetMark(IndexOf(g_currentListPool), block); }
+/*
+** SetHeader for a count that may leave more spare capacity than before. In
+** line in every caller (an allocation's last step), the rare mark out of it.
+*/
+[[gnu::always_inline]] inline void SetHeaderNotingSlack(uint32_t block, uint32_t capacity, uint32_t count) {
   SetHeader(block, capacity, count);
   IndexHead* head = HeadOf(g_currentListPool);
   head->slack = std::max(head->slack, capacity - count);
-  if (capacity - count >= 3) SetMark(IndexOf(g_currentListPool), block);
+  if (capacity - count >= 3) [[unlikely]] MarkSpare(block);
 }
 
 // Free blocks: word 0 next offset, word 1 body words.
@@ -268,11 +309,18 @@ void FlushIndex(const FreeIndex& ix) {
   ix.head->pending = 0;
 }
 
+/*
+** The refresh of a full pending list, out of line: it finds the index again
+** from the current pool, so that the callers' FreeIndex stays in registers
+** rather than being written out for a call made once in 15 changes.
+*/
+[[gnu::noinline]] void FlushCurrentIndex() { FlushIndex(IndexOf(g_currentListPool)); }
+
 /* Notes that the free blocks of chunk c changed, so its leaf is due for a refresh. */
-void MarkChunk(const FreeIndex& ix, uint32_t c) {
+[[gnu::always_inline]] inline void MarkChunk(const FreeIndex& ix, uint32_t c) {
   IndexHead& head = *ix.head;
   if (head.pending > 0 && head.chunk[head.pending - 1] == c) return;
-  if (head.pending == kPendingSlots) FlushIndex(ix);
+  if (head.pending == kPendingSlots) [[unlikely]] FlushCurrentIndex();
   head.chunk[head.pending++] = c;
 }
 
@@ -287,9 +335,8 @@ void MarkChunk(const FreeIndex& ix, uint32_t c) {
 */
 
 /* Sets the bits above chunk c's, whose word was 0, that were clear. */
-[[gnu::noinline]] void SetOccupiedAbove(const FreeIndex& ix, uint32_t c) {
-  uint32_t* level = ix.occupied;
-  for (uint32_t bits = ix.chunks; bits > 32; bits = (bits + 31) / 32) {
+[[gnu::noinline]] void SetOccupiedAbove(uint32_t* level, uint32_t chunks, uint32_t c) {
+  for (uint32_t bits = chunks; bits > 32; bits = (bits + 31) / 32) {
     level += (bits + 31) / 32;
     c /= 32;
     uint32_t& word = level[c / 32];
@@ -300,9 +347,8 @@ void MarkChunk(const FreeIndex& ix, uint32_t c) {
 }
 
 /* Clears the bits above chunk c's, whose word became 0, that answer for a word now 0. */
-[[gnu::noinline]] void ClearOccupiedAbove(const FreeIndex& ix, uint32_t c) {
-  uint32_t* level = ix.occupied;
-  for (uint32_t bits = ix.chunks; bits > 32; bits = (bits + 31) / 32) {
+[[gnu::noinline]] void ClearOccupiedAbove(uint32_t* level, uint32_t chunks, uint32_t c) {
+  for (uint32_t bits = chunks; bits > 32; bits = (bits + 31) / 32) {
     level += (bits + 31) / 32;
     c /= 32;
     uint32_t& word = level[c / 32];
@@ -331,14 +377,14 @@ void SetOccupied(const FreeIndex& ix, uint32_t c) {
   uint32_t& word = ix.occupied[c / 32];
   const uint32_t was = word;
   word = was | 1u << (c % 32);
-  if (was == 0) SetOccupiedAbove(ix, c);
+  if (was == 0) SetOccupiedAbove(ix.occupied, ix.chunks, c);
 }
 
 /* Clears chunk c's bit when empty is true; the levels above change only when its word becomes 0. */
 void ClearOccupiedIf(const FreeIndex& ix, uint32_t c, bool empty) {
   uint32_t& word = ix.occupied[c / 32];
   word &= ~(static_cast<uint32_t>(empty) << (c % 32));
-  if (word == 0) ClearOccupiedAbove(ix, c);
+  if (word == 0) ClearOccupiedAbove(ix.occupied, ix.chunks, c);
 }
 
 /* Rebuilds every level of the occupancy bits from first[]. */
@@ -351,11 +397,11 @@ void BuildOccupancy(const FreeIndex& ix) {
 }
 
 /* The nearest chunk below c in which a free block starts, or UINT32_MAX. */
-uint32_t LastChunkWithFreeBefore(const FreeIndex& ix, uint32_t c) {
+uint32_t LastChunkWithFreeBefore(uint32_t* occupied, uint32_t chunks, uint32_t c) {
   uint32_t* below[kMaxOccupancyLevels];
   uint32_t depth = 0;
-  uint32_t* level = ix.occupied;
-  for (uint32_t bits = ix.chunks;; bits = (bits + 31) / 32) {
+  uint32_t* level = occupied;
+  for (uint32_t bits = chunks;; bits = (bits + 31) / 32) {
     const uint32_t lower = level[c / 32] & ((1u << (c % 32)) - 1);
     if (lower != 0) {
       c = c / 32 * 32 + static_cast<uint32_t>(31 - std::countl_zero(lower));
@@ -399,18 +445,31 @@ uint32_t FirstChunkHolding(const FreeIndex& ix, uint32_t b) {
   return node - ix.leaves;
 }
 
-/* The free block with the highest offset below offset, or 0 when there is none. O(log n). */
-uint32_t FreeBlockBefore(const FreeIndex& ix, uint32_t offset) {
+/*
+** The last free block of the nearest chunk below c with one, or 0. Out of
+** line and given the index's parts it reads, so that its callers' FreeIndex
+** is not written out for it.
+*/
+[[gnu::noinline]] uint32_t LastFreeBeforeChunk(uint32_t* occupied, const uint8_t* first, uint32_t chunks, uint32_t c) {
+  c = LastChunkWithFreeBefore(occupied, chunks, c);
+  if (c == UINT32_MAX) return 0;
+  uint32_t prev = (c << kChunkShift) + 4u * first[c];
+  for (uint32_t f = FreeNext(prev); f != 0 && ChunkOf(f) == c; f = FreeNext(f)) prev = f;
+  return prev;
+}
+
+/*
+** The free block with the highest offset below offset, or 0 when there is
+** none. In line: the walk of the offset's own chunk; out of it, the search
+** of the occupancy bits for an earlier chunk.
+*/
+[[gnu::always_inline]] inline uint32_t FreeBlockBefore(const FreeIndex& ix, uint32_t offset) {
   uint32_t head = g_currentListPool[0];
   if (head == 0 || offset <= head) return 0;
   uint32_t c = ChunkOf(offset), prev = 0;
   for (uint32_t f = FirstInChunk(ix, c); f != 0 && f < offset; f = FreeNext(f)) prev = f;
   if (prev != 0) return prev;
-  c = LastChunkWithFreeBefore(ix, c);
-  if (c == UINT32_MAX) return 0;
-  prev = FirstInChunk(ix, c);
-  for (uint32_t f = FreeNext(prev); f != 0 && ChunkOf(f) == c; f = FreeNext(f)) prev = f;
-  return prev;
+  return LastFreeBeforeChunk(ix.occupied, ix.first, ix.chunks, c);
 }
 
 /* Rebuilds a pool's index from its free list: O(free blocks + chunks). */
@@ -465,6 +524,27 @@ void InsertFreeBlock(uint32_t offset, uint32_t body) {
 }
 
 /*
+** First fit by the index, out of TryAlloc's line (which the head or the fit
+** hint serves without it): the lowest free block whose body holds b words,
+** or 0, and the free block before it in *prevOut.
+*/
+[[gnu::noinline]] uint32_t SearchFit(uint32_t b, uint32_t* prevOut) {
+  FreeIndex ix = IndexOf(g_currentListPool);
+  uint32_t c = FirstChunkHolding(ix, b);
+  if (c == UINT32_MAX) return 0;
+  // The walk of the chunk passes the free blocks before the fit; only
+  // when the fit is the chunk's first is its predecessor looked for.
+  uint32_t cur = FirstInChunk(ix, c), prev = 0;
+  while (FreeBody(cur) < b) {
+    prev = cur;
+    cur = FreeNext(cur);
+  }
+  if (prev == 0) prev = FreeBlockBefore(ix, cur);
+  *prevOut = prev;
+  return cur;
+}
+
+/*
 ** One first-fit attempt: takes the lowest free block whose body holds b
 ** words, splitting it when at least 3 words would remain. Returns the list's
 ** offset or 0 when no block fits. O(log n); O(1) when the head or the fit
@@ -482,16 +562,8 @@ uint32_t TryAlloc(uint32_t b) {
       prev = hint.hintPrev;
       bound = hint.hintBound;
     } else {
-      uint32_t c = FirstChunkHolding(ix, b);
-      if (c == UINT32_MAX) return 0;
-      // The walk of the chunk passes the free blocks before the fit; only
-      // when the fit is the chunk's first is its predecessor looked for.
-      cur = FirstInChunk(ix, c);
-      while (FreeBody(cur) < b) {
-        prev = cur;
-        cur = FreeNext(cur);
-      }
-      if (prev == 0) prev = FreeBlockBefore(ix, cur);
+      cur = SearchFit(b, &prev);
+      if (cur == 0) return 0;
       bound = b;
     }
   }
@@ -548,6 +620,7 @@ bool NewListPool(ListPool** out, uint32_t capacityWords) {
   pool[1] = bytes;
   pool[2] = 0;
   pool[3] = capacityWords - 1;
+  SetIndexShape(ShapeIndex(HeadOf(pool), bytes));
   RebuildIndex(pool);
   FreeIndex ix = IndexOf(pool);
   ix.head->slack = 0;
@@ -909,9 +982,10 @@ bool GrowListPool() {
   // build the tree above them.
   FreeIndex from = IndexOf(g_currentListPool);
   g_currentListPool[1] = newBytes;
-  FreeIndex to = IndexOf(g_currentListPool);
+  FreeIndex to = ShapeIndex(HeadOf(g_currentListPool), newBytes);
   std::memmove(to.head, from.head, sizeof(IndexHead));
   to.head->roomWords = RoomWords(room);
+  SetIndexShape(to);
   std::memmove(to.marks, from.marks, size_t{MarkWords(oldBytes)} * 4);
   std::memset(to.marks + MarkWords(oldBytes), 0, size_t{MarkWords(newBytes) - MarkWords(oldBytes)} * 4);
   std::memmove(to.first, from.first, from.chunks);
@@ -953,7 +1027,12 @@ const char* ListPoolFault(const ListPool* pool) {
     lastEnd = f + 4 * (1 + body);
   }
   // The tiling.
-  FreeIndex ix = IndexOf(const_cast<ListPool*>(pool));
+  FreeIndex ix = ShapeIndex(HeadOf(const_cast<ListPool*>(pool)), bytes);
+  const FreeIndex kept = IndexOf(const_cast<ListPool*>(pool));
+  if (kept.occupied != ix.occupied || kept.tree != ix.tree || kept.first != ix.first || kept.leaves != ix.leaves ||
+      kept.chunks != ix.chunks) {
+    return "index: the kept shape does not match the pool's size";
+  }
   uint32_t offset = 8, nextFree = pool[0], marksAtLists = 0;
   while (offset < bytes) {
     if (offset == nextFree) {

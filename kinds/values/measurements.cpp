@@ -323,6 +323,11 @@ void RefreshValueText(SketchObject* object) {
   } else {
     SetValueSlotText(cache, kValueSlot, ListString(kUnitList, kUndefinedItem));
   }
+  // The number lies in the value part's shown alternative, a tree of its own: its marks reach the root
+  // only through the choice.
+  for (MarkupNode* part = object->textTree->firstChild; part; part = part->nextSibling) {
+    if (AsChoice(part)) RefreshShownAlternative(part);
+  }
   RelayoutObjectText(object, true);
 }
 

@@ -325,9 +325,7 @@ void RefreshValueText(SketchObject* object) {
   }
   // The number lies in the value part's shown alternative, a tree of its own: its marks reach the root
   // only through the choice.
-  for (MarkupNode* part = object->textTree->firstChild; part; part = part->nextSibling) {
-    if (AsChoice(part)) RefreshShownAlternative(part);
-  }
+  for (MarkupNode* part = object->textTree->firstChild; part; part = part->nextSibling) RefreshShownAlternative(part);
   RelayoutObjectText(object, true);
 }
 

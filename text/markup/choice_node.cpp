@@ -190,7 +190,5 @@ void RefreshAlternative(MarkupNode* node, int32_t n) {
 }
 
 void RefreshShownAlternative(MarkupNode* node) {
-  ChoiceNode* choice = AsChoice(node);
-  const ChoiceAlternative* shown = choice ? ShownEntry(choice) : nullptr;
-  if (shown && shown->tree && shown->tree->dirty != kNodeClean) MarkShownTreeChanged(node);
+  if (AsChoice(node)) MarkShownTreeChanged(node);  // the alternatives' block is read by the layout, not here
 }

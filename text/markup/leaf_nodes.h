@@ -85,11 +85,11 @@ int32_t ShownAlternativeIndex(const MarkupNode* choice);
 */
 void RefreshAlternative(MarkupNode* choice, int32_t n);
 /*
-** Tells the choice that nodes of its shown tree changed (call it after
-** writing into the shown tree, which has no parent to carry the marks): when
-** the tree is dirty, the choice and its ancestors are marked as holding a
-** change, and the next layout lays out only the tree's marked nodes and,
-** where their metrics changed, the choice and up to the root.
+** Tells the choice that nodes of its shown tree were marked dirty (call it
+** after writing into the shown tree, which has no parent to carry the
+** marks): the choice and its ancestors are marked as holding a change, and
+** the next layout lays out only the tree's marked nodes and, where their
+** metrics changed, the choice and up to the root.
 */
 void RefreshShownAlternative(MarkupNode* choice);
 

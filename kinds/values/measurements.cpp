@@ -318,10 +318,17 @@ void RefreshValueText(SketchObject* object) {
     return;
   }
   if (!cache) return;
+  // A number run marked already was written since the last layout, and its choice told then.
+  const bool told = CacheNode(cache, kValueSlot)->dirty != kNodeClean;
   if (d->valueDefined) {
     FormatValueText(cache, kValueSlot, ShownValue(*d), d->precision, kValuePlain);
   } else {
     SetValueSlotText(cache, kValueSlot, ListString(kUnitList, kUndefinedItem));
+  }
+  // The number lies in the value part's shown alternative, a tree of its own: its marks reach the root
+  // only through the choice.
+  if (!told) {
+    for (MarkupNode* part = object->textTree->firstChild; part; part = part->nextSibling) RefreshShownAlternative(part);
   }
   RelayoutObjectText(object, true);
 }

@@ -28,6 +28,18 @@ ChoiceAlternative* ShownEntry(const ChoiceNode* choice) {
   return &choice->alternatives[choice->shown - 1];
 }
 
+/*
+** Marks the choice as holding a changed node without being changed itself
+** (its context and its shown alternative the same), and its ancestors as
+** holding one, so that a layout from the root reaches it; a choice already
+** marked is left as it is.
+*/
+void MarkShownTreeChanged(MarkupNode* node) {
+  if (node->dirty != kNodeClean) return;
+  node->dirty = kDescendantDirty;
+  for (MarkupNode* a = node->parent; a && a->dirty == kNodeClean; a = a->parent) a->dirty = kDescendantDirty;
+}
+
 }  // namespace
 
 int32_t ChoiceConstruct(MarkupNode* node) {
@@ -49,17 +61,21 @@ void ChoiceDestruct(MarkupNode* node) {
 
 /*
 ** Every alternative is marked as needing layout; the shown one is laid out
-** whole in the choice's context and gives the choice its metrics and one
-** position. With nothing shown everything is 0.
+** in the choice's context and gives the choice its metrics and one
+** position. With nothing shown everything is 0. The shown tree is laid out
+** whole unless the choice itself is unchanged (only its shown tree's marked
+** nodes changed, as RefreshShownAlternative says) and the tree was laid out in
+** this place before: then only its marked nodes are.
 */
 int32_t ChoiceMeasure(MarkupNode* node, const TextContext* context) {
   auto* choice = static_cast<ChoiceNode*>(node);
   const NodeMetrics before = MetricsOf(node);
-  for (int32_t i = 0; i < choice->count; ++i) choice->alternatives[i].needsLayout = 1;
   ChoiceAlternative* shown = ShownEntry(choice);
+  const bool onlyMarked = node->dirty == kDescendantDirty && shown && !shown->needsLayout;
+  for (int32_t i = 0; i < choice->count; ++i) choice->alternatives[i].needsLayout = 1;
   MarkupNode* tree = shown ? shown->tree : nullptr;
   if (tree) {
-    MarkSubtreeDirty(tree);
+    if (!onlyMarked) MarkSubtreeDirty(tree);
     MeasureMarkup(tree, context);
     shown->needsLayout = 0;
     node->width = tree->width;
@@ -171,4 +187,8 @@ void RefreshAlternative(MarkupNode* node, int32_t n) {
   if (!choice || n != choice->shown) return;
   const ChoiceAlternative* shown = ShownEntry(choice);
   if (shown && shown->tree && shown->tree->dirty != kNodeClean) MarkNodeDirty(node);
+}
+
+void RefreshShownAlternative(MarkupNode* node) {
+  if (AsChoice(node)) MarkShownTreeChanged(node);  // the alternatives' block is read by the layout, not here
 }

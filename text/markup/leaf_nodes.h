@@ -79,8 +79,19 @@ void RemoveAlternative(MarkupNode* choice, int32_t n);
 MarkupNode* ShownAlternative(const MarkupNode* choice);
 /* The shown index (1-based, 0 = none). */
 int32_t ShownAlternativeIndex(const MarkupNode* choice);
-/* Marks the choice dirty when alternative n is shown and its tree is dirty. */
+/*
+** Marks the choice dirty when alternative n is shown and its tree is dirty:
+** the next layout lays the shown tree out whole.
+*/
 void RefreshAlternative(MarkupNode* choice, int32_t n);
+/*
+** Tells the choice that nodes of its shown tree were marked dirty (call it
+** after writing into the shown tree, which has no parent to carry the
+** marks): the choice and its ancestors are marked as holding a change, and
+** the next layout lays out only the tree's marked nodes and, where their
+** metrics changed, the choice and up to the root.
+*/
+void RefreshShownAlternative(MarkupNode* choice);
 
 // --- Decorations -----------------------------------------------------------------------
 

@@ -83,7 +83,8 @@ int32_t MeasureNode(MarkupNode* node, const NodeKind* kind, const TextContext* c
 ** lays out its own children is measured when anything in it is dirty.
 ** Otherwise each dirty child is laid out (in its own style where the kind
 ** gives one), and the node is measured when its child count changed, when it
-** is dirty itself, or when a child's metrics changed. Answers whether the
+** is dirty itself, when a child's metrics changed, or when it has no children
+** and holds a change (in the trees a choice keeps). Answers whether the
 ** node's metrics changed.
 */
 int32_t LayoutNode(MarkupNode* node, const TextContext* context) {
@@ -112,7 +113,10 @@ int32_t LayoutNode(MarkupNode* node, const TextContext* context) {
     node->laidOutChildren = count;
     return MeasureNode(node, kind, context);
   }
-  if (node->dirty == kNodeDirty || childChanged) return MeasureNode(node, kind, context);
+  // A node without children that holds a change holds it in trees of its own (a choice's alternatives).
+  if (node->dirty == kNodeDirty || childChanged || (node->dirty == kDescendantDirty && count == 0)) {
+    return MeasureNode(node, kind, context);
+  }
   node->dirty = kNodeClean;
   return 0;
 }

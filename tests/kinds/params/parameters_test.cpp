@@ -433,6 +433,92 @@ TEST_F(ParameterTest, AValueSetInPlaceLeavesWhatItsCompileLeft) {
   }
 }
 
+/*
+** The text's laid-out size against that of a text built anew for the same
+** value: the root's and its parts' metrics, and the frame the caption is
+** given (its place aside); the redraw since the set covers the new frame.
+*/
+void ExpectLaidOutAsBuilt(const SketchObject* o, const SketchObject* built, const Rect16& redraw) {
+  const MarkupNode* a = o->textTree;
+  const MarkupNode* b = built->textTree;
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(PlainTextOf(a), PlainTextOf(b));
+  for (; a && b; a = a == o->textTree ? a->firstChild : a->nextSibling, b = b == built->textTree ? b->firstChild : b->nextSibling) {
+    SCOPED_TRACE(testing::Message() << "node of kind " << a->kind);
+    ASSERT_EQ(a->kind, b->kind);
+    EXPECT_EQ(std::tie(a->x, a->width, a->overhang, a->ascent, a->descent),
+              std::tie(b->x, b->width, b->overhang, b->ascent, b->descent));
+  }
+  const Rect16& f = o->bounds;
+  const Rect16& g = built->bounds;
+  EXPECT_EQ(std::make_pair(f.right - f.left, f.bottom - f.top), std::make_pair(g.right - g.left, g.bottom - g.top));
+  EXPECT_TRUE(redraw.left <= f.left && redraw.top <= f.top && redraw.right >= f.left + (g.right - g.left) &&
+              redraw.bottom >= f.top + (g.bottom - g.top))
+      << "redraw " << redraw.left << "," << redraw.top << "," << redraw.right << "," << redraw.bottom;
+}
+
+TEST_F(ParameterTest, AValueSetWithoutUndoIsLaidOutAsANewBuild) {
+  // A set without undo writes the new number into the text it has; where the number's width
+  // changes (more digits and fewer, a sign, into the power of ten and out of it) the text, the
+  // frame and the redraw are those of a text built anew. The same for a calculation that follows a
+  // parameter and a length measurement whose segment is dragged, both refreshed in place.
+  struct Style {
+    const char* name;
+    int32_t type;
+    bool labelled;
+  };
+  static constexpr Style kStyles[] = {
+      // name               type                     labelled
+      {"distance",          kTypeDistanceParameter, false},
+      {"plain",             kTypePlainParameter,    false},
+      {"angle",             kTypeAngleParameter,    false},
+      {"labelled distance", kTypeDistanceParameter, true},
+  };
+  static constexpr double kValues[] = {9.5, 10.5, 9.5, 123456.5, -9.5, 1e7, 3.5, -1e15, 0, 7.5};
+  for (const Style& style : kStyles) {
+    SCOPED_TRACE(style.name);
+    SketchObject* p = MakeParameter(9.25, 0, 10, 1, 1, 0, style.type);
+    SketchObject* twin = MakeParameter(9.25, 0, 10, 1, 1, 0, style.type);
+    ASSERT_TRUE(p && twin);
+    if (style.labelled) {
+      for (SketchObject* o : {p, twin}) {
+        SetLabelText(o, "r", false);
+        SetValueNameLabel(o);
+      }
+    }
+    SketchObject* follows = Calc(Tokens("m0*1"), {p});
+    SketchObject* twinFollows = Calc(Tokens("m0*1"), {twin});
+    ASSERT_TRUE(follows && twinFollows);
+    for (SketchObject* o : {follows, twinFollows}) {
+      SetLabelText(o, "c", false);
+      SetValueNameLabel(o);
+    }
+    for (double value : kValues) {
+      SCOPED_TRACE(value);
+      EmptyRect(&page()->invalidRect);
+      ASSERT_TRUE(SetParameterValue(p, value, false));
+      const Rect16 redraw = page()->invalidRect;
+      ASSERT_TRUE(SetParameterValue(twin, value, false));
+      ASSERT_TRUE(BuildValueText(twin));
+      ASSERT_TRUE(BuildValueText(twinFollows));
+      ExpectLaidOutAsBuilt(p, twin, redraw);
+      ExpectLaidOutAsBuilt(follows, twinFollows, redraw);
+    }
+  }
+  SketchObject* length = Length(9.5, "d");
+  SketchObject* twinLength = Length(9.5, "d");
+  ASSERT_TRUE(length && twinLength);
+  for (double value : {10.5, 9.5, 123456.5, 0.0, 3.25}) {
+    SCOPED_TRACE(value);
+    EmptyRect(&page()->invalidRect);
+    Drag(ParentAt(ParentAt(length, 0), 1), value, 0);
+    const Rect16 redraw = page()->invalidRect;
+    Drag(ParentAt(ParentAt(twinLength, 0), 1), value, 0);
+    ASSERT_TRUE(BuildValueText(twinLength));
+    ExpectLaidOutAsBuilt(length, twinLength, redraw);
+  }
+}
+
 TEST_F(ParameterTest, HeldKeysAreOneUndoStep) {
   SketchObject* p = Parameter("1");
   SketchObject* twice = Calc(Tokens("m0*2"), {p});

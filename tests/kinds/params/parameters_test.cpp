@@ -316,7 +316,9 @@ void ExpectLaidOutAlike(const MarkupNode* a, const MarkupNode* b) {
       EXPECT_EQ(std::string_view(ra->chars ? ra->chars : "", static_cast<size_t>(ra->length)),
                 std::string_view(rb->chars ? rb->chars : "", static_cast<size_t>(rb->length)));
     }
-    if (a->kind == kSymbolNode) EXPECT_EQ(static_cast<const SymbolNode*>(a)->code, static_cast<const SymbolNode*>(b)->code);
+    if (a->kind == kSymbolNode) {
+      EXPECT_EQ(static_cast<const SymbolNode*>(a)->code, static_cast<const SymbolNode*>(b)->code);
+    }
     if (a->kind == kChoiceNode) {
       const auto* ca = static_cast<const ChoiceNode*>(a);
       const auto* cb = static_cast<const ChoiceNode*>(b);

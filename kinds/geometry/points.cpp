@@ -59,16 +59,8 @@ PointD PositionOf(const SketchObject* point) {
   return {p->x, p->y};
 }
 
-/*
-** The position, x then y, in one store from a register made by PairOf: of a
-** PointD passed by value the compiler would make that store through the
-** stack, with the stalled load PairOf tells of.
-*/
-void SetPosition(SketchObject* point, PointD at) {
-  const Pair v = PairOf(at.x, at.y);
-  static_assert(sizeof(PointKindData) == sizeof v && offsetof(PointKindData, y) == sizeof(double));
-  std::memcpy(KindData<PointKindData>(point), &v, sizeof v);
-}
+/* The position, x then y, in one store (StorePointPosition). */
+void SetPosition(SketchObject* point, PointD at) { StorePointPosition(KindData<PointKindData>(point), at.x, at.y); }
 
 bool HasOwnParameter(const SketchObject* point) {
   const ConstructionCodeRow* row = GetConstructionCodeRow(point->constructionCode);

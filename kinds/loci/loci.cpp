@@ -9,12 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstring>
 
 #include "core/base/engine_memory.h"
 #include "core/base/plane_geometry.h"
-#include "core/base/screen_pairs.h"
 #include "core/base/screen_rects.h"
 #include "core/base/units.h"
 #include "core/base/work_array.h"
@@ -82,16 +80,12 @@ void UnionPoint(Point16 p, Rect16* r) {
 }
 
 /*
-** The driver placed at a sample's position. The two coordinates go to the
-** record as one 16-byte store of a pair made in registers: of the members
-** of a PointD passed by value the compiler makes that store through the
-** stack, two 8-byte stores and a 16-byte load that cannot take its bytes
-** from them (screen_pairs::PairOf), a wait at the head of every sample.
+** The driver placed at a sample's position, its coordinates in one store
+** (StorePointPosition: through the stack they were a wait at the head of
+** every sample).
 */
 void SetDriver(SketchObject* driver, PointD at, int32_t defined) {
-  const screen_pairs::Pair v = screen_pairs::PairOf(at.x, at.y);
-  static_assert(sizeof(PointKindData) == sizeof v && offsetof(PointKindData, y) == sizeof(double));
-  std::memcpy(KindData<PointKindData>(driver), &v, sizeof v);
+  StorePointPosition(KindData<PointKindData>(driver), at.x, at.y);
   driver->defined = defined;
 }
 

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstring>
 #include <iterator>
 
 #include "core/base/list_pool.h"
 #include "core/base/random_numbers.h"
-#include "core/base/screen_pairs.h"
 #include "core/model/construction_codes.h"
 #include "core/model/object_kinds.h"
 #include "core/model/sketch_object.h"
@@ -106,16 +104,9 @@ const PathRow* PathRowOf(const SketchObject* object) {
 
 // --- Shared operations ----------------------------------------------------------
 
-/*
-** The position goes to the record as one 16-byte store of a pair made in
-** registers: of the members of a PointD passed by value the compiler made
-** that store through the stack, whose 16-byte load waited for the two
-** 8-byte stores before it (screen_pairs::PairOf).
-*/
+/* The position in one store (StorePointPosition). */
 void PlacePoint(SketchObject* point, PointD position, int32_t defined) {
-  const screen_pairs::Pair v = screen_pairs::PairOf(position.x, position.y);
-  static_assert(sizeof(PointKindData) == sizeof v && offsetof(PointKindData, y) == sizeof(double));
-  std::memcpy(KindData<PointKindData>(point), &v, sizeof v);
+  StorePointPosition(KindData<PointKindData>(point), position.x, position.y);
   point->defined = defined;
 }
 

@@ -28,18 +28,6 @@ ChoiceAlternative* ShownEntry(const ChoiceNode* choice) {
   return &choice->alternatives[choice->shown - 1];
 }
 
-/*
-** Marks the choice as holding a changed node without being changed itself
-** (its context and its shown alternative the same), and its ancestors as
-** holding one, so that a layout from the root reaches it; a choice already
-** marked is left as it is.
-*/
-void MarkShownTreeChanged(MarkupNode* node) {
-  if (node->dirty != kNodeClean) return;
-  node->dirty = kDescendantDirty;
-  for (MarkupNode* a = node->parent; a && a->dirty == kNodeClean; a = a->parent) a->dirty = kDescendantDirty;
-}
-
 }  // namespace
 
 int32_t ChoiceConstruct(MarkupNode* node) {
@@ -189,6 +177,11 @@ void RefreshAlternative(MarkupNode* node, int32_t n) {
   if (shown && shown->tree && shown->tree->dirty != kNodeClean) MarkNodeDirty(node);
 }
 
+/*
+** The choice holds a changed node without being changed itself (its context
+** and its shown alternative the same): marked so, with its ancestors, a
+** layout from the root reaches it; a choice already marked is left as it is.
+*/
 void RefreshShownAlternative(MarkupNode* node) {
-  if (AsChoice(node)) MarkShownTreeChanged(node);  // the alternatives' block is read by the layout, not here
+  if (AsChoice(node)) MarkNodeHoldingChange(node);  // the alternatives' block is read by the layout, not here
 }

@@ -318,6 +318,8 @@ void ReplaceChildNode(MarkupNode* parent, MarkupNode* child, MarkupNode* replace
 
 /* Dirty marks: the node 1, ancestors in state 0 become 2 (stopping at the first marked). */
 void MarkNodeDirty(MarkupNode* node);
+/* A clean node and its clean ancestors become 2: it holds a change without being changed itself. */
+void MarkNodeHoldingChange(MarkupNode* node);
 /* Marks the node and all its descendants dirty. */
 void MarkSubtreeDirty(MarkupNode* node);
 /* Sets the normalise flag on the node and all its ancestors. */
@@ -342,32 +344,25 @@ MarkupNode* LastChild(const MarkupNode* node);
 ** be in the caches by then) and asks for what a walk reaches from it: its
 ** characters when it is a text run, its first child's and next sibling's
 ** records. Both only hint: a null node is skipped, and nothing changes.
+** FetchNodeRecordOrNull is FetchNodeRecord without its test for null, for a
+** walk's next sibling (null at each chain's end, where a test mispredicts as
+** often as the walk goes down a level): a null node asks for lines of page
+** 0, which the processor drops (a hint never faults).
 */
+inline void FetchNodeRecordOrNull(const MarkupNode* node) {
+  const uintptr_t record = reinterpret_cast<uintptr_t>(node);  // a header and a text run's fields: three lines
+  FetchLine(reinterpret_cast<const void*>(record));
+  FetchLine(reinterpret_cast<const void*>(record + 64));
+  FetchLine(reinterpret_cast<const void*>(record + sizeof(TextRunNode) - 1));
+}
 inline void FetchNodeRecord(const MarkupNode* node) {
-  if (!node) return;
-  const char* record = reinterpret_cast<const char*>(node);  // a header and a text run's fields: three lines at most
-  FetchLine(record);
-  FetchLine(record + 64);
-  FetchLine(record + sizeof(TextRunNode) - 1);
+  if (node) FetchNodeRecordOrNull(node);
 }
 inline void FetchNodeLinks(const MarkupNode* node) {
   if (!node) return;
   if (node->kind == kTextRunNode) FetchLine(static_cast<const TextRunNode*>(node)->chars);
   FetchNodeRecord(node->firstChild);
   FetchNodeRecord(node->nextSibling);
-}
-
-/*
-** FetchNodeRecord without the test for null, for a walk's next sibling
-** (null at each chain's end, where a test mispredicts as often as the walk
-** goes down a level): a null node asks for lines of page 0, which the
-** processor drops (a hint never faults).
-*/
-inline void FetchNodeRecordOrNull(const MarkupNode* node) {
-  const uintptr_t record = reinterpret_cast<uintptr_t>(node);
-  FetchLine(reinterpret_cast<const void*>(record));
-  FetchLine(reinterpret_cast<const void*>(record + 64));
-  FetchLine(reinterpret_cast<const void*>(record + sizeof(TextRunNode) - 1));
 }
 
 /* The position at which the node starts: 0 for a root, else its parent's ChildPosition. */

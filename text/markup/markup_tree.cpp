@@ -169,10 +169,25 @@ MarkupNode* UnwrapNode(MarkupNode* node) {
   return first;
 }
 
+namespace {
+
+/* The node's ancestors in state 0 become 2, stopping at the first marked. */
+void MarkAncestorsHoldingChange(MarkupNode* node) {
+  for (MarkupNode* a = node->parent; a && a->dirty == kNodeClean; a = a->parent) a->dirty = kDescendantDirty;
+}
+
+}  // namespace
+
 void MarkNodeDirty(MarkupNode* node) {
   if (!node || node->dirty == kNodeDirty) return;
   node->dirty = kNodeDirty;
-  for (MarkupNode* a = node->parent; a && a->dirty == kNodeClean; a = a->parent) a->dirty = kDescendantDirty;
+  MarkAncestorsHoldingChange(node);
+}
+
+void MarkNodeHoldingChange(MarkupNode* node) {
+  if (!node || node->dirty != kNodeClean) return;
+  node->dirty = kDescendantDirty;
+  MarkAncestorsHoldingChange(node);
 }
 
 void MarkSubtreeDirty(MarkupNode* node) {

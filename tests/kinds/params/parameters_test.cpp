@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/base/engine_memory.h"
@@ -52,6 +53,20 @@ int32_t PlayParameterDialog(int32_t kind, void* data, FieldChangeCallback, int32
   return g_dialog.answer;
 }
 
+// The styles of a parameter's text the in-place sets are held to a new build in.
+struct ParameterStyle {
+  const char* name;
+  int32_t type;
+  bool labelled;  // named by its label "r", as New Parameter names it; else by the template
+};
+constexpr ParameterStyle kParameterStyles[] = {
+    // name               type                     labelled
+    {"distance",          kTypeDistanceParameter, false},
+    {"plain",             kTypePlainParameter,    false},
+    {"angle",             kTypeAngleParameter,    false},
+    {"labelled distance", kTypeDistanceParameter, true},
+};
+
 class ParameterTest : public CalcObjectsTest {
  protected:
   ParameterTest() {
@@ -77,6 +92,19 @@ class ParameterTest : public CalcObjectsTest {
     return t;
   }
   static ParameterSettings Settings(const SketchObject* p) { return CalculationDataOf(p)->settings; }
+  /* Two parameters of the style and value, alike (null on a failure). */
+  std::pair<SketchObject*, SketchObject*> StyledTwins(const ParameterStyle& style, double value) {
+    SketchObject* p = MakeParameter(value, 0, 10, 1, 1, 0, style.type);
+    SketchObject* twin = MakeParameter(value, 0, 10, 1, 1, 0, style.type);
+    if (!p || !twin) return {nullptr, nullptr};
+    if (style.labelled) {
+      for (SketchObject* o : {p, twin}) {
+        SetLabelText(o, "r", false);
+        SetValueNameLabel(o);
+      }
+    }
+    return {p, twin};
+  }
 };
 
 TEST_F(ParameterTest, LimitsAreClampedOrderedAndStored) {
@@ -364,18 +392,6 @@ TEST_F(ParameterTest, AValueSetInPlaceLeavesWhatItsCompileLeft) {
   // compiled. A twin set through each row by a compile (as before) holds the same definition,
   // compiled form, type, value, change count and bounds, and its text is alike node for node, laid
   // out as it is.
-  struct Style {
-    const char* name;
-    int32_t type;
-    bool labelled;
-  };
-  static constexpr Style kStyles[] = {
-      // name               type                     labelled
-      {"distance",          kTypeDistanceParameter, false},
-      {"plain",             kTypePlainParameter,    false},
-      {"angle",             kTypeAngleParameter,    false},
-      {"labelled distance", kTypeDistanceParameter, true},
-  };
   struct Row {
     double value;
     bool unitsChange;  // centimetres and radians before the value is set
@@ -396,17 +412,10 @@ TEST_F(ParameterTest, AValueSetInPlaceLeavesWhatItsCompileLeft) {
       {13,              false,        true},
       {-1e15,           false,        false},
   };
-  for (const Style& style : kStyles) {
+  for (const ParameterStyle& style : kParameterStyles) {
     Units(kUnitPixels, kAngleDegrees);
-    SketchObject* p = MakeParameter(1, 0, 10, 1, 1, 0, style.type);
-    SketchObject* twin = MakeParameter(1, 0, 10, 1, 1, 0, style.type);
+    auto [p, twin] = StyledTwins(style, 1);
     ASSERT_TRUE(p && twin);
-    if (style.labelled) {
-      for (SketchObject* o : {p, twin}) {
-        SetLabelText(o, "r", false);
-        SetValueNameLabel(o);
-      }
-    }
     const uint32_t counter = p->changeCounter, twinCounter = twin->changeCounter;
     for (const Row& row : kRows) {
       SCOPED_TRACE(testing::Message() << style.name << " " << row.value);
@@ -464,30 +473,11 @@ TEST_F(ParameterTest, AValueSetWithoutUndoIsLaidOutAsANewBuild) {
   // changes (more digits and fewer, a sign, into the power of ten and out of it) the text, the
   // frame and the redraw are those of a text built anew. The same for a calculation that follows a
   // parameter and a length measurement whose segment is dragged, both refreshed in place.
-  struct Style {
-    const char* name;
-    int32_t type;
-    bool labelled;
-  };
-  static constexpr Style kStyles[] = {
-      // name               type                     labelled
-      {"distance",          kTypeDistanceParameter, false},
-      {"plain",             kTypePlainParameter,    false},
-      {"angle",             kTypeAngleParameter,    false},
-      {"labelled distance", kTypeDistanceParameter, true},
-  };
   static constexpr double kValues[] = {9.5, 10.5, 9.5, 123456.5, -9.5, 1e7, 3.5, -1e15, 0, 7.5};
-  for (const Style& style : kStyles) {
+  for (const ParameterStyle& style : kParameterStyles) {
     SCOPED_TRACE(style.name);
-    SketchObject* p = MakeParameter(9.25, 0, 10, 1, 1, 0, style.type);
-    SketchObject* twin = MakeParameter(9.25, 0, 10, 1, 1, 0, style.type);
+    auto [p, twin] = StyledTwins(style, 9.25);
     ASSERT_TRUE(p && twin);
-    if (style.labelled) {
-      for (SketchObject* o : {p, twin}) {
-        SetLabelText(o, "r", false);
-        SetValueNameLabel(o);
-      }
-    }
     SketchObject* follows = Calc(Tokens("m0*1"), {p});
     SketchObject* twinFollows = Calc(Tokens("m0*1"), {twin});
     ASSERT_TRUE(follows && twinFollows);

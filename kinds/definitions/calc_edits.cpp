@@ -348,7 +348,9 @@ bool SwapFunctionEditRecords(CalcEditBlock* block, bool reverse, bool warnUnits)
     CollectDependents(&chain, false);
     RecomputeAndRedrawList(chain, true, nullptr);
   }
-  if (first && formChanged) RelabelDependents(first);
+  // Named by its definition, the first object's name changed with it: the names made from it follow.
+  const ValueObjectData* named = first ? ValueDataOf(first) : nullptr;
+  if (first && (formChanged || (named && named->nameStyle == kValueNameTemplate))) RelabelDependents(first);
   if (first && first->defined && first->hidden == kShown && InOrder(first) && !IsSelected(first)) SelectObject(first);
   if (warnUnits && dimensionChanged) ShowEngineAlert(kAlertDimensionChanged);
   return true;

@@ -361,6 +361,9 @@ bool SetParameterValue(SketchObject* object, double value, bool withUndo) {
   } else {
     kind->textObjectOps->refreshValues(object);
   }
+  // Named by its definition, the parameter's name is its number: the names built from it follow.
+  const ValueObjectData* v = ValueDataOf(object);
+  if (v && v->nameStyle == kValueNameTemplate) RefreshTextsShowingName(object);
   return true;
 }
 

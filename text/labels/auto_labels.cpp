@@ -513,20 +513,20 @@ void ReleaseObjectLabel(SketchObject* object) {
   FreeLabelText(&object->label);
 }
 
+namespace {
+
 /*
 ** Walks the object's dependents in construction order (parents before
-** children, so each label is made from current parent labels). A dependent
-** whose parent's label changed gets its derived label (origins 2 and 4)
-** again, or its asked-for label (3); the texts that show the changed names
-** are refreshed: the object's own (mode 0), those of the dependents of a
-** changed label (mode 1) and those of the dependents of a refreshed text
-** (mode 2). Visit stamps mark what changed and what was refreshed.
+** children, so each label is made from current parent labels). With
+** `renewLabels` a dependent whose parent's label changed gets its derived
+** label (origins 2 and 4) again, or its asked-for label (3); the object
+** itself counts as changed either way. The texts that show the changed names
+** are refreshed: the object's own (mode 0, when `refreshSelf`), those of the
+** dependents of a changed label (mode 1) and those of the dependents of a
+** refreshed text (mode 2). Visit stamps mark what changed and what was
+** refreshed.
 */
-void RelabelDependents(SketchObject* object) {
-  if (!InOrder(object)) {
-    if (MayRefresh(object, 0)) TextOpsOf(object)->refreshValues(object);
-    return;
-  }
+void RefreshAlongDependents(SketchObject* object, bool renewLabels, bool refreshSelf) {
   SketchObject* head = object;
   object->scratchLink = nullptr;
   CollectDependents(&head, true);
@@ -551,7 +551,7 @@ void RelabelDependents(SketchObject* object) {
   for (size_t k = 0; k < chain.Size(); ++k) {
     SketchObject* o = chain[k];
     if (k == 0) {
-      const bool refresh = MayRefresh(o, 0);
+      const bool refresh = refreshSelf && MayRefresh(o, 0);
       mark(o, true, refresh);
       if (refresh) TextOpsOf(o)->refreshValues(o);
       continue;
@@ -564,7 +564,7 @@ void RelabelDependents(SketchObject* object) {
       parentRefreshed = parentRefreshed || wasRefreshed(p);
     }
     bool labelChanged = false;
-    if (parentChanged) {
+    if (parentChanged && renewLabels) {
       const int32_t origin = o->label.origin;
       if (origin == kLabelDerived || origin == kLabelDerivedImage || origin == kLabelAskedShown) {
         char before[kLabelBuffer];
@@ -579,4 +579,37 @@ void RelabelDependents(SketchObject* object) {
     if (refresh) TextOpsOf(o)->refreshValues(o);
     mark(o, labelChanged, refresh);
   }
+}
+
+}  // namespace
+
+/*
+** Makes again the labels derived from the object's and refreshes the texts
+** that show the changed names, the object's own first. An object outside the
+** construction order has no dependents to walk: its own text alone.
+*/
+void RelabelDependents(SketchObject* object) {
+  if (!InOrder(object)) {
+    if (MayRefresh(object, 0)) TextOpsOf(object)->refreshValues(object);
+    return;
+  }
+  RefreshAlongDependents(object, true, true);
+}
+
+/*
+** The object's name changed while its label stayed (a value named by its
+** definition whose definition was set): the texts of its children that show
+** their parents' names are refreshed, and those of their dependents that
+** show the refreshed ones. The object's own text is its caller's. A look at
+** the children first: when none shows its parents' names nothing is walked,
+** so a set of a value whose dependents are figures costs no walk.
+*/
+void RefreshTextsShowingName(SketchObject* object) {
+  if (!InOrder(object)) return;
+  bool shown = false;
+  for (uint32_t i = 0, n = ListCount(object->children); i < n && !shown; ++i) {
+    SketchObject* c = ObjectAt(object->children, static_cast<uint16_t>(i));
+    shown = c && !IsNotLinked(c) && MayRefresh(c, 1);
+  }
+  if (shown) RefreshAlongDependents(object, false, false);
 }

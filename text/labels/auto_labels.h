@@ -120,6 +120,14 @@ void ReleaseObjectLabel(SketchObject* object);
 */
 void RelabelDependents(SketchObject* object);
 
+/*
+** The object's name changed and its label did not (a value named by its
+** definition, set anew): refreshes the texts of its dependents that show its
+** name, and of theirs that show those, in construction order; walks nothing
+** when no child shows its parents' names. The object's own text is left.
+*/
+void RefreshTextsShowingName(SketchObject* object);
+
 // --- Sources of other layers -----------------------------------------------------------
 
 /*

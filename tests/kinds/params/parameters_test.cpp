@@ -18,6 +18,7 @@
 #include "core/services/field_record.h"
 #include "core/undo/undo.h"
 #include "kinds/calc/calc_compile.h"
+#include "kinds/definitions/calc_edits.h"
 #include "text/labels/captions.h"
 #include "kinds/values/measurements.h"
 #include "tests/kinds/definitions/calc_objects_fixture.h"
@@ -585,3 +586,53 @@ TEST_F(ParameterTest, TheDialogOfANewParameter) {
 }
 
 }  // namespace
+
+TEST_F(ParameterTest, TheNamesMadeFromAValuesDefinitionFollowItsChange) {
+  // A parameter or calculation named by its definition shows its number or expression as its name,
+  // and so do the names of the calculations made from it. After each change, by any path, every such
+  // text is the one a build from the present state gives.
+  auto stale = [](std::initializer_list<SketchObject*> objects) {
+    std::string found;
+    for (SketchObject* o : objects) {
+      const std::string shown = MarkupText(o->textTree);
+      if (!BuildValueText(o)) return std::string("no build");
+      if (MarkupText(o->textTree) != shown) found += shown + " instead of " + MarkupText(o->textTree) + "\n";
+    }
+    return found;
+  };
+  SketchObject* p = MakeParameter(9.25, 0, 10, 1, 1, 0, kTypeDistanceParameter);
+  ASSERT_EQ(ValueDataOf(p)->nameStyle, kValueNameTemplate);
+  SketchObject* c = Calc(Tokens("m0*1"), {p});
+  SketchObject* d = Calc(Tokens("m0+1"), {c});
+  SketchObject* labelled = Calc(Tokens("m0*2"), {p});
+  SetLabelText(labelled, "e", false);
+  SetValueNameLabel(labelled);
+  const std::string before = MarkupText(d->textTree);
+  const auto all = {p, c, d, labelled};
+
+  ASSERT_TRUE(SetParameterValue(p, 10.5, false));  // a controller's or a held key's set
+  EXPECT_EQ(stale(all), "");
+  EXPECT_NE(MarkupText(d->textTree), before);
+  ASSERT_TRUE(SetParameterValue(p, 123456.5, true));  // the dialog's, with undo
+  EXPECT_EQ(stale(all), "");
+  ASSERT_EQ(UndoCommand(0), kResultOk);
+  EXPECT_EQ(stale(all), "");
+  ASSERT_EQ(UndoCommand(1), kResultOk);
+  EXPECT_EQ(stale(all), "");
+
+  // A calculation named by its expression, edited with undo.
+  SketchObject* q = Calc(Tokens("2+3"));
+  SketchObject* r = Calc(Tokens("m0*1"), {q});
+  std::vector<CalcToken> tokens = Tokens("2+4");
+  CalcDefinition owned = {};
+  ASSERT_TRUE(CopyCalcDefinition(&owned, DefinitionOf(tokens)));
+  CompiledExpression compiled = {};
+  HandleList parents = 0;
+  int32_t at = 0;
+  ASSERT_EQ(CompileCalculation(&owned, 0, nullptr, &compiled, &parents, &at), kCompileOk);
+  ASSERT_EQ(RecordCalculationEdit(q, parents, &owned, &compiled), kResultOk);
+  EXPECT_EQ(stale({q, r}), "");
+  EXPECT_DOUBLE_EQ(ValueOf(r), 6);
+  ASSERT_EQ(UndoCommand(0), kResultOk);
+  EXPECT_EQ(stale({q, r}), "");
+}

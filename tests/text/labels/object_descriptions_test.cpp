@@ -203,9 +203,15 @@ TEST_F(ObjectDescriptionTest, ValueCodesReadOnlyWhatTheBlockHolds) {
       std::string text = Code(code, o);
       EXPECT_TRUE(text.size() < 64) << code << " over " << n << " words";
     }
-    if (n < 5) EXPECT_EQ(Code('1', o), "") << n;
-    if (n < 10) EXPECT_EQ(Code('3', o), "") << n;
-    if (n < 7) EXPECT_EQ(Code('4', o), "") << n;
+    if (n < 5) {
+      EXPECT_EQ(Code('1', o), "") << n;
+    }
+    if (n < 10) {
+      EXPECT_EQ(Code('3', o), "") << n;
+    }
+    if (n < 7) {
+      EXPECT_EQ(Code('4', o), "") << n;
+    }
   }
   ListFree(&o->values);
   words[4] = 77;  // a damaged unit: the number without a word

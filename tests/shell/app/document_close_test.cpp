@@ -165,10 +165,12 @@ TEST_F(DocumentCloseTest, ClosingOneOfTwoDocumentsLeavesTheOthersState) {
   SketchObject* point = nullptr;
   {
     ScopedCurrentPage current(other->CurrentPage());
-    point = FreePoint(40, 40, true);
+    point = FreePoint(40, 40);
     ASSERT_NE(point, nullptr);
     SelectObject(point);
   }
+  // Unmodified, so no save question brings its window to the front as it closes.
+  ASSERT_FALSE(other->IsModified());
   Frame()->DocumentArea()->setActiveSubWindow(editing->FrameOf(nullptr));
   ASSERT_EQ(Frame()->ActiveDocument(), editing);
   CDVLView* view = editing->GetActiveView();
@@ -177,7 +179,6 @@ TEST_F(DocumentCloseTest, ClosingOneOfTwoDocumentsLeavesTheOthersState) {
 
   // The window in the background goes: the edit, its hint and the palette stay.
   DialogScript script;
-  script.Answer(QMessageBox::No);
   other->FrameOf(nullptr)->close();
   Pump();
   ASSERT_EQ(DocManager().Documents().size(), 1u);

@@ -116,8 +116,8 @@ void CDvlDocManager::CloseAllDocuments() {
 
 /*
 ** The document's frames go first (a frame closing itself is deleted once
-** its close has finished), then the document; the main frame shows its
-** own menu when no document is left.
+** its close has finished), then the document; when no document is left the
+** main frame shows its own menu and hides the text palette.
 */
 void CDvlDocManager::CloseDocument(CScribbleDoc* document) {
   auto at = std::find_if(documents_.begin(), documents_.end(),
@@ -132,6 +132,9 @@ void CDvlDocManager::CloseDocument(CScribbleDoc* document) {
   documents_.erase(at);
   owned.reset();
   if (documents_.empty()) {
-    if (CMainFrame* main = MainFrame()) main->ShowFrameMenu();
+    if (CMainFrame* main = MainFrame()) {
+      main->ShowFrameMenu();
+      main->HideTextPaletteWithoutDocument();
+    }
   }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/base/screen_rects.h"
+#include "core/commands/status_line.h"
 #include "core/document/sketch_document.h"
 #include "core/model/page_extent.h"
 #include "core/model/sketch.h"
@@ -45,7 +46,10 @@ void RefreshToolbox() {
 ** is inside one of the document's views); the views get their window
 ** contexts and the document's page becomes the active page. Off, for the
 ** active document: a custom tool in use ends, and when the active page is
-** the document's, no page is active and the views repaint whole at once.
+** the document's, no page is active, the views repaint whole at once and
+** the status line drops what the pointer or the selection said of that
+** page (the line with no provider: an empty pane), at once, as no idle
+** pass of a front page is left to refresh it.
 */
 void CScribbleDoc::Activate(bool on) {
   CMainFrame* main = MainFrame();
@@ -81,6 +85,7 @@ void CScribbleDoc::Activate(bool on) {
     ActivateCurrentPage();
     for (CDVLView* view : views_) view->Invalidate(nullptr, true);
     RefreshToolbox();
+    ClearStatusProvider(1);
   }
 }
 

@@ -705,6 +705,20 @@ bool CMainFrame::ShowBar(winport::ShellBar bar, bool show) {
   return was;
 }
 
+/*
+** The last document closed: the palette styled its edits and its
+** selection, and nothing is left for it. Its hiding goes to the engine as
+** the user's would (the bar's own notice), which would also forget that
+** the notation bar is wanted; that choice is the user's and stays for the
+** next edit, which shows the palette again by its page's option.
+*/
+void CMainFrame::HideTextPaletteWithoutDocument() {
+  if (!textPalette_ || textPalette_->isHidden()) return;
+  const bool notationWanted = notationShowRemembered_;
+  textPalette_->hide();
+  notationShowRemembered_ = notationWanted;
+}
+
 /* The script view floats at the frame's top right: 27 pixels in from the right edge, 47 down from the top. */
 void CMainFrame::PlaceScriptView() {
   const QRect frame = geometry();

@@ -166,6 +166,8 @@ class CMainFrame : public QMainWindow {
   QDockWidget* ScriptViewBar() const { return scriptView_; }
   bool IsBarVisible(winport::ShellBar bar) const;
   bool ShowBar(winport::ShellBar bar, bool show);
+  /* With no document left the text palette has nothing to act on: hidden, the notation bar's wish kept. */
+  void HideTextPaletteWithoutDocument();
   /* Moves the script view to where it first floats. */
   void PlaceScriptView();
   /* The bar's widget; null before it is made. */

@@ -176,7 +176,7 @@ TEST_F(TextPaletteTest, EscapePutsTheLastShownSizeBack) {
 TEST_F(TextPaletteTest, ChoosingFromTheListAppliesWithShiftDecidingTheDefaults) {
   for (bool shift : {false, true}) {
     g_applied.clear();
-    OverrideKeysDown(shift ? kKeyShift : 0);
+    OverrideKeysDown(shift ? uint32_t{kKeyShift} : 0u);
     sizes()->setFocus();
     sizes()->showPopup();
     ASSERT_EQ(sizes()->count(), 9) << "the list is filled as it opens";

@@ -42,7 +42,9 @@ TEST_F(ProgressDlgTest, TheRangeAndTheCancelChoiceShapeTheWindow) {
     EXPECT_EQ(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint) || !dialog.windowFlags().testFlag(Qt::CustomizeWindowHint),
               c.closeBox);
     EXPECT_EQ(dialog.height(), c.shorter ? full - kNoCancelShorter : full);
-    if (c.bar) EXPECT_EQ(dialog.Bar()->maximum(), c.range);
+    if (c.bar) {
+      EXPECT_EQ(dialog.Bar()->maximum(), c.range);
+    }
     if (!c.bar && c.button) {
       QRect b = dialog.CancelButton()->geometry();
       EXPECT_LE(std::abs(b.center().x() - dialog.width() / 2), 1) << "Cancel stands centred";

@@ -27,6 +27,7 @@
 #include "interact/tools/tool_use/script_rows.h"
 #include "interact/tools/tool_use/tool_use_state.h"
 #include "tests/interact/positions.h"
+#include "tests/support/markup_test_util.h"
 #include "tests/support/page_fixture.h"
 #include "tests/support/sketch_harness.h"
 #include "text/markup/markup_node.h"
@@ -477,6 +478,38 @@ INSTANTIATE_TEST_SUITE_P(
                  {kRowGiven, 1, T}, {kRowGiven, 2, T}, {kRowBlank, 0, Solid}, {kRowStepsHeading, 0, T},
                  {kRowStep, 1, T}, {kRowStep, 2, T}}}),
     [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+
+/*
+** Every row shows its text: the headings and the numbered givens, and each
+** step as its object's description (the step number, "Let", the object's
+** name, how it is made from its parents), " (hidden)" after a hidden one.
+*/
+TEST_F(CustomToolTest, EveryRowShowsItsHeadingGivenOrStepText) {
+  Front(first_);
+  SketchObject* a = s.Point(100, 100);
+  SketchObject* b = s.Point(300, 100);
+  SketchObject* ab = s.Build(kCodeSegment, {a, b});
+  SketchObject* m = s.Build(kCodeMidpoint, {ab});
+  SketchObject* circle = s.Build(kCodeCircleByPoint, {m, a});
+  SketchObject* perpendicular = s.Build(kCodePerpendicular, {m, ab});
+  perpendicular->hidden = kHiddenByUser;
+  Sketch* tool = Create({a, b, ab, m, circle, perpendicular});
+  ASSERT_NE(tool, nullptr);
+  // The tool page labels its copies afresh: the givens are B and A there.
+  const std::vector<std::string> want = {
+      "Given:", "1. B", "2. A", "", "Steps:",
+      "1. Let BA = Segment from B to A",
+      "2. Let C = Midpoint of BA",
+      "3. Let Circle CB = Circle with centre C through B",
+      "4. Let j = Perpendicular to BA through C (hidden)",
+  };
+  ASSERT_EQ(CurrentToolUse().rowCount, static_cast<int32_t>(want.size()));
+  for (int32_t row = 1; row <= CurrentToolUse().rowCount; ++row) {
+    int32_t kind = 0, mark = 0;
+    Tree text(GetScriptRowText(row, &kind, &mark));
+    EXPECT_EQ(text ? PlainTextOf(text.get()) : std::string(), want[static_cast<size_t>(row - 1)]) << "row " << row;
+  }
+}
 
 TEST_F(CustomToolTest, DraggingTheLastAssumedGivenAcrossTheBoundaryMakesAllPlain) {
   Front(first_);

@@ -30,6 +30,7 @@
 #include "tests/support/markup_test_util.h"
 #include "tests/support/page_fixture.h"
 #include "tests/support/sketch_harness.h"
+#include "text/labels/label_composer.h"
 #include "text/markup/markup_node.h"
 
 namespace {
@@ -508,6 +509,41 @@ TEST_F(CustomToolTest, EveryRowShowsItsHeadingGivenOrStepText) {
     int32_t kind = 0, mark = 0;
     Tree text(GetScriptRowText(row, &kind, &mark));
     EXPECT_EQ(text ? PlainTextOf(text.get()) : std::string(), want[static_cast<size_t>(row - 1)]) << "row " << row;
+  }
+}
+
+/*
+** A step's text names the parents in the places the construction keeps them
+** (a digit beyond the parents would leave the row empty): constructions of
+** two to five parents, straight, round, transformed and measured.
+*/
+TEST_F(CustomToolTest, AStepsTextNamesItsParentsWhereTheConstructionKeepsThem) {
+  Front(first_);
+  SketchObject* a = s.Point(100, 100);
+  SketchObject* b = s.Point(300, 100);
+  SketchObject* c = s.Point(200, 250);
+  SketchObject* ab = s.Build(kCodeSegment, {a, b});
+  SketchObject* cd = s.Build(kCodeLine, {c, s.Point(200, 0)});
+  struct Case {
+    SketchObject* object;
+    const char* text;
+  };
+  const Case cases[] = {
+      {s.Build(kCodePerpendicular, {c, ab}), "1. Let j = Perpendicular to AB through C"},
+      {s.Build(kCodeAngleBisector, {a, b, c}), "1. Let k = Bisector of angle ABC"},
+      {s.Build(kCodeCircleByRadius, {c, ab}), "1. Let c[1] = Circle with centre C and radius AB"},
+      {s.Build(kCodeIntersectStraights, {ab, cd}), "1. Let D = Intersection of AB and CE"},
+      {s.Build(kCodePolygonInterior, {a, b, c}), "1. Let Triangle ABC = Interior of polygon A, B 和 C"},
+      {s.Build(kCodeReflect, {c, ab}), "1. Let C' = Reflection of C in AB"},
+      {s.Build(kCodeTranslateByVector, {c, a, b}), "1. Let C' = Translation of C by vector AB"},
+      {s.Build(kCodeRotateByThreePoints, {c, a, b, a, c}), "1. Let C' = Rotation of C about A by angle BAC"},
+      {s.Build(kCodeMeasureAngle, {a, b, c}), "1. Let mAngle ABC = Angle ABC"},
+      {s.Build(kCodeArcThroughPoints, {a, c, b}), "1. Let ACB = Arc through A, C and B"},
+  };
+  for (const Case& k : cases) {
+    ASSERT_NE(k.object, nullptr) << k.text;
+    Tree text(DescriptionText(1, k.object));
+    EXPECT_EQ(text ? PlainTextOf(text.get()) : std::string("(none)"), k.text);
   }
 }
 

@@ -27,8 +27,10 @@
 #include "interact/tools/tool_use/script_rows.h"
 #include "interact/tools/tool_use/tool_use_state.h"
 #include "tests/interact/positions.h"
+#include "tests/support/markup_test_util.h"
 #include "tests/support/page_fixture.h"
 #include "tests/support/sketch_harness.h"
+#include "text/labels/label_composer.h"
 #include "text/markup/markup_node.h"
 
 namespace {
@@ -477,6 +479,73 @@ INSTANTIATE_TEST_SUITE_P(
                  {kRowGiven, 1, T}, {kRowGiven, 2, T}, {kRowBlank, 0, Solid}, {kRowStepsHeading, 0, T},
                  {kRowStep, 1, T}, {kRowStep, 2, T}}}),
     [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+
+/*
+** Every row shows its text: the headings and the numbered givens, and each
+** step as its object's description (the step number, "Let", the object's
+** name, how it is made from its parents), " (hidden)" after a hidden one.
+*/
+TEST_F(CustomToolTest, EveryRowShowsItsHeadingGivenOrStepText) {
+  Front(first_);
+  SketchObject* a = s.Point(100, 100);
+  SketchObject* b = s.Point(300, 100);
+  SketchObject* ab = s.Build(kCodeSegment, {a, b});
+  SketchObject* m = s.Build(kCodeMidpoint, {ab});
+  SketchObject* circle = s.Build(kCodeCircleByPoint, {m, a});
+  SketchObject* perpendicular = s.Build(kCodePerpendicular, {m, ab});
+  perpendicular->hidden = kHiddenByUser;
+  Sketch* tool = Create({a, b, ab, m, circle, perpendicular});
+  ASSERT_NE(tool, nullptr);
+  // The tool page labels its copies afresh: the givens are B and A there.
+  const std::vector<std::string> want = {
+      "Given:", "1. B", "2. A", "", "Steps:",
+      "1. Let BA = Segment from B to A",
+      "2. Let C = Midpoint of BA",
+      "3. Let Circle CB = Circle with centre C through B",
+      "4. Let j = Perpendicular to BA through C (hidden)",
+  };
+  ASSERT_EQ(CurrentToolUse().rowCount, static_cast<int32_t>(want.size()));
+  for (int32_t row = 1; row <= CurrentToolUse().rowCount; ++row) {
+    int32_t kind = 0, mark = 0;
+    Tree text(GetScriptRowText(row, &kind, &mark));
+    EXPECT_EQ(text ? PlainTextOf(text.get()) : std::string(), want[static_cast<size_t>(row - 1)]) << "row " << row;
+  }
+}
+
+/*
+** A step's text names the parents in the places the construction keeps them
+** (a digit beyond the parents would leave the row empty): constructions of
+** two to five parents, straight, round, transformed and measured.
+*/
+TEST_F(CustomToolTest, AStepsTextNamesItsParentsWhereTheConstructionKeepsThem) {
+  Front(first_);
+  SketchObject* a = s.Point(100, 100);
+  SketchObject* b = s.Point(300, 100);
+  SketchObject* c = s.Point(200, 250);
+  SketchObject* ab = s.Build(kCodeSegment, {a, b});
+  SketchObject* cd = s.Build(kCodeLine, {c, s.Point(200, 0)});
+  struct Case {
+    SketchObject* object;
+    const char* text;
+  };
+  const Case cases[] = {
+      {s.Build(kCodePerpendicular, {c, ab}), "1. Let j = Perpendicular to AB through C"},
+      {s.Build(kCodeAngleBisector, {a, b, c}), "1. Let k = Bisector of angle ABC"},
+      {s.Build(kCodeCircleByRadius, {c, ab}), "1. Let c[1] = Circle with centre C and radius AB"},
+      {s.Build(kCodeIntersectStraights, {ab, cd}), "1. Let D = Intersection of AB and CE"},
+      {s.Build(kCodePolygonInterior, {a, b, c}), "1. Let Triangle ABC = Interior of polygon A, B 和 C"},
+      {s.Build(kCodeReflect, {c, ab}), "1. Let C' = Reflection of C in AB"},
+      {s.Build(kCodeTranslateByVector, {c, a, b}), "1. Let C' = Translation of C by vector AB"},
+      {s.Build(kCodeRotateByThreePoints, {c, a, b, a, c}), "1. Let C' = Rotation of C about A by angle BAC"},
+      {s.Build(kCodeMeasureAngle, {a, b, c}), "1. Let mAngle ABC = Angle ABC"},
+      {s.Build(kCodeArcThroughPoints, {a, c, b}), "1. Let ACB = Arc through A, C and B"},
+  };
+  for (const Case& k : cases) {
+    ASSERT_NE(k.object, nullptr) << k.text;
+    Tree text(DescriptionText(1, k.object));
+    EXPECT_EQ(text ? PlainTextOf(text.get()) : std::string("(none)"), k.text);
+  }
+}
 
 TEST_F(CustomToolTest, DraggingTheLastAssumedGivenAcrossTheBoundaryMakesAllPlain) {
   Front(first_);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -135,6 +136,41 @@ TEST_F(ScriptViewTest, RowsAreMeasuredAtLeast22HighSeparators4AndTheSplitterKeep
   EXPECT_EQ(splitter->sizes()[0], kCommentMinHeight) << "dragged up: the comment keeps 18 pixels";
   drag(1000);
   EXPECT_EQ(splitter->sizes()[1], kStepListMinHeight) << "dragged down: the list keeps 36 pixels";
+}
+
+/* The dark pixels of item `item` drawn as the list draws it, 300 pixels wide at its measured height. */
+int32_t InkOfRow(CScriptViewBar* bar, int32_t item) {
+  const QSize size(300, bar->MeasureRow(item).height());
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    bar->DrawRow(&painter, QRect(QPoint(0, 0), size), item);
+  }
+  int32_t ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      ink += c.red() < 128 && c.green() < 128 && c.blue() < 128;
+    }
+  }
+  return ink;
+}
+
+TEST_F(ScriptViewTest, StepRowsAreDrawnWithTheirTextWiderThanTheHeadingAndBoldWhenMarked) {
+  ThreeStepTool();
+  winport::ShowScriptView(1);
+  QTest::qWait(10);
+  const int32_t heading = bar()->MeasureRow(4).width();
+  for (int32_t item : {5, 6, 7}) {
+    EXPECT_GT(bar()->MeasureRow(item).width(), heading) << "step " << item - 4 << " says more than \"Steps:\"";
+    EXPECT_GT(InkOfRow(bar(), item), 0) << "step " << item - 4;
+  }
+  const int32_t plain = InkOfRow(bar(), 6);
+  bar()->MarkRow(7, true);
+  EXPECT_GT(InkOfRow(bar(), 6), plain) << "the marked row is bold";
+  bar()->MarkRow(7, false);
+  EXPECT_EQ(InkOfRow(bar(), 6), plain);
 }
 
 TEST_F(ScriptViewTest, ShowingNoToolAfterAToolHidesTheBarAndBeforeAnyOnlyShowsTheHelp) {

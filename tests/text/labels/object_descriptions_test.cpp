@@ -15,6 +15,7 @@
 #include "core/model/construction_codes.h"
 #include "core/model/object_kinds.h"
 #include "core/model/type_hierarchy.h"
+#include "tests/support/markup_test_util.h"
 #include "tests/support/page_fixture.h"
 #include "text/labels/auto_labels.h"
 #include "text/labels/label_composer.h"
@@ -255,6 +256,25 @@ TEST_F(ObjectDescriptionTest, TheDescriptionIsMeasuredThenWrittenIntoItsOwnBlock
     full.exhausted = true;
     ScopedAllocFaults faults(full);
     EXPECT_EQ(ExpandObjectDescription(a, 0, "^A"), nullptr);
+  }
+}
+
+/*
+** Every mark-up template an object can be described by (the items below 106
+** and the resolved 113 and 114) is there and parses: a missing or broken one
+** leaves that object's Script View step without text.
+*/
+TEST(MarkupDescriptionTemplates, EveryItemAnObjectCanTakeIsThereAndParses) {
+  std::vector<int32_t> items;
+  for (int32_t item = 0; item < 106; ++item) items.push_back(item);
+  items.push_back(113);
+  items.push_back(114);
+  for (int32_t item : items) {
+    const std::string_view pattern = ListString(kMarkupDescriptionList, item);
+    EXPECT_FALSE(pattern.empty()) << "item " << item;
+    int32_t result = 0;
+    Tree tree = ParseTree(pattern, &result);
+    EXPECT_TRUE(tree && result <= kParseRecovered) << "item " << item << ": " << pattern;
   }
 }
 

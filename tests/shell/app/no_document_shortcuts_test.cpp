@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_rows.h"
+#include "core/commands/command_state.h"
 #include "core/commands/engine_startup.h"
 #include "core/model/sketch.h"
 #include "platform/input_state.h"
@@ -61,10 +63,13 @@ class NoDocumentShortcutsTest : public ::testing::Test {
   }
 
   CMainFrame* Frame() { return app_->MainFrame(); }
-  /* Ctrl and the letter, through the window as the window system delivers them. */
+  /* Ctrl and the letter, through the window as the window system delivers them, and the idle passes after. */
   void PressCtrl(Qt::Key key) {
     QTest::keyClick(Frame()->windowHandle(), key, Qt::ControlModifier);
-    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+      app_->OnIdle(i);
+      QApplication::processEvents();
+    }
   }
 
   QTemporaryDir dir_;
@@ -88,27 +93,37 @@ TEST_F(NoDocumentShortcutsTest, NewOpenAndQuitRunFromTheirKeys) {
     PressCtrl(Qt::Key_O);
     EXPECT_EQ(script.fileDialogs, 1);
     EXPECT_TRUE(DocManager().Documents().empty());
+    EXPECT_FALSE(FindMenuEntry(kRowOpen, nullptr));
   }
   {
-    SCOPED_TRACE("Ctrl+Q: the engine's exit request");
+    SCOPED_TRACE("Ctrl+Q: the engine's Quit, whose exit request the idle pass turns into closing the frame");
+    EXPECT_TRUE(Frame()->isVisible());
     PressCtrl(Qt::Key_Q);
-    int32_t code = 0, value = 0;
-    EXPECT_TRUE(TakeExitRequest(&code, &value));
-    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(Frame()->isVisible());
   }
 }
 
 TEST_F(NoDocumentShortcutsTest, RowsThatNeedAPageStayWithoutEffect) {
+  struct Case {
+    Qt::Key key;
+    int32_t row;
+  };
+  const Case cases[] = {
+      {Qt::Key_S, kRowSave},
+      {Qt::Key_A, kRowSelectAll},
+      {Qt::Key_Z, kRowUndo},
+      {Qt::Key_W, kRowClose},
+  };
   DialogScript script;
-  for (Qt::Key key : {Qt::Key_S, Qt::Key_A, Qt::Key_Z, Qt::Key_W}) {  // Save, Select All, Undo, Close
-    SCOPED_TRACE(QKeySequence(key).toString().toStdString());
-    PressCtrl(key);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    PressCtrl(c.key);
     EXPECT_TRUE(DocManager().Documents().empty());
     EXPECT_EQ(script.fileDialogs, 0);
     EXPECT_TRUE(script.boxes.empty());
-    int32_t code = 0, value = 0;
-    EXPECT_FALSE(TakeExitRequest(&code, &value));
+    EXPECT_TRUE(Frame()->isVisible());
     EXPECT_TRUE(Frame()->ShowsFrameMenu());
+    EXPECT_FALSE(FindMenuEntry(c.row, nullptr));  // the entry the key's run bound is gone again
   }
   // The keys leave the frame working: New still runs afterwards.
   PressCtrl(Qt::Key_N);

@@ -588,6 +588,21 @@ int32_t RunMenuModelCommand(int32_t entry) {
   return RunEntry(entry);
 }
 
+/*
+** The entry carries no item, so the refresh that works out its state tells
+** the window side nothing. It stays bound while the command runs (a New
+** builds the new document's menus meanwhile, from other entries) and is
+** released after, when it is still the row's.
+*/
+int32_t RunCommandRow(int32_t row) {
+  if (!GetCommandRow(row) || !ReserveMenuEntries(1)) return 0;
+  int32_t entry = AddMenuEntry(nullptr, row);
+  if (entry < 0) return 0;
+  int32_t result = RunEntry(entry);
+  if (MenuEntryRow(entry) == row) RemoveMenuEntry(entry);
+  return result;
+}
+
 int32_t ArcInteriorVariant() { return B().arcInteriorVariant; }
 void SetArcInteriorVariant(int32_t variant) { B().arcInteriorVariant = variant; }
 

@@ -118,6 +118,14 @@ void UpdateCommandItemUI(const MenuItemEntry* entry, int32_t textId, int32_t kin
 */
 int32_t RunMenuModelCommand(int32_t entry);
 
+/*
+** Runs a command row through an entry bound to it for the call, with no
+** item: its state is worked out as an item's would be (so a row that is
+** disabled without a page does nothing), the command runs as
+** RunMenuModelCommand runs an entry's, and the entry is released after.
+*/
+int32_t RunCommandRow(int32_t row);
+
 /* The arc-interior command's variant: 1 the sector, 0 the arc segment. */
 int32_t ArcInteriorVariant();
 void SetArcInteriorVariant(int32_t variant);
@@ -172,6 +180,7 @@ struct ShortcutEntry {
   bool controlLetter;   // A-Z, a-z: a Ctrl accelerator
   bool altPunctuation;  // + - = ? [ ] `: typed with Alt
   bool shift;           // a lower-case letter (Shift+Ctrl); inverted in the shifted variant
+  int32_t row;          // the command row of the item: the command once the item is gone
 };
 
 /* Forgets every shortcut entry. */
@@ -191,5 +200,14 @@ void RebuildAccelerators();
 bool FindCtrlShortcut(int32_t key, int32_t* commandId);
 /* The command of Alt + a punctuation character; '/' is tried again as '?'. */
 bool FindKeyShortcut(char character, int32_t* commandId);
+
+/*
+** Runs the command of a shortcut the lookups found: while the item the
+** shortcut was made for is still bound to its row, the id goes to the
+** command handler (as a triggered item's does); once the build's items are
+** gone from the bar (the main frame's own menu, with no document open) the
+** row runs through RunCommandRow. An id no shortcut has does nothing.
+*/
+void RunShortcutCommand(int32_t commandId);
 
 }  // namespace winport

@@ -9,6 +9,7 @@
 
 #include "core/commands/command_rows.h"
 #include "core/commands/command_state.h"
+#include "core/services/ui_menus.h"
 #include "platform/input_state.h"
 #include "winport/menu_builder_qt.h"
 #include "winport/resource_strings.h"
@@ -49,7 +50,7 @@ void ClearShortcutEntries() { Entries().clear(); }
 ** second entry for the command mode, with the shift flag inverted.
 */
 bool AddShortcutEntries(int32_t commandId, int32_t row, char character) {
-  ShortcutEntry e{commandId, character, false, false, false, false};
+  ShortcutEntry e{commandId, character, false, false, false, false, row};
   if (IsUpper(character) || IsLower(character)) {
     e.controlLetter = true;
     e.shift = IsLower(character);
@@ -157,6 +158,28 @@ bool FindKeyShortcut(char character, int32_t* commandId) {
     }
   }
   return character == '/' && FindKeyShortcut('?', commandId);
+}
+
+/*
+** The first entry with the id gives the row (a shifted variant has its
+** plain entry's). The item's entry still bound to that row runs the usual
+** way; an entry freed by a teardown, or bound since to another row, leaves
+** the row to run on its own.
+*/
+void RunShortcutCommand(int32_t commandId) {
+  int32_t row = -1;
+  for (const ShortcutEntry& e : Entries()) {
+    if (e.commandId == commandId) {
+      row = e.row;
+      break;
+    }
+  }
+  if (row < 0) return;
+  if (MenuEntryRow(commandId - kFirstMenuCommandId) == row) {
+    SendMenuCommand(commandId);
+  } else {
+    RunCommandRow(row);
+  }
 }
 
 }  // namespace winport

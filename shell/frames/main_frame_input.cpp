@@ -91,7 +91,7 @@ bool CMainFrame::PreTranslateMessage(QObject* receiver, QEvent* event) {
   int32_t id = 0;
   if (mods & Qt::ControlModifier) {
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z && winport::FindCtrlShortcut(qtKey, &id)) {
-      OnCommand(id);
+      winport::RunShortcutCommand(id);  // with no document too: the frame's own menu has no items of the rows
       return true;
     }
     return false;
@@ -101,7 +101,7 @@ bool CMainFrame::PreTranslateMessage(QObject* receiver, QEvent* event) {
     QString text = key->text();
     if (text.size() == 1 && text[0].unicode() < 128 &&
         winport::FindKeyShortcut(static_cast<char>(text[0].unicode()), &id)) {
-      OnCommand(id);
+      winport::RunShortcutCommand(id);
       return true;
     }
     return virtualKey != 0 && entries::MapKeyToCommand(virtualKey) != 0;

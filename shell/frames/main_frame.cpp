@@ -828,9 +828,10 @@ void CMainFrame::CloseForExit() {
 
 /*
 ** The close box runs the command at position 15 (Quit) through its menu
-** entry; when the position has no row or the row no entry, nothing
-** happens. Only the idle handler's close and the class library's Exit
-** close the frame.
+** entry, or, while the frame shows its own menu and the row's item is gone,
+** through an entry of its own for the call (RunCommandRow); when the
+** position has no row nothing happens. Only the idle handler's close and
+** the class library's Exit close the frame.
 */
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (closingForExit_ || !EngineStarted()) {
@@ -848,8 +849,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   int32_t row, entry;
-  if (!CommandRowAtPosition(kQuitCommandPosition, &row) || !FindMenuEntry(row, &entry)) return;
-  winport::RunMenuModelCommand(entry);
+  if (!CommandRowAtPosition(kQuitCommandPosition, &row)) return;
+  if (FindMenuEntry(row, &entry)) {
+    winport::RunMenuModelCommand(entry);
+  } else if (!winport::RunCommandRow(row)) {
+    return;  // the frame's own menu has no item of the row: Quit runs on an entry of its own, as its shortcut does
+  }
   emit quitRequested();
 }
 

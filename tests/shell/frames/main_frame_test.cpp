@@ -197,11 +197,13 @@ TEST_F(MainFrameTest, TheCloseBoxRunsQuitAndTheWindowStays) {
   EXPECT_TRUE(TakeExitRequest(&code, &value));
   EXPECT_EQ(code, 1);
   ClearExitRequest();
-  // Without the engine's menus Quit has no entry: the close box does nothing.
+  // With the frame's own menu (no document open) Quit's item is gone, and the close box still runs it.
   frame()->ShowFrameMenu();
   frame()->close();
   EXPECT_TRUE(frame()->isVisible());
-  EXPECT_FALSE(TakeExitRequest(&code, &value));
+  EXPECT_TRUE(TakeExitRequest(&code, &value));
+  EXPECT_EQ(code, 1);
+  ClearExitRequest();
 }
 
 TEST_F(MainFrameTest, StatusTextsOfCommands) {

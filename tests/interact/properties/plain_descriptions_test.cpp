@@ -93,7 +93,9 @@ TEST_F(PlainDescriptionTest, EachConstructionNamesItsParentsInTheirRoles) {
   RecomputeObject(locus, nullptr, true);
   SketchObject* q = h.Point(20, 20);
   SketchObject* rule = IterateMapping({q, TranslationOf(q, 10, 0)}, 1, 1, 3);
+  SketchObject* twoMaps = IterateMapping({q, TranslationOf(q, 0, 10), TranslationOf(q, 10, 10)}, 1, 2, 3);
   ASSERT_NE(rule, nullptr);
+  ASSERT_NE(twoMaps, nullptr);
 
   SketchObject* together = h.Build(kCodeSegment, {h.Point(600, 500), h.Point(600, 500)});
   struct Case {
@@ -113,6 +115,7 @@ TEST_F(PlainDescriptionTest, EachConstructionNamesItsParentsInTheirRoles) {
        "点 C' is the translation of 点 C by Distance Measurement m[1] at the angle ABC."},
       {locus, "Locus L[1] is the locus of 中点 E as F moves on Circle GH."},
       {rule, "Iteration Rule #1 is an iteration rule that maps 点 I to 点 I'."},
+      {twoMaps, "Iteration Rule #2 is an iteration rule with 2 maps, the first of which maps 点 I to 点 I'."},
       {Calc("m0 * 2", {length}, kFormPlain), "This calculates m[1]*2."},
       {Calc("x ^ 2", {}, kFormYOfX), "Function f is the function of x defined by f(x)=x^2."},
       {Button(kButtonHide, {a, b}), "动作按钮 Hide 点 is a button that hides 2 点."},

@@ -427,6 +427,41 @@ std::string_view LabelText(const SketchObject* object) {
   return {label.inlineText, n};
 }
 
+namespace {
+
+struct ProvisionalWalk {
+  int32_t stamp;
+  std::vector<ProvisionalLabels::Saved>* saved;
+};
+
+/* Remembers an unnamed label once per object and walks on through it. */
+int32_t SaveUnnamedLabel(SketchObject* object, intptr_t value) {
+  auto* walk = reinterpret_cast<ProvisionalWalk*>(value);
+  if (!StampVisit(object, walk->stamp)) return 0;
+  if (object->label.origin < kLabelDerived) {
+    walk->saved->push_back({object, std::string(LabelText(object)), object->label.origin});
+  }
+  return 1;
+}
+
+}  // namespace
+
+ProvisionalLabels::ProvisionalLabels(SketchObject* object) : page_(CurrentPage()), sequences_{} {
+  if (page_) std::memcpy(sequences_, page_->labelSequences, sizeof sequences_);
+  ProvisionalWalk walk{NextVisitStamp(), &saved_};
+  if (object) WalkAncestors(true, object, SaveUnnamedLabel, reinterpret_cast<intptr_t>(&walk));
+}
+
+ProvisionalLabels::~ProvisionalLabels() {
+  for (const Saved& s : saved_) {
+    if (LabelText(s.object) != s.text || s.object->label.origin != s.origin) {
+      StoreLabelText(s.object, s.text);
+      s.object->label.origin = s.origin;
+    }
+  }
+  if (page_) std::memcpy(page_->labelSequences, sequences_, sizeof sequences_);
+}
+
 std::string_view GetLabelText(SketchObject* object, int32_t originWanted) {
   if (object->label.origin < originWanted) AssignAutoLabel(object, originWanted, {}, false, false);
   return LabelText(object);

@@ -260,6 +260,40 @@ TEST_F(ObjectDescriptionTest, TheDescriptionIsMeasuredThenWrittenIntoItsOwnBlock
 }
 
 /*
+** Every plain sentence an object can be described by (the items below 106
+** of string list 11) is there and holds only codes the expander knows; every
+** sentence a construction row names for an object that does not exist is in
+** list 12, and the items the row's objects resolve to end with it ("^#"),
+** but for iteration rules, which are never defined themselves. A missing
+** item leaves the Properties sheet's description empty.
+*/
+TEST_F(ObjectDescriptionTest, EveryPlainItemAnObjectCanTakeIsThereWithKnownCodes) {
+  const std::string known = "#:;0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  for (int32_t item = 0; item < 106; ++item) {
+    const std::string text(ListString(kPlainDescriptionList, item));
+    EXPECT_FALSE(text.empty()) << "item " << item;
+    for (size_t at = text.find('^'); at != std::string::npos; at = text.find('^', at + 2)) {
+      EXPECT_TRUE(at + 1 < text.size() && known.find(text[at + 1]) != std::string::npos)
+          << "item " << item << ": " << text;
+    }
+  }
+  for (int32_t sentence : {2, 3}) EXPECT_FALSE(ListString(12, sentence).empty()) << "sentence " << sentence;
+  for (int32_t code = 0; code < kConstructionCodeCount; ++code) {
+    const ConstructionCodeRow* row = GetConstructionCodeRow(code);
+    if (row->sentence == 0) continue;
+    const std::string sentence(ListString(12, row->sentence));
+    EXPECT_TRUE(!sentence.empty() && sentence[0] == ' ') << "row " << code << " sentence " << row->sentence;
+    if (row->flags & kCcIterationRules) continue;
+    const int32_t kind = row->kind == kKindImageOfFirstParent ? kKindPoint : row->kind;
+    for (int32_t parents = 0; parents <= 5; ++parents) {
+      const int32_t item = DescriptionTemplateIndex(Bare(kind, 4, code, parents), false);
+      const std::string text(ListString(kPlainDescriptionList, item));
+      EXPECT_TRUE(text.size() >= 2 && text.substr(text.size() - 2) == "^#") << "row " << code << " item " << item;
+    }
+  }
+}
+
+/*
 ** Every mark-up template an object can be described by (the items below 106
 ** and the resolved 113 and 114) is there and parses: a missing or broken one
 ** leaves that object's Script View step without text.

@@ -1,11 +1,11 @@
 // The Properties sheet over the engine's pages, run as Edit > Properties
 // runs it (RunObjectProperties through the modal runner): the tabs of each
 // kind of object in order, the caption counted in characters, the parents
-// button and its menu, a pick in the sketch rebuilding the pages, the Value
-// page's three name buttons and the label typed moving its name, what the
-// button pages enable, the Link page in a one-page document and its page
-// menu bringing the current page back, and the Animation page growing the
-// sheet while it is in front.
+// button and its menu, the Object page's description, a pick in the sketch
+// rebuilding the pages, the Value page's three name buttons and the label
+// typed moving its name, what the button pages enable, the Link page in a
+// one-page document and its page menu bringing the current page back, and
+// the Animation page growing the sheet while it is in front.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -212,6 +212,15 @@ TEST_F(PropDlgTest, TheParentsButtonListsEachParentAndTakesTheSheetThere) {
   EXPECT_TRUE(highlighted) << "the entry under the pointer highlights its object";
   EXPECT_EQ(shownAfter, ObjectAt(mid->parents, 0));
   EXPECT_EQ(tabsAfter, (std::vector<std::string>{"对象", "标签"}));
+}
+
+TEST_F(PropDlgTest, TheObjectPageDescribesTheObject) {
+  SketchObject* ab = MakeObject(kCodeSegment, {MakeFreePoint(100, 100), MakeFreePoint(200, 120)});
+  SketchObject* mid = MakeObject(kCodeMidpoint, {ab});
+  QString description;
+  Show(mid, [&](CPropDlg* sheet) { description = FindControl<QLabel>(sheet, 1071)->text(); });
+  // Labelled as they are first named: the midpoint, then the segment's ends.
+  EXPECT_EQ(description, QString::fromUtf8("中点 A is the midpoint of 线段 BC."));
 }
 
 TEST_F(PropDlgTest, APickInTheSketchRebuildsThePagesForThePickedObject) {

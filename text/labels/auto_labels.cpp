@@ -431,15 +431,27 @@ namespace {
 
 struct ProvisionalWalk {
   int32_t stamp;
-  std::vector<ProvisionalLabels::Saved>* saved;
+  WorkArray<ProvisionalLabels::Saved, 8>* saved;
 };
 
-/* Remembers an unnamed label once per object and walks on through it. */
+/*
+** Remembers an unnamed label once per object and walks on through it. Short
+** of memory the label is not remembered and keeps what the naming gives it
+** (a first label, as a shown description would have given it).
+*/
 int32_t SaveUnnamedLabel(SketchObject* object, intptr_t value) {
   auto* walk = reinterpret_cast<ProvisionalWalk*>(value);
   if (!StampVisit(object, walk->stamp)) return 0;
   if (object->label.origin < kLabelDerived) {
-    walk->saved->push_back({object, std::string(LabelText(object)), object->label.origin});
+    const std::string_view text = LabelText(object);
+    char* copy = nullptr;
+    if (!text.empty()) {
+      copy = static_cast<char*>(EngineAlloc(text.size() + 1, 0));
+      if (!copy) return 1;
+      std::memcpy(copy, text.data(), text.size());
+      copy[text.size()] = '\0';
+    }
+    if (!walk->saved->Push({object, copy, object->label.origin})) EngineFree(copy);
   }
   return 1;
 }
@@ -453,11 +465,14 @@ ProvisionalLabels::ProvisionalLabels(SketchObject* object) : page_(CurrentPage()
 }
 
 ProvisionalLabels::~ProvisionalLabels() {
-  for (const Saved& s : saved_) {
-    if (LabelText(s.object) != s.text || s.object->label.origin != s.origin) {
-      StoreLabelText(s.object, s.text);
+  for (size_t i = 0; i < saved_.Size(); ++i) {
+    const Saved& s = saved_[i];
+    const std::string_view text = s.text ? std::string_view(s.text) : std::string_view();
+    if (LabelText(s.object) != text || s.object->label.origin != s.origin) {
+      StoreLabelText(s.object, text);
       s.object->label.origin = s.origin;
     }
+    EngineFree(s.text);
   }
   if (page_) std::memcpy(page_->labelSequences, sequences_, sizeof sequences_);
 }

@@ -14,11 +14,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/base/result_code.h"
+#include "core/base/work_array.h"
 #include "core/model/label_block.h"
 #include "text/labels/label_placement.h"  // showing, placing and drawing labels go with them
 
@@ -82,14 +81,14 @@ class ProvisionalLabels {
 
   struct Saved {
     SketchObject* object;
-    std::string text;
+    char* text;  // a copy in engine memory, null for an empty text
     int32_t origin;
   };
 
  private:
   Sketch* page_;
   LabelSequence sequences_[kLabelSequenceCount];
-  std::vector<Saved> saved_;
+  WorkArray<Saved, 8> saved_;
 };
 
 /* The label's text after regenerating it when its origin is below the one wanted. */

@@ -427,56 +427,6 @@ std::string_view LabelText(const SketchObject* object) {
   return {label.inlineText, n};
 }
 
-namespace {
-
-struct ProvisionalWalk {
-  int32_t stamp;
-  WorkArray<ProvisionalLabels::Saved, 8>* saved;
-};
-
-/*
-** Remembers an unnamed label once per object and walks on through it. Short
-** of memory the label is not remembered and keeps what the naming gives it
-** (a first label, as a shown description would have given it).
-*/
-int32_t SaveUnnamedLabel(SketchObject* object, intptr_t value) {
-  auto* walk = reinterpret_cast<ProvisionalWalk*>(value);
-  if (!StampVisit(object, walk->stamp)) return 0;
-  if (object->label.origin < kLabelDerived) {
-    const std::string_view text = LabelText(object);
-    char* copy = nullptr;
-    if (!text.empty()) {
-      copy = static_cast<char*>(EngineAlloc(text.size() + 1, 0));
-      if (!copy) return 1;
-      std::memcpy(copy, text.data(), text.size());
-      copy[text.size()] = '\0';
-    }
-    if (!walk->saved->Push({object, copy, object->label.origin})) EngineFree(copy);
-  }
-  return 1;
-}
-
-}  // namespace
-
-ProvisionalLabels::ProvisionalLabels(SketchObject* object) : page_(CurrentPage()), sequences_{} {
-  if (page_) std::memcpy(sequences_, page_->labelSequences, sizeof sequences_);
-  ProvisionalWalk walk{NextVisitStamp(), &saved_};
-  if (object) WalkAncestors(true, object, SaveUnnamedLabel, reinterpret_cast<intptr_t>(&walk));
-}
-
-ProvisionalLabels::~ProvisionalLabels() {
-  for (size_t i = 0; i < saved_.Size(); ++i) {
-    const Saved& s = saved_[i];
-    const std::string_view text = s.text ? std::string_view(s.text) : std::string_view();
-    if (LabelText(s.object) != text || s.object->label.origin != s.origin) {
-      StoreLabelText(s.object, text);
-      s.object->label.origin = s.origin;
-    }
-    EngineFree(s.text);
-  }
-  if (page_) std::memcpy(page_->labelSequences, sequences_, sizeof sequences_);
-}
-
 std::string_view GetLabelText(SketchObject* object, int32_t originWanted) {
   if (object->label.origin < originWanted) AssignAutoLabel(object, originWanted, {}, false, false);
   return LabelText(object);

@@ -17,7 +17,6 @@
 #include <string_view>
 
 #include "core/base/result_code.h"
-#include "core/base/work_array.h"
 #include "core/model/label_block.h"
 #include "text/labels/label_placement.h"  // showing, placing and drawing labels go with them
 
@@ -64,32 +63,6 @@ ResultCode AssignAutoLabel(SketchObject* object, int32_t originWanted, std::stri
 
 /* The label's text (inline or heap). */
 std::string_view LabelText(const SketchObject* object);
-
-/*
-** Labels given only for a while: remembers the current page's label
-** sequences and the labels of the object and its ancestors that are not yet
-** named (origin below 2), and puts them back when it ends. A text shown for
-** a moment that names them (the Properties sheet's description) leaves the
-** labels, and the letters still to come, as they were.
-*/
-class ProvisionalLabels {
- public:
-  explicit ProvisionalLabels(SketchObject* object);
-  ~ProvisionalLabels();
-  ProvisionalLabels(const ProvisionalLabels&) = delete;
-  ProvisionalLabels& operator=(const ProvisionalLabels&) = delete;
-
-  struct Saved {
-    SketchObject* object;
-    char* text;  // a copy in engine memory, null for an empty text
-    int32_t origin;
-  };
-
- private:
-  Sketch* page_;
-  LabelSequence sequences_[kLabelSequenceCount];
-  WorkArray<Saved, 8> saved_;
-};
 
 /* The label's text after regenerating it when its origin is below the one wanted. */
 std::string_view GetLabelText(SketchObject* object, int32_t originWanted);

@@ -105,8 +105,7 @@ void ExchangeObjectProps(int32_t direction, SketchObject* o, FieldRecord* r, Pro
         ShowField(&r[kObjectItemHidden], true, false);
         ShowField(&r[kObjectItemSelectable], true, false);
       } else {
-        // Named for the description only: the sheet leaves every label as it was.
-        ProvisionalLabels provisional(o);
+        // Named in a description, an object and its ancestors take their real labels (as when shown).
         r[kObjectItemDescription].value.text = DefaultObjectDescription(o, 0);
       }
       if (o->kind == kKindIterationRule) ShowField(&r[kObjectItemHidden], true, false);

@@ -46,6 +46,7 @@
 #include "tests/support/test_constructions.h"
 #include "text/labels/auto_labels.h"
 #include "text/labels/label_placement.h"
+#include "text/labels/object_descriptions.h"
 
 namespace {
 
@@ -235,6 +236,10 @@ TEST_P(PageKinds, OkAppliesOneUndoStepAndCancelChangesNothing) {
   const PageCase& c = GetParam();
   SketchObject* o = c.make(this);
   ASSERT_NE(o, nullptr);
+  // The Object page's description names the object, which gives it and its ancestors their real
+  // labels when they have none yet, as showing them would: that happens on opening, whatever the
+  // answer. What the sheet itself changes is measured from there.
+  EngineFree(DefaultObjectDescription(o, 0));
   const std::string before = PropertyState(o);
   const int32_t depth = h.UndoDepth();
   auto edit = [&](int32_t answer) {

@@ -38,22 +38,11 @@
 #include "tests/support/test_constructions.h"
 #include "winport/engine_entries.h"
 #include "winport/menu_builder_qt.h"
+#include "tests/shell/app/program_args.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-struct Args {
-  explicit Args(std::vector<std::string> list) : strings(std::move(list)) {
-    strings.insert(strings.begin(), "shell_app_tests");
-    for (auto& s : strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    argc = static_cast<int>(strings.size());
-  }
-  std::vector<std::string> strings;
-  std::vector<char*> argv;
-  int argc;
-};
 
 /* Writes the widget's picture into DRAVELIN_SHOT_DIR when that is set. */
 void Shoot(QWidget* widget, const char* name) {
@@ -139,7 +128,7 @@ class CustomToolMenuTest : public ::testing::Test {
 
 TEST_F(CustomToolMenuTest, AToolMadeFromTheMenuIsUsedSavedAndListedFromTheToolFolder) {
   {
-    Args args({"-pref", Prefs(), "-t", Tools()});
+    ProgramArgs args({"-pref", Prefs(), "-t", Tools()});
     CSketchApp app(args.argc, args.argv.data());
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = app.MainFrame();
@@ -201,7 +190,7 @@ TEST_F(CustomToolMenuTest, AToolMadeFromTheMenuIsUsedSavedAndListedFromTheToolFo
   }
   {
     // The next start lends the saved document's tool from the Tool Folder.
-    Args args({"-pref", Prefs(), "-t", Tools()});
+    ProgramArgs args({"-pref", Prefs(), "-t", Tools()});
     CSketchApp app(args.argc, args.argv.data());
     ASSERT_TRUE(app.InitInstance());
     RunIdleWork();

@@ -23,26 +23,15 @@
 #include "shell/frames/main_frame.h"
 #include "tests/shell/dialog_script.h"
 #include "winport/engine_entries.h"
+#include "tests/shell/app/program_args.h"
 
 namespace {
-
-struct Args {
-  explicit Args(std::vector<std::string> list) : strings(std::move(list)) {
-    strings.insert(strings.begin(), "shell_app_tests");
-    for (auto& s : strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    argc = static_cast<int>(strings.size());
-  }
-  std::vector<std::string> strings;
-  std::vector<char*> argv;
-  int argc;
-};
 
 class NoDocumentShortcutsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QStandardPaths::setTestModeEnabled(true);
-    args_ = std::make_unique<Args>(std::vector<std::string>{"-pref", dir_.filePath("prefs.dat").toStdString()});
+    args_ = std::make_unique<ProgramArgs>(std::vector<std::string>{"-pref", dir_.filePath("prefs.dat").toStdString()});
     app_ = std::make_unique<CSketchApp>(args_->argc, args_->argv.data());
     ASSERT_TRUE(app_->InitInstance());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
@@ -73,7 +62,7 @@ class NoDocumentShortcutsTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
-  std::unique_ptr<Args> args_;
+  std::unique_ptr<ProgramArgs> args_;
   std::unique_ptr<CSketchApp> app_;
 };
 

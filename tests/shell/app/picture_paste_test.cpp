@@ -37,20 +37,9 @@
 #include "shell/frames/main_frame.h"
 #include "shell/views/dvl_view.h"
 #include "winport/engine_entries.h"
+#include "tests/shell/app/program_args.h"
 
 namespace {
-
-struct Args {
-  explicit Args(std::vector<std::string> list) : strings(std::move(list)) {
-    strings.insert(strings.begin(), "shell_app_tests");
-    for (auto& s : strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    argc = static_cast<int>(strings.size());
-  }
-  std::vector<std::string> strings;
-  std::vector<char*> argv;
-  int argc;
-};
 
 /* A 120 x 80 picture: a blue frame, a red disc and a transparent hole in the middle. */
 QByteArray Png() {
@@ -111,7 +100,7 @@ class PicturePasteTest : public ::testing::Test {
 };
 
 TEST_F(PicturePasteTest, APastedPictureIsResizedSavedAndOpenedAgain) {
-  Args args({"-pref", dir_.filePath("Dravelin Preferences.dat").toStdString()});
+  ProgramArgs args({"-pref", dir_.filePath("Dravelin Preferences.dat").toStdString()});
   CSketchApp app(args.argc, args.argv.data());
   ASSERT_TRUE(app.InitInstance());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
@@ -191,7 +180,7 @@ TEST_F(PicturePasteTest, APastedPictureIsResizedSavedAndOpenedAgain) {
 }
 
 TEST_F(PicturePasteTest, APictureAndAConstructionGoThroughEditCopyIntoAnotherDocument) {
-  Args args({"-pref", dir_.filePath("Dravelin Preferences.dat").toStdString()});
+  ProgramArgs args({"-pref", dir_.filePath("Dravelin Preferences.dat").toStdString()});
   CSketchApp app(args.argc, args.argv.data());
   ASSERT_TRUE(app.InitInstance());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));

@@ -48,20 +48,9 @@
 #include "winport/input_polling.h"
 #include "winport/menu_builder_qt.h"
 #include "winport/resource_strings.h"
+#include "tests/shell/app/program_args.h"
 
 namespace {
-
-struct Args {
-  explicit Args(std::vector<std::string> list) : strings(std::move(list)) {
-    strings.insert(strings.begin(), "shell_app_tests");
-    for (auto& s : strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    argc = static_cast<int>(strings.size());
-  }
-  std::vector<std::string> strings;
-  std::vector<char*> argv;
-  int argc;
-};
 
 // The boxes that come up: their captions, texts and buttons; each is answered OK.
 struct BoxRecorder {
@@ -94,7 +83,7 @@ class SketchAppTest : public ::testing::Test {
 };
 
 TEST_F(SketchAppTest, StartUpWithStringsOfAnotherBuildShowsSeriousProblemAndEnds) {
-  Args args({"-pref", Prefs()});
+  ProgramArgs args({"-pref", Prefs()});
   SetStartupStringCheck([] { return false; });
   {
     CSketchApp app(args.argc, args.argv.data());
@@ -112,7 +101,7 @@ TEST_F(SketchAppTest, StartUpWithStringsOfAnotherBuildShowsSeriousProblemAndEnds
 }
 
 TEST_F(SketchAppTest, TheToolFolderFlagGivesAFolderAndAnUntitledDocumentOpens) {
-  Args args({"-pref", Prefs(), "-t", "/data/tools"});
+  ProgramArgs args({"-pref", Prefs(), "-t", "/data/tools"});
   CSketchApp app(args.argc, args.argv.data());
   BoxRecorder boxes;
   ASSERT_TRUE(app.InitInstance());
@@ -129,7 +118,7 @@ TEST_F(SketchAppTest, TheToolFolderFlagGivesAFolderAndAnUntitledDocumentOpens) {
 }
 
 TEST_F(SketchAppTest, APathFlagWithoutItsValueKeepsTheDefaultPath) {
-  Args args({"-pref", Prefs(), "-t"});
+  ProgramArgs args({"-pref", Prefs(), "-t"});
   CSketchApp app(args.argc, args.argv.data());
   ASSERT_TRUE(app.InitInstance());
   QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -146,7 +135,7 @@ TEST_F(SketchAppTest, ARelativePreferencesFileIsMadeAbsolute) {
   QString previous = QDir::currentPath();
   QDir::setCurrent(dir_.path());
   {
-    Args args({"-pref", "own.dat"});
+    ProgramArgs args({"-pref", "own.dat"});
     CSketchApp app(args.argc, args.argv.data());
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(app.PreferencesPath(), dir_.filePath("own.dat").toStdString());
@@ -156,13 +145,13 @@ TEST_F(SketchAppTest, ARelativePreferencesFileIsMadeAbsolute) {
 
 TEST_F(SketchAppTest, MaMaximisesTheMainWindowAndMaInCapitalsDoesNot) {
   {
-    Args args({"-pref", Prefs(), "-ma"});
+    ProgramArgs args({"-pref", Prefs(), "-ma"});
     CSketchApp app(args.argc, args.argv.data());
     ASSERT_TRUE(app.InitInstance());
     EXPECT_TRUE(app.MainFrame()->isMaximized());
   }
   {
-    Args args({"-pref", Prefs(), "-MA"});
+    ProgramArgs args({"-pref", Prefs(), "-MA"});
     CSketchApp app(args.argc, args.argv.data());
     ASSERT_TRUE(app.InitInstance());
     EXPECT_FALSE(app.MainFrame()->isMaximized());
@@ -170,7 +159,7 @@ TEST_F(SketchAppTest, MaMaximisesTheMainWindowAndMaInCapitalsDoesNot) {
 }
 
 TEST_F(SketchAppTest, ADocumentThatCannotBeOpenedIsReportedAndEndsStartUp) {
-  Args args({"-pref", Prefs(), dir_.filePath("missing.dvl").toStdString()});
+  ProgramArgs args({"-pref", Prefs(), dir_.filePath("missing.dvl").toStdString()});
   CSketchApp app(args.argc, args.argv.data());
   BoxRecorder boxes;
   EXPECT_FALSE(app.InitInstance());
@@ -188,7 +177,7 @@ int32_t CountingTask(IdleTask*, int32_t) {
 }
 
 TEST_F(SketchAppTest, NoEngineIdleStepRunsWhileAPreviewIsOpen) {
-  Args args({"-pref", Prefs()});
+  ProgramArgs args({"-pref", Prefs()});
   CSketchApp app(args.argc, args.argv.data());
   ASSERT_TRUE(app.InitInstance());
   IdleTask task{};
@@ -210,7 +199,7 @@ TEST_F(SketchAppTest, NoEngineIdleStepRunsWhileAPreviewIsOpen) {
 }
 
 TEST_F(SketchAppTest, AnExitRequestClosesTheFrameAtTheNextIdlePass) {
-  Args args({"-pref", Prefs()});
+  ProgramArgs args({"-pref", Prefs()});
   CSketchApp app(args.argc, args.argv.data());
   ASSERT_TRUE(app.InitInstance());
   QuitCommand(0);
@@ -222,7 +211,7 @@ TEST_F(SketchAppTest, AnExitRequestClosesTheFrameAtTheNextIdlePass) {
 }
 
 TEST_F(SketchAppTest, CloseBoxRunsQuitAndShutDownWritesThePreferences) {
-  Args args({"-pref", Prefs()});
+  ProgramArgs args({"-pref", Prefs()});
   {
     CSketchApp app(args.argc, args.argv.data());
     ASSERT_TRUE(app.InitInstance());
@@ -245,7 +234,7 @@ TEST_F(SketchAppTest, CloseBoxRunsQuitAndShutDownWritesThePreferences) {
 std::vector<PointerPoint> g_moves;
 
 TEST_F(SketchAppTest, AnIdlePassMovesThePointerOfTheViewUnderTheCursor) {
-  Args args({"-pref", Prefs()});
+  ProgramArgs args({"-pref", Prefs()});
   CSketchApp app(args.argc, args.argv.data());
   ASSERT_TRUE(app.InitInstance());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
@@ -270,7 +259,7 @@ TEST_F(SketchAppTest, AnIdlePassMovesThePointerOfTheViewUnderTheCursor) {
 }
 
 TEST_F(SketchAppTest, AKeyBringsTheCommandStateUpToDateFirst) {
-  Args args({"-pref", Prefs()});
+  ProgramArgs args({"-pref", Prefs()});
   CSketchApp app(args.argc, args.argv.data());
   ASSERT_TRUE(app.InitInstance());
   MarkCommandStateStale(6);
@@ -281,7 +270,7 @@ TEST_F(SketchAppTest, AKeyBringsTheCommandStateUpToDateFirst) {
 }
 
 TEST_F(SketchAppTest, AnArrowKeyFromTheWindowSystemReachesTheEngine) {
-  Args args({"-pref", Prefs()});
+  ProgramArgs args({"-pref", Prefs()});
   CSketchApp app(args.argc, args.argv.data());
   ASSERT_TRUE(app.InitInstance());
   CDVLView* view = app.MainFrame()->ActiveView();
@@ -304,7 +293,7 @@ TEST_F(SketchAppTest, AnArrowKeyFromTheWindowSystemReachesTheEngine) {
 }
 
 TEST_F(SketchAppTest, TheProgramsBoxesCarryItsTitle) {
-  Args args({"-pref", Prefs()});
+  ProgramArgs args({"-pref", Prefs()});
   CSketchApp app(args.argc, args.argv.data());
   ASSERT_TRUE(app.InitInstance());
   BoxRecorder boxes;
@@ -323,7 +312,7 @@ int32_t ObjectCount(const Sketch* page) {
 }
 
 TEST_F(SketchAppTest, ADrawingSavedClosedAndReopenedFromTheRecentFilesIsTheSame) {
-  Args args({"-pref", Prefs()});
+  ProgramArgs args({"-pref", Prefs()});
   CSketchApp app(args.argc, args.argv.data());
   ASSERT_TRUE(app.InitInstance());
   CMainFrame* frame = app.MainFrame();
@@ -382,7 +371,7 @@ TEST_F(SketchAppTest, ADrawingSavedClosedAndReopenedFromTheRecentFilesIsTheSame)
 }
 
 TEST_F(SketchAppTest, TwoDocumentsOfTwoPagesSideBySide) {
-  Args args({"-pref", Prefs(), "-md"});
+  ProgramArgs args({"-pref", Prefs(), "-md"});
   CSketchApp app(args.argc, args.argv.data());
   ASSERT_TRUE(app.InitInstance());
   CMainFrame* frame = app.MainFrame();
@@ -468,7 +457,7 @@ void Shoot(QMenuBar* bar, const std::string& selection) {
 // after every move the window shows exactly what a whole redraw of the page
 // shows, though each move draws and copies only what it changed.
 TEST_F(SketchAppTest, EachMoveOfADragShowsWhatAWholeRedrawShows) {
-  Args args({"-pref", Prefs()});
+  ProgramArgs args({"-pref", Prefs()});
   CSketchApp app(args.argc, args.argv.data());
   ASSERT_TRUE(app.InitInstance());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
@@ -525,7 +514,7 @@ TEST_F(SketchAppTest, EachMoveOfADragShowsWhatAWholeRedrawShows) {
 }
 
 TEST_F(SketchAppTest, TheConstructionMenusEnableWhatTheSelectionAllows) {
-  Args args({"-pref", Prefs()});
+  ProgramArgs args({"-pref", Prefs()});
   CSketchApp app(args.argc, args.argv.data());
   ASSERT_TRUE(app.InitInstance());
   CMainFrame* frame = app.MainFrame();

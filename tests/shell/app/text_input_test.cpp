@@ -35,26 +35,15 @@
 #include "text/sketch/text_styles.h"
 #include "winport/engine_entries.h"
 #include "winport/menu_builder_qt.h"
+#include "tests/shell/app/program_args.h"
 
 namespace {
-
-struct Args {
-  explicit Args(std::vector<std::string> list) : strings(std::move(list)) {
-    strings.insert(strings.begin(), "shell_app_tests");
-    for (auto& s : strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    argc = static_cast<int>(strings.size());
-  }
-  std::vector<std::string> strings;
-  std::vector<char*> argv;
-  int argc;
-};
 
 class TextInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QStandardPaths::setTestModeEnabled(true);
-    args_ = std::make_unique<Args>(std::vector<std::string>{"-pref", dir_.filePath("prefs.dat").toStdString()});
+    args_ = std::make_unique<ProgramArgs>(std::vector<std::string>{"-pref", dir_.filePath("prefs.dat").toStdString()});
     app_ = std::make_unique<CSketchApp>(args_->argc, args_->argv.data());
     ASSERT_TRUE(app_->InitInstance());
     app_->MainFrame()->resize(900, 640);
@@ -133,7 +122,7 @@ class TextInputTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
-  std::unique_ptr<Args> args_;
+  std::unique_ptr<ProgramArgs> args_;
   std::unique_ptr<CSketchApp> app_;
   CDVLView* view_ = nullptr;
 };

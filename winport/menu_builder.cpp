@@ -589,12 +589,14 @@ int32_t RunMenuModelCommand(int32_t entry) {
 }
 
 /*
-** The entry carries no item, so the refresh that works out its state tells
-** the window side nothing. It stays bound while the command runs (a New
-** builds the new document's menus meanwhile, from other entries) and is
-** released after, when it is still the row's.
+** A call's own entry carries no item, so the refresh that works out its
+** state tells the window side nothing. It stays bound while the command runs
+** (a New builds the new document's menus meanwhile, from other entries) and
+** is released after, when it is still the row's.
 */
 int32_t RunCommandRow(int32_t row) {
+  int32_t bound = 0;
+  if (FindMenuEntry(row, &bound)) return RunMenuModelCommand(bound);
   if (!GetCommandRow(row) || !ReserveMenuEntries(1)) return 0;
   int32_t entry = AddMenuEntry(nullptr, row);
   if (entry < 0) return 0;

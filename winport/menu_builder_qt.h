@@ -119,10 +119,12 @@ void UpdateCommandItemUI(const MenuItemEntry* entry, int32_t textId, int32_t kin
 int32_t RunMenuModelCommand(int32_t entry);
 
 /*
-** Runs a command row through an entry bound to it for the call, with no
-** item: its state is worked out as an item's would be (so a row that is
-** disabled without a page does nothing), the command runs as
-** RunMenuModelCommand runs an entry's, and the entry is released after.
+** Runs a command row: through its menu entry when the built menus have one,
+** else through an entry bound to it for the call, with no item (the frame's
+** own menu, with no document open): its state is worked out as an item's
+** would be (so a row that is disabled without a page does nothing), the
+** command runs as RunMenuModelCommand runs an entry's, and the entry is
+** released after.
 */
 int32_t RunCommandRow(int32_t row);
 

@@ -829,8 +829,8 @@ void CMainFrame::CloseForExit() {
 /*
 ** The close box runs the command at position 15 (Quit) through its menu
 ** entry, or, while the frame shows its own menu and the row's item is gone,
-** through an entry of its own for the call (RunCommandRow); when the
-** position has no row nothing happens. Only the idle handler's close and
+** through an entry bound for the call (RunCommandRow); when the position
+** has no row nothing happens. Only the idle handler's close and
 ** the class library's Exit close the frame.
 */
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -848,13 +848,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     winport::DeferCloseRequest();  // the engine is busy: asked again once its operation ends
     return;
   }
-  int32_t row, entry;
+  int32_t row;
   if (!CommandRowAtPosition(kQuitCommandPosition, &row)) return;
-  if (FindMenuEntry(row, &entry)) {
-    winport::RunMenuModelCommand(entry);
-  } else if (!winport::RunCommandRow(row)) {
-    return;  // the frame's own menu has no item of the row: Quit runs on an entry of its own, as its shortcut does
-  }
+  winport::RunCommandRow(row);  // with the frame's own menu too, as Quit's shortcut
   emit quitRequested();
 }
 

@@ -19,6 +19,7 @@
 #include "kinds/loci/locus_check.h"
 #include "kinds/values/calculations.h"
 #include "tests/kinds/calc/calc_test_tokens.h"
+#include "tests/kinds/definitions/calc_objects_fixture.h"
 #include "tests/kinds/iteration/iteration_fixture.h"
 #include "tests/support/markup_test_util.h"
 #include "tests/support/sketch_harness.h"
@@ -39,22 +40,7 @@ class PlainDescriptionTest : public ::testing::Test {
  protected:
   /* A calculation (row 52) or a function (row 75) of the calculator text over the parents. */
   SketchObject* Calc(const char* text, std::vector<SketchObject*> parents, int32_t form) {
-    const std::vector<CalcToken> tokens = Tokens(text);
-    CalculationDefinition def = {};
-    def.definition = {form, 0, nullptr, 0};
-    EXPECT_TRUE(ReserveCalcTokens(&def.definition, static_cast<int32_t>(tokens.size())));
-    for (size_t i = 0; i < tokens.size(); ++i) def.definition.tokens[i] = tokens[i];
-    def.definition.count = static_cast<int32_t>(tokens.size());
-    HandleList list = 0;
-    for (SketchObject* p : parents) {
-      EXPECT_TRUE(ListAppendObject(&def.parents, p));
-      EXPECT_TRUE(ListAppendObject(&list, p));
-    }
-    int32_t status = 0;
-    SketchObject* o = CreateObjectByCode(form == kFormPlain ? kCodeCalculation : kCodeFunction, &def, list, 0, true,
-                                         false, &status);
-    if (o) RecomputeObject(o, nullptr, true);
-    return o;
+    return NewCalculationObject(Tokens(text), parents, form);
   }
   /* A button of the type with its automatic caption. */
   SketchObject* Button(int32_t type, std::initializer_list<SketchObject*> targets) {

@@ -20,6 +20,30 @@
 #include "tests/kinds/value_object_fixture.h"
 #include "text/labels/auto_labels.h"
 
+/*
+** A calculation object (row 52, or 75 for a function's form) of the tokens
+** over the parents (the references index them), as the calculation commands
+** make it, computed.
+*/
+inline SketchObject* NewCalculationObject(const std::vector<CalcToken>& tokens, const std::vector<SketchObject*>& parents,
+                                          int32_t form) {
+  CalculationDefinition def = {};
+  def.definition = {form, 0, nullptr, 0};
+  EXPECT_TRUE(ReserveCalcTokens(&def.definition, static_cast<int32_t>(tokens.size())));
+  if (!tokens.empty()) std::memcpy(def.definition.tokens, tokens.data(), tokens.size() * sizeof(CalcToken));
+  def.definition.count = static_cast<int32_t>(tokens.size());
+  HandleList list = 0;
+  for (SketchObject* p : parents) {
+    EXPECT_TRUE(ListAppendObject(&def.parents, p));
+    EXPECT_TRUE(ListAppendObject(&list, p));
+  }
+  int32_t status = 0;
+  SketchObject* o = CreateObjectByCode(form == kFormPlain ? kCodeCalculation : kCodeFunction, &def, list, 0, true,
+                                       false, &status);
+  if (o) RecomputeObject(o, nullptr, true);
+  return o;
+}
+
 class CalcObjectsTest : public ValueObjectTest {
  protected:
   // Row 0 is computed by the interaction layer, which hands calculation objects to their kind.
@@ -35,21 +59,7 @@ class CalcObjectsTest : public ValueObjectTest {
   /* A calculation object of the tokens over the parents (the references index them), computed. */
   SketchObject* Calc(const std::vector<CalcToken>& tokens, std::vector<SketchObject*> parents = {},
                      int32_t form = kFormPlain) {
-    CalculationDefinition def = {};
-    def.definition = {form, 0, nullptr, 0};
-    EXPECT_TRUE(ReserveCalcTokens(&def.definition, static_cast<int32_t>(tokens.size())));
-    if (!tokens.empty()) std::memcpy(def.definition.tokens, tokens.data(), tokens.size() * sizeof(CalcToken));
-    def.definition.count = static_cast<int32_t>(tokens.size());
-    HandleList list = 0;
-    for (SketchObject* p : parents) {
-      EXPECT_TRUE(ListAppendObject(&def.parents, p));
-      EXPECT_TRUE(ListAppendObject(&list, p));
-    }
-    int32_t status = 0;
-    SketchObject* o = CreateObjectByCode(form == kFormPlain ? kCodeCalculation : kCodeFunction, &def, list, 0, true,
-                                         false, &status);
-    if (o) RecomputeObject(o, nullptr, true);
-    return o;
+    return NewCalculationObject(tokens, parents, form);
   }
   SketchObject* Function(const char* text, std::vector<SketchObject*> parents = {}) {
     return Calc(Tokens(text), std::move(parents), kFormYOfX);
